@@ -1,0 +1,60 @@
+# fluvian_library(NAME SOURCES ... [LIBS ...])
+#   a static library of one subsystem
+function(fluvian_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# fluvian_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [GUI])
+#   a GoogleTest program registered with CTest. Tests run with a private HOME,
+#   XDG_CONFIG_HOME and FLUVIAN_HOME under the build tree and Qt offscreen.
+#   GUI tests are skipped in builds without the GUI.
+function(fluvian_test name)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT FLUVIAN_TESTS)
+    return()
+  endif()
+  if(A_GUI AND NOT FLUVIAN_GUI)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} fluvian_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels ${A_LABELS})
+  if(NOT A_GUI)
+    list(APPEND labels headless)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(tmp ${CMAKE_BINARY_DIR}/testtmp/${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${labels}"
+    TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FLUVIAN_TEST_TMP=${tmp};FLUVIAN_SOURCE_DIR=${FLUVIAN_SOURCE_DIR};FLUVIAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# fluvian_fuzz(NAME SOURCES ... [LIBS ...])
+#   a libFuzzer target; fuzz/run.sh runs each for a bounded time
+function(fluvian_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT FLUVIAN_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY FLUVIAN_FUZZ_TARGETS ${name})
+endfunction()
+
+# fluvian_bench(NAME SOURCES ... [LIBS ...])
+function(fluvian_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT FLUVIAN_BENCH OR FLUVIAN_FUZZ)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,64 @@
+#include "fluvian/shell/Messages.h"
+
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "platform/system/TextCodec.h"
+
+#include <cstdio>
+
+namespace {
+
+class StderrMessageUi : public MessageUi {
+public:
+  void Message(const std::string& title, const std::string& text, bool, int) override {
+    std::fprintf(stderr, "%s: %s\n", platform::Cp1252ToUtf8(title).c_str(), platform::Cp1252ToUtf8(text).c_str());
+  }
+  int Question(const std::string& title, const std::string& text, bool beep) override {
+    Message(title, text, beep, ICON_EXCLAMATION);
+    return ANSWER_NO;
+  }
+};
+
+StderrMessageUi stderrUi;
+MessageUi* current = nullptr;
+
+}  // namespace
+
+void SetMessageUi(MessageUi* ui) { current = ui; }
+MessageUi& CurrentMessageUi() { return current ? *current : stderrUi; }
+
+void ShowMessage(const std::string& text, bool beep, int icon) {
+  CurrentMessageUi().Message(LangText(LANG_NOTE), text, beep, icon);
+}
+
+void ShowErrorMessage(int code, bool beep) {
+  ShowMessage(GetErrorText(code), beep, code == RC_OK ? ICON_INFORMATION : ICON_ERROR);
+}
+
+int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangText(LANG_NOTE), text, true); }
+
+std::string FormatRangeError(float minimum, float maximum, int width, int precision) {
+  char range[128];
+  std::snprintf(range, sizeof range, "%*.*f - %*.*f", width, precision, double(minimum), width, precision,
+                double(maximum));
+  std::string text = std::string(LangText(LANG_VALUE_OUT_OF_RANGE)) + range;
+  if (text.size() > 79) text.resize(79);
+  return text;
+}
+
+std::string FormatIntRangeError(int minimum, int maximum) {
+  char range[64];
+  std::snprintf(range, sizeof range, "%d - %d", minimum, maximum);
+  std::string text = std::string(LangText(LANG_VALUE_OUT_OF_RANGE)) + range;
+  if (text.size() > 79) text.resize(79);
+  return text;
+}
+
+void ShowRangeError(float minimum, float maximum, int width, int precision) {
+  CurrentMessageUi().Message(LangText(LANG_ERROR), FormatRangeError(minimum, maximum, width, precision), true,
+                             ICON_ERROR);
+}
+
+void ShowIntRangeError(int minimum, int maximum) {
+  CurrentMessageUi().Message(LangText(LANG_ERROR), FormatIntRangeError(minimum, maximum), true, ICON_ERROR);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Message and question windows. Headless code reports through this interface; the
+// shell installs the windowed implementation, tests and batch runs their own.
+#include <string>
+
+enum MessageIcon : int { ICON_INFORMATION = 1, ICON_EXCLAMATION = 2, ICON_ERROR = 3 };
+
+// The answer code of the yes button of the question dialog.
+constexpr int ANSWER_YES = -2999;
+constexpr int ANSWER_NO = -2998;
+
+class MessageUi {
+public:
+  virtual ~MessageUi() = default;
+  // title and text are Windows-1252 and shown verbatim.
+  virtual void Message(const std::string& title, const std::string& text, bool beep, int icon) = 0;
+  // Returns the code of the button that ended the question (ANSWER_YES for yes).
+  virtual int Question(const std::string& title, const std::string& text, bool beep) = 0;
+};
+
+// nullptr restores the default, which writes messages to standard error and answers
+// every question with no, so that nothing blocks without a user.
+void SetMessageUi(MessageUi* ui);
+MessageUi& CurrentMessageUi();
+
+void ShowMessage(const std::string& text, bool beep, int icon);
+void ShowErrorMessage(int code, bool beep);
+int AskYesNo(const std::string& text);
+void ShowRangeError(float minimum, float maximum, int width, int precision);
+void ShowIntRangeError(int minimum, int maximum);
+
+// The texts the range messages show.
+std::string FormatRangeError(float minimum, float maximum, int width, int precision);
+std::string FormatIntRangeError(int minimum, int maximum);

@@ -1,0 +1,101 @@
+#include "platform/system/Clock.h"
+
+#include <ctime>
+#include <sys/time.h>
+#include <time.h>
+
+namespace platform {
+
+uint32_t SystemClock::TickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+  return uint32_t(ms);
+}
+
+void SystemClock::Sleep(uint32_t ms) {
+  timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+LocalTime SystemClock::Now() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  time_t secs = tv.tv_sec;
+  tm parts{};
+  localtime_r(&secs, &parts);
+  LocalTime t;
+  t.year = parts.tm_year + 1900;
+  t.month = parts.tm_mon + 1;
+  t.day = parts.tm_mday;
+  t.hour = parts.tm_hour;
+  t.minute = parts.tm_min;
+  t.second = parts.tm_sec;
+  t.millisecond = int(tv.tv_usec / 1000);
+  t.dayOfWeek = parts.tm_wday;
+  return t;
+}
+
+int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = int(doy - (153 * mp + 2) / 5 + 1);
+  month = int(mp < 10 ? mp + 3 : mp - 9);
+  year = int(yoe + era * 400 + (month <= 2));
+}
+
+LocalTime LocalTimeFromMs(int64_t ms) {
+  int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+  int64_t rest = ms - days * 86400000;
+  LocalTime t;
+  CivilFromDays(days, t.year, t.month, t.day);
+  t.hour = int(rest / 3600000);
+  t.minute = int(rest / 60000 % 60);
+  t.second = int(rest / 1000 % 60);
+  t.millisecond = int(rest % 1000);
+  t.dayOfWeek = int(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  return t;
+}
+
+int64_t MsFromLocalTime(const LocalTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * 86400000 + int64_t(t.hour) * 3600000 +
+         int64_t(t.minute) * 60000 + int64_t(t.second) * 1000 + t.millisecond;
+}
+
+VirtualClock::VirtualClock(const LocalTime& start, uint32_t tick) : startMs_(MsFromLocalTime(start)), tick_(tick) {}
+
+LocalTime VirtualClock::Now() { return LocalTimeFromMs(startMs_ + int64_t(elapsed_)); }
+
+void VirtualClock::Advance(uint64_t ms) {
+  elapsed_ += ms;
+  tick_ = uint32_t(tick_ + ms);
+}
+
+void VirtualClock::SetNow(const LocalTime& t) {
+  startMs_ = MsFromLocalTime(t);
+  elapsed_ = 0;
+}
+
+namespace {
+SystemClock systemClock;
+Clock* current = nullptr;
+}  // namespace
+
+Clock& CurrentClock() { return current ? *current : systemClock; }
+void SetClock(Clock* clock) { current = clock; }
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// The process clock: tick count, sleep and local time. Code that measures time-outs or
+// stamps times asks CurrentClock(), so tests can run it in virtual time.
+#include <cstdint>
+
+namespace platform {
+
+struct LocalTime {
+  int year = 1970;   // four digits
+  int month = 1;     // 1..12
+  int day = 1;       // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+  int dayOfWeek = 4;  // 0 = Sunday
+};
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+  // Milliseconds since an arbitrary start; wraps at 2^32 like the original tick count.
+  virtual uint32_t TickCount() = 0;
+  virtual void Sleep(uint32_t ms) = 0;
+  virtual LocalTime Now() = 0;
+};
+
+class SystemClock : public Clock {
+public:
+  uint32_t TickCount() override;
+  void Sleep(uint32_t ms) override;
+  LocalTime Now() override;
+};
+
+// Time that moves only when told to (Sleep or Advance). Now() is the start time plus the
+// elapsed virtual milliseconds.
+class VirtualClock : public Clock {
+public:
+  explicit VirtualClock(const LocalTime& start = LocalTime{2026, 1, 1, 0, 0, 0, 0, 4}, uint32_t tick = 1000);
+  uint32_t TickCount() override { return tick_; }
+  void Sleep(uint32_t ms) override { Advance(ms); }
+  LocalTime Now() override;
+  void Advance(uint64_t ms);
+  void SetNow(const LocalTime& t);
+
+private:
+  int64_t startMs_;  // milliseconds since 1970-01-01 of start_, as a calendar count (no zone)
+  uint64_t elapsed_ = 0;
+  uint32_t tick_;
+};
+
+Clock& CurrentClock();
+// nullptr restores the system clock. The clock is not owned.
+void SetClock(Clock* clock);
+
+class ScopedClock {
+public:
+  explicit ScopedClock(Clock& c) { SetClock(&c); }
+  ~ScopedClock() { SetClock(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+// Calendar helpers on the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int year, int month, int day);
+void CivilFromDays(int64_t days, int& year, int& month, int& day);
+LocalTime LocalTimeFromMs(int64_t msSinceEpoch);  // calendar count, no zone
+int64_t MsFromLocalTime(const LocalTime& t);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Path helpers. Paths use '/'; where the original joined with a backslash we join with '/'.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string JoinPath(std::string_view dir, std::string_view name);
+// The part after the last '/' (the whole path when it has none).
+std::string FileNameOfPath(std::string_view path);
+// The part before the last '/' ("" when there is none, "/" for a file in the root).
+std::string DirectoryOfPath(std::string_view path);
+// Lexically normalized absolute path: "." and ".." resolved, repeated and trailing '/'
+// removed. Relative paths are taken from the current directory. Symbolic links are not
+// followed.
+std::string AbsolutePath(std::string_view path);
+// True when `path` lies inside `base` (or is `base`), compared on the normalized forms.
+bool IsPathInside(std::string_view base, std::string_view path);
+// A name taken from outside (a site id, a serial number, a file name from an instrument)
+// may become one path component only if it is not empty, not "." or "..", and holds only
+// letters, digits, blanks and - _ . # ( ) + characters.
+bool IsSafePathComponent(std::string_view name);
+
+}  // namespace platform

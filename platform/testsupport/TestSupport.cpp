@@ -1,0 +1,99 @@
+#include "platform/testsupport/TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+namespace {
+const char* kVars[4] = {"HOME", "XDG_CONFIG_HOME", "FLUVIAN_HOME", "TMPDIR"};
+}
+
+TestDirs::TestDirs() {
+  const char* base = std::getenv("FLUVIAN_TEST_TMP");
+  std::string parent = base && *base ? base : "/tmp/fluvian-tests";
+  std::filesystem::create_directories(parent);
+  std::string pattern = parent + "/t.XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  home_ = root_ + "/prog";
+  config_ = root_ + "/config";
+  std::filesystem::create_directories(home_);
+  std::filesystem::create_directories(config_);
+  std::filesystem::create_directories(root_ + "/tmp");
+  std::string values[4] = {root_, config_, home_, root_ + "/tmp"};
+  for (int i = 0; i < 4; ++i) {
+    const char* old = std::getenv(kVars[i]);
+    had_[i] = old != nullptr;
+    if (old) saved_[i] = old;
+    ::setenv(kVars[i], values[i].c_str(), 1);
+  }
+}
+
+TestDirs::~TestDirs() {
+  for (int i = 0; i < 4; ++i) {
+    if (had_[i]) ::setenv(kVars[i], saved_[i].c_str(), 1);
+    else ::unsetenv(kVars[i]);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, std::string_view data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), std::streamsize(data.size()));
+}
+
+void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::string SourcePath(std::string_view rel) {
+  const char* src = std::getenv("FLUVIAN_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/" + std::string(rel);
+}
+
+std::string HexDump(std::string_view data, size_t from, size_t count) {
+  std::string out;
+  size_t end = count == std::string::npos || from + count > data.size() ? data.size() : from + count;
+  char buf[32];
+  for (size_t row = from - from % 16; row < end; row += 16) {
+    std::snprintf(buf, sizeof buf, "%08zx ", row);
+    out += buf;
+    for (size_t i = row; i < row + 16; ++i) {
+      if (i < end && i >= from) {
+        std::snprintf(buf, sizeof buf, " %02x", unsigned(static_cast<unsigned char>(data[i])));
+        out += buf;
+      } else {
+        out += "   ";
+      }
+    }
+    out += "  |";
+    for (size_t i = row; i < row + 16 && i < end; ++i) {
+      unsigned char c = data[i];
+      out += i >= from && c >= 32 && c < 127 ? char(c) : '.';
+    }
+    out += "|\n";
+  }
+  return out;
+}
+
+::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  size_t from = i > 32 ? i - 32 : 0;
+  return ::testing::AssertionFailure() << "bytes differ at offset " << i << " (expected " << expected.size()
+                                       << " bytes, got " << actual.size() << ")\nexpected:\n"
+                                       << HexDump(expected, from, 80) << "actual:\n"
+                                       << HexDump(actual, from, 80);
+}
+
+}  // namespace testsupport

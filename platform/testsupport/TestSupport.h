@@ -1,0 +1,40 @@
+#pragma once
+// Helpers shared by the tests: private directories per test, file helpers and byte
+// comparisons with a readable hex diff.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// A fresh directory for one test, with HOME, XDG_CONFIG_HOME, FLUVIAN_HOME and TMPDIR
+// pointing inside it; removed (and the variables restored) at the end.
+class TestDirs {
+public:
+  TestDirs();
+  ~TestDirs();
+  TestDirs(const TestDirs&) = delete;
+  TestDirs& operator=(const TestDirs&) = delete;
+  const std::string& Root() const { return root_; }
+  // The program directory (FLUVIAN_HOME).
+  const std::string& Home() const { return home_; }
+  const std::string& Config() const { return config_; }
+  std::string Path(std::string_view rel) const { return root_ + "/" + std::string(rel); }
+
+private:
+  std::string root_, home_, config_;
+  std::string saved_[4];
+  bool had_[4] = {};
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view data);
+void MakeDirs(const std::string& path);
+// Path of a file in the source tree, from the repository root.
+std::string SourcePath(std::string_view rel);
+std::string HexDump(std::string_view data, size_t from = 0, size_t count = std::string::npos);
+// Equal bytes, or a failure that shows the first difference as hex around it.
+::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual);
+
+}  // namespace testsupport

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up everything Fluvian needs, builds it and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh"
+bash "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+exec "$root/build/fluvian/fluvian" "$@"
