@@ -187,8 +187,10 @@ int SerialPort::GetBufferStatus(BufferStatus& out, int) {
   long outq = device_->OutputCount();
   out.rxWaiting = int32_t(Buffered() + size_t(std::max(0L, in)));
   out.txWaiting = int32_t(std::max(0L, outq));
-  uint32_t ms = ReadModemStatus();
-  if ((flow_.ctsOut && !(ms & kMsCts)) || (flow_.dsrOut && !(ms & kMsDsr))) out.holdFlags = 2;
+  if (flow_.ctsOut || flow_.dsrOut) {
+    uint32_t ms = ReadModemStatus();
+    if ((flow_.ctsOut && !(ms & kMsCts)) || (flow_.dsrOut && !(ms & kMsDsr))) out.holdFlags = 2;
+  }
   return 0;
 }
 

@@ -22,8 +22,9 @@ constexpr int kByteWaitMs = 5000;
 constexpr int kStepMs = 1000;
 constexpr int kFrameOverhead = 5;  // header, number, complement, two check bytes
 // Some receivers clear their input right after answering; a block sent back at once
-// can be lost in that clear, costing a time-out. A short pause after each answer
-// avoids it (on a real line the block's own travel time does the same).
+// can be lost in that clear, costing the receiver's time-out. Once a block has had to
+// go again, the sender pauses this long after each answer for the rest of the run (on
+// a real line the block's own travel time does the same).
 constexpr int kAnswerSettleMs = 1;
 
 std::function<void(int)>& GaugeHook() {
@@ -351,8 +352,8 @@ int XmodemTransfer::WaitStartChar() {
       if (CheckAbort()) return 0;
     }
     if (monitor_->status != 0) return 0;
-    if (c == NAK || c == CRC_START) {
-      if (int idle = SleepWithIdle(stream_, kAnswerSettleMs); idle < 0) {
+    if ((c == NAK || c == CRC_START) && settleMs_ > 0) {
+      if (int idle = SleepWithIdle(stream_, settleMs_); idle < 0) {
         monitor_->status = idle;
         return 0;
       }
@@ -403,8 +404,8 @@ int XmodemTransfer::WaitAnswer() {
     if (CheckAbort()) return -2;
   }
   if (monitor_->status != 0) return -2;
-  if (c >= 0) {
-    if (int idle = SleepWithIdle(stream_, kAnswerSettleMs); idle < 0) {
+  if (c >= 0 && settleMs_ > 0) {
+    if (int idle = SleepWithIdle(stream_, settleMs_); idle < 0) {
       monitor_->status = idle;
       return -2;
     }
@@ -422,6 +423,7 @@ int XmodemTransfer::WaitAnswer() {
     lastControl_ = c;
     if (c != NAK && c != CAN) DrainQuiet(kStepMs);
   }
+  settleMs_ = kAnswerSettleMs;
   if (++monitor_->totalErrors >= 10) {
     Message("Exceeded maximum error count");
     monitor_->status = XFER_ERR_TOO_MANY_ERRORS;
@@ -432,6 +434,7 @@ int XmodemTransfer::WaitAnswer() {
 
 int XmodemTransfer::Send(const char* fileSpec) {
   monitor_->Reset(1);
+  settleMs_ = 0;
   cancelSent_ = false;
   if (!Allocate()) return monitor_->status;
   engine_->BeginSearch(fileSpec, 0);
