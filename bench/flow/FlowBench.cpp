@@ -1,12 +1,12 @@
 // Flow over a year of one-minute levels, per primary-device type: the load of a
 // yearly report or graph of computed flow.
-#include "fluvian/flow/FlowCalculator.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "fluvian/flow/FlowCalculator.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ void BM_FlowOverAYear(benchmark::State& state, const Device& device) {
 }
 
 const bool registered = [] {
-  for (const Device& d : kDevices) benchmark::RegisterBenchmark(d.name, BM_FlowOverAYear, d)->Unit(benchmark::kMillisecond);
+  for (const Device& d : kDevices)
+    benchmark::RegisterBenchmark(d.name, BM_FlowOverAYear, d)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

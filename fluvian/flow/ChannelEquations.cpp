@@ -1,8 +1,8 @@
 #include "fluvian/flow/ChannelEquations.h"
 
-#include "fluvian/flow/EquationMath.h"
-
 #include <cmath>
+
+#include "fluvian/flow/EquationMath.h"
 
 using flowmath::NonNegative;
 using flowmath::SegmentArea;

@@ -1,12 +1,12 @@
 #include "fluvian/flow/FlowCalculator.h"
 
+#include <algorithm>
+
 #include "fluvian/flow/ChannelEquations.h"
 #include "fluvian/flow/FlumeEquations.h"
 #include "fluvian/flow/WeirEquations.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
-
-#include <algorithm>
 
 namespace {
 

@@ -2,21 +2,21 @@
 // The one object through which reports, graphs and the flow simulator turn a level
 // (and for area-velocity devices a velocity) into a flow: Create once with the device,
 // then Flow per sample. Parameters arrive already converted to feet; results are cfs.
-#include "fluvian/flow/FlowEquation.h"
-
 #include <array>
 #include <memory>
+
+#include "fluvian/flow/FlowEquation.h"
 
 // Results of FlowCalculator::Create.
 enum FlowCreateResult : int {
   FLOW_CREATE_OK = 0,
-  FLOW_CREATE_INVALID = 1,     // parameters rejected, or an invalid table
-  FLOW_CREATE_NO_EQUATION = 2, // 14, 15, negative or above 21
-  FLOW_CREATE_NO_DEVICE = 3,   // type 19, level only
+  FLOW_CREATE_INVALID = 1,      // parameters rejected, or an invalid table
+  FLOW_CREATE_NO_EQUATION = 2,  // 14, 15, negative or above 21
+  FLOW_CREATE_NO_DEVICE = 3,    // type 19, level only
 };
 
 class FlowCalculator {
-public:
+ public:
   FlowCalculator();
   ~FlowCalculator();
   // Table equations refer to this calculator's table block, so it never moves.
@@ -40,7 +40,7 @@ public:
   // Kept for callers that fill them; Create does not store its parameters here.
   std::array<float, 6> params{};
 
-private:
+ private:
   std::unique_ptr<FlowEquation> equation_;
   std::array<float, kTableBlockSize> table_;
 };

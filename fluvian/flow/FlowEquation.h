@@ -42,7 +42,7 @@ constexpr int kTablePoints = 100;
 constexpr int kTableBlockSize = 2 * kTablePoints;
 
 class FlowEquation {
-public:
+ public:
   virtual ~FlowEquation() = default;
   // Takes the six parameters in equation units and decides whether they are usable.
   virtual void Init(float p1, float p2, float p3, float p4, float p5, float p6) {
@@ -55,6 +55,6 @@ public:
     return 0.0f;
   }
 
-protected:
+ protected:
   int32_t valid_ = 0;
 };

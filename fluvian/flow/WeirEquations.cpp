@@ -1,8 +1,8 @@
 #include "fluvian/flow/WeirEquations.h"
 
-#include "fluvian/flow/EquationMath.h"
-
 #include <cmath>
+
+#include "fluvian/flow/EquationMath.h"
 
 using flowmath::NonNegative;
 using flowmath::TruncateCode;
@@ -113,7 +113,7 @@ constexpr ThelmarRow kThelmarRows[] = {
     {90, {0.0714727, 0.19215, 0.362918, 0.559818, 0.959545}},
 };
 
-constexpr double kThelmarFirstHead = 0.016404199;     // ft, 5 mm
+constexpr double kThelmarFirstHead = 0.016404199;      // ft, 5 mm
 constexpr double kThelmarGridStep = 0.00656167979004;  // ft, 2 mm
 
 double GridMillimetres(int k) { return 5.0 + 2.0 * k; }

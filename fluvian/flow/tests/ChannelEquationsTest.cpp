@@ -1,9 +1,9 @@
-#include "fluvian/flow/FlowCalculator.h"
-#include "fluvian/flow/tests/FlowTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "fluvian/flow/FlowCalculator.h"
+#include "fluvian/flow/tests/FlowTestSupport.h"
 
 using namespace flowtest;
 
@@ -156,9 +156,9 @@ TEST(PowerEquation, CoefficientAndExponentBounds) {
     float k1, e1, k2, e2;
     int result;
   } cases[] = {
-      {999.999f, 1, 0, 1, FLOW_CREATE_OK},       {-999.999f, 1, 999.999f, 1, FLOW_CREATE_OK},
-      {1000.0f, 1, 0, 1, FLOW_CREATE_INVALID},   {1, 1, -1000.0f, 1, FLOW_CREATE_INVALID},
-      {1, 0.01f, 1, 9.99f, FLOW_CREATE_OK},      {1, 0.005f, 1, 1, FLOW_CREATE_INVALID},
+      {999.999f, 1, 0, 1, FLOW_CREATE_OK},     {-999.999f, 1, 999.999f, 1, FLOW_CREATE_OK},
+      {1000.0f, 1, 0, 1, FLOW_CREATE_INVALID}, {1, 1, -1000.0f, 1, FLOW_CREATE_INVALID},
+      {1, 0.01f, 1, 9.99f, FLOW_CREATE_OK},    {1, 0.005f, 1, 1, FLOW_CREATE_INVALID},
       {1, 1, 1, 10.0f, FLOW_CREATE_INVALID},
   };
   for (const auto& c : cases)
@@ -168,7 +168,9 @@ TEST(PowerEquation, CoefficientAndExponentBounds) {
 
 TEST(Nozzle, MatchesTheCaliforniaPipeFormula) {
   // Q = 8.69 (1 - a/d)^1.88 d^2.48, a the distance from the top of the pipe to the water.
-  auto california = [](double d, double depth) { return 8.69 * std::pow(1.0 - (d - depth) / d, 1.88) * std::pow(d, 2.48); };
+  auto california = [](double d, double depth) {
+    return 8.69 * std::pow(1.0 - (d - depth) / d, 1.88) * std::pow(d, 2.48);
+  };
   const struct {
     float diameter, level;
     double atDepth;

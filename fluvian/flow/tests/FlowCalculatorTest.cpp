@@ -1,11 +1,11 @@
-#include "fluvian/flow/ChannelEquations.h"
-#include "fluvian/flow/FlowCalculator.h"
-#include "fluvian/flow/tests/FlowTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+
+#include "fluvian/flow/ChannelEquations.h"
+#include "fluvian/flow/FlowCalculator.h"
+#include "fluvian/flow/tests/FlowTestSupport.h"
 
 using namespace flowtest;
 

@@ -1,18 +1,18 @@
 #pragma once
-#include "fluvian/flow/FlowCalculator.h"
-#include "fluvian/shell/Messages.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "fluvian/flow/FlowCalculator.h"
+#include "fluvian/shell/Messages.h"
+
 namespace flowtest {
 
 // Records the messages shown while it lives.
 class RecordingMessages : public MessageUi {
-public:
+ public:
   struct Shown {
     std::string title, text;
     bool beep;

@@ -1,8 +1,8 @@
-#include "fluvian/flow/tests/FlowTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "fluvian/flow/tests/FlowTestSupport.h"
 
 using namespace flowtest;
 
@@ -43,9 +43,11 @@ TEST(HTypeFlumes, SizesAndRatings) {
     float depth;
     int result;
   } sizes[] = {
-      {PD_H_FLUME, 0.5f, FLOW_CREATE_OK},   {PD_H_FLUME, 2.5f, FLOW_CREATE_OK},    {PD_H_FLUME, 0.7f, FLOW_CREATE_INVALID},
-      {PD_H_FLUME, 4.0f, FLOW_CREATE_INVALID}, {PD_HL_FLUME, 2.9f, FLOW_CREATE_INVALID}, {PD_HL_FLUME, 5.0f, FLOW_CREATE_INVALID},
-      {PD_HS_FLUME, 0.4f, FLOW_CREATE_OK},  {PD_HS_FLUME, 0.8f, FLOW_CREATE_OK},   {PD_HS_FLUME, 0.5f, FLOW_CREATE_INVALID},
+      {PD_H_FLUME, 0.5f, FLOW_CREATE_OK},       {PD_H_FLUME, 2.5f, FLOW_CREATE_OK},
+      {PD_H_FLUME, 0.7f, FLOW_CREATE_INVALID},  {PD_H_FLUME, 4.0f, FLOW_CREATE_INVALID},
+      {PD_HL_FLUME, 2.9f, FLOW_CREATE_INVALID}, {PD_HL_FLUME, 5.0f, FLOW_CREATE_INVALID},
+      {PD_HS_FLUME, 0.4f, FLOW_CREATE_OK},      {PD_HS_FLUME, 0.8f, FLOW_CREATE_OK},
+      {PD_HS_FLUME, 0.5f, FLOW_CREATE_INVALID},
   };
   for (const auto& s : sizes) EXPECT_EQ(CreateResult(s.type, {s.depth}), s.result) << s.type << " " << s.depth;
 }
@@ -63,11 +65,16 @@ TEST(ParshallFlume, WithinATenthPercentOfThePublishedFreeFlowRatings) {
   auto published = [](int inches, double h) {
     const double w = inches / 12.0;
     switch (inches) {
-      case 1: return 0.338 * std::pow(h, 1.55);
-      case 2: return 0.676 * std::pow(h, 1.55);
-      case 3: return 0.992 * std::pow(h, 1.547);
-      case 6: return 2.06 * std::pow(h, 1.58);
-      case 9: return 3.07 * std::pow(h, 1.53);
+      case 1:
+        return 0.338 * std::pow(h, 1.55);
+      case 2:
+        return 0.676 * std::pow(h, 1.55);
+      case 3:
+        return 0.992 * std::pow(h, 1.547);
+      case 6:
+        return 2.06 * std::pow(h, 1.58);
+      case 9:
+        return 3.07 * std::pow(h, 1.53);
     }
     if (inches <= 108) return 4.0 * w * std::pow(h, 1.522 * std::pow(w, 0.026));
     return (3.6875 * w + 2.5) * std::pow(h, 1.6);
@@ -83,7 +90,7 @@ TEST(ParshallFlume, WithinATenthPercentOfThePublishedFreeFlowRatings) {
 }
 
 TEST(PalmerBowlusFlume, Polynomial) {
-  const double a12[9] = {-0.001285249, 0.1608138, 4.07478,  -4.868885, 5.194802,
+  const double a12[9] = {-0.001285249, 0.1608138, 4.07478,   -4.868885, 5.194802,
                          5.391436,     -2.349268, -15.93211, 11.68247};
   auto poly = [&](double h) {
     double q = 0;
@@ -125,9 +132,7 @@ TEST(TrapezoidalFlume, Models) {
   // The 45 L formula has no value for a negative head.
   EXPECT_EQ(FlowOf(PD_TRAPEZOIDAL_FLUME, {45, 1}, -0.5f), 0.0f);
 
-  const struct {
-    float angle, size;
-  } rejected[] = {{50, 0}, {45, 2}, {60, 3}, {60, -1}, {45, 0.5f}, {45, 1.5f}};
+  const struct { float angle, size; } rejected[] = {{50, 0}, {45, 2}, {60, 3}, {60, -1}, {45, 0.5f}, {45, 1.5f}};
   for (const auto& r : rejected)
     EXPECT_EQ(CreateResult(PD_TRAPEZOIDAL_FLUME, {r.angle, r.size}), FLOW_CREATE_INVALID) << r.angle << " " << r.size;
 }

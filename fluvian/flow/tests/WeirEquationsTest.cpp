@@ -1,9 +1,9 @@
-#include "fluvian/flow/WeirEquations.h"
-#include "fluvian/flow/tests/FlowTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "fluvian/flow/WeirEquations.h"
+#include "fluvian/flow/tests/FlowTestSupport.h"
 
 using namespace flowtest;
 
@@ -156,6 +156,8 @@ TEST(ThelmarWeir, HeadsBetweenAndBeyondTheGrid) {
 }
 
 TEST(ThelmarWeir, Sizes) {
-  for (float size : {6.0f, 8.0f, 10.0f, 12.0f, 15.0f, 15.9f}) EXPECT_EQ(CreateResult(PD_THELMAR_WEIR, {size}), FLOW_CREATE_OK);
-  for (float size : {7.0f, 0.0f, 16.0f, -6.0f, 1e30f}) EXPECT_EQ(CreateResult(PD_THELMAR_WEIR, {size}), FLOW_CREATE_INVALID);
+  for (float size : {6.0f, 8.0f, 10.0f, 12.0f, 15.0f, 15.9f})
+    EXPECT_EQ(CreateResult(PD_THELMAR_WEIR, {size}), FLOW_CREATE_OK);
+  for (float size : {7.0f, 0.0f, 16.0f, -6.0f, 1e30f})
+    EXPECT_EQ(CreateResult(PD_THELMAR_WEIR, {size}), FLOW_CREATE_INVALID);
 }
