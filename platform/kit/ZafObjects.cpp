@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
@@ -171,6 +172,8 @@ void ZafWindowObject::SetWidget(QWidget* w) {
 }
 
 void ZafWindowObject::ApplyText() {}
+
+bool ZafWindowObject::DrawItem(ZafDrawSurface&, int, int, int, int, bool, bool) { return false; }
 
 QString ZafWindowObject::DisplayText() const {
   QString plain = FromCp1252(text_);
@@ -426,9 +429,19 @@ void ZafWindow::Detach() {
   ZafWindowObject::Detach();
 }
 
+void ZafWindow::SetVisible(bool on) {
+  ZafWindowObject::SetVisible(on);
+  if (opened_ && Widget() && Widget()->isWindow()) {
+    if (on) Open();
+    else Widget()->hide();
+  }
+}
+
 void ZafWindow::Open() {
   QWidget* w = Widget();
   if (!w) return;
+  opened_ = true;
+  if (!Visible()) return;
   if (modal_) w->setWindowModality(Qt::ApplicationModal);
   if (maximized_) w->showMaximized();
   else w->show();
@@ -439,6 +452,7 @@ void ZafWindow::Open() {
 }
 
 void ZafWindow::Close() {
+  opened_ = false;
   if (Widget()) Widget()->hide();
 }
 
@@ -866,12 +880,38 @@ private:
   ZafVtList& list_;
 };
 
+// Rows that draw themselves do so through the display bound to the list's painter.
+class VtListDelegate : public QStyledItemDelegate {
+public:
+  VtListDelegate(ZafVtList& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    ZafWindowObject* row = list_.Row(index.row());
+    if (row && zafDisplay) {
+      QPainter* saved = zafDisplay->Painter();
+      painter->save();
+      zafDisplay->BindPainter(painter);
+      QRect r = option.rect;
+      bool drawn = row->DrawItem(*zafDisplay, r.left(), r.top(), r.right(), r.bottom(),
+                                 option.state & QStyle::State_HasFocus, index.row() == list_.CurrentIndex());
+      zafDisplay->UnbindPainter();
+      if (saved) zafDisplay->BindPainter(saved);
+      painter->restore();
+      if (drawn) return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+private:
+  ZafVtList& list_;
+};
+
 ZafVtList::ZafVtList(int left, int top, int width, int height, bool multiple)
     : ZafWindowObject(left, top, width, height), multiple_(multiple) {
   auto* view = new QListView;
   model_ = new VtListModel(*this);
   view->setModel(model_);
   model_->setParent(view);
+  view->setItemDelegate(new VtListDelegate(*this, view));
   view->setUniformItemSizes(true);
   view->setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -24,6 +24,7 @@ class QPainter;
 class ZafWindow;
 class ZafPersistence;
 class ZafBitmapData;
+class ZafDrawSurface;
 
 using ZafUserFunction = ZafEventType (*)(ZafWindowObject* object, ZafEventStruct& event, ZafEventType ccode);
 
@@ -103,6 +104,10 @@ public:
   // Makes parent the object's parent without placing a widget (items of lists, menus).
   static void Adopt(ZafWindowObject* child, ZafWindowObject* parent) { child->parent_ = parent; }
 
+  // Draws the object as a row of a list; false leaves the row to the kit.
+  virtual bool DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus,
+                        bool current);
+
   // Reads the common and class-specific layout attributes (and builds children).
   virtual void Load(const zaf::LayoutNode& node, ZafPersistence& persistence);
   // Called when this object is placed into a parent (its widget gets a Qt parent).
@@ -160,6 +165,8 @@ public:
   void SetTitle(const std::string& title);
   std::string Title() const;
   void SetText(const std::string& text) override { SetTitle(text); }
+  // A window the window manager holds is shown or hidden at once.
+  void SetVisible(bool on) override;
   void SetOwner(ZafWindow* owner);
   ZafWindow* Owner() const { return owner_; }
   void SetMaximized(bool on) { maximized_ = on; }
@@ -204,7 +211,7 @@ protected:
 private:
   void Construct();
   ZafWindow* owner_ = nullptr;
-  bool maximized_ = false, modal_ = false, mdiChild_ = false;
+  bool maximized_ = false, modal_ = false, mdiChild_ = false, opened_ = false;
   QPointer<QMdiSubWindow> mdiSubWindow_;
 };
 
