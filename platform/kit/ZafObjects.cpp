@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -322,6 +323,13 @@ ZafWindowObject* ZafWindow::Add(ZafWindowObject* child) {
   if (!child) return nullptr;
   children_.push_back(child);
   child->Attach(this);
+  // The client area grows to hold its children at their cell positions.
+  if (dynamic_cast<KitClient*>(client_) && child->Widget() && child->Widget()->parentWidget() == client_) {
+    QRect r = child->Widget()->geometry();
+    QSize min = client_->minimumSize();
+    client_->setMinimumSize(std::max(min.width(), r.right() + CellW() / 2),
+                            std::max(min.height(), r.bottom() + CellH() / 4));
+  }
   return child;
 }
 
@@ -404,7 +412,8 @@ void ZafWindow::Attach(ZafWindowObject* parent) {
     sub->show();
     if (w > 0 && h > 0) {
       sub->move(l, t);
-      sub->resize(w, h);
+      QSize hint = sub->sizeHint();
+      sub->resize(std::max(w, hint.width()), std::max(h, hint.height()));
     } else {
       sub->resize(size);
     }
@@ -443,8 +452,13 @@ void ZafWindow::Open() {
   opened_ = true;
   if (!Visible()) return;
   if (modal_) w->setWindowModality(Qt::ApplicationModal);
-  if (maximized_) w->showMaximized();
-  else w->show();
+  if (maximized_) {
+    // Without a window manager a maximised window would keep its own size.
+    if (QScreen* s = QGuiApplication::primaryScreen()) w->setGeometry(s->availableGeometry());
+    w->showMaximized();
+  } else {
+    w->show();
+  }
   if (QGuiApplication::platformName() != "offscreen") {
     w->raise();
     w->activateWindow();

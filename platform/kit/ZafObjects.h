@@ -108,7 +108,7 @@ public:
   virtual bool DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus,
                         bool current);
 
-  // Reads the common and class-specific layout attributes (and builds children).
+  // Reads the common layout attributes and the class's own (and builds children).
   virtual void Load(const zaf::LayoutNode& node, ZafPersistence& persistence);
   // Called when this object is placed into a parent (its widget gets a Qt parent).
   virtual void Attach(ZafWindowObject* parent);
