@@ -157,3 +157,22 @@ ZafEventType FormWindow::DrawGroupFrames(int count) {
   }
   return ccode;
 }
+
+void FormWindow::PostToSelf(int code) {
+  if (!zafEventManager) return;
+  ZafEventStruct e = ZafEvent(code);
+  e.target = Serial();
+  zafEventManager->Put(e);
+}
+
+ZafEventType FormWindow::Event(const ZafEventStruct& event) {
+  if (event.type == E_KEY && event.keyDown && LaptopKeysActive) {
+    for (const KeyBinding& k : keys_) {
+      if (k.key == event.key && (k.modifiers & KEY_ALT) == (event.modifiers & KEY_ALT)) {
+        PostToSelf(k.code);
+        break;
+      }
+    }
+  }
+  return ZafWindow::Event(event);
+}

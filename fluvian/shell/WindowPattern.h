@@ -6,6 +6,7 @@
 #include "platform/kit/ZafKit.h"
 
 #include <string>
+#include <vector>
 
 class AppWindowManager : public ZafWindowManager {
 public:
@@ -89,6 +90,21 @@ public:
   // Draws the frames between "UL<n>_BTN" and "LR<n>_BTN" anchors (n = 1..count).
   ZafEventType DrawGroupFrames(int count);
 
+  // The keys this window maps to button events in extended keyboard mode (a virtual key,
+  // KEY_ALT for Alt with a digit, and the code to post).
+  struct KeyBinding {
+    int key;
+    int modifiers;
+    int code;
+  };
+  void SetKeyBindings(std::vector<KeyBinding> bindings) { keys_ = std::move(bindings); }
+  // Posts a code to this window itself (read-on-open and the like).
+  void PostToSelf(int code);
+
+  // Keys: mapped to their button events when LaptopKeysActive, then to the kit.
+  ZafEventType Event(const ZafEventStruct& event) override;
+
 private:
   ZafTimer* timer_ = nullptr;
+  std::vector<KeyBinding> keys_;
 };

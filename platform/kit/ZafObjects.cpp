@@ -588,6 +588,12 @@ void ZafButton::Activate() {
   if (Disabled()) return;
   if (auto* b = qobject_cast<QAbstractButton*>(Widget()); b && b->isCheckable())
     ZafWindowObject::SetSelected(b->isChecked());
+  // Radio buttons of one parent exclude each other.
+  if (type_ == BTN_RADIO && Selected())
+    if (auto* parent = dynamic_cast<ZafWindow*>(Parent()))
+      for (ZafWindowObject* sibling : parent->Children())
+        if (auto* r = dynamic_cast<ZafButton*>(sibling); r && r != this && r->type_ == BTN_RADIO)
+          r->ZafWindowObject::SetSelected(false);
   CallUserFunction(N_SELECT);
   PostValue();
 }

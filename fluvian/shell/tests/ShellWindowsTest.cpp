@@ -291,3 +291,72 @@ TEST_F(ShellWindowsTest, GroupFramesAreDrawnBetweenTheirAnchors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
+  struct Keyed : FormWindow {
+    Keyed() : FormWindow("ACT2_WIN") {
+      SetKeyBindings({{VK_ESCAPE, 0, EV_CANCEL}, {VK_F1 + 1, 0, EV_OK}, {'1', KEY_ALT, 10005}});
+    }
+    ZafEventType Event(const ZafEventStruct& e) override {
+      if (e.type >= 10000) {
+        seen.push_back(e.type);
+        return e.type;
+      }
+      return FormWindow::Event(e);
+    }
+    std::vector<int> seen;
+  };
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  auto* w = new Keyed;
+  EXPECT_EQ(w->Owner(), MainWin());
+  zafWindowManager->Add(w);
+  auto key = [&](int vk, int modifiers) {
+    ZafEventStruct e = ZafEvent(E_KEY);
+    e.key = vk;
+    e.modifiers = modifiers;
+    e.target = w->Serial();
+    zafEventManager->Put(e);
+  };
+  key(VK_F1 + 1, 0);
+  Drain();
+  EXPECT_TRUE(w->seen.empty());
+  LaptopKeysActive = true;
+  key(VK_F1 + 1, 0);
+  key('1', 0);  // without Alt: no binding
+  key('1', KEY_ALT);
+  key(VK_ESCAPE, 0);
+  Drain();
+  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, EV_CANCEL}));
+}
+
+ZafEventType Toggled(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {
+  if (ccode == N_SELECT) o->SetValue(o->Selected() ? 1 : 2);
+  return 0;
+}
+
+TEST_F(ShellWindowsTest, CheckAndRadioButtonsKeepTheirSelectedState) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* check = new ZafButton(1, 1, 10, 1, "Visa", BTN_CHECK);
+  check->SetUserFunction(Toggled);
+  auto* a = new ZafButton(1, 2, 10, 1, "COM 1", BTN_RADIO);
+  auto* b = new ZafButton(1, 3, 10, 1, "COM 2", BTN_RADIO);
+  w->Add(check);
+  w->Add(a);
+  w->Add(b);
+  qobject_cast<QAbstractButton*>(check->Widget())->click();
+  EXPECT_TRUE(check->Selected());
+  EXPECT_EQ(check->Value(), 1);
+  qobject_cast<QAbstractButton*>(check->Widget())->click();
+  EXPECT_FALSE(check->Selected());
+  EXPECT_EQ(check->Value(), 2);
+  a->SetSelected(true);
+  qobject_cast<QAbstractButton*>(b->Widget())->click();
+  EXPECT_TRUE(b->Selected());
+  EXPECT_FALSE(qobject_cast<QAbstractButton*>(a->Widget())->isChecked());
+  EXPECT_FALSE(a->Selected());
+}
+
+}  // namespace
