@@ -784,6 +784,8 @@ void ZafText::SetViewOnly(bool on) {
   if (auto* e = qobject_cast<QPlainTextEdit*>(Widget())) {
     e->setReadOnly(on);
     e->setFrameShape(on ? QFrame::NoFrame : QFrame::StyledPanel);
+    // A text to read sits on the window's background.
+    e->viewport()->setAutoFillBackground(!on);
   }
 }
 
