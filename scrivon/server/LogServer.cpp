@@ -45,8 +45,9 @@ bool LogServer::Start(QString& error) {
     return false;
   }
   if (!bus_.registerService(QString::fromLatin1(kServiceName))) {
-    error = QStringLiteral("cannot take the bus name %1: %2")
-                .arg(QString::fromLatin1(kServiceName), bus_.lastError().message());
+    const QString why = bus_.lastError().isValid() ? bus_.lastError().message()
+                                                   : QStringLiteral("another process holds it");
+    error = QStringLiteral("cannot take the bus name %1: %2").arg(QString::fromLatin1(kServiceName), why);
     bus_.unregisterObject(QString::fromLatin1(kFactoryPath));
     return false;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system/Clock.h"
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 #include "scrivon/core/CoMsgLogger.h"
 #include "scrivon/core/SharedLogFile.h"
@@ -276,6 +277,14 @@ TEST_F(MsgLoggerFiles, RelativePathIsRefused) {
   uint32_t id = 0;
   EXPECT_EQ(o.Open("relative.log", id), E_FAIL);
   EXPECT_EQ(StateOf(o), "closed");
+}
+
+TEST_F(MsgLoggerFiles, AMessageThatCannotBeWrittenFails) {
+  if (!platform::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  CCoMsgLogger o;
+  uint32_t id = 0;
+  ASSERT_EQ(o.Open("/dev/full", id), S_OK);
+  EXPECT_EQ(o.LogMessage("lost"), E_FAIL);
 }
 
 TEST_F(MsgLoggerFiles, MessageLayout) {
