@@ -32,15 +32,14 @@ HRESULT CCoMsgLogger::Open(const std::string& bstrPathFile, uint32_t& pulLoggerI
   return Guarded([&] {
     std::lock_guard guard(lock_);
     if (!log_) {
-      log_ = CSharedLogFile::FindOrCreate(bstrPathFile);
+      bool opened = false;
+      log_ = CSharedLogFile::FindOrCreateAndOpen(bstrPathFile, opened);
       // A failed open leaves the object attached, so a later Open can still succeed.
-      if (!log_->OpenFile(bstrPathFile)) return E_FAIL;
+      if (!opened) return E_FAIL;
       pulLoggerId = log_->GetId();
       return S_OK;
     }
-    auto logLock = log_->Lock();
-    if (log_->IsOpen() && !SameLogPath(log_->GetPath(), bstrPathFile)) return E_FAIL;
-    if (!log_->OpenFile(bstrPathFile)) return E_FAIL;
+    if (!log_->OpenFileIfClosed(bstrPathFile)) return E_FAIL;
     pulLoggerId = log_->GetId();
     return S_OK;
   });

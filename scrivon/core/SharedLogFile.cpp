@@ -45,19 +45,36 @@ struct LogList {
   static void Destroy(CSharedLogFile* log) { delete log; }
 };
 
+CSharedLogFile* CSharedLogFile::FindLocked(const std::string& path) {
+  for (CSharedLogFile* log = LogList::Instance().head; log; log = log->next_) {
+    auto logLock = log->Lock();
+    if (SameLogPath(log->path_, path)) return log;
+  }
+  return nullptr;
+}
+
 CSharedLogFile* CSharedLogFile::FindOrCreate(const std::string& path) {
   LogList& list = LogList::Instance();
   std::lock_guard guard(list.lock);
-  for (CSharedLogFile* log = list.head; log; log = log->next_) {
-    auto logLock = log->Lock();
-    if (SameLogPath(log->path_, path)) {
-      ++log->refs_;
-      return log;
-    }
+  CSharedLogFile* log = FindLocked(path);
+  if (!log) {
+    log = LogList::Create(list.nextId++);
+    list.Append(log);
   }
-  CSharedLogFile* log = LogList::Create(list.nextId++);
-  log->refs_ = 1;
-  list.Append(log);
+  ++log->refs_;
+  return log;
+}
+
+CSharedLogFile* CSharedLogFile::FindOrCreateAndOpen(const std::string& path, bool& opened) {
+  LogList& list = LogList::Instance();
+  std::lock_guard guard(list.lock);
+  CSharedLogFile* log = FindLocked(path);
+  if (!log) {
+    log = LogList::Create(list.nextId++);
+    list.Append(log);
+  }
+  ++log->refs_;
+  opened = log->OpenFileLocked(path);
   return log;
 }
 
@@ -100,6 +117,28 @@ void CSharedLogFile::CloseLocked() {
 }
 
 bool CSharedLogFile::OpenFile(const std::string& path) {
+  std::lock_guard listGuard(LogList::Instance().lock);
+  return OpenFileLocked(path);
+}
+
+bool CSharedLogFile::OpenFileIfClosed(const std::string& path) {
+  std::lock_guard listGuard(LogList::Instance().lock);
+  auto guard = Lock();
+  if (file_.IsOpen()) return SameLogPath(path_, path);
+  return OpenFileLocked(path);
+}
+
+bool CSharedLogFile::OpenFileLocked(const std::string& path) {
+  CSharedLogFile* owner = FindLocked(path);
+  if (owner && owner != this) {
+    auto guard = Lock();
+    CloseLocked();
+    return false;
+  }
+  return OpenOwnFile(path);
+}
+
+bool CSharedLogFile::OpenOwnFile(const std::string& path) {
   auto guard = Lock();
   if (file_.IsOpen() && SameLogPath(path_, path)) return true;
   CloseLocked();
@@ -113,7 +152,9 @@ bool CSharedLogFile::OpenFile(const std::string& path) {
 bool CSharedLogFile::Reopen() {
   auto guard = Lock();
   CloseLocked();
-  return OpenFile(path_);
+  // Its own remembered file: no other log can hold it, and the list lock must not be
+  // taken under a log's lock.
+  return OpenOwnFile(path_);
 }
 
 bool CSharedLogFile::CloseFile() {

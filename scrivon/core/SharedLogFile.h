@@ -27,6 +27,9 @@ public:
   // The log whose file is `path`, or a new one appended to the list. The caller holds
   // one reference to the result, taken before the list is released.
   static CSharedLogFile* FindOrCreate(const std::string& path);
+  // FindOrCreate and OpenFile as one step, so that two first opens of one file at once
+  // make one log, not two logs emptying each other's file.
+  static CSharedLogFile* FindOrCreateAndOpen(const std::string& path, bool& opened);
   // The log with that id with one reference taken for the caller, or nullptr.
   static CSharedLogFile* FindById(uint32_t id);
 
@@ -35,13 +38,14 @@ public:
   // its file and deletes it.
   void Release();
 
-  // The log's lock, for callers that must test and change the log as one step.
-  std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(lock_); }
-
   // Opens `path` for writing, emptying it, unless the file is already open on that
   // path. Only absolute paths are taken: the server does not share its clients'
-  // working directories.
+  // working directories. A file that belongs to another log is refused, since opening
+  // it would empty that log's messages.
   bool OpenFile(const std::string& path);
+  // For an object already attached: true when the file is open on `path`, or was
+  // closed and now is; false when it is open on another file or the open fails.
+  bool OpenFileIfClosed(const std::string& path);
   // Closes the file and opens the remembered path again, empty.
   bool Reopen();
   bool CloseFile();
@@ -60,8 +64,14 @@ public:
 
 private:
   explicit CSharedLogFile(uint32_t id) : id_(id) {}
+  std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(lock_); }
   ~CSharedLogFile() = default;
   void CloseLocked();
+  // Both under the list lock.
+  static CSharedLogFile* FindLocked(const std::string& path);
+  bool OpenFileLocked(const std::string& path);
+  // Under this log's lock only; the caller has made sure the file is this log's.
+  bool OpenOwnFile(const std::string& path);
   friend struct LogList;
 
   std::recursive_mutex lock_;

@@ -272,6 +272,47 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogById) {
   EXPECT_EQ(ReadFile(path), "");
 }
 
+TEST_F(MsgLoggerFiles, AFileOfAnotherLogIsNotTakenOver) {
+  const std::string path = dirs.Path("busy.log");
+  CCoMsgLogger a, b;
+  uint32_t idA = 0, idB = 0;
+  ASSERT_EQ(a.Open(dirs.Path("missing/x.log"), idA), E_FAIL);  // attached, closed
+  ASSERT_EQ(b.Open(path, idB), S_OK);
+  ASSERT_EQ(b.LogMessage("kept"), S_OK);
+  EXPECT_EQ(a.Open(path, idA), E_FAIL);
+  EXPECT_NE(ReadFile(path).find("kept"), std::string::npos);
+  EXPECT_EQ(b.LogMessage("still"), S_OK);
+  // Unattached, the object joins the log that writes the file.
+  ASSERT_EQ(a.Disconnect(), S_OK);
+  ASSERT_EQ(a.Open(path, idA), S_OK);
+  EXPECT_EQ(idA, idB);
+  EXPECT_EQ(CountHeaders(path), 2u);
+}
+
+TEST_F(MsgLoggerFiles, FirstOpensAtOnceMakeOneLog) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 30; ++round) {
+    const std::string path = dirs.Path("race" + std::to_string(round) + ".log");
+    CCoMsgLogger objects[kThreads];
+    uint32_t ids[kThreads] = {};
+    HRESULT results[kThreads] = {};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        while (!go) std::this_thread::yield();
+        results[t] = objects[t].Open(path, ids[t]);
+      });
+    }
+    go = true;
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+      ASSERT_EQ(results[t], S_OK) << "round " << round;
+      ASSERT_EQ(ids[t], ids[0]) << "round " << round;
+    }
+  }
+}
+
 TEST_F(MsgLoggerFiles, RelativePathIsRefused) {
   CCoMsgLogger o;
   uint32_t id = 0;
