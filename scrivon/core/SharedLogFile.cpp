@@ -53,9 +53,8 @@ CSharedLogFile* CSharedLogFile::FindLocked(const std::string& path) {
   return nullptr;
 }
 
-CSharedLogFile* CSharedLogFile::FindOrCreate(const std::string& path) {
+CSharedLogFile* CSharedLogFile::FindOrCreateLocked(const std::string& path) {
   LogList& list = LogList::Instance();
-  std::lock_guard guard(list.lock);
   CSharedLogFile* log = FindLocked(path);
   if (!log) {
     log = LogList::Create(list.nextId++);
@@ -65,15 +64,14 @@ CSharedLogFile* CSharedLogFile::FindOrCreate(const std::string& path) {
   return log;
 }
 
+CSharedLogFile* CSharedLogFile::FindOrCreate(const std::string& path) {
+  std::lock_guard guard(LogList::Instance().lock);
+  return FindOrCreateLocked(path);
+}
+
 CSharedLogFile* CSharedLogFile::FindOrCreateAndOpen(const std::string& path, bool& opened) {
-  LogList& list = LogList::Instance();
-  std::lock_guard guard(list.lock);
-  CSharedLogFile* log = FindLocked(path);
-  if (!log) {
-    log = LogList::Create(list.nextId++);
-    list.Append(log);
-  }
-  ++log->refs_;
+  std::lock_guard guard(LogList::Instance().lock);
+  CSharedLogFile* log = FindOrCreateLocked(path);
   opened = log->OpenFileLocked(path);
   return log;
 }
@@ -122,6 +120,8 @@ bool CSharedLogFile::OpenFile(const std::string& path) {
 }
 
 bool CSharedLogFile::OpenFileIfClosed(const std::string& path) {
+  // Two log locks are only ever held together under the list lock, so the search for
+  // another log holding the file cannot deadlock with this log's lock held.
   std::lock_guard listGuard(LogList::Instance().lock);
   auto guard = Lock();
   if (file_.IsOpen()) return SameLogPath(path_, path);

@@ -69,6 +69,7 @@ private:
   void CloseLocked();
   // Both under the list lock.
   static CSharedLogFile* FindLocked(const std::string& path);
+  static CSharedLogFile* FindOrCreateLocked(const std::string& path);
   bool OpenFileLocked(const std::string& path);
   // Under this log's lock only; the caller has made sure the file is this log's.
   bool OpenOwnFile(const std::string& path);
