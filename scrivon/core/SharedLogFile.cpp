@@ -53,25 +53,15 @@ CSharedLogFile* CSharedLogFile::FindLocked(const std::string& path) {
   return nullptr;
 }
 
-CSharedLogFile* CSharedLogFile::FindOrCreateLocked(const std::string& path) {
+CSharedLogFile* CSharedLogFile::FindOrCreateAndOpen(const std::string& path, bool& opened) {
   LogList& list = LogList::Instance();
+  std::lock_guard guard(list.lock);
   CSharedLogFile* log = FindLocked(path);
   if (!log) {
     log = LogList::Create(list.nextId++);
     list.Append(log);
   }
   ++log->refs_;
-  return log;
-}
-
-CSharedLogFile* CSharedLogFile::FindOrCreate(const std::string& path) {
-  std::lock_guard guard(LogList::Instance().lock);
-  return FindOrCreateLocked(path);
-}
-
-CSharedLogFile* CSharedLogFile::FindOrCreateAndOpen(const std::string& path, bool& opened) {
-  std::lock_guard guard(LogList::Instance().lock);
-  CSharedLogFile* log = FindOrCreateLocked(path);
   opened = log->OpenFileLocked(path);
   return log;
 }
@@ -86,11 +76,6 @@ CSharedLogFile* CSharedLogFile::FindById(uint32_t id) {
     }
   }
   return nullptr;
-}
-
-void CSharedLogFile::AddRef() {
-  std::lock_guard guard(LogList::Instance().lock);
-  ++refs_;
 }
 
 void CSharedLogFile::Release() {
@@ -112,11 +97,6 @@ void CSharedLogFile::CloseLocked() {
   file_.Close();
   started_ = false;
   total_ = 0;
-}
-
-bool CSharedLogFile::OpenFile(const std::string& path) {
-  std::lock_guard listGuard(LogList::Instance().lock);
-  return OpenFileLocked(path);
 }
 
 bool CSharedLogFile::OpenFileIfClosed(const std::string& path) {

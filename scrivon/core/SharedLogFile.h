@@ -24,27 +24,21 @@ class CSharedLogFile {
 public:
   static constexpr uint64_t kBytesPerMB = 1048576;
 
-  // The log whose file is `path`, or a new one appended to the list. The caller holds
-  // one reference to the result, taken before the list is released.
-  static CSharedLogFile* FindOrCreate(const std::string& path);
-  // FindOrCreate and OpenFile as one step, so that two first opens of one file at once
-  // make one log, not two logs emptying each other's file.
+  // The log whose file is `path`, or a new one appended to the list, with one
+  // reference taken for the caller before the list is released; then its file is
+  // opened (see OpenFile) in the same step, so that two first opens of one file at
+  // once make one log, not two logs emptying each other's file.
   static CSharedLogFile* FindOrCreateAndOpen(const std::string& path, bool& opened);
   // The log with that id with one reference taken for the caller, or nullptr.
   static CSharedLogFile* FindById(uint32_t id);
 
-  void AddRef();
   // The release that drops the last reference takes the log out of the list, closes
   // its file and deletes it.
   void Release();
 
-  // Opens `path` for writing, emptying it, unless the file is already open on that
-  // path. Only absolute paths are taken: the server does not share its clients'
-  // working directories. A file that belongs to another log is refused, since opening
-  // it would empty that log's messages.
-  bool OpenFile(const std::string& path);
   // For an object already attached: true when the file is open on `path`, or was
-  // closed and now is; false when it is open on another file or the open fails.
+  // closed and now is (see OpenFile); false when it is open on another file or the
+  // open fails.
   bool OpenFileIfClosed(const std::string& path);
   // Closes the file and opens the remembered path again, empty.
   bool Reopen();
@@ -67,9 +61,12 @@ private:
   std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(lock_); }
   ~CSharedLogFile() = default;
   void CloseLocked();
-  // Both under the list lock.
+  // Under the list lock.
   static CSharedLogFile* FindLocked(const std::string& path);
-  static CSharedLogFile* FindOrCreateLocked(const std::string& path);
+  // OpenFile: opens `path` for writing, emptying it, unless the file is already open on
+  // that path. Only absolute paths are taken: the server does not share its clients'
+  // working directories. A file that belongs to another log is refused, since opening
+  // it would empty that log's messages. Under the list lock.
   bool OpenFileLocked(const std::string& path);
   // Under this log's lock only; the caller has made sure the file is this log's.
   bool OpenOwnFile(const std::string& path);
