@@ -1,6 +1,7 @@
 #include "fluvian/programming/ProgramImage.h"
 
 #include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/ErrorCodes.h"
 
 #include <algorithm>
@@ -103,6 +104,24 @@ void GetBlock(ProgramBuffer& buf, ProgramFields& fields, ProgramBlock block, int
     if (f.block == block && f.revision <= std::max(revision, 1)) GetField(buf, fields, f, base);
 }
 
+// The program revision that the instrument states after "VER=" in its "?RPVER" reply, read
+// as a decimal number (no digits give 0); false when the reply states none.
+bool InstrumentVersion(std::string_view reply, int64_t& version) {
+  ReplyBuffer value;
+  ParseVersionOrLength(value, reply, 0);
+  const std::string& text = value.Text();
+  if (text.empty()) return false;
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t v = 0;
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(kMax, v * 10 + (text[i] - '0'));
+  version = negative ? -v : v;
+  return true;
+}
+
 void SetText(char* field, size_t width, const char* text) {
   std::memset(field, 0, width);
   std::memcpy(field, text, std::min(std::strlen(text), width - 1));
@@ -116,22 +135,6 @@ int PackedSize(int revision) {
   if (revision > 2) return 0;
   if (revision < 1) return 8;
   return revision == 1 ? kPackedSizeV1 : kPackedSizeV2;
-}
-
-bool ReplyNumber(std::string_view reply, std::string_view tag, int64_t& value) {
-  const size_t at = reply.find(tag);
-  if (at == std::string_view::npos) return false;
-  std::string_view rest = reply.substr(at + tag.size());
-  rest = rest.substr(0, rest.find('\n'));
-  size_t i = 0;
-  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < rest.size() && (rest[i] == '-' || rest[i] == '+')) negative = rest[i++] == '-';
-  int64_t v = 0;
-  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) v = std::min(kMax, v * 10 + (rest[i] - '0'));
-  value = negative ? -v : v;
-  return true;
 }
 
 ProgramImage::ProgramImage() { SetDefaults(); }
@@ -283,7 +286,7 @@ int ProgramImage::LoadFromInstrument(ProgramExchange& link) {
   // An instrument that names no revision, or one this program cannot read, is refused
   // before anything is transferred; a newer one asks the user to update.
   int64_t version = 0;
-  if (!ReplyNumber(link.Reply(), "VER=", version)) return RC_RPALL_UNANSWERED;
+  if (!InstrumentVersion(link.Reply(), version)) return RC_RPALL_UNANSWERED;
   revision = static_cast<int32_t>(version);
   if (revision >= 3) return RC_NEEDS_NEWER_PROGRAM;
   if (revision < 1) return RC_RPALL_UNANSWERED;
@@ -301,7 +304,7 @@ int ProgramImage::SaveToInstrument(ProgramExchange& link) {
   if (!link.IsConnected()) return RC_NOT_CONNECTED;
   if (link.SendCommand("?RPVER", 30000, "DONE", true) != RC_OK) return RC_RPALL_UNANSWERED;
   int64_t version = 0;
-  if (!ReplyNumber(link.Reply(), "VER=", version) || version < 1) return RC_RPALL_UNANSWERED;
+  if (!InstrumentVersion(link.Reply(), version) || version < 1) return RC_RPALL_UNANSWERED;
   if (version >= 3) return RC_NEEDS_NEWER_PROGRAM;
   // The instrument takes only a program of its own revision; another one would not fill
   // the length that the upload announces.

@@ -109,7 +109,3 @@ public:
   std::vector<uint8_t> destructiveTail;
   std::vector<uint8_t> nonDestructiveTail;
 };
-
-// The number after a tag ("VER=", "LEN=") in a reply, up to the line end; false when the
-// tag is absent. Digits only are read (no digits give 0); saturates instead of wrapping.
-bool ReplyNumber(std::string_view reply, std::string_view tag, int64_t& value);

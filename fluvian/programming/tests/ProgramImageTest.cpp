@@ -281,7 +281,7 @@ namespace {
 struct FakeInstrument : ProgramExchange {
   bool connected = true;
   int commandResult = 0, readResult = 0, sendResult = 0;
-  std::string versionReply = "VER=0002\r\nDONE\r\n";
+  std::string versionReply = "RPVER\n\rVER=0002\n\rDONE\n\r";
   std::string program;
   int64_t announced = 0;
   std::string reply;
@@ -331,14 +331,14 @@ TEST(ProgramImage, LoadsFromTheInstrument) {
       {"good", [](FakeInstrument&) {}, RC_OK, 1, true},
       {"not connected", [](FakeInstrument& f) { f.connected = false; }, RC_NOT_CONNECTED, 2, false},
       {"no answer", [](FakeInstrument& f) { f.commandResult = RC_NO_RESPONSE; }, RC_NO_RESPONSE, 2, false},
-      {"no VER=", [](FakeInstrument& f) { f.versionReply = "DONE\r\n"; }, 32, 2, false},
-      {"VER=0", [](FakeInstrument& f) { f.versionReply = "VER=0\r\nDONE\r\n"; }, 32, 0, false},
-      {"VER=3", [](FakeInstrument& f) { f.versionReply = "VER=0003\r\nDONE\r\n"; }, RC_NEEDS_NEWER_PROGRAM, 3, false},
+      {"no VER=", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rDONE\n\r"; }, 32, 2, false},
+      {"VER=0", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rVER=0\n\rDONE\n\r"; }, 32, 0, false},
+      {"VER=3", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rVER=0003\n\rDONE\n\r"; }, RC_NEEDS_NEWER_PROGRAM, 3, false},
       {"transfer fails", [](FakeInstrument& f) { f.readResult = RC_XMODEM_TIMEOUT; }, RC_XMODEM_TIMEOUT, 1, true},
   };
   for (const Case& c : cases) {
     FakeInstrument link;
-    link.versionReply = "VER=0001\r\nDONE\r\n";
+    link.versionReply = "RPVER\n\rVER=0001\n\rDONE\n\r";
     link.program = v1;
     link.announced = int64_t(v1.size());
     c.change(link);
@@ -373,12 +373,12 @@ TEST(ProgramImage, SendsToTheInstrument) {
     int commandResult;
     int result;
   } cases[] = {
-      {"revision 2", "VER=0002\r\nDONE\r\n", 2, 0, RC_OK},
-      {"revision 1", "VER=1\r\nDONE\r\n", 1, 0, RC_OK},
+      {"revision 2", "RPVER\n\rVER=0002\n\rDONE\n\r", 2, 0, RC_OK},
+      {"revision 1", "RPVER\n\rVER=1\n\rDONE\n\r", 1, 0, RC_OK},
       {"unanswered", "", 2, RC_NO_RESPONSE, 32},
-      {"no VER=", "DONE\r\n", 2, 0, 32},
-      {"newer instrument", "VER=3\r\nDONE\r\n", 2, 0, RC_NEEDS_NEWER_PROGRAM},
-      {"other revision", "VER=1\r\nDONE\r\n", 2, 0, RC_BAD_ARGUMENT},
+      {"no VER=", "RPVER\n\rDONE\n\r", 2, 0, 32},
+      {"newer instrument", "RPVER\n\rVER=3\n\rDONE\n\r", 2, 0, RC_NEEDS_NEWER_PROGRAM},
+      {"other revision", "RPVER\n\rVER=1\n\rDONE\n\r", 2, 0, RC_BAD_ARGUMENT},
   };
   for (const Case& c : cases) {
     FakeInstrument link;
