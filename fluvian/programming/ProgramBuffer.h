@@ -8,7 +8,7 @@
 #include <vector>
 
 class ProgramBuffer {
-public:
+ public:
   // The size is taken as the instrument's 16-bit count: at most 32767 bytes, never
   // negative. A source fills the buffer up to its own length; the rest reads as zero.
   static constexpr int64_t kMaxSize = 32767;
@@ -39,7 +39,7 @@ public:
   // Up to count bytes, as many as remain; returns the bytes taken.
   std::vector<uint8_t> GetUpTo(int64_t count);
 
-private:
+ private:
   bool Fits(int n) const { return n <= Remaining(); }
   std::vector<uint8_t> bytes_;
   int pos_ = 0;

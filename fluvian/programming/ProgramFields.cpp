@@ -9,10 +9,10 @@ namespace {
 constexpr ProgramBlock D = ProgramBlock::Destructive;
 constexpr ProgramBlock N = ProgramBlock::NonDestructive;
 
-#define FIELD(name, block, offset, wire, count, revision, stride, held)                                            \
-  FieldDescriptor {                                                                                                  \
-    #name, block, offset, WireType::wire, count, revision, stride, HeldType::held, offsetof(ProgramFields, name), \
-        sizeof(ProgramFields::name)                                                                                  \
+#define FIELD(name, block, offset, wire, count, revision, stride, held)                                           \
+  FieldDescriptor {                                                                                               \
+#name, block, offset, WireType::wire, count, revision, stride, HeldType::held, offsetof(ProgramFields, name), \
+        sizeof(ProgramFields::name)                                                                               \
   }
 
 constexpr FieldDescriptor kProgramFields[] = {
@@ -97,18 +97,30 @@ constexpr FieldDescriptor kProgramFields[] = {
 
 constexpr int WireWidthOf(WireType t) {
   switch (t) {
-    case WireType::U8: case WireType::Text: return 1;
-    case WireType::U16: return 2;
-    case WireType::U32: case WireType::F32: return 4;
+    case WireType::U8:
+    case WireType::Text:
+      return 1;
+    case WireType::U16:
+      return 2;
+    case WireType::U32:
+    case WireType::F32:
+      return 4;
   }
   return 0;
 }
 
 constexpr int HeldWidthOf(HeldType t) {
   switch (t) {
-    case HeldType::Char: case HeldType::U8: return 1;
-    case HeldType::I16: case HeldType::U16: return 2;
-    case HeldType::I32: case HeldType::U32: case HeldType::F32: return 4;
+    case HeldType::Char:
+    case HeldType::U8:
+      return 1;
+    case HeldType::I16:
+    case HeldType::U16:
+      return 2;
+    case HeldType::I32:
+    case HeldType::U32:
+    case HeldType::F32:
+      return 4;
   }
   return 0;
 }
@@ -178,17 +190,35 @@ int64_t ReadHeldInteger(const ProgramFields& fields, const FieldDescriptor& f, i
   const void* at = FieldAddress(fields, f, index);
   if (!at) return 0;
   switch (f.held) {
-    case HeldType::I16: { int16_t v; std::memcpy(&v, at, 2); return v; }
-    case HeldType::U16: { uint16_t v; std::memcpy(&v, at, 2); return v; }
-    case HeldType::I32: { int32_t v; std::memcpy(&v, at, 4); return v; }
-    case HeldType::U32: { uint32_t v; std::memcpy(&v, at, 4); return v; }
+    case HeldType::I16: {
+      int16_t v;
+      std::memcpy(&v, at, 2);
+      return v;
+    }
+    case HeldType::U16: {
+      uint16_t v;
+      std::memcpy(&v, at, 2);
+      return v;
+    }
+    case HeldType::I32: {
+      int32_t v;
+      std::memcpy(&v, at, 4);
+      return v;
+    }
+    case HeldType::U32: {
+      uint32_t v;
+      std::memcpy(&v, at, 4);
+      return v;
+    }
     case HeldType::F32: {
       float v;
       std::memcpy(&v, at, 4);
       return std::isfinite(v) && std::fabs(v) < 9.0e18f ? static_cast<int64_t>(v) : 0;
     }
-    case HeldType::Char: return static_cast<signed char>(*static_cast<const char*>(at));
-    case HeldType::U8: return *static_cast<const uint8_t*>(at);
+    case HeldType::Char:
+      return static_cast<signed char>(*static_cast<const char*>(at));
+    case HeldType::U8:
+      return *static_cast<const uint8_t*>(at);
   }
   return 0;
 }

@@ -1,13 +1,13 @@
 #include "fluvian/programming/ProgramImage.h"
 
-#include "fluvian/programming/ProgramBuffer.h"
-#include "fluvian/link/ReplyDecoders.h"
-#include "fluvian/shell/ErrorCodes.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+
+#include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/shell/ErrorCodes.h"
 
 namespace {
 
@@ -44,13 +44,32 @@ void PutField(ProgramBuffer& buf, const ProgramFields& fields, const FieldDescri
 
 void StoreHeld(void* at, HeldType held, uint32_t v) {
   switch (held) {
-    case HeldType::I16: { int16_t x = static_cast<int16_t>(v); std::memcpy(at, &x, 2); break; }
-    case HeldType::U16: { uint16_t x = static_cast<uint16_t>(v); std::memcpy(at, &x, 2); break; }
-    case HeldType::I32: { int32_t x = static_cast<int32_t>(v); std::memcpy(at, &x, 4); break; }
-    case HeldType::U32: std::memcpy(at, &v, 4); break;
+    case HeldType::I16: {
+      int16_t x = static_cast<int16_t>(v);
+      std::memcpy(at, &x, 2);
+      break;
+    }
+    case HeldType::U16: {
+      uint16_t x = static_cast<uint16_t>(v);
+      std::memcpy(at, &x, 2);
+      break;
+    }
+    case HeldType::I32: {
+      int32_t x = static_cast<int32_t>(v);
+      std::memcpy(at, &x, 4);
+      break;
+    }
+    case HeldType::U32:
+      std::memcpy(at, &v, 4);
+      break;
     case HeldType::Char:
-    case HeldType::U8: { uint8_t x = static_cast<uint8_t>(v); std::memcpy(at, &x, 1); break; }
-    case HeldType::F32: break;
+    case HeldType::U8: {
+      uint8_t x = static_cast<uint8_t>(v);
+      std::memcpy(at, &x, 1);
+      break;
+    }
+    case HeldType::F32:
+      break;
   }
 }
 
@@ -221,8 +240,10 @@ int ProgramImage::Unpack(std::span<const uint8_t> bytes, int revisionHint, int64
   nonDestructiveLength = static_cast<int32_t>(n);
 
   int readRevision = revisionHint;
-  if (destructiveLength == kDestructiveSizeV1) readRevision = 1;
-  else if (destructiveLength == kDestructiveSizeV2) readRevision = 2;
+  if (destructiveLength == kDestructiveSizeV1)
+    readRevision = 1;
+  else if (destructiveLength == kDestructiveSizeV2)
+    readRevision = 2;
 
   const int dKnown = KnownSize(ProgramBlock::Destructive, readRevision);
   GetBlock(buf, *this, ProgramBlock::Destructive, readRevision, 8);

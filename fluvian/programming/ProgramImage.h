@@ -2,8 +2,6 @@
 // The in-memory program of one flow meter or sampler: every setting with its default,
 // packing to and from the instrument's binary program, and loading from a site file's
 // Template block or from the instrument.
-#include "fluvian/programming/ProgramFields.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fluvian/programming/ProgramFields.h"
+
 // Result codes of this subsystem that have no text of their own.
-constexpr int RC_PACK_REVISION = 25;       // Pack: the image's revision is above 2
-constexpr int RC_BAD_MODE = 29;            // Load or Save with an unknown mode
-constexpr int RC_TEMPLATE_UNREADABLE = 30; // the site file's Template block could not be read
+constexpr int RC_PACK_REVISION = 25;        // Pack: the image's revision is above 2
+constexpr int RC_BAD_MODE = 29;             // Load or Save with an unknown mode
+constexpr int RC_TEMPLATE_UNREADABLE = 30;  // the site file's Template block could not be read
 
 // Load and Save modes.
 constexpr int kProgramFromSiteFile = 2;
@@ -33,12 +33,12 @@ int PackedSize(int revision);
 // What loading from a site file needs of the site-file stream (mode 2). The site data
 // library provides it over its block reader.
 class SiteTemplateSource {
-public:
+ public:
   virtual ~SiteTemplateSource() = default;
-  virtual int OpenError() = 0;          // 0 open, else 16
-  virtual int CheckSignature() = 0;     // 0 a site file, else 1
-  virtual unsigned ReadVersion() = 0;   // format version
-  virtual uint64_t TemplateSize() = 0;  // both length words and both blocks; 0: none
+  virtual int OpenError() = 0;            // 0 open, else 16
+  virtual int CheckSignature() = 0;       // 0 a site file, else 1
+  virtual unsigned ReadVersion() = 0;     // format version
+  virtual uint64_t TemplateSize() = 0;    // both length words and both blocks; 0: none
   virtual int ReadTemplateVersion() = 0;  // -1 none, 1..3
   // Reads TemplateSize() bytes from the start of the Template block; 0 on success.
   virtual int ReadTemplate(std::span<uint8_t, kTemplateAreaSize> out) = 0;
@@ -47,7 +47,7 @@ public:
 // What loading from and sending to the instrument need of the current link (mode 3).
 // The instrument link provides it.
 class ProgramExchange {
-public:
+ public:
   virtual ~ProgramExchange() = default;
   virtual bool IsConnected() = 0;
   // One "?" command; the reply is then in Reply(). Returns 0 or a result code.
@@ -73,7 +73,7 @@ struct ProgramSources {
 void SetProgramSources(ProgramSources sources);
 
 class ProgramImage : public ProgramFields {
-public:
+ public:
   // Defaults, nothing loaded, revision 2.
   ProgramImage();
 

@@ -22,39 +22,62 @@ constexpr ItemArg kReset{ItemArgKind::ResetFlag};
 constexpr ItemArg C(int n) { return {ItemArgKind::Constant, nullptr, 0, n}; }
 
 constexpr ItemArg kVelocitySensors[] = {
-    F("VelocityDir"), F("VelDefault"), F("VelCutOff"), V("LogUnits", 4),
-    F("VelDir2", 0), F("VelDefault2", 0), F("VelCutoff2", 0), V("DataLogUnits2", 1),
-    F("VelDir2", 1), F("VelDefault2", 1), F("VelCutoff2", 1), V("DataLogUnits2", 3),
-    F("VelocityPriorities"), kModel, kReset};
+    F("VelocityDir"),    F("VelDefault"),       F("VelCutOff"),          V("LogUnits", 4), F("VelDir2", 0),
+    F("VelDefault2", 0), F("VelCutoff2", 0),    V("DataLogUnits2", 1),   F("VelDir2", 1),  F("VelDefault2", 1),
+    F("VelCutoff2", 1),  V("DataLogUnits2", 3), F("VelocityPriorities"), kModel,           kReset};
 constexpr ItemArg kVelocityProbe[] = {F("VelocityDir"), F("VelDefault"), F("VelCutOff"), V("LogUnits", 4)};
-constexpr ItemArg kStorm[] = {F("StormMode"), F("StormTrigger"), F("StormRain"), F("StormLevel"),
-                              F("StormPeriod"), V("LevelUnits"), V("LogUnits", 1)};
+constexpr ItemArg kStorm[] = {F("StormMode"),   F("StormTrigger"), F("StormRain"),  F("StormLevel"),
+                              F("StormPeriod"), V("LevelUnits"),   V("LogUnits", 1)};
 constexpr ItemArg kSite[] = {F("SiteId"), F("SiteLocation")};
-constexpr ItemArg kChannelAlarms[] = {F("AlarmTriggerType"), F("AlarmActionType"), F("AlarmChnlType"),
-                                      F("AlarmTripVal"), F("AlarmDeadBand"), F("LogUnits"),
-                                      V("LevelUnits"), V("FlowUnits"), F("AlarmTime"), kModel};
+constexpr ItemArg kChannelAlarms[] = {
+    F("AlarmTriggerType"), F("AlarmActionType"), F("AlarmChnlType"), F("AlarmTripVal"), F("AlarmDeadBand"),
+    F("LogUnits"),         V("LevelUnits"),      V("FlowUnits"),     F("AlarmTime"),    kModel};
 constexpr ItemArg kBaud[] = {F("BaudRate")};
-constexpr ItemArg kComm[] = {F("BaudRate"), F("ModemNumber"), F("ModemBoardPower"), F("ModemMethod"),
-                             F("ModemBaud"), F("PagerOption"), F("PagerServicePhoneNum"), F("PagerNumber1"),
-                             F("PagerNumber2"), F("PagerNumber3"), F("NumPagers")};
-constexpr ItemArg kDataLog[] = {F("MemoryMode"), F("LogInterval"), F("DataLogInterval2"), F("Enabled"),
-                                F("DataLogEnable2"), F("LogUnits"), F("DataLogUnits2"),
-                                F("ExtendedPowerModeEnable"), F("PowerModeIntervalEnable"), F("FlowUnits"),
-                                F("LevelUnits"), F("TotalizerFlowUnits"), F("TotalizerFlowMultiplier"), kModel,
+constexpr ItemArg kComm[] = {
+    F("BaudRate"),    F("ModemNumber"),          F("ModemBoardPower"), F("ModemMethod"),  F("ModemBaud"),
+    F("PagerOption"), F("PagerServicePhoneNum"), F("PagerNumber1"),    F("PagerNumber2"), F("PagerNumber3"),
+    F("NumPagers")};
+constexpr ItemArg kDataLog[] = {F("MemoryMode"),
+                                F("LogInterval"),
+                                F("DataLogInterval2"),
+                                F("Enabled"),
+                                F("DataLogEnable2"),
+                                F("LogUnits"),
+                                F("DataLogUnits2"),
+                                F("ExtendedPowerModeEnable"),
+                                F("PowerModeIntervalEnable"),
+                                F("FlowUnits"),
+                                F("LevelUnits"),
+                                F("TotalizerFlowUnits"),
+                                F("TotalizerFlowMultiplier"),
+                                kModel,
                                 kReset};
-constexpr ItemArg kDataLog2[] = {F("MemoryMode"), F("LogInterval"), F("Enabled"), F("LogUnits"),
-                                 F("ExtendedPowerModeEnable"), F("PowerModeIntervalEnable"), F("FlowUnits"),
-                                 F("LevelUnits"), F("TotalizerFlowUnits"), F("TotalizerFlowMultiplier"), kReset};
-constexpr ItemArg kLevelSensor2[] = {F("UltraSonicDeadBand"), F("UltraSonicDeadBandUnits"),
-                                     F("UltraSonicDeadBand2"), F("UltraSonicDeadBandUnits2"),
-                                     F("LevelPriorities"), kModel, kReset};
-constexpr ItemArg kLevelSensor[] = {F("BubbleRate"), F("AutoPurge"), F("AutoPurgeInterval"),
-                                    F("UltraSonicDeadBand"), F("UltraSonicDeadBandUnits"), F("Orientation")};
+constexpr ItemArg kDataLog2[] = {F("MemoryMode"),
+                                 F("LogInterval"),
+                                 F("Enabled"),
+                                 F("LogUnits"),
+                                 F("ExtendedPowerModeEnable"),
+                                 F("PowerModeIntervalEnable"),
+                                 F("FlowUnits"),
+                                 F("LevelUnits"),
+                                 F("TotalizerFlowUnits"),
+                                 F("TotalizerFlowMultiplier"),
+                                 kReset};
+constexpr ItemArg kLevelSensor2[] = {F("UltraSonicDeadBand"),
+                                     F("UltraSonicDeadBandUnits"),
+                                     F("UltraSonicDeadBand2"),
+                                     F("UltraSonicDeadBandUnits2"),
+                                     F("LevelPriorities"),
+                                     kModel,
+                                     kReset};
+constexpr ItemArg kLevelSensor[] = {
+    F("BubbleRate"), F("AutoPurge"), F("AutoPurgeInterval"), F("UltraSonicDeadBand"), F("UltraSonicDeadBandUnits"),
+    F("Orientation")};
 constexpr ItemArg kPrimaryDevice[] = {{ItemArgKind::PrimaryDevice}, {ItemArgKind::DeviceMask}};
 constexpr ItemArg kPacing[] = {F("PaceEnabled"), F("SamplePaceTrigger"), F("SamplePaceTriggerUnits")};
 // The third argument tells the window whether the model has the full alarm set.
-constexpr ItemArg kSystemAlarms[] = {F("FixedAlarmVals"), C(0), {ItemArgKind::ModelIn, nullptr, 0, 0, Models({4, 5, 6})},
-                                     kModel};
+constexpr ItemArg kSystemAlarms[] = {
+    F("FixedAlarmVals"), C(0), {ItemArgKind::ModelIn, nullptr, 0, 0, Models({4, 5, 6})}, kModel};
 constexpr ItemArg kLevelAdjust1[] = {F("LevelUnits"), C(0)};
 constexpr ItemArg kLevelAdjust2[] = {F("LevelUnits"), C(1)};
 constexpr ItemArg kLevelAdjust3[] = {F("LevelUnits"), C(2)};
@@ -133,12 +156,23 @@ std::vector<ItemArgument> ResolveItemArguments(const ItemEditor& editor, Program
           }
         }
         break;
-      case ItemArgKind::ModelCode: r.value = modelCode; break;
-      case ItemArgKind::ResetFlag: r.resetNeeded = resetNeeded; break;
-      case ItemArgKind::Constant: r.value = a.constant; break;
-      case ItemArgKind::ModelIn: r.value = InModels(a.models, modelCode) ? 1 : 0; break;
-      case ItemArgKind::PrimaryDevice: r.device = PrimaryDeviceOf(image); break;
-      case ItemArgKind::DeviceMask: break;
+      case ItemArgKind::ModelCode:
+        r.value = modelCode;
+        break;
+      case ItemArgKind::ResetFlag:
+        r.resetNeeded = resetNeeded;
+        break;
+      case ItemArgKind::Constant:
+        r.value = a.constant;
+        break;
+      case ItemArgKind::ModelIn:
+        r.value = InModels(a.models, modelCode) ? 1 : 0;
+        break;
+      case ItemArgKind::PrimaryDevice:
+        r.device = PrimaryDeviceOf(image);
+        break;
+      case ItemArgKind::DeviceMask:
+        break;
     }
     out.push_back(r);
   }

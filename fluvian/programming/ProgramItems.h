@@ -4,12 +4,12 @@
 // host's image that the item window receives, in constructor order. The windows build
 // themselves from the resolved arguments; this table is the only place that says which
 // window edits which fields.
-#include "fluvian/programming/ProgramImage.h"
-
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <vector>
+
+#include "fluvian/programming/ProgramImage.h"
 
 // A set of model codes 0..8 (LoggerType).
 using ModelSet = uint16_t;
@@ -53,7 +53,7 @@ struct ItemArg {
 struct ItemEditor {
   int event;
   ModelSet models;
-  bool remoteOnly;        // offered by the remote window only (it acts on the instrument)
+  bool remoteOnly;  // offered by the remote window only (it acts on the instrument)
   const char* windowClass;
   const char* layout;
   std::span<const ItemArg> args;
@@ -73,11 +73,11 @@ struct PrimaryDevicePointers {
 
 struct ItemArgument {
   ItemArgKind kind = ItemArgKind::Constant;
-  void* field = nullptr;                      // Field
+  void* field = nullptr;                        // Field
   const FieldDescriptor* descriptor = nullptr;  // Field and Value
-  int32_t value = 0;                          // Value, ModelCode, Constant, ModelIn
-  int16_t* resetNeeded = nullptr;             // ResetFlag
-  PrimaryDevicePointers device;               // PrimaryDevice
+  int32_t value = 0;                            // Value, ModelCode, Constant, ModelIn
+  int16_t* resetNeeded = nullptr;               // ResetFlag
+  PrimaryDevicePointers device;                 // PrimaryDevice
 };
 
 std::span<const ItemEditor> ItemEditorTable();

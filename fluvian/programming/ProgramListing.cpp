@@ -1,11 +1,11 @@
 #include "fluvian/programming/ProgramListing.h"
 
-#include "fluvian/shell/LanguageTable.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "fluvian/shell/LanguageTable.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string Word(int firstSlot, int count, int value) {
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
 class Listing {
-public:
+ public:
   explicit Listing(std::vector<std::string>& lines) : lines_(lines) {}
   void Add(std::string line) { lines_.push_back(std::move(line)); }
   void Blank() { Add(" "); }
@@ -61,9 +61,7 @@ public:
   void Indented(const std::string& label, const std::string& value) {
     Add(Fmt("     %-*s%s", kIndentWidth, label.c_str(), value.c_str()));
   }
-  void Indented(const std::string& label, long value) {
-    Add(Fmt("     %-*s%ld", kIndentWidth, label.c_str(), value));
-  }
+  void Indented(const std::string& label, long value) { Add(Fmt("     %-*s%ld", kIndentWidth, label.c_str(), value)); }
   void Indented(const std::string& label, float value, const std::string& unit) {
     Add(Fmt("     %-*s%.2f %s", kIndentWidth, label.c_str(), double(value), unit.c_str()));
   }
@@ -72,27 +70,37 @@ public:
   }
   void IndentedValue(const std::string& text) { Add("     " + text); }
 
-private:
+ private:
   std::vector<std::string>& lines_;
 };
 
 std::string LevelSensorText(char c) {
   switch (c) {
-    case '1': return Fmt("%s A", LangText(490));
-    case '2': return Fmt("%s B", LangText(490));
-    case '3': return Fmt("%s A", LangText(467));
-    case '4': return Fmt("%s B", LangText(467));
-    case '5': return Fmt("%s C", LangText(467));
-    default: return T(kUnknown);
+    case '1':
+      return Fmt("%s A", LangText(490));
+    case '2':
+      return Fmt("%s B", LangText(490));
+    case '3':
+      return Fmt("%s A", LangText(467));
+    case '4':
+      return Fmt("%s B", LangText(467));
+    case '5':
+      return Fmt("%s C", LangText(467));
+    default:
+      return T(kUnknown);
   }
 }
 
 std::string VelocitySensorText(char c) {
   switch (c) {
-    case '3': return Fmt("%s A", LangText(144));
-    case '4': return Fmt("%s B", LangText(144));
-    case '5': return Fmt("%s C", LangText(144));
-    default: return T(kUnknown);
+    case '3':
+      return Fmt("%s A", LangText(144));
+    case '4':
+      return Fmt("%s B", LangText(144));
+    case '5':
+      return Fmt("%s C", LangText(144));
+    default:
+      return T(kUnknown);
   }
 }
 
@@ -134,17 +142,35 @@ void LoggedChannels(Listing& out, const ProgramImage& p, int model) {
   const LogRow velocity3{velocity + " 3", p.DataLogInterval2[3], p.DataLogEnable2[3], p.DataLogUnits2[3]};
   std::vector<LogRow> channels;
   const int channelSlots[7] = {151, 152, 153, 165, 166, 167, 168};
-  for (int c = 0; c < 7; ++c) channels.push_back({T(channelSlots[c]), p.LogInterval[5 + c], p.Enabled[5 + c], p.LogUnits[5 + c]});
+  for (int c = 0; c < 7; ++c)
+    channels.push_back({T(channelSlots[c]), p.LogInterval[5 + c], p.Enabled[5 + c], p.LogUnits[5 + c]});
 
   std::vector<LogRow> rows;
   switch (model) {
-    case 1: case 2: case 3: rows = {levelRow, velocityRow}; break;
-    case 4: rows = {rain, temperature, ph, level1, level2, velocity1, velocity2}; break;
-    case 5: rows = {rain, temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3}; break;
-    case 6: rows = {temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3}; break;
-    case 7: rows = {rain, temperature, ph, levelRow, velocityRow}; rows.insert(rows.end(), channels.begin(), channels.end()); break;
-    case 8: rows = {rain, temperature, ph}; rows.insert(rows.end(), channels.begin(), channels.end()); break;
-    default: break;
+    case 1:
+    case 2:
+    case 3:
+      rows = {levelRow, velocityRow};
+      break;
+    case 4:
+      rows = {rain, temperature, ph, level1, level2, velocity1, velocity2};
+      break;
+    case 5:
+      rows = {rain, temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3};
+      break;
+    case 6:
+      rows = {temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3};
+      break;
+    case 7:
+      rows = {rain, temperature, ph, levelRow, velocityRow};
+      rows.insert(rows.end(), channels.begin(), channels.end());
+      break;
+    case 8:
+      rows = {rain, temperature, ph};
+      rows.insert(rows.end(), channels.begin(), channels.end());
+      break;
+    default:
+      break;
   }
   for (const LogRow& r : rows) {
     const std::string interval = r.enabled != 0 ? Fmt("%d %s", int(r.interval), LangText(kMinutes)) : " ";
@@ -245,30 +271,46 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
                           float deadBand, int triggerType) {
   const std::string numberText = Fmt("%d)", number);
   std::string action;
-  if (actionBits & 0x01) action = T(130);
-  else if (actionBits & 0x02) action = Fmt("%s #1", LangText(131));
-  else if (actionBits & 0x04) action = Fmt("%s #2", LangText(131));
-  else if (actionBits & 0x08) action = Fmt("%s #3", LangText(131));
-  else if (actionBits & 0x10) action = Fmt("%s #4", LangText(131));
-  else if (actionBits & 0x20) action = T(94);
-  else return Fmt("%-4s%-20s", numberText.c_str(), LangText(kFree));
+  if (actionBits & 0x01)
+    action = T(130);
+  else if (actionBits & 0x02)
+    action = Fmt("%s #1", LangText(131));
+  else if (actionBits & 0x04)
+    action = Fmt("%s #2", LangText(131));
+  else if (actionBits & 0x08)
+    action = Fmt("%s #3", LangText(131));
+  else if (actionBits & 0x10)
+    action = Fmt("%s #4", LangText(131));
+  else if (actionBits & 0x20)
+    action = T(94);
+  else
+    return Fmt("%-4s%-20s", numberText.c_str(), LangText(kFree));
 
   const char* levelWord = LangText(triggerType == 1 ? 513 : 514);
   auto withLevel = [&](int slot) { return Fmt("%s (%s)", LangText(slot), levelWord); };
   std::string channel;
   int unit = -1;  // no unit for a channel type outside the scheme
-  if (channelType == 0) channel = withLevel(148), unit = p.LogUnits[0];
-  else if (channelType == 1) channel = T(187), unit = p.LogUnits[1];
-  else if (channelType == 2) channel = withLevel(174), unit = p.LogUnits[2];
-  else if (channelType == 3) channel = withLevel(176), unit = p.LevelUnits;
-  else if (channelType >= 4 && channelType <= 10) channel = withLevel(151 + channelType - 4), unit = p.LogUnits[channelType + 1];
+  if (channelType == 0)
+    channel = withLevel(148), unit = p.LogUnits[0];
+  else if (channelType == 1)
+    channel = T(187), unit = p.LogUnits[1];
+  else if (channelType == 2)
+    channel = withLevel(174), unit = p.LogUnits[2];
+  else if (channelType == 3)
+    channel = withLevel(176), unit = p.LevelUnits;
+  else if (channelType >= 4 && channelType <= 10)
+    channel = withLevel(151 + channelType - 4), unit = p.LogUnits[channelType + 1];
   else if (channelType == 11) {
     channel = triggerType == 1 || triggerType == 0 ? withLevel(170) : T(186);
     unit = p.FlowUnits;
-  } else if (channelType == 12) channel = withLevel(175), unit = p.LogUnits[2];
-  else if (channelType == 13) channel = withLevel(184), unit = p.LogUnits[0];
-  else if (channelType >= 14 && channelType <= 17) channel = withLevel(180 + channelType - 14), unit = p.LogUnits[channelType - 6];
-  else if (channelType == 18) channel = withLevel(144), unit = p.LogUnits[4];
+  } else if (channelType == 12)
+    channel = withLevel(175), unit = p.LogUnits[2];
+  else if (channelType == 13)
+    channel = withLevel(184), unit = p.LogUnits[0];
+  else if (channelType >= 14 && channelType <= 17)
+    channel = withLevel(180 + channelType - 14), unit = p.LogUnits[channelType - 6];
+  else if (channelType == 18)
+    channel = withLevel(144), unit = p.LogUnits[4];
   else if (channelType >= 19 && channelType <= 22) {
     const bool isLevel = channelType == 19 || channelType == 21;
     channel = Fmt("%s %d (%s)", LangText(isLevel ? 176 : 144), channelType <= 20 ? 2 : 3, levelWord);
@@ -291,8 +333,10 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   // 1. Title.
   static const char* const kModelNames[9] = {"Tavro Q1A", "Tavro Q1D", "Tavro Q2A", "Tavro Q2B", "Tavro Q3A",
                                              "Tavro Q4A", "Tavro Q5A", "Tavro Q6A", "Tavro Q7A"};
-  if (model >= 0 && model <= 8) out.Add(Fmt("%s %s", kModelNames[model], LangText(sampler ? 332 : 330)));
-  else out.Add(T(kUnknown));
+  if (model >= 0 && model <= 8)
+    out.Add(Fmt("%s %s", kModelNames[model], LangText(sampler ? 332 : 330)));
+  else
+    out.Add(T(kUnknown));
 
   // 2. Identity.
   out.Blank();
@@ -349,7 +393,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   }
   // 15. Power saving: 0 OFF (495), 1 ON (494).
   if (model == 7) {
-    out.Label(Colon(411), p.ExtendedPowerModeEnable == 0 ? T(495)
+    out.Label(Colon(411), p.ExtendedPowerModeEnable == 0   ? T(495)
                           : p.ExtendedPowerModeEnable == 1 ? T(494)
                                                            : T(kUnknown));
     out.Blank();
@@ -361,8 +405,8 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
     out.Heading(T(455));
     out.Blank();
     for (int i = 0; i < 30; ++i)
-      out.Add(AlarmLineText(p, i + 1, p.AlarmChnlType[i], p.AlarmActionType[i], p.AlarmTripVal[i],
-                            p.AlarmDeadBand[i], p.AlarmTriggerType[i]));
+      out.Add(AlarmLineText(p, i + 1, p.AlarmChnlType[i], p.AlarmActionType[i], p.AlarmTripVal[i], p.AlarmDeadBand[i],
+                            p.AlarmTriggerType[i]));
   }
   return lines;
 }

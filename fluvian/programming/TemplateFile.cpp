@@ -1,15 +1,16 @@
 #include "fluvian/programming/TemplateFile.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Files.h"
-
-#include <cstdio>
-#include <cstring>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -87,8 +88,7 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image) {
   // refused; anything but a regular file is too (opening a FIFO would block).
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RC_FILE_OPEN_ERROR;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-    return RC_FILE_OPEN_ERROR;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return RC_FILE_OPEN_ERROR;
   FILE* f = std::fopen(path.c_str(), "r+b");
   if (!f) return RC_FILE_OPEN_ERROR;
   // One byte more than a template tells a longer file from a good one without reading it all.
@@ -102,14 +102,18 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image) {
 
 int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& chosen) {
   const int rc = WriteTemplateFile(image, TemplateSavePath(chosen, modelCode));
-  if (rc != RC_OK) ShowErrorMessage(rc, true);
-  else ShowMessage(LangText(kSlotDataSaved), true, ICON_EXCLAMATION);
+  if (rc != RC_OK)
+    ShowErrorMessage(rc, true);
+  else
+    ShowMessage(LangText(kSlotDataSaved), true, ICON_EXCLAMATION);
   return rc;
 }
 
 int LoadTemplateFrom(ProgramImage& image, const std::string& path) {
   const int rc = ReadTemplateFile(path, image);
-  if (rc != RC_OK) ShowErrorMessage(rc, true);
-  else ShowMessage(LangText(kSlotTemplateLoaded), true, ICON_EXCLAMATION);
+  if (rc != RC_OK)
+    ShowErrorMessage(rc, true);
+  else
+    ShowMessage(LangText(kSlotTemplateLoaded), true, ICON_EXCLAMATION);
   return rc;
 }

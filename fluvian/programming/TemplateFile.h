@@ -3,12 +3,12 @@
 // offset 0, zero bytes after it), named with the extension of its model (".Q1A" for
 // model 0 up to ".Q7A" for model 8). The file dialogs belong to the program windows;
 // these functions do everything after the user has chosen a name.
-#include "fluvian/programming/ProgramImage.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "fluvian/programming/ProgramImage.h"
 
 constexpr int kTemplateFileSize = kTemplateAreaSize;
 

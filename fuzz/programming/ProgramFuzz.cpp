@@ -2,14 +2,14 @@
 // anything. The first byte chooses the way in: even, the bytes are a template file;
 // odd, they are a program with the revision hint and the announced length in the next
 // bytes.
-#include "fluvian/programming/ProgramBuffer.h"
-#include "fluvian/programming/ProgramListing.h"
-#include "fluvian/programming/TemplateFile.h"
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/programming/ProgramListing.h"
+#include "fluvian/programming/TemplateFile.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void CheckTexts(const ProgramImage& p) {
   const struct {
     const char* text;
     size_t width;
-  } texts[] = {{p.ModemNumber, sizeof p.ModemNumber}, {p.PagerServicePhoneNum, sizeof p.PagerServicePhoneNum},
+  } texts[] = {{p.ModemNumber, sizeof p.ModemNumber},   {p.PagerServicePhoneNum, sizeof p.PagerServicePhoneNum},
                {p.PagerNumber1, sizeof p.PagerNumber1}, {p.PagerNumber2, sizeof p.PagerNumber2},
                {p.PagerNumber3, sizeof p.PagerNumber3}, {p.SerialNumber, sizeof p.SerialNumber},
                {p.SiteLocation, sizeof p.SiteLocation}};

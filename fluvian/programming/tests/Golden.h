@@ -2,15 +2,15 @@
 // Golden files of the programming tests: exact bytes that an input must produce. Run the
 // tests with FLUVIAN_UPDATE_GOLDEN=1 to rewrite the files on purpose, then review the
 // diff before committing it.
-#include "platform/system/Files.h"
-#include "platform/testsupport/TestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "platform/system/Files.h"
+#include "platform/testsupport/TestSupport.h"
 
 inline ::testing::AssertionResult MatchesGolden(const std::string& name, std::string_view actual) {
   const std::string path = testsupport::SourcePath("fluvian/programming/tests/golden/" + name);

@@ -1,15 +1,15 @@
-#include "fluvian/programming/ProgramBuffer.h"
-#include "fluvian/programming/ProgramImage.h"
-#include "fluvian/programming/tests/Golden.h"
-#include "fluvian/programming/tests/TestImages.h"
-#include "fluvian/shell/ErrorCodes.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/programming/ProgramImage.h"
+#include "fluvian/programming/tests/Golden.h"
+#include "fluvian/programming/tests/TestImages.h"
+#include "fluvian/shell/ErrorCodes.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(ProgramImage, UnpackThenPackGivesTheSameBytes) {
 
 TEST(ProgramImage, SixteenBitFieldsReplaceTheWholeHeldValue) {
   ProgramImage p;
-  p.LogUnits[0] = -1;         // int32 held, u16 packed
+  p.LogUnits[0] = -1;            // int32 held, u16 packed
   p.BaudRate = int16_t(-27136);  // 38400 as the instrument holds it
   const std::string b = Packed(p, 2);
   ProgramImage q;
@@ -253,7 +253,12 @@ TEST(ProgramImage, LoadsFromASiteFileTemplateBlock) {
       {"format 4", [](FakeSiteFile& f) { f.version = 4; }, 32},
       {"format 101", [](FakeSiteFile& f) { f.version = 101; }, 32},
       {"no template", [](FakeSiteFile& f) { f.block.clear(); }, 32},
-      {"revision 3", [](FakeSiteFile& f) { f.block.resize(2984); f.templateVersion = 3; }, 32},
+      {"revision 3",
+       [](FakeSiteFile& f) {
+         f.block.resize(2984);
+         f.templateVersion = 3;
+       },
+       32},
       {"version -1", [](FakeSiteFile& f) { f.templateVersion = -1; }, 32},
       {"unreadable", [](FakeSiteFile& f) { f.readResult = 1; }, RC_TEMPLATE_UNREADABLE},
   };
@@ -333,7 +338,8 @@ TEST(ProgramImage, LoadsFromTheInstrument) {
       {"no answer", [](FakeInstrument& f) { f.commandResult = RC_NO_RESPONSE; }, RC_NO_RESPONSE, 2, false},
       {"no VER=", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rDONE\n\r"; }, 32, 2, false},
       {"VER=0", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rVER=0\n\rDONE\n\r"; }, 32, 0, false},
-      {"VER=3", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rVER=0003\n\rDONE\n\r"; }, RC_NEEDS_NEWER_PROGRAM, 3, false},
+      {"VER=3", [](FakeInstrument& f) { f.versionReply = "RPVER\n\rVER=0003\n\rDONE\n\r"; }, RC_NEEDS_NEWER_PROGRAM, 3,
+       false},
       {"transfer fails", [](FakeInstrument& f) { f.readResult = RC_XMODEM_TIMEOUT; }, RC_XMODEM_TIMEOUT, 1, true},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
-#include "fluvian/programming/ProgramItems.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "fluvian/programming/ProgramItems.h"
 
 TEST(ProgramItems, SettingListByModel) {
   auto events = [](int model) {

@@ -1,11 +1,11 @@
-#include "fluvian/programming/ProgramListing.h"
-#include "fluvian/programming/tests/Golden.h"
-#include "fluvian/programming/tests/TestImages.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "fluvian/programming/ProgramListing.h"
+#include "fluvian/programming/tests/Golden.h"
+#include "fluvian/programming/tests/TestImages.h"
 
 namespace {
 
@@ -44,7 +44,9 @@ std::vector<std::string> From(const std::vector<std::string>& lines, const std::
   return std::vector<std::string>(it, it + std::min<ptrdiff_t>(count, lines.end() - it));
 }
 
-std::string Pad(const std::string& s, size_t width) { return s + std::string(width > s.size() ? width - s.size() : 0, ' '); }
+std::string Pad(const std::string& s, size_t width) {
+  return s + std::string(width > s.size() ? width - s.size() : 0, ' ');
+}
 
 }  // namespace
 
@@ -115,9 +117,10 @@ TEST(ProgramListing, HeadFlowTable) {
   p.HFTableFlow[3] = 20.25f;
   lines = List(p, 2);
   const auto table = From(lines, "#     <head>", 7);
-  EXPECT_EQ(table, (std::vector<std::string>{"#     <head>   <flow>", "--- --------- ---------", "--- --------- ---------",
-                                             "1   0.00      = 0.00     ", "2   0.00      = 0.00     ",
-                                             "3   0.00      = 0.00     ", "4   1.50      = 20.25    "}));
+  EXPECT_EQ(table,
+            (std::vector<std::string>{"#     <head>   <flow>", "--- --------- ---------", "--- --------- ---------",
+                                      "1   0.00      = 0.00     ", "2   0.00      = 0.00     ",
+                                      "3   0.00      = 0.00     ", "4   1.50      = 20.25    "}));
   p.HFTablePoints = 30000;  // no row beyond the hundredth
   lines = List(p, 2);
   EXPECT_TRUE(Has(lines, "100 0.00      = 0.00     "));
@@ -135,25 +138,57 @@ TEST(ProgramListing, WordsForValues) {
       {"direction 3", [](ProgramImage& p) { p.VelocityDir = 3; }, 1, {Pad("Givarriktning", 30) + "ok\344nnt"}},
       {"modem off", [](ProgramImage&) {}, 4, {Pad("Modem", 30) + "ej vald", " "}},
       {"two pagers",
-       [](ProgramImage& p) { p.ModemBoardPower = 1; p.PagerOption = 1; p.NumPagers = 2; std::strcpy(p.PagerNumber2, "123"); },
+       [](ProgramImage& p) {
+         p.ModemBoardPower = 1;
+         p.PagerOption = 1;
+         p.NumPagers = 2;
+         std::strcpy(p.PagerNumber2, "123");
+       },
        4,
        {"     " + Pad("Minicall service:", 25) + "5555555", "     " + Pad("Minicall #1", 25) + "5555555",
         "     " + Pad("Minicall #2", 25) + "123", " "}},
       {"no pagers counted",
-       [](ProgramImage& p) { p.ModemBoardPower = 1; p.PagerOption = 1; p.NumPagers = 0; }, 4,
+       [](ProgramImage& p) {
+         p.ModemBoardPower = 1;
+         p.PagerOption = 1;
+         p.NumPagers = 0;
+       },
+       4,
        {"     " + Pad("Minicall service:", 25) + "5555555", "     ok\344nnt", " "}},
-      {"purge off", [](ProgramImage& p) { p.AutoPurge = 0; }, 7,
+      {"purge off",
+       [](ProgramImage& p) { p.AutoPurge = 0; },
+       7,
        {"     " + Pad("Auto-renbl\345sning:", 25) + "ej vald", "Ultraljudsgivare"}},
-      {"storm on level", [](ProgramImage& p) { p.StormMode = 1; p.StormTrigger = 1; }, 4,
+      {"storm on level",
+       [](ProgramImage& p) {
+         p.StormMode = 1;
+         p.StormTrigger = 1;
+       },
+       4,
        {Pad("Stormwater start", 30) + "Endast niv\345", Pad("Niv\345-start:", 30) + "1000.00 in.", " "}},
-      {"storm unknown trigger", [](ProgramImage& p) { p.StormMode = 1; p.StormTrigger = 5; }, 4,
+      {"storm unknown trigger",
+       [](ProgramImage& p) {
+         p.StormMode = 1;
+         p.StormTrigger = 5;
+       },
+       4,
        {"ok\344nnt", " ", "Larm (Kanal)"}},
       {"rain period 0:00",
-       [](ProgramImage& p) { p.StormMode = 1; p.StormTrigger = 0; p.StormPeriod[0] = 0; p.StormPeriod[1] = 0; }, 4,
+       [](ProgramImage& p) {
+         p.StormMode = 1;
+         p.StormTrigger = 0;
+         p.StormPeriod[0] = 0;
+         p.StormPeriod[1] = 0;
+       },
+       4,
        {Pad("Regn-start:", 30) + "100.00 in.", Pad("Regnperiod", 30) + "0:00 (hh:mm)", " "}},
-      {"pacing 2 is off", [](ProgramImage& p) { p.PaceEnabled = 2; }, 4,
+      {"pacing 2 is off",
+       [](ProgramImage& p) { p.PaceEnabled = 2; },
+       4,
        {Pad("Givarriktning", 30) + "uppstr\366ms", " ", Pad("Modem", 30) + "ej vald"}},
-      {"pacing on", [](ProgramImage& p) { p.PaceEnabled = 1; }, 4,
+      {"pacing on",
+       [](ProgramImage& p) { p.PaceEnabled = 1; },
+       4,
        {Pad("Provtagarutg\345ng", 30) + "100 gal", " ", Pad("Modem", 30) + "ej vald"}},
   };
   for (const Case& c : cases) {
@@ -174,20 +209,26 @@ TEST(ProgramListing, AlarmLines) {
     std::string expected;
   } cases[] = {
       {3, 0, 0, Pad("1)", 4) + Pad("ledig", 20)},
-      {3, 0x03, 1, Pad("1)", 4) + Pad("rapport via modem", 20) + Pad("Niv\345 (h\366g)", 22) + Pad("1.50", 10) +
-                       Pad("0.25", 10) + "in."},
-      {11, 0x04, 2, Pad("1)", 4) + Pad("aktivera rel\344 #2", 20) + Pad("Fl\366de (variation)", 22) + Pad("1.50", 10) +
-                        Pad("0.25", 10) + "cfs"},
-      {11, 0x08, 0, Pad("1)", 4) + Pad("aktivera rel\344 #3", 20) + Pad("Fl\366de (l\345g)", 22) + Pad("1.50", 10) +
-                        Pad("0.25", 10) + "cfs"},
-      {1, 0x20, 1, Pad("1)", 4) + Pad("start Provtagn ", 20) + Pad("Regn (Variation)", 22) + Pad("1.50", 10) +
-                       Pad("0.25", 10) + "in."},
-      {21, 0x10, 0, Pad("1)", 4) + Pad("aktivera rel\344 #4", 20) + Pad("Niv\345 3 (l\345g)", 22) + Pad("1.50", 10) +
-                        Pad("0.25", 10) + "in."},
-      {17, 0x02, 1, Pad("1)", 4) + Pad("aktivera rel\344 #1", 20) + Pad("Kond. Temp. (h\366g)", 22) + Pad("1.50", 10) +
-                        Pad("0.25", 10) + "ppm"},
-      {40, 0x01, 1, Pad("1)", 4) + Pad("rapport via modem", 20) + Pad("ok\344nnt", 22) + Pad("1.50", 10) +
-                        Pad("0.25", 10)},
+      {3, 0x03, 1,
+       Pad("1)", 4) + Pad("rapport via modem", 20) + Pad("Niv\345 (h\366g)", 22) + Pad("1.50", 10) + Pad("0.25", 10) +
+           "in."},
+      {11, 0x04, 2,
+       Pad("1)", 4) + Pad("aktivera rel\344 #2", 20) + Pad("Fl\366de (variation)", 22) + Pad("1.50", 10) +
+           Pad("0.25", 10) + "cfs"},
+      {11, 0x08, 0,
+       Pad("1)", 4) + Pad("aktivera rel\344 #3", 20) + Pad("Fl\366de (l\345g)", 22) + Pad("1.50", 10) +
+           Pad("0.25", 10) + "cfs"},
+      {1, 0x20, 1,
+       Pad("1)", 4) + Pad("start Provtagn ", 20) + Pad("Regn (Variation)", 22) + Pad("1.50", 10) + Pad("0.25", 10) +
+           "in."},
+      {21, 0x10, 0,
+       Pad("1)", 4) + Pad("aktivera rel\344 #4", 20) + Pad("Niv\345 3 (l\345g)", 22) + Pad("1.50", 10) +
+           Pad("0.25", 10) + "in."},
+      {17, 0x02, 1,
+       Pad("1)", 4) + Pad("aktivera rel\344 #1", 20) + Pad("Kond. Temp. (h\366g)", 22) + Pad("1.50", 10) +
+           Pad("0.25", 10) + "ppm"},
+      {40, 0x01, 1,
+       Pad("1)", 4) + Pad("rapport via modem", 20) + Pad("ok\344nnt", 22) + Pad("1.50", 10) + Pad("0.25", 10)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(AlarmLineText(p, 1, c.channel, c.action, 1.5f, 0.25f, c.trigger), c.expected) << c.channel;

@@ -1,15 +1,15 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+
 #include "fluvian/programming/TemplateFile.h"
 #include "fluvian/programming/tests/TestImages.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <array>
-#include <cstring>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;

@@ -1,8 +1,8 @@
 #pragma once
 // Images that the programming tests share.
-#include "fluvian/programming/ProgramImage.h"
-
 #include <cstring>
+
+#include "fluvian/programming/ProgramImage.h"
 
 // Every element of every field holds a different value (texts a run of letters), so that
 // a field packed at the wrong place or with the wrong width shows.
@@ -13,12 +13,36 @@ inline ProgramImage PatternImage() {
     for (int i = 0; i < f.count; ++i, ++n) {
       void* at = FieldAddress(image, f, i);
       switch (f.held) {
-        case HeldType::I16: { int16_t v = int16_t(n * 3); std::memcpy(at, &v, 2); break; }
-        case HeldType::U16: { uint16_t v = uint16_t(n * 5); std::memcpy(at, &v, 2); break; }
-        case HeldType::I32: { int32_t v = n * 7 % 65536; std::memcpy(at, &v, 4); break; }
-        case HeldType::U32: { uint32_t v = 0x89ABCDEFu + n; std::memcpy(at, &v, 4); break; }
-        case HeldType::F32: { float v = n * 0.25f; std::memcpy(at, &v, 4); break; }
-        case HeldType::U8: { uint8_t v = uint8_t(n); std::memcpy(at, &v, 1); break; }
+        case HeldType::I16: {
+          int16_t v = int16_t(n * 3);
+          std::memcpy(at, &v, 2);
+          break;
+        }
+        case HeldType::U16: {
+          uint16_t v = uint16_t(n * 5);
+          std::memcpy(at, &v, 2);
+          break;
+        }
+        case HeldType::I32: {
+          int32_t v = n * 7 % 65536;
+          std::memcpy(at, &v, 4);
+          break;
+        }
+        case HeldType::U32: {
+          uint32_t v = 0x89ABCDEFu + n;
+          std::memcpy(at, &v, 4);
+          break;
+        }
+        case HeldType::F32: {
+          float v = n * 0.25f;
+          std::memcpy(at, &v, 4);
+          break;
+        }
+        case HeldType::U8: {
+          uint8_t v = uint8_t(n);
+          std::memcpy(at, &v, 1);
+          break;
+        }
         case HeldType::Char: {
           char v = f.type == WireType::Text && i == f.count - 1 ? '\0' : char('A' + n % 26);
           std::memcpy(at, &v, 1);
