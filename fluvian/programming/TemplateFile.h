@@ -12,6 +12,10 @@
 
 constexpr int kTemplateFileSize = kTemplateAreaSize;
 
+// Titles of the save and open dialogs (language slots).
+constexpr int kSaveTemplateTitleSlot = 76;  // "Spara programminställn."
+constexpr int kLoadTemplateTitleSlot = 77;  // "Ladda prog inst från fil"
+
 // ".Q1A" ... ".Q7A" by model code 0..8; "" for any other code.
 std::string TemplateExtension(int modelCode);
 // The dialog filter: pattern "*.Q1A" and description "Template files (*.Q1A)".

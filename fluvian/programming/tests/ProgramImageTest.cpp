@@ -419,6 +419,9 @@ TEST(ProgramImage, LoadAndSaveFindTheirSources) {
   link.program = Packed(PatternImage(), 2);
   link.announced = int64_t(link.program.size());
   std::string opened;
+  struct Restore {
+    ~Restore() { SetProgramSources({}); }
+  } restore;
   SetProgramSources({[&](const std::string& path) {
                        opened = path;
                        auto f = std::make_unique<FakeSiteFile>();
@@ -432,5 +435,4 @@ TEST(ProgramImage, LoadAndSaveFindTheirSources) {
   EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
   EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_OK);
   EXPECT_EQ(link.sentLength, 1788);
-  SetProgramSources({});
 }
