@@ -248,6 +248,24 @@ TEST_F(Reorg, AnalysisRefusesWhatItCannotReorganize) {
   EXPECT_FALSE(std::filesystem::exists(other + "-orig"));
 }
 
+// A listed root inside one of the outer root's data sub-directories is copied once, below
+// its own place, not a second time into the outer layout.
+TEST_F(Reorg, InnerRootInsideTextIsCopiedOnce) {
+  std::string sub = data + "/TEXT/Sub";
+  MakeDataDir(sub);
+  Put(sub + "/0701.789", SiteFileBytes("SITE3", "sub"));
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,2," + data + "," + sub);
+  Analyze();
+  ASSERT_EQ(engine.DriveGroups().size(), 1u);
+  ASSERT_EQ(engine.DriveGroups()[0].relocators.size(), 1u);
+  EXPECT_EQ(engine.GetFileCount(), 6);  // five in Data, one in Sub
+  engine.Reorganize();
+  auto tree = Tree(data);
+  EXPECT_EQ(tree["TEXT/Sub/0701.789"], SiteFileBytes("SITE3", "sub"));
+  EXPECT_EQ(tree.count("0701.789"), 0u);
+  EXPECT_EQ(tree.count("TEXT/0701.789"), 0u);
+}
+
 TEST_F(Reorg, DiskSpaceSummary) {
   Put(data + "/TEXT/big.txt", std::string(100 * 1024, 'x'));
   Analyze();
