@@ -207,8 +207,9 @@ CSummaryDlg::CSummaryDlg(ReorgContext& ctx) : ReorgPage(ctx, "CSummaryDlg", "Sum
   auto* recalculate = Button("recalculate", "Recalculate", [this] { OnRecalculate(); });
   auto* spaceLayout = new QVBoxLayout(spaceBox);
   spaceLayout->addWidget(space_);
-  spaceLayout->addLayout(Row({recalculate}, false));
-  spaceLayout->itemAt(1)->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding));
+  auto* recalculateRow = Row({recalculate}, false);
+  recalculateRow->addStretch();
+  spaceLayout->addLayout(recalculateRow);
   useSiteSubDir_ = new QCheckBox("Use Site Sub Directories", this);
   useSiteSubDir_->setObjectName("useSiteSubDir");
   auto* help = Button("help", "Help", [this] { OnHelp(); });
