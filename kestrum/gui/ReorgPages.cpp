@@ -6,8 +6,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,9 +13,14 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "platform/system/Files.h"
+#include "ui_AboutForm.h"
+#include "ui_DataDirectoryForm.h"
+#include "ui_ReorgCompleteForm.h"
+#include "ui_ReorgMainForm.h"
+#include "ui_ReorgProgressForm.h"
+#include "ui_SummaryForm.h"
 
 namespace kestrum {
 namespace {
@@ -28,25 +31,6 @@ struct WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QListWidget* MakeList(QWidget* parent, const char* name, bool sorted) {
-  auto* list = new QListWidget(parent);
-  list->setObjectName(name);
-  list->setSortingEnabled(sorted);
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  return list;
-}
-
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, bool stretchBetween) {
-  auto* row = new QHBoxLayout;
-  bool first = true;
-  for (QWidget* w : widgets) {
-    if (!first && stretchBetween) row->addStretch();
-    row->addWidget(w);
-    first = false;
-  }
-  return row;
-}
-
 }  // namespace
 
 // ---- common ------------------------------------------------------------------------
@@ -56,10 +40,7 @@ ReorgPage::ReorgPage(ReorgContext& ctx, const char* objectName, const char* titl
   setWindowTitle(title);
 }
 
-QPushButton* ReorgPage::Button(const char* name, const char* text, std::function<void()> onClick) {
-  auto* button = new QPushButton(text, this);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+QPushButton* ReorgPage::Wire(QPushButton* button, std::function<void()> onClick) {
   connect(button, &QPushButton::clicked, this, [onClick] { onClick(); });
   return button;
 }
@@ -89,21 +70,13 @@ int ReorgPage::RunNext(ReorgPage& next) {
 // ---- main page ---------------------------------------------------------------------
 
 CReorgDlg::CReorgDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgDlg", "Kestrum") {
-  auto* group = new QGroupBox("Fluvian Data Directory File (dirpref.dat)", this);
-  edit_ = new QLineEdit(group);
-  edit_->setObjectName("path");
-  edit_->setEnabled(false);
-  auto* browse = Button("browse", "Browse...", [this] { OnBrowse(); });
-  auto* groupRow = new QHBoxLayout(group);
-  groupRow->addWidget(edit_, 1);
-  groupRow->addWidget(browse);
-  next_ = Button("next", "Next >>", [this] { OnNext(); });
-  auto* help = Button("help", "Help", [this] { OnHelp(); });
-  auto* cancel = Button("cancel", "Cancel", [this] { OnCancel(); });
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(group);
-  layout->addLayout(Row({cancel, help, next_}, true));
-  setMinimumWidth(560);
+  Ui::ReorgMainForm ui;
+  ui.setupUi(this);
+  edit_ = ui.path;
+  next_ = Wire(ui.next, [this] { OnNext(); });
+  Wire(ui.browse, [this] { OnBrowse(); });
+  Wire(ui.help, [this] { OnHelp(); });
+  Wire(ui.cancel, [this] { OnCancel(); });
 
   // The About item of the system menu lives in the page's context menu here.
   auto* about = new QAction("&About Kestrum...", this);
@@ -158,14 +131,12 @@ void CReorgDlg::OnNext() {
 
 CDataDirectoryDlg::CDataDirectoryDlg(ReorgContext& ctx, const QString& path)
     : ReorgPage(ctx, "CDataDirectoryDlg", "Source Data Directories"), path_(path) {
-  list_ = MakeList(this, "sources", true);
-  auto* back = Button("back", "<< Back", [this] { OnBack(); });
-  auto* cancel = Button("cancel", "Cancel", [this] { OnCancel(); });
-  next_ = Button("next", "Next >>", [this] { OnNext(); });
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list_);
-  layout->addLayout(Row({back, cancel, next_}, true));
-  resize(560, 320);
+  Ui::DataDirectoryForm ui;
+  ui.setupUi(this);
+  list_ = ui.sources;
+  next_ = Wire(ui.next, [this] { OnNext(); });
+  Wire(ui.back, [this] { OnBack(); });
+  Wire(ui.cancel, [this] { OnCancel(); });
 
   std::string pref = FromQt(path_);
   ctx_.engine.LoadDataDirectories(pref);
@@ -199,32 +170,16 @@ void CDataDirectoryDlg::OnNext() {
 // ---- summary page ------------------------------------------------------------------
 
 CSummaryDlg::CSummaryDlg(ReorgContext& ctx) : ReorgPage(ctx, "CSummaryDlg", "Summary & Approval") {
-  auto* locationsBox = new QGroupBox("New Location(s) Summary", this);
-  locations_ = MakeList(locationsBox, "locations", false);
-  (new QVBoxLayout(locationsBox))->addWidget(locations_);
-  auto* spaceBox = new QGroupBox("Disk Space Summary", this);
-  space_ = MakeList(spaceBox, "diskSpace", false);
-  auto* recalculate = Button("recalculate", "Recalculate", [this] { OnRecalculate(); });
-  auto* spaceLayout = new QVBoxLayout(spaceBox);
-  spaceLayout->addWidget(space_);
-  auto* recalculateRow = Row({recalculate}, false);
-  recalculateRow->addStretch();
-  spaceLayout->addLayout(recalculateRow);
-  useSiteSubDir_ = new QCheckBox("Use Site Sub Directories", this);
-  useSiteSubDir_->setObjectName("useSiteSubDir");
-  auto* help = Button("help", "Help", [this] { OnHelp(); });
-  auto* back = Button("back", "<< Back", [this] { OnBack(); });
-  auto* cancel = Button("cancel", "Cancel", [this] { OnCancel(); });
-  next_ = Button("next", "Next >>", [this] { OnNext(); });
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(locationsBox);
-  layout->addWidget(spaceBox);
-  auto* checkRow = new QHBoxLayout;
-  checkRow->addWidget(useSiteSubDir_, 1);
-  checkRow->addWidget(help);
-  layout->addLayout(checkRow);
-  layout->addLayout(Row({back, cancel, next_}, true));
-  resize(640, 440);
+  Ui::SummaryForm ui;
+  ui.setupUi(this);
+  locations_ = ui.locations;
+  space_ = ui.diskSpace;
+  useSiteSubDir_ = ui.useSiteSubDir;
+  next_ = Wire(ui.next, [this] { OnNext(); });
+  Wire(ui.recalculate, [this] { OnRecalculate(); });
+  Wire(ui.help, [this] { OnHelp(); });
+  Wire(ui.back, [this] { OnBack(); });
+  Wire(ui.cancel, [this] { OnCancel(); });
 
   Fill();
   useSiteSubDir_->setChecked(false);
@@ -264,24 +219,14 @@ void CSummaryDlg::OnNext() {
 // ---- progress page -----------------------------------------------------------------
 
 CReorgProgressDlg::CReorgProgressDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgProgressDlg", "Reorganization Progress") {
+  Ui::ReorgProgressForm ui;
+  ui.setupUi(this);
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowSystemMenuHint);
-  auto* layout = new QVBoxLayout(this);
-  const char* names[3] = {"line1", "line2", "line3"};
-  for (int i = 0; i < 3; ++i) {
-    lines_[i] = new QLabel(QString("Line %1").arg(i + 1), this);
-    lines_[i]->setObjectName(names[i]);
-    lines_[i]->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lines_[i]);
-  }
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName("progress");
-  layout->addWidget(progress_);
-  next_ = Button("next", "Next >>", [this] { OnNext(); });
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(next_);
-  layout->addLayout(row);
-  setMinimumWidth(560);
+  lines_[0] = ui.line1;
+  lines_[1] = ui.line2;
+  lines_[2] = ui.line3;
+  progress_ = ui.progress;
+  next_ = Wire(ui.next, [this] { OnNext(); });
 
   int files = ctx_.engine.GetFileCount();
   lines_[0]->setText(ToQt(Format("Copying %d files", files)));
@@ -337,17 +282,13 @@ void CReorgProgressDlg::OnReorgDone() {
 
 CAcknowledgeReorgCompleteDlg::CAcknowledgeReorgCompleteDlg(ReorgContext& ctx)
     : ReorgPage(ctx, "CAcknowledgeReorgCompleteDlg", "Reorganization Complete") {
-  auto* message = new QLabel(this);
-  message->setObjectName("message");
-  message->setText(ToQt(Format("Completed reorganization of %d files\n\t%d Errors\n\t%d Warnings\n\tView event log "
-                               "for details.",
-                               ctx_.engine.GetFileCount(), ctx_.log.ErrorCount(), ctx_.log.WarningCount())));
-  auto* viewLog = Button("viewLog", "View Log...", [this] { OnViewLog(); });
-  auto* finish = Button("finish", "Finish", [this] { OnFinish(); });
-  finish->setDefault(true);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(message);
-  layout->addLayout(Row({viewLog, finish}, true));
+  Ui::ReorgCompleteForm ui;
+  ui.setupUi(this);
+  ui.message->setText(ToQt(Format("Completed reorganization of %d files\n\t%d Errors\n\t%d Warnings\n\tView event "
+                                  "log for details.",
+                                  ctx_.engine.GetFileCount(), ctx_.log.ErrorCount(), ctx_.log.WarningCount())));
+  Wire(ui.viewLog, [this] { OnViewLog(); });
+  Wire(ui.finish, [this] { OnFinish(); });
 }
 
 void CAcknowledgeReorgCompleteDlg::OnViewLog() {
@@ -367,13 +308,9 @@ void CAcknowledgeReorgCompleteDlg::OnViewLog() {
 // ---- about box ---------------------------------------------------------------------
 
 CAboutDlg::CAboutDlg(ReorgContext& ctx) : ReorgPage(ctx, "CAboutDlg", "About Kestrum") {
-  auto* text = new QLabel("Kestrum Version 1.0", this);
-  auto* ok = new QPushButton("OK", this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] { End(kIdOk); });
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(text);
-  layout->addLayout(Row({ok}, false));
+  Ui::AboutForm ui;
+  ui.setupUi(this);
+  Wire(ui.ok, [this] { End(kIdOk); });
 }
 
 }  // namespace kestrum

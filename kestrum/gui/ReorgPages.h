@@ -32,8 +32,8 @@ public:
   void reject() override { End(kIdCancel); }
 
 protected:
-  // A push button with an object name, wired to `onClick`.
-  QPushButton* Button(const char* name, const char* text, std::function<void()> onClick);
+  // Connects a button of the page's form to `onClick`.
+  QPushButton* Wire(QPushButton* button, std::function<void()> onClick);
   // Hides this page, runs `next` and returns its result.
   int RunNext(ReorgPage& next);
   ReorgContext& ctx_;
