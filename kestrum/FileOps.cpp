@@ -76,23 +76,29 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
 }  // namespace
 
 std::string GetShellStatusText(int status) {
-  static const char* const kTexts[] = {"Success",       "Invalid Argument", "Renamed",      "Delete failed",
-                                       "Access denied", "File not found",   "Path not found", "Out of memory",
+  static const char* const kTexts[] = {"Success",       "Invalid Argument",  "Renamed",        "Delete failed",
+                                       "Access denied", "File not found",    "Path not found", "Out of memory",
                                        "DLL not found", "Unspecified error", "Undefined"};
   return status >= 0 && status <= 10 ? kTexts[status] : kTexts[10];
 }
 
 int MapShellError(int err) {
   switch (err) {
-    case 0: return kShellSuccess;
-    case ENOENT: return kShellFileNotFound;
-    case ENOTDIR: return kShellPathNotFound;
+    case 0:
+      return kShellSuccess;
+    case ENOENT:
+      return kShellFileNotFound;
+    case ENOTDIR:
+      return kShellPathNotFound;
     case EACCES:
     case EPERM:
     case EBUSY:
-    case EROFS: return kShellAccessDenied;
-    case ENOMEM: return kShellOutOfMemory;
-    default: return kShellUnspecified;
+    case EROFS:
+      return kShellAccessDenied;
+    case ENOMEM:
+      return kShellOutOfMemory;
+    default:
+      return kShellUnspecified;
   }
 }
 

@@ -24,7 +24,7 @@ std::string GetShellStatusText(int status);
 int MapShellError(int err);
 
 class ReorgFileOps {
-public:
+ public:
   virtual ~ReorgFileOps() = default;
   // Copies a file without ever overwriting: when `to` exists the copy takes a new free
   // name beside it, reported in `newName` with status kShellRenamed. Contents, mode and
@@ -41,7 +41,7 @@ public:
 
 // The questions and notices the relocation shows while it runs.
 class ReorgPrompts {
-public:
+ public:
   virtual ~ReorgPrompts() = default;
   virtual bool AskYesNo(const std::string& text) = 0;  // question icon
   virtual void Inform(const std::string& text) = 0;    // information icon

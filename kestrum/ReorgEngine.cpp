@@ -117,8 +117,8 @@ void CReorgEngine::Analyze() {
       same->sources.push_back(source);
       continue;
     }
-    auto at = std::find_if(roots_.begin(), roots_.end(),
-                           [&](const CDataRoot& r) { return r.path.size() > root.size(); });
+    auto at =
+        std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path.size() > root.size(); });
     roots_.insert(at, CDataRoot{root, {source}});
   }
 
@@ -235,8 +235,8 @@ std::vector<std::pair<int, std::string>> CReorgEngine::GetDiskSpaceSummary() con
     std::string needText = FormatSizeText(need);
     uint64_t bytes = 0;
     if (!ops_.FreeSpace(group.volume, bytes)) {
-      out.emplace_back(2, Format("Unable to get available space on %s. Require %s for reorganization", volume,
-                                 needText.c_str()));
+      out.emplace_back(
+          2, Format("Unable to get available space on %s. Require %s for reorganization", volume, needText.c_str()));
       continue;
     }
     uint64_t free = bytes / 1024;
@@ -249,8 +249,8 @@ std::vector<std::pair<int, std::string>> CReorgEngine::GetDiskSpaceSummary() con
                                  "reorganization.",
                                  volume, freeText.c_str(), needText.c_str()));
     else
-      out.emplace_back(
-          0, Format("Available space on %s %s. Require %s for reorganization", volume, freeText.c_str(), needText.c_str()));
+      out.emplace_back(0, Format("Available space on %s %s. Require %s for reorganization", volume, freeText.c_str(),
+                                 needText.c_str()));
   }
   return out;
 }
@@ -297,9 +297,12 @@ std::string CDirRelocator::GetBackupName() const {
 std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CReorgFile& file) {
   std::string dest = temp + file.relativePath;
   switch (file.dirType) {
-    case kDirText: return dest + "/TEXT/";
-    case kDirMerge: return dest + "/MERGE/";
-    case kDirEdit: return dest + "/EDIT/";
+    case kDirText:
+      return dest + "/TEXT/";
+    case kDirMerge:
+      return dest + "/MERGE/";
+    case kDirEdit:
+      return dest + "/EDIT/";
     case kDirSite:
     case kDirOther:
       dest += '/';
@@ -316,7 +319,8 @@ std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CR
         dest += '/';
       }
       return dest;
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -377,10 +381,11 @@ bool CDirRelocator::RenameRootToBackup(const std::string& root, const std::strin
             Format("Access has been denied to directory or directory in %s.\nDo you want to retry?", root.c_str())))
       break;
     if (attempt == kAttempts) break;
-    engine_.Prompts().Inform(Format("Try to resolve problem by closing all applications that may be accessing %s.\n"
-                                    "Select OK once all applications have been closed to retry. You have %d retries "
-                                    "left.",
-                                    root.c_str(), kAttempts - attempt - 1));
+    engine_.Prompts().Inform(
+        Format("Try to resolve problem by closing all applications that may be accessing %s.\n"
+               "Select OK once all applications have been closed to retry. You have %d retries "
+               "left.",
+               root.c_str(), kAttempts - attempt - 1));
   }
   log.Error(Format("Failed to rename %s to %s. Reason: %s", root.c_str(), backup.c_str(),
                    GetShellStatusText(status).c_str()));
@@ -401,8 +406,8 @@ void CDirRelocator::Relocate() {
   engine_.CopyReorgFiles(*this, temp, allCopied);
   if (!allCopied) {
     // The root keeps its name and its data; the copies made so far stay in temp.
-    log.Error(Format("%s was not reorganized because not every file could be copied. Files copied to %s",
-                     root.c_str(), temp.c_str()));
+    log.Error(Format("%s was not reorganized because not every file could be copied. Files copied to %s", root.c_str(),
+                     temp.c_str()));
     return;
   }
   std::string backup = GetBackupName();
@@ -506,8 +511,7 @@ std::string GetDirPrefWriteText(int status) {
   return status >= 0 && status <= 6 ? kTexts[status] : kTexts[6];
 }
 
-int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName,
-                     ReorgFileOps& ops) {
+int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName, ReorgFileOps& ops) {
   copyName.clear();
   std::string dir = GetMainProgramDir();
   if (dir.empty()) return kWriteNoInstallDir;

@@ -25,8 +25,8 @@ namespace kestrum {
 class CReorgEngine;
 
 struct CReorgFile {
-  std::string source;        // full path
-  int dirType = kDirOther;   // of the directory that holds it
+  std::string source;       // full path
+  int dirType = kDirOther;  // of the directory that holds it
   int fileType = 0;
   std::string relativePath;  // "" under the unit's own root, else "/inner/root"
   std::string siteId;        // at most 9 characters
@@ -38,14 +38,14 @@ struct CDataRoot {
 };
 
 class CDirRelocator {
-public:
+ public:
   enum Outcome { kNotRun, kRelocated, kNothingToCopy, kFailed };
 
   explicit CDirRelocator(CReorgEngine& engine) : engine_(engine) {}
 
   std::vector<CDataRoot> roots;  // its own root first
   std::vector<CReorgFile> files;
-  uint64_t size = 0;             // KB
+  uint64_t size = 0;  // KB
   std::atomic<int> processed{0};
   Outcome outcome = kNotRun;
 
@@ -54,7 +54,7 @@ public:
   std::string GetBackupName() const;
   void Relocate();
 
-private:
+ private:
   bool RenameRootToBackup(const std::string& root, const std::string& backup, const std::string& temp,
                           std::string& renamedTo);
   CReorgEngine& engine_;
@@ -67,7 +67,7 @@ struct CDriveGroup {
 };
 
 class CReorgEngine {
-public:
+ public:
   CReorgEngine(CReorgLog& log, ReorgFileOps& ops, ReorgPrompts& prompts) : log_(log), ops_(ops), prompts_(prompts) {}
 
   void LoadDataDirectories(const std::string& path);
@@ -94,7 +94,7 @@ public:
   ReorgFileOps& Ops() { return ops_; }
   ReorgPrompts& Prompts() { return prompts_; }
 
-private:
+ private:
   void ScanDirectory(CDirRelocator& relocator, const std::string& dir, const std::string& relative, int depth);
 
   CReorgLog& log_;
@@ -120,8 +120,7 @@ enum DirPrefWriteStatus {
   kWriteUndefined = 6,
 };
 std::string GetDirPrefWriteText(int status);
-int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName,
-                     ReorgFileOps& ops);
+int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName, ReorgFileOps& ops);
 
 int SetReorgCompleteFlag(bool value);
 int SetUseSiteSubDirFlag(bool value);

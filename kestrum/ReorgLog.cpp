@@ -98,8 +98,8 @@ void CReorgLog::Info(const std::string& text) {
 
 void CReorgLog::WriteLine(const char* level, const std::string& text) {
   platform::LocalTime t = platform::CurrentClock().Now();
-  std::string line = Format("%02d/%02d/%4d %02d:%02d:%02d %s: ", t.month, t.day, t.year, t.hour, t.minute,
-                            t.second, level);
+  std::string line =
+      Format("%02d/%02d/%4d %02d:%02d:%02d %s: ", t.month, t.day, t.year, t.hour, t.minute, t.second, level);
   line += text;
   line += "\r\n";
   std::fwrite(line.data(), 1, line.size(), file_);

@@ -16,7 +16,7 @@ namespace kestrum {
 std::string GetVersionInfoString(const std::string& file, const std::string& key);
 
 class CReorgLog {
-public:
+ public:
   enum OpenError {
     kNoError = 0,
     kNoProgramDir = 1,
@@ -47,7 +47,7 @@ public:
   // Closes the file and sets both counts to 0, as deleting the log does.
   void Reset();
 
-private:
+ private:
   void WriteLine(const char* level, const std::string& text);
 
   std::string fileName_;

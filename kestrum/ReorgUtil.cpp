@@ -147,7 +147,7 @@ int GetDirType(const std::string& name) {
 }
 
 std::string GetDirTypeText(int type) {
-  static const char* const kTexts[] = {"text directory", "merge directory",      "edit directory",
+  static const char* const kTexts[] = {"text directory", "merge directory",       "edit directory",
                                        "site directory", "not a Tavro directory", "invalid directory"};
   return type >= 0 && type <= 5 ? kTexts[type] : "invalid directory";
 }

@@ -13,13 +13,13 @@ namespace kestrum {
 // Every message box and question of the wizard. The engine's questions arrive on the
 // worker thread; the message-box implementation shows them on the GUI thread.
 class WizardPrompts : public ReorgPrompts {
-public:
-  virtual void Error(const std::string& text) = 0;          // error icon
-  virtual bool AskOkCancel(const std::string& text) = 0;    // question icon
+ public:
+  virtual void Error(const std::string& text) = 0;        // error icon
+  virtual bool AskOkCancel(const std::string& text) = 0;  // question icon
 };
 
 class MessageBoxPrompts : public WizardPrompts {
-public:
+ public:
   bool AskYesNo(const std::string& text) override;
   void Inform(const std::string& text) override;
   void Exclaim(const std::string& text) override;
@@ -44,12 +44,12 @@ struct ReorgContext {
 };
 
 class CReorgApp {
-public:
+ public:
   explicit CReorgApp(ReorgContext& context) : ctx_(context) {}
   // The whole run; returns the process's exit status.
   int InitInstance();
 
-private:
+ private:
   ReorgContext& ctx_;
 };
 

@@ -95,8 +95,7 @@ void CReorgDlg::SetPath(const QString& path) {
 }
 
 void CReorgDlg::OnBrowse() {
-  QString chosen = QFileDialog::getOpenFileName(this, QString(), path_,
-                                                "Fluvian Data Directory Files (dirpref.dat)");
+  QString chosen = QFileDialog::getOpenFileName(this, QString(), path_, "Fluvian Data Directory Files (dirpref.dat)");
   if (!chosen.isEmpty()) SetPath(chosen);
 }
 
@@ -218,7 +217,8 @@ void CSummaryDlg::OnNext() {
 
 // ---- progress page -----------------------------------------------------------------
 
-CReorgProgressDlg::CReorgProgressDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgProgressDlg", "Reorganization Progress") {
+CReorgProgressDlg::CReorgProgressDlg(ReorgContext& ctx)
+    : ReorgPage(ctx, "CReorgProgressDlg", "Reorganization Progress") {
   Ui::ReorgProgressForm ui;
   ui.setupUi(this);
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowSystemMenuHint);
@@ -284,9 +284,10 @@ CAcknowledgeReorgCompleteDlg::CAcknowledgeReorgCompleteDlg(ReorgContext& ctx)
     : ReorgPage(ctx, "CAcknowledgeReorgCompleteDlg", "Reorganization Complete") {
   Ui::ReorgCompleteForm ui;
   ui.setupUi(this);
-  ui.message->setText(ToQt(Format("Completed reorganization of %d files\n\t%d Errors\n\t%d Warnings\n\tView event "
-                                  "log for details.",
-                                  ctx_.engine.GetFileCount(), ctx_.log.ErrorCount(), ctx_.log.WarningCount())));
+  ui.message->setText(
+      ToQt(Format("Completed reorganization of %d files\n\t%d Errors\n\t%d Warnings\n\tView event "
+                  "log for details.",
+                  ctx_.engine.GetFileCount(), ctx_.log.ErrorCount(), ctx_.log.WarningCount())));
   Wire(ui.viewLog, [this] { OnViewLog(); });
   Wire(ui.finish, [this] { OnFinish(); });
 }

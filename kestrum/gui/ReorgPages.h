@@ -24,31 +24,31 @@ enum PageResult { kIdOk = 1, kIdCancel = 2, kIdBack = 4 };
 
 class ReorgPage : public QDialog {
   Q_OBJECT
-public:
+ public:
   ReorgPage(ReorgContext& ctx, const char* objectName, const char* title);
   // Runs the page modally until End(); returns the result given to End().
   int Exec();
   void End(int result);
   void reject() override { End(kIdCancel); }
 
-protected:
+ protected:
   // Connects a button of the page's form to `onClick`.
   QPushButton* Wire(QPushButton* button, std::function<void()> onClick);
   // Hides this page, runs `next` and returns its result.
   int RunNext(ReorgPage& next);
   ReorgContext& ctx_;
 
-private:
+ private:
   QEventLoop* loop_ = nullptr;
 };
 
 class CReorgDlg : public ReorgPage {
   Q_OBJECT
-public:
+ public:
   explicit CReorgDlg(ReorgContext& ctx);
   QString Path() const { return path_; }
 
-private:
+ private:
   void SetPath(const QString& path);
   void OnNext();
   void OnBrowse();
@@ -62,10 +62,10 @@ private:
 
 class CDataDirectoryDlg : public ReorgPage {
   Q_OBJECT
-public:
+ public:
   CDataDirectoryDlg(ReorgContext& ctx, const QString& path);
 
-private:
+ private:
   void OnNext();
   void OnBack() { End(kIdBack); }
   void OnCancel() { End(kIdCancel); }
@@ -77,10 +77,10 @@ private:
 
 class CSummaryDlg : public ReorgPage {
   Q_OBJECT
-public:
+ public:
   explicit CSummaryDlg(ReorgContext& ctx);
 
-private:
+ private:
   void Fill();
   void OnRecalculate();
   void OnNext();
@@ -95,16 +95,16 @@ private:
 
 class CReorgProgressDlg : public ReorgPage {
   Q_OBJECT
-public:
+ public:
   explicit CReorgProgressDlg(ReorgContext& ctx);
   ~CReorgProgressDlg() override;
   // The page cannot be closed while the worker runs: only Next ends it.
   void reject() override {}
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   void OnTimer();
   void OnReorgDone();
   void OnNext() { End(kIdOk); }
@@ -117,17 +117,17 @@ private:
 
 class CAcknowledgeReorgCompleteDlg : public ReorgPage {
   Q_OBJECT
-public:
+ public:
   explicit CAcknowledgeReorgCompleteDlg(ReorgContext& ctx);
 
-private:
+ private:
   void OnViewLog();
   void OnFinish() { End(kIdOk); }
 };
 
 class CAboutDlg : public ReorgPage {
   Q_OBJECT
-public:
+ public:
   explicit CAboutDlg(ReorgContext& ctx);
 };
 

@@ -70,7 +70,7 @@ struct ScriptedPrompts : ReorgPrompts {
 };
 
 struct FaultOps : ReorgFileOps {
-  std::function<int(const std::string&, const std::string&)> copyFault;    // non-zero: fail with it
+  std::function<int(const std::string&, const std::string&)> copyFault;  // non-zero: fail with it
   std::function<int(const std::string&, const std::string&)> renameFault;
   int64_t freeKb = -1;  // -1: the real free space; -2: cannot be queried
   int CopyFile(const std::string& from, const std::string& to, std::string& newName) override {

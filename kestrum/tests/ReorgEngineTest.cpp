@@ -7,8 +7,8 @@
 namespace kestrum {
 namespace {
 
-using testsupport::TestDirs;
 using ::testing::HasSubstr;
+using testsupport::TestDirs;
 using namespace kestrum::test;
 
 // A program directory with its install entry, an open log, and the tree of the test:
@@ -24,7 +24,7 @@ using namespace kestrum::test;
 //       0601.456           download of SITE2
 //       TEXT/ MERGE/ EDIT/
 class Reorg : public ::testing::Test {
-public:
+ public:
   void SetUp() override {
     InstallAt(dirs.Home());
     ASSERT_EQ(log.Open(), CReorgLog::kNoError);
@@ -209,7 +209,8 @@ TEST_F(Reorg, DeniedRenameAsksThreeTimes) {
   Analyze();
   engine.Reorganize();
   ASSERT_EQ(prompts.asked.size(), 3u);
-  EXPECT_EQ(prompts.asked[0], "Access has been denied to directory or directory in " + data + ".\nDo you want to retry?");
+  EXPECT_EQ(prompts.asked[0],
+            "Access has been denied to directory or directory in " + data + ".\nDo you want to retry?");
   ASSERT_EQ(prompts.informed.size(), 2u);
   EXPECT_THAT(prompts.informed[0], HasSubstr("You have 1 retries left."));
   EXPECT_THAT(prompts.informed[1], HasSubstr("You have 0 retries left."));
@@ -230,8 +231,9 @@ TEST_F(Reorg, AnalysisRefusesWhatItCannotReorganize) {
   Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,6,/etc/fluvian," + data + "/Site-SITE1," + data + "," + other + "," +
                                         dirs.Path("t/NoRoot") + ",/usr/share/data");
   Analyze();
-  EXPECT_EQ(prompts.exclaimed, (std::vector<std::string>{"/etc/fluvian contains OS directory so it will not be reorganized",
-                                                         "/usr/share/data contains OS directory so it will not be reorganized"}));
+  EXPECT_EQ(prompts.exclaimed,
+            (std::vector<std::string>{"/etc/fluvian contains OS directory so it will not be reorganized",
+                                      "/usr/share/data contains OS directory so it will not be reorganized"}));
   ASSERT_EQ(engine.Roots().size(), 2u);
   EXPECT_EQ(engine.Roots()[1].path, other);  // ascending path length
   EXPECT_EQ(engine.Roots()[0].sources, (std::vector<std::string>{data + "/Site-SITE1", data}));

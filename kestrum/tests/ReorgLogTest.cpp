@@ -26,12 +26,12 @@ TEST(ReorgLog, WritesStampedLinesAndCountsOnlyWhileOpen) {
   log.Warning("after close");
   EXPECT_EQ(log.ErrorCount(), 1);
   EXPECT_EQ(log.WarningCount(), 1);
-  EXPECT_TRUE(testsupport::SameBytes(
-      "Product: Kestrum, File Version: 1.0.0.30, Product Version: 1.0.0.30\r\n"
-      "03/04/2026 05:06:07 ERRO: e1\r\n"
-      "03/04/2026 05:06:07 WARN: w1\r\n"
-      "03/04/2026 05:06:07 INFO: i1\r\n",
-      testsupport::ReadFile(log.GetFileName())));
+  EXPECT_TRUE(
+      testsupport::SameBytes("Product: Kestrum, File Version: 1.0.0.30, Product Version: 1.0.0.30\r\n"
+                             "03/04/2026 05:06:07 ERRO: e1\r\n"
+                             "03/04/2026 05:06:07 WARN: w1\r\n"
+                             "03/04/2026 05:06:07 INFO: i1\r\n",
+                             testsupport::ReadFile(log.GetFileName())));
 
   // A second run starts the file afresh.
   CReorgLog again;

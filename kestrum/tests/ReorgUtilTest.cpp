@@ -15,9 +15,9 @@ TEST(ReorgUtil, DirectoryTypesByName) {
   struct Case {
     const char* name;
     int type;
-  } cases[] = {{"TEXT", kDirText},      {"text", kDirText},      {"Merge", kDirMerge}, {"EDIT", kDirEdit},
-               {"Site-123", kDirSite},   {"SITE-abc", kDirSite},  {"Site", kDirOther},   {"TEXTS", kDirOther},
-               {"Data", kDirOther},      {"a/TEXT", kDirInvalid}, {"/Site-1", kDirInvalid}};
+  } cases[] = {{"TEXT", kDirText},     {"text", kDirText},      {"Merge", kDirMerge},    {"EDIT", kDirEdit},
+               {"Site-123", kDirSite}, {"SITE-abc", kDirSite},  {"Site", kDirOther},     {"TEXTS", kDirOther},
+               {"Data", kDirOther},    {"a/TEXT", kDirInvalid}, {"/Site-1", kDirInvalid}};
   for (const Case& c : cases) {
     EXPECT_EQ(GetDirType(c.name), c.type) << c.name;
     EXPECT_EQ(IsDataSubDir(c.name), c.type <= kDirSite) << c.name;
@@ -96,8 +96,8 @@ TEST(ReorgUtil, SizeTexts) {
   struct Case {
     uint64_t kb;
     const char* text;
-  } cases[] = {{0, "(0) KB"},          {1023, "(1023) KB"},       {1024, "(1) MB"},
-               {1048575, "(1023) MB"}, {1048576, "(1) GB"},       {5ull * 1048576 * 1024, "(5120) GB"}};
+  } cases[] = {{0, "(0) KB"},          {1023, "(1023) KB"}, {1024, "(1) MB"},
+               {1048575, "(1023) MB"}, {1048576, "(1) GB"}, {5ull * 1048576 * 1024, "(5120) GB"}};
   for (const Case& c : cases) EXPECT_EQ(FormatSizeText(c.kb), c.text) << c.kb;
 }
 
@@ -119,20 +119,23 @@ TEST(ReorgUtil, PathPieces) {
 TEST(ReorgUtil, DataRootsOverTrees) {
   TestDirs dirs;
   std::string r = dirs.Path("t");
-  MakeDataDir(r + "/Data");                        // a root
-  testsupport::MakeDirs(r + "/Data/Site-123");     // a site directory inside it
-  MakeDataDir(r + "/Plain/Site-9");                // only the site directory is a root
-  testsupport::MakeDirs(r + "/Half/TEXT");         // TEXT alone is not enough
+  MakeDataDir(r + "/Data");                     // a root
+  testsupport::MakeDirs(r + "/Data/Site-123");  // a site directory inside it
+  MakeDataDir(r + "/Plain/Site-9");             // only the site directory is a root
+  testsupport::MakeDirs(r + "/Half/TEXT");      // TEXT alone is not enough
   testsupport::MakeDirs(r + "/Half/MERGE");
   MakeDataDir(r + "/Outer");
-  MakeDataDir(r + "/Outer/Inner");                 // nested roots: the outermost wins
+  MakeDataDir(r + "/Outer/Inner");  // nested roots: the outermost wins
   MakeDataDir(r + "/Linked");
   std::filesystem::create_directory_symlink(r + "/Data/TEXT", r + "/Half/EDIT");
   struct Case {
     std::string listed, root;
-  } cases[] = {{r + "/Data", r + "/Data"},          {r + "/Data/Site-123", r + "/Data"},
-               {r + "/Plain/Site-9", r + "/Plain"}, {r + "/Plain", ""},
-               {r + "/Half", ""},                   {r + "/Outer/Inner", r + "/Outer"},
+  } cases[] = {{r + "/Data", r + "/Data"},
+               {r + "/Data/Site-123", r + "/Data"},
+               {r + "/Plain/Site-9", r + "/Plain"},
+               {r + "/Plain", ""},
+               {r + "/Half", ""},
+               {r + "/Outer/Inner", r + "/Outer"},
                {r + "/Data/TEXT", ""}};
   for (const Case& c : cases) EXPECT_EQ(FindDataRoot(c.listed), c.root) << c.listed;
   EXPECT_TRUE(IsDataRoot("Site-7"));

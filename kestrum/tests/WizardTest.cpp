@@ -6,9 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "kestrum/gui/ReorgApp.h"
 #include "kestrum/gui/ReorgPages.h"
@@ -17,8 +21,8 @@
 namespace kestrum {
 namespace {
 
-using testsupport::TestDirs;
 using ::testing::HasSubstr;
+using testsupport::TestDirs;
 using namespace kestrum::test;
 
 QApplication& App() {
@@ -45,7 +49,7 @@ struct GuiPrompts : WizardPrompts {
 // Plays a script against the modal pages: each step waits until its page is the active
 // modal window and its condition holds, then acts.
 class Driver {
-public:
+ public:
   struct Step {
     const char* page;
     std::function<bool(QWidget*)> ready;
@@ -57,7 +61,7 @@ public:
   }
   size_t Done() const { return next_; }
 
-private:
+ private:
   void Poll() {
     if (next_ >= steps_.size()) return timer_.stop();
     QWidget* w = QApplication::activeModalWidget();
@@ -82,7 +86,7 @@ T* Child(QWidget* w, const char* name) {
 void Click(QWidget* w, const char* name) { Child<QPushButton>(w, name)->click(); }
 
 class Wizard : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     App();
     InstallAt(dirs.Home());
@@ -199,6 +203,35 @@ TEST_F(Wizard, CancelAndMissingHelp) {
   EXPECT_TRUE(opened.empty());
   log.Close();
   EXPECT_THAT(testsupport::ReadFile(log.GetFileName()), HasSubstr("WARN: Cancelled by user"));
+}
+
+// The relocation asks its questions from the worker thread; the boxes must appear on the
+// GUI thread and the answer must reach the worker.
+TEST(WizardPrompts, WorkerQuestionsShowOnGuiThread) {
+  App();
+  MessageBoxPrompts prompts;
+  QThread* boxThread = nullptr;
+  QString boxText;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxThread = QThread::currentThread();
+      boxText = box->text();
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  timer.start(10);
+  std::atomic<bool> done{false};
+  bool answer = false;
+  std::thread worker([&] {
+    answer = prompts.AskYesNo("Access has been denied to directory or directory in /d.\nDo you want to retry?");
+    done = true;
+  });
+  while (!done) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  EXPECT_TRUE(answer);
+  EXPECT_EQ(boxThread, QApplication::instance()->thread());
+  EXPECT_EQ(boxText, "Access has been denied to directory or directory in /d.\nDo you want to retry?");
 }
 
 }  // namespace
