@@ -34,7 +34,6 @@ std::string GetVersionInfoString(const std::string& file, const std::string& key
   if (!file.empty()) return {};
   if (key == "ProductName") return "Kestrum";
   if (key == "FileVersion" || key == "ProductVersion") return KESTRUM_VERSION;
-  if (key == "InternalName" || key == "OriginalFilename") return "Kestrum";
   return {};
 }
 
