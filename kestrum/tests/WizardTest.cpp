@@ -103,7 +103,7 @@ class Wizard : public ::testing::Test {
   }
   TestDirs dirs;
   CReorgLog log;
-  ReorgFileOps ops;
+  FaultOps ops;
   GuiPrompts prompts;
   CReorgEngine engine{log, ops, prompts};
   std::vector<QString> opened;
@@ -171,6 +171,28 @@ TEST_F(Wizard, RunsThroughAllPagesAndRelocates) {
   EXPECT_THAT(text, HasSubstr("INFO: Using site sub directories\r\n"));
   EXPECT_THAT(text, HasSubstr("INFO: 0 Errors\r\n"));
   EXPECT_FALSE(log.IsOpen());
+}
+
+TEST_F(Wizard, NoRoomKeepsNextDisabledUntilRecalculate) {
+  ops.freeKb = 0;
+  Driver driver({
+      {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CDataDirectoryDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CSummaryDlg", nullptr,
+       [&](QWidget* w) {
+         EXPECT_FALSE(Child<QPushButton>(w, "next")->isEnabled());
+         EXPECT_TRUE(Child<QListWidget>(w, "diskSpace")->item(0)->text().startsWith("NOT ENOUGH SPACE"));
+         ops.freeKb = 1 << 20;
+         Click(w, "recalculate");
+         EXPECT_TRUE(Child<QPushButton>(w, "next")->isEnabled());
+         Click(w, "cancel");
+       }},
+  });
+  CReorgApp app(ctx);
+  EXPECT_EQ(app.InitInstance(), 0);
+  EXPECT_EQ(driver.Done(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(data + "/0520.123"));
+  EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
 }
 
 TEST_F(Wizard, AlreadyRunAndDeclinedShowsNoPage) {
