@@ -37,7 +37,11 @@ int main(int argc, char** argv) {
   const std::string programName = argc > 0 ? argv[0] : "pellix";
 
 #ifdef PELLIX_GUI
-  if (commandLine.empty() || HasDisplay()) {
+  // The dialog needs a display, or a Qt platform named on purpose; a batch run shows
+  // modal boxes only where a user can see them.
+  const bool dialog = commandLine.empty() && (HasDisplay() || std::getenv("QT_QPA_PLATFORM"));
+  const bool boxes = !commandLine.empty() && HasDisplay();
+  if (dialog || boxes) {
     QApplication app(argc, argv);
     if (commandLine.empty()) {
       pellix::ConverterDlg dialog(siteNameLine);
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
 #endif
   pellix::StderrSink errors;
   if (commandLine.empty()) {
-    errors.Error("no display: give a list file.\nUsage: " + programName + " fileOfSiteFilesToProcess");
+    errors.Error("No display for the dialog.\nUsage: " + programName + " fileOfSiteFilesToProcess");
     return 2;
   }
   return pellix::RunBatchFile(commandLine, programName, siteNameLine, errors) == 0 ? 0 : 1;
