@@ -64,8 +64,8 @@ TEST(SiteFileOutput, GoldenDumps) {
       {"v4.123", true, false,
        R"([["SiteLocation:", "Bridge \"North\", A&B <\u00e4>"], ["S\"2"], ["Flow, meter"],
            ["StartTime (MM/DD/YYYY HH:MM):", "01/31/2004 23:50"], ["02/01/2004 00:05", "2", "1"]])"},
-      {"v5t1.123", false, false, R"([["PagerNumber1:", "a,b"], ["SiteLocation:", "River <East> & \u00e4ngen"]])"},
-      {"v5t2.123", false, false, R"([["LevelPriorities:", "1"], ["LevelPriorities:", ""]])"},
+      {"v5t1.123", true, false, R"([["PagerNumber1:", "a,b"], ["SiteLocation:", "River <East> & \u00e4ngen"]])"},
+      {"v5t2.123", true, true, R"([["LevelPriorities:", "1"], ["LevelPriorities:", ""]])"},
       {"v5t3.123", true, true, R"([["SiteId:", "S,3"], ["PumpCapacity:", "10.000000,20.000000,30.000000"]])"},
   };
   for (const auto& c : cases) {
