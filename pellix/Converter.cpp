@@ -20,15 +20,18 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-const char* const kDumpValueNames[9] = {"Dump ALL",    "Dump TimeSerial",     "Dump Program",
-                                        "Dump Events", "Dump Sample History", "Dump Status",
-                                        "Dump Primary Device", "Dump Channel Data", "Dump Template"};
+const char* const kDumpValueNames[9] = {
+    "Dump ALL",    "Dump TimeSerial",     "Dump Program",      "Dump Events",  "Dump Sample History",
+    "Dump Status", "Dump Primary Device", "Dump Channel Data", "Dump Template"};
 
 const char* KindName(ConvertKind kind) {
   switch (kind) {
-    case ConvertKind::Xml: return "XML";
-    case ConvertKind::Csv: return "CSV";
-    default: return "FlowLink CSV";
+    case ConvertKind::Xml:
+      return "XML";
+    case ConvertKind::Csv:
+      return "CSV";
+    default:
+      return "FlowLink CSV";
   }
 }
 
@@ -60,16 +63,21 @@ bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags
   }
   bool ok;
   switch (kind) {
-    case ConvertKind::Xml: ok = site->SaveAsXml(path + ".xml", flags); break;
-    case ConvertKind::Csv: ok = site->SaveAsCsv(path + ".csv", flags); break;
-    default: ok = site->SaveAsFlowLinkCsv(path + ".fl.csv", siteNameLine); break;
+    case ConvertKind::Xml:
+      ok = site->SaveAsXml(path + ".xml", flags);
+      break;
+    case ConvertKind::Csv:
+      ok = site->SaveAsCsv(path + ".csv", flags);
+      break;
+    default:
+      ok = site->SaveAsFlowLinkCsv(path + ".fl.csv", siteNameLine);
+      break;
   }
   if (!ok) sink.Error("Failed to convert " + path + " to " + KindName(kind));
   return ok;
 }
 
-int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine,
-                 MessageSink& sink) {
+int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine, MessageSink& sink) {
   const std::string listPath = Trim(commandLine);
   std::ifstream list(listPath, std::ios::binary);
   if (listPath.empty() || !list) {

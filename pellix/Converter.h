@@ -18,14 +18,14 @@ enum class ConvertKind { Xml = 0, Csv = 1, FlowLinkCsv = 2 };
 // Where the converter's messages go: modal boxes in the dialog, standard error in a
 // batch run without a display, a recorder in tests.
 class MessageSink {
-public:
+ public:
   virtual ~MessageSink() = default;
   virtual void Error(const std::string& text) = 0;
   virtual void Info(const std::string& text) = 0;
 };
 
 class StderrSink : public MessageSink {
-public:
+ public:
   void Error(const std::string& text) override;
   void Info(const std::string& text) override;
 };
@@ -33,10 +33,12 @@ public:
 // Converts one site file next to itself; every failure is reported to the sink.
 bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
                      MessageSink& sink);
-inline bool ConvertSiteFileToCsv(const std::string& path, const BlockFlags& flags, bool siteNameLine, MessageSink& sink) {
+inline bool ConvertSiteFileToCsv(const std::string& path, const BlockFlags& flags, bool siteNameLine,
+                                 MessageSink& sink) {
   return ConvertSiteFile(path, ConvertKind::Csv, flags, siteNameLine, sink);
 }
-inline bool ConvertSiteFileToXml(const std::string& path, const BlockFlags& flags, bool siteNameLine, MessageSink& sink) {
+inline bool ConvertSiteFileToXml(const std::string& path, const BlockFlags& flags, bool siteNameLine,
+                                 MessageSink& sink) {
   return ConvertSiteFile(path, ConvertKind::Xml, flags, siteNameLine, sink);
 }
 inline bool ConvertSiteFileToFlowLinkCsv(const std::string& path, bool siteNameLine, MessageSink& sink) {
@@ -45,8 +47,7 @@ inline bool ConvertSiteFileToFlowLinkCsv(const std::string& path, bool siteNameL
 
 // Converts every line of a list file: "path[,format]" with the format XML, CSV (the
 // default) or FLCSV. Returns the number of failures (the unreadable list file counts).
-int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine,
-                 MessageSink& sink);
+int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine, MessageSink& sink);
 
 // "FlowLink Dump Site Name Line Enabled"
 bool ReadSiteNameFlag();
@@ -66,7 +67,7 @@ struct ConverterSettings {
 
 // The main dialog's state, kept apart from its widgets.
 class ConverterModel {
-public:
+ public:
   explicit ConverterModel(const std::string& currentDirectory);
 
   const ConverterSettings& Settings() const { return settings_; }
@@ -92,7 +93,7 @@ public:
   // Exit: the list is cleared and the settings written.
   void Exit();
 
-private:
+ private:
   ConverterSettings settings_;
   std::vector<std::string> paths_;
 };

@@ -36,8 +36,8 @@ ConverterDlg::ConverterDlg(bool siteNameLine, QWidget* parent)
       boxes_sink_(this),
       sink_(&boxes_sink_) {
   ui_->setupUi(this);
-  boxes_ = {ui_->allBox,     ui_->timeSerialBox,    ui_->programBox,     ui_->eventsBox,  ui_->sampleHistoryBox,
-            ui_->statusBox,  ui_->primaryDeviceBox, ui_->channelDataBox, ui_->templateBox};
+  boxes_ = {ui_->allBox,    ui_->timeSerialBox,    ui_->programBox,     ui_->eventsBox,  ui_->sampleHistoryBox,
+            ui_->statusBox, ui_->primaryDeviceBox, ui_->channelDataBox, ui_->templateBox};
 
   // The window's menu of the original system is the dialog's context menu here.
   auto* about = new QAction(tr("&About Pellix..."), this);
@@ -99,8 +99,7 @@ void ConverterDlg::UpdateButtons() {
 
 void ConverterDlg::RefillList() {
   ui_->siteFiles->clear();
-  for (const std::string& path : model_.Paths())
-    ui_->siteFiles->addItem(QtPath(ConverterModel::DisplayText(path)));
+  for (const std::string& path : model_.Paths()) ui_->siteFiles->addItem(QtPath(ConverterModel::DisplayText(path)));
 }
 
 void ConverterDlg::Add() {

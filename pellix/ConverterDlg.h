@@ -19,18 +19,18 @@ namespace pellix {
 
 // Messages as modal boxes titled with the program's name.
 class BoxSink : public MessageSink {
-public:
+ public:
   explicit BoxSink(QWidget* parent) : parent_(parent) {}
   void Error(const std::string& text) override;
   void Info(const std::string& text) override;
 
-private:
+ private:
   QWidget* parent_;
 };
 
 class ConverterDlg : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit ConverterDlg(bool siteNameLine, QWidget* parent = nullptr);
   ~ConverterDlg() override;
 
@@ -40,7 +40,7 @@ public:
 
   const ConverterModel& Model() const { return model_; }
 
-private:
+ private:
   void ShowAbout();
   void Add();
   void Remove();

@@ -11,7 +11,7 @@
 namespace pellix {
 
 class OutText {
-public:
+ public:
   OutText() = default;
   explicit OutText(FILE* file) : file_(file) {}
   ~OutText() { Flush(); }
@@ -39,7 +39,7 @@ public:
   const std::string& Collected() const { return collected_; }
   std::string Take();
 
-private:
+ private:
   void Make(size_t n);
   FILE* file_ = nullptr;
   std::string buf_ = std::string(1 << 18, '\0');
@@ -82,10 +82,10 @@ struct Civil {
 // Local time of a point in time, cached over spans with one UTC offset so that long
 // series do not query the time zone for every point.
 class LocalTimes {
-public:
+ public:
   Civil At(int64_t t);
 
-private:
+ private:
   int64_t lo_ = 1, hi_ = 0;
   long offset_ = 0;
 };

@@ -13,7 +13,7 @@ constexpr size_t kD1 = 82, kN1 = 1640, kV2Part = 32, kN3Part = 1190;
 
 // Field access and the two written forms of one template section.
 class Emit {
-public:
+ public:
   Emit(OutText& out, bool xml, const uint8_t* d, const uint8_t* n) : out_(out), xml_(xml), d_(d), n_(n) {}
 
   unsigned U16(const uint8_t* b, size_t o) const { return unsigned(b[o] | b[o + 1] << 8); }
@@ -54,7 +54,7 @@ public:
   const uint8_t* DB() const { return d_; }
   const uint8_t* NB() const { return n_; }
 
-private:
+ private:
   OutText& out_;
   bool xml_;
   const uint8_t* d_;
@@ -103,7 +103,8 @@ void NBlockV1(Emit& e) {
   if (e.Xml()) {
     e.Put("<HFTable>\n");
     for (int r = 0; r < 100; ++r)
-      e.Put("<Row>\n<Head>" + F(e.F32(n, 50 + 4 * r)) + "</Head>\n<Flow>" + F(e.F32(n, 450 + 4 * r)) + "</Flow>\n</Row>");
+      e.Put("<Row>\n<Head>" + F(e.F32(n, 50 + 4 * r)) + "</Head>\n<Flow>" + F(e.F32(n, 450 + 4 * r)) +
+            "</Flow>\n</Row>");
     e.Put("</HFTable>\n\n");
   } else {
     e.Put("HFTable:\n");

@@ -11,7 +11,7 @@ namespace pellix {
 class OutText;
 
 class CProgramTemplateV1 {
-public:
+ public:
   static constexpr size_t kDSize = 114;   // D bytes any revision keeps
   static constexpr size_t kNSize = 2910;  // zero-filled N record of revision 3
 
@@ -24,13 +24,13 @@ public:
   const std::array<uint8_t, kDSize>& D() const { return d_; }
   const std::array<uint8_t, kNSize>& N() const { return n_; }
 
-protected:
+ protected:
   std::array<uint8_t, kDSize> d_{};
   std::array<uint8_t, kNSize> n_{};
 };
 
 class CProgramTemplateV2 : public CProgramTemplateV1 {
-public:
+ public:
   void ReadDestructiveBlock(const uint8_t* data, size_t length) override;
   void ReadNonDestructiveBlock(const uint8_t* data, size_t length) override;
   void WriteCsv(OutText& out) const override;
@@ -38,7 +38,7 @@ public:
 };
 
 class CProgramTemplateV3 : public CProgramTemplateV2 {
-public:
+ public:
   void ReadNonDestructiveBlock(const uint8_t* data, size_t length) override;
   void WriteCsv(OutText& out) const override;
   void WriteXml(OutText& out) const override;

@@ -11,8 +11,6 @@
 namespace pellix {
 namespace {
 
-constexpr size_t kIndexNames = 10;
-
 std::string Trim(std::string_view s) {
   auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
   size_t b = 0, e = s.size();
@@ -174,7 +172,8 @@ bool CSiteFile::ReadIndex() {
   if (!Read(&count, 4, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read the #indices");
   if (count != expectedIndexCount_) return SetError(kErrIndexCount, __LINE__, "The number of indices is not valid");
   index_.assign(count, 0);
-  if (!Read(index_.data(), count * 4, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read the index blk");
+  if (!Read(index_.data(), count * 4, __LINE__))
+    return SetError(errorCode_, errorLine_, "Failed to read the index blk");
   for (size_t i = 0; i < std::min<size_t>(count, 9); ++i)
     if (index_[i] < 0)
       return SetError(kErrIndexEntry, __LINE__, Printf("The index %d is invalid - value: %d", int(i), index_[i]));
@@ -182,10 +181,10 @@ bool CSiteFile::ReadIndex() {
     IndexEntry a, b;
     const char* text;
   } order[] = {
-      {kSite, kTrace, "Invalid site id index"},      {kTrace, kPgm, "Invalid serial trace index"},
-      {kPgm, kEvt, "Invalid program blk index"},     {kEvt, kHist, "Invalid event blk index"},
+      {kSite, kTrace, "Invalid site id index"},         {kTrace, kPgm, "Invalid serial trace index"},
+      {kPgm, kEvt, "Invalid program blk index"},        {kEvt, kHist, "Invalid event blk index"},
       {kHist, kPD, "Invalid sample history blk index"}, {kPD, kStatus, "Invalid primary device blk index"},
-      {kStatus, kGarbage, "Invalid status blk index"}, {kGarbage, kChan, "Invalid software blk index"},
+      {kStatus, kGarbage, "Invalid status blk index"},  {kGarbage, kChan, "Invalid software blk index"},
   };
   for (const auto& o : order)
     if (index_[o.a] > index_[o.b]) SetError(kErrIndexEntry, __LINE__, o.text);
@@ -234,7 +233,8 @@ bool CSiteFile::ReadTextBlock(IndexEntry entry, const char* name, std::vector<st
   uint32_t length = 0;
   if (!Read(&length, 4, __LINE__)) return SetError(errorCode_, errorLine_, prefix + " - Failed to read block length");
   std::vector<uint8_t> block;
-  if (!ReadBytes(block, length, __LINE__)) return SetError(errorCode_, errorLine_, prefix + " - Failed to read string blk");
+  if (!ReadBytes(block, length, __LINE__))
+    return SetError(errorCode_, errorLine_, prefix + " - Failed to read string blk");
   // Each LF or NUL ends one line; what follows the last of them is not a line.
   const char* p = reinterpret_cast<const char*>(block.data());
   size_t start = 0;
@@ -283,10 +283,12 @@ bool CSiteFile::ReadSoftwareBlock() {
   if (!CheckFile(__LINE__, "Failed the file check")) return false;
   if (!Seek(index_[kGarbage])) return SetError(kErrSeek, __LINE__, "Failed to seek to start of software blk");
   SoftwareRecord& s = software_;
-  if (!Read(&s.supportIndicator, 2, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read support indicator");
+  if (!Read(&s.supportIndicator, 2, __LINE__))
+    return SetError(errorCode_, errorLine_, "Failed to read support indicator");
   if (!Read(&s.fileVersion, 4, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read version");
   if (!Read(&s.downloadType, 2, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read download type");
-  if (!Read(&s.templateVersion, 2, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read template version");
+  if (!Read(&s.templateVersion, 2, __LINE__))
+    return SetError(errorCode_, errorLine_, "Failed to read template version");
   if (!Read(&s.loggerType, 2, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read logger type");
   return true;
 }
@@ -344,9 +346,10 @@ bool CSiteFile::ReadChannelBlock() {
     }
     int64_t pos = Position();
     if (pos != int64_t(data)) {
-      AppendErrorLog(Printf("After reading chnl hdr, file index does not match chnl data offset - chnl# %d, Data "
-                            "Offset: %d  CurPos: %d",
-                            i, int32_t(data), int32_t(pos)));
+      AppendErrorLog(
+          Printf("After reading chnl hdr, file index does not match chnl data offset - chnl# %d, Data "
+                 "Offset: %d  CurPos: %d",
+                 i, int32_t(data), int32_t(pos)));
       return false;
     }
     int64_t remaining = size_ - pos;
@@ -370,9 +373,10 @@ bool CSiteFile::ReadChannelBlock() {
     }
     channels_.push_back(std::move(ch));
     if (i + 1 < count && Position() != int64_t(next)) {
-      AppendErrorLog(Printf("After reading chnl data, file index does not match next chnl offset - chnl# %d, Chnl "
-                            "Offset: %d CurPos: %d",
-                            i, int32_t(next), int32_t(Position())));
+      AppendErrorLog(
+          Printf("After reading chnl data, file index does not match next chnl offset - chnl# %d, Chnl "
+                 "Offset: %d CurPos: %d",
+                 i, int32_t(next), int32_t(Position())));
       return false;
     }
   }

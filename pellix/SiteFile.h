@@ -82,7 +82,7 @@ struct PrimaryDeviceRecord {
 enum IndexEntry { kChan, kSite, kTrace, kPgm, kEvt, kHist, kPD, kStatus, kGarbage, kTemplate };
 
 class CSiteFile {
-public:
+ public:
   CSiteFile();
   virtual ~CSiteFile();
   CSiteFile(const CSiteFile&) = delete;
@@ -136,7 +136,7 @@ public:
   const std::vector<ChannelRecord>& Channels() const { return channels_; }
   const std::vector<int32_t>& Index() const { return index_; }
 
-protected:
+ protected:
   bool CheckFile(int32_t line, const char* text);
   bool Seek(int64_t offset);
   int64_t Position() const;
@@ -166,7 +166,7 @@ protected:
 };
 
 class CSiteFileV5 : public CSiteFile {
-public:
+ public:
   CSiteFileV5();
   ~CSiteFileV5() override;
   bool ReadAll() override;
@@ -176,7 +176,7 @@ public:
 
   const CProgramTemplateV1* Template() const { return template_.get(); }
 
-protected:
+ protected:
   bool ReadTemplate();
   std::unique_ptr<CProgramTemplateV1> template_;
 };

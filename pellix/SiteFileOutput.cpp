@@ -8,31 +8,38 @@
 namespace pellix {
 namespace {
 
-const char* const kPrimaryDeviceNames[] = {
-    "PD_MANNING",     "PD_WEIR_V",      "PD_WEIR_CONT_R", "PD_WEIR_R",      "PD_WEIR_CIP",      "PD_WEIR_COMP_V",
-    "PD_WEIR_THELM",  "PD_FLUME_H",     "PD_FLUME_HL",    "PD_FLUME_HS",    "PD_FLUME_LEO",     "PD_FLUME_PB",
-    "PD_FLUME_PARSH", "PD_FLUME_TRAP",  "PD_NOZZ_KEN",    "PD_NOZZ_PAR",    "PD_NOZZ_CAL",      "PD_TABLE",
-    "PD_EQUATION",    "PD_LVL_ONLY",    "PD_AREA_VELOCITY", "PD_AREA_VELOCITY_TABLE"};
+const char* const kPrimaryDeviceNames[] = {"PD_MANNING",       "PD_WEIR_V",
+                                           "PD_WEIR_CONT_R",   "PD_WEIR_R",
+                                           "PD_WEIR_CIP",      "PD_WEIR_COMP_V",
+                                           "PD_WEIR_THELM",    "PD_FLUME_H",
+                                           "PD_FLUME_HL",      "PD_FLUME_HS",
+                                           "PD_FLUME_LEO",     "PD_FLUME_PB",
+                                           "PD_FLUME_PARSH",   "PD_FLUME_TRAP",
+                                           "PD_NOZZ_KEN",      "PD_NOZZ_PAR",
+                                           "PD_NOZZ_CAL",      "PD_TABLE",
+                                           "PD_EQUATION",      "PD_LVL_ONLY",
+                                           "PD_AREA_VELOCITY", "PD_AREA_VELOCITY_TABLE"};
 
 const char* const kUnitNames[] = {
-    "UM_UNKNOWN", "UM_ML",     "UM_AF",       "UM_CF",       "UM_GAL",   "UM_LTR",     "UM_M3",     "UM_IN",
-    "UM_CM",      "UM_FT",     "UM_M",        "UM_CM2",      "UM_FT2",   "UM_IN2",     "UM_M2",     "UM_AFD",
-    "UM_CFS",     "UM_CFM",    "UM_CFH",      "UM_CFD",      "UM_CMS",   "UM_CMM",     "UM_CMH",    "UM_CMD",
-    "UM_GPS",     "UM_GPM",    "UM_GPH",      "UM_LPS",      "UM_LPM",   "UM_LPH",     "UM_MGD",    "UM_PH",
-    "UM_MV",      "UM_PPM",    "UM_PPB",      "UM_MGPL",     "UM_PCT_SAT", "UM_MS",    "UM_US",     "UM_GPKG",
-    "UM_PCT_C",   "UM_DEGREE_C", "UM_DEGREE_F", "UM_MILS",   "UM_VOLTS", "UM_FPS",     "UM_MPS",    "UM_PCT_O2",
-    "UM_PCT_H2S", "UM_PCT_LEL", "UM_VDC",     "UM_MA"};
+    "UM_UNKNOWN", "UM_ML",       "UM_AF",       "UM_CF",   "UM_GAL",     "UM_LTR", "UM_M3",  "UM_IN",
+    "UM_CM",      "UM_FT",       "UM_M",        "UM_CM2",  "UM_FT2",     "UM_IN2", "UM_M2",  "UM_AFD",
+    "UM_CFS",     "UM_CFM",      "UM_CFH",      "UM_CFD",  "UM_CMS",     "UM_CMM", "UM_CMH", "UM_CMD",
+    "UM_GPS",     "UM_GPM",      "UM_GPH",      "UM_LPS",  "UM_LPM",     "UM_LPH", "UM_MGD", "UM_PH",
+    "UM_MV",      "UM_PPM",      "UM_PPB",      "UM_MGPL", "UM_PCT_SAT", "UM_MS",  "UM_US",  "UM_GPKG",
+    "UM_PCT_C",   "UM_DEGREE_C", "UM_DEGREE_F", "UM_MILS", "UM_VOLTS",   "UM_FPS", "UM_MPS", "UM_PCT_O2",
+    "UM_PCT_H2S", "UM_PCT_LEL",  "UM_VDC",      "UM_MA"};
 
 const char* const kChannelTypeNames[] = {
-    nullptr,     "Temperature",  "Rain",     "pH",        "Level 1",     "Channel 1",   "Channel 2",     "Channel 3",
-    "Channel 4", "Channel 5",    "Channel 6", "Channel 7", "Level 1",    "ORP",         "Cabinet Temp", "Dissolved oxygen",
-    "D.O. Temp.", "Conductivity", "Cond. Temp.", "Velocity 1", "Level 2", "Velocity 2", "Level 3",      "Velocity 3"};
+    nullptr,        "Temperature",      "Rain",       "pH",           "Level 1",     "Channel 1",  "Channel 2",
+    "Channel 3",    "Channel 4",        "Channel 5",  "Channel 6",    "Channel 7",   "Level 1",    "ORP",
+    "Cabinet Temp", "Dissolved oxygen", "D.O. Temp.", "Conductivity", "Cond. Temp.", "Velocity 1", "Level 2",
+    "Velocity 2",   "Level 3",          "Velocity 3"};
 
 const char* const kFlowLinkUnits[] = {
-    "  ",   "ml",   "af",   "cf",   "gal",  "ltr",  "m3",  "in",  "cm",   "ft",      "m",       "cm2",   "ft2",  "in2",
-    "m2",   "afd",  "cfs",  "cfm",  "cfh",  "cfd",  "m3s", "m3m", "m3h",  "m3d",     "gps",     "gpm",   "gph",  "l/s",
-    "lpm",  "lph",  "mgd",  "pH",   "mV",   "ppm",  "ppb", "mg/l", "sat", "mS",      "uS",      "g/kg",  "%/C",  "\260C",
-    "\260F", "mills", "volts", "f/s", "m/s", "%O2", "%H2S", "%LEL", "VDC", "mA", "mm"};
+    "  ",    "ml",    "af",    "cf",  "gal", "ltr", "m3",   "in",   "cm",  "ft",  "m",   "cm2",  "ft2", "in2",
+    "m2",    "afd",   "cfs",   "cfm", "cfh", "cfd", "m3s",  "m3m",  "m3h", "m3d", "gps", "gpm",  "gph", "l/s",
+    "lpm",   "lph",   "mgd",   "pH",  "mV",  "ppm", "ppb",  "mg/l", "sat", "mS",  "uS",  "g/kg", "%/C", "\260C",
+    "\260F", "mills", "volts", "f/s", "m/s", "%O2", "%H2S", "%LEL", "VDC", "mA",  "mm"};
 
 // One item in the form of the chosen output.
 struct Items {
@@ -80,10 +87,14 @@ std::tm TmOf(const SiteDate& d, int isdst) {
 
 std::string DownloadTypeName(uint16_t type) {
   switch (type) {
-    case 0: return "DOWNLOAD_TYPE_UNDEF";
-    case 1: return "DOWNLOAD_TYPE_ALL";
-    case 2: return "DOWNLOAD_TYPE_ALL_SINCE_LAST";
-    default: return "Invalid Last Download Type: " + D(type);
+    case 0:
+      return "DOWNLOAD_TYPE_UNDEF";
+    case 1:
+      return "DOWNLOAD_TYPE_ALL";
+    case 2:
+      return "DOWNLOAD_TYPE_ALL_SINCE_LAST";
+    default:
+      return "Invalid Last Download Type: " + D(type);
   }
 }
 
@@ -383,7 +394,8 @@ bool CSiteFile::WriteFlowLinkCsv(OutText& out, bool siteNameLine) {
     const SiteDate &a = ch.start, &b = ref.start;
     if (a.day != b.day || a.month != b.month || a.year != b.year || a.hour != b.hour || a.minute != b.minute)
       return SetError(kErrChannelsDiffer, __LINE__, "Channel data has different start times");
-    if (ch.count != ref.count) return SetError(kErrChannelsDiffer, __LINE__, "Channel data has different number of data points");
+    if (ch.count != ref.count)
+      return SetError(kErrChannelsDiffer, __LINE__, "Channel data has different number of data points");
     if (ch.interval != ref.interval)
       return SetError(kErrChannelsDiffer, __LINE__, "Channel data has different logging intervals");
   }
@@ -441,6 +453,8 @@ bool CSiteFileV5::WriteXml(OutText& out, const BlockFlags& flags) {
   return true;
 }
 
-bool CSiteFileV5::WriteFlowLinkCsv(OutText& out, bool siteNameLine) { return CSiteFile::WriteFlowLinkCsv(out, siteNameLine); }
+bool CSiteFileV5::WriteFlowLinkCsv(OutText& out, bool siteNameLine) {
+  return CSiteFile::WriteFlowLinkCsv(out, siteNameLine);
+}
 
 }  // namespace pellix

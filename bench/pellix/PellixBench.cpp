@@ -141,8 +141,8 @@ void BM_BareToChars(benchmark::State& state) {
         char* p = buf.data() + used;
         char* end = buf.data() + buf.size();
         const uint32_t minutes = i;
-        for (uint32_t field : {1u + minutes / 44640 % 12, 1u + minutes / 1440 % 31, 2008u, minutes / 60 % 24,
-                               minutes % 60}) {
+        for (uint32_t field :
+             {1u + minutes / 44640 % 12, 1u + minutes / 1440 % 31, 2008u, minutes / 60 % 24, minutes % 60}) {
           p = std::to_chars(p, end, field).ptr;
           *p++ = ' ';
         }

@@ -16,9 +16,14 @@ namespace {
 const std::string& WorkFile() {
   static const std::string path = [] {
     char dir[] = "/tmp/pellix_fuzz.XXXXXX";
-    std::string made = mkdtemp(dir) ? dir : "/tmp";
+    static std::string made = mkdtemp(dir) ? dir : "";
     setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-    return made + "/site.123";
+    std::atexit([] {
+      std::remove((made + "/site.123").c_str());
+      std::remove((made + "/site.123.errlog").c_str());
+      if (!made.empty()) rmdir(made.c_str());
+    });
+    return (made.empty() ? std::string("/tmp/pellix_fuzz_site") : made + "/site") + ".123";
   }();
   return path;
 }

@@ -1,5 +1,6 @@
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "pellix/Converter.h"
 #include "pellix/tests/Fixtures.h"
@@ -14,7 +15,7 @@ using platform::SettingsStore;
 namespace {
 
 class RecordingSink : public MessageSink {
-public:
+ public:
   void Error(const std::string& text) override { errors.push_back(text); }
   void Info(const std::string& text) override { infos.push_back(text); }
   std::vector<std::string> errors, infos;
@@ -41,7 +42,8 @@ TEST(Converter, ConvertReportsEachFailure) {
   ASSERT_EQ(sink.errors.size(), 4u);
   EXPECT_EQ(sink.errors[0], "ERROR: File: " + dirs.Path("text.123") + " not supported or not found");
   EXPECT_EQ(sink.errors[1], "ERROR: File: " + dirs.Path("nothing.123") + " not supported or not found");
-  EXPECT_EQ(sink.errors[2].rfind("ERROR: Failed to load file: " + dirs.Path("broken.123") + "\nError 4 parsing file line: ", 0),
+  EXPECT_EQ(sink.errors[2].rfind(
+                "ERROR: Failed to load file: " + dirs.Path("broken.123") + "\nError 4 parsing file line: ", 0),
             0u)
       << sink.errors[2];
   EXPECT_EQ(sink.errors[3], "Failed to convert " + differ + " to FlowLink CSV");
@@ -53,7 +55,7 @@ TEST(Converter, BatchListFile) {
   for (const char* f : {"v4.123", "v5t1.123", "v5t2.123", "v5t3.123"}) test::CopyFixture(f, dirs.Root());
   const std::string d = dirs.Root() + "/";
   testsupport::WriteFile(dirs.Path("list.txt"),
-                         d + "v4.123\r\n" +                 // no format: CSV with every block
+                         d + "v4.123\r\n" +                // no format: CSV with every block
                              d + "v5t1.123, flcsv \r\n" +  // blanks around the format
                              d + "v5t2.123,PDF\n" +        // unknown format: skipped, no message
                              "\n" +                        // empty path: skipped
@@ -75,9 +77,8 @@ TEST(Converter, BatchListFile) {
 
   RecordingSink usage;
   EXPECT_EQ(RunBatchFile(dirs.Path("nolist.txt"), "pellix", false, usage), 1);
-  EXPECT_EQ(usage.errors,
-            std::vector<std::string>{"Unable to open input file: " + dirs.Path("nolist.txt") +
-                                     "\nUsage: pellix fileOfSiteFilesToProcess"});
+  EXPECT_EQ(usage.errors, std::vector<std::string>{"Unable to open input file: " + dirs.Path("nolist.txt") +
+                                                   "\nUsage: pellix fileOfSiteFilesToProcess"});
 }
 
 // The program itself in a script: errors on standard error and a failing exit status

@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "pellix/ConverterDlg.h"
 #include "pellix/tests/Fixtures.h"
@@ -17,7 +18,7 @@ using platform::SettingsStore;
 namespace {
 
 class RecordingSink : public MessageSink {
-public:
+ public:
   void Error(const std::string& text) override { errors.push_back(text); }
   void Info(const std::string& text) override { infos.push_back(text); }
   std::vector<std::string> errors, infos;

@@ -1,11 +1,11 @@
 #include "pellix/tests/Fixtures.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <gtest/gtest.h>
 
 #include "platform/testsupport/TestSupport.h"
 

@@ -15,22 +15,22 @@ std::vector<std::string> Lines(const std::string& text);
 
 // Pins the time zone for one test.
 class ScopedTz {
-public:
+ public:
   explicit ScopedTz(const char* tz);
   ~ScopedTz();
 
-private:
+ private:
   std::string saved_;
   bool had_ = false;
 };
 
 // Changes the working directory for one test.
 class ScopedCwd {
-public:
+ public:
   explicit ScopedCwd(const std::string& dir);
   ~ScopedCwd();
 
-private:
+ private:
   std::string saved_;
 };
 

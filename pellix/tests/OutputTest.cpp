@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "pellix/OutputText.h"
 #include "pellix/SiteFile.h"
@@ -45,9 +46,7 @@ void ExpectCsvRows(const std::string& file, const std::string& rowsJson) {
   EXPECT_EQ(test::Run("python3 '" + script + "' '" + file + "' '" + json + "'"), 0) << file;
 }
 
-void ExpectWellFormedXml(const std::string& file) {
-  EXPECT_EQ(test::Run("xmllint --noout '" + file + "'"), 0) << file;
-}
+void ExpectWellFormedXml(const std::string& file) { EXPECT_EQ(test::Run("xmllint --noout '" + file + "'"), 0) << file; }
 
 }  // namespace
 
@@ -110,7 +109,7 @@ TEST(SiteFileOutput, ItemsThatMatter) {
   EXPECT_TRUE(has(csv, "02/01/2004 00:05,2,1"));
   EXPECT_TRUE(has(csv, "LoSetPt:,Disabled"));
   EXPECT_TRUE(has(csv, "Type:,Level 1"));  // type 12 is named as type 4
-  EXPECT_TRUE(has(csv, "Units:,"));       // unit code 52
+  EXPECT_TRUE(has(csv, "Units:,"));        // unit code 52
   // Only the third channel's recorded end (00:20) differs from its five points (00:50).
   int corrections = 0;
   for (const auto& line : csv)
@@ -209,8 +208,8 @@ TEST(OutputText, NumberAndTextForms) {
   const struct {
     double v;
     const char* g;
-  } gs[] = {{12.5, "12.5"}, {0.0001, "0.0001"}, {1e-5, "1e-05"}, {123456789.0, "1.23457e+08"}, {-3.25, "-3.25"},
-            {0.0, "0"}, {100000.0, "100000"}, {1e6, "1e+06"}, {double(0.1f), "0.1"}};
+  } gs[] = {{12.5, "12.5"}, {0.0001, "0.0001"},   {1e-5, "1e-05"}, {123456789.0, "1.23457e+08"}, {-3.25, "-3.25"},
+            {0.0, "0"},     {100000.0, "100000"}, {1e6, "1e+06"},  {double(0.1f), "0.1"}};
   for (const auto& c : gs) {
     char ref[64];
     std::snprintf(ref, sizeof ref, "%g", c.v);

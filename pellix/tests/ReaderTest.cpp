@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "pellix/SiteFile.h"
 #include "pellix/tests/Fixtures.h"
@@ -61,9 +62,7 @@ TEST(SiteFileReader, LoadsVersion4File) {
 
 TEST(SiteFileReader, HeaderYearAndIdentifierCase) {
   testsupport::TestDirs dirs;
-  const struct {
-    uint16_t stored, year;
-  } years[] = {{85, 1985}, {99, 1999}, {0, 2000}, {79, 2079}, {150, 150}};
+  const struct { uint16_t stored, year; } years[] = {{85, 1985}, {99, 1999}, {0, 2000}, {79, 2079}, {150, 150}};
   std::string bytes = testsupport::ReadFile(test::FixtureDir() + "/v4.123");
   std::memcpy(bytes.data(), "*tavro*", 7);  // compared upper-cased
   for (const auto& y : years) {
@@ -112,47 +111,108 @@ TEST(SiteFileReader, ErrorsOfDamagedFiles) {
     std::vector<std::string> log;
   };
   const std::vector<Row> rows = {
-      {"identifier", false, [](std::string& b) { b[5] = 'X'; }, false, kErrIdentifier,
+      {"identifier",
+       false,
+       [](std::string& b) { b[5] = 'X'; },
+       false,
+       kErrIdentifier,
        {"The file identifier is not valid", headerFail}},
-      {"version", false, [](std::string& b) { Put16(b, 8, 6); }, false, kErrVersion,
+      {"version",
+       false,
+       [](std::string& b) { Put16(b, 8, 6); },
+       false,
+       kErrVersion,
        {"The file version number is invalid - support only v4 and v5", headerFail}},
-      {"index count", false, [](std::string& b) { Put32(b, 12, 10); }, false, kErrIndexCount,
+      {"index count",
+       false,
+       [](std::string& b) { Put32(b, 12, 10); },
+       false,
+       kErrIndexCount,
        {"The number of indices is not valid", indexFail}},
-      {"negative entry", false, [](std::string& b) { Put32(b, 16 + 4 * kPD, uint32_t(-5)); }, false, kErrIndexEntry,
+      {"negative entry",
+       false,
+       [](std::string& b) { Put32(b, 16 + 4 * kPD, uint32_t(-5)); },
+       false,
+       kErrIndexEntry,
        {"The index 6 is invalid - value: -5", indexFail}},
-      {"site beyond file", false, [](std::string& b) { Put32(b, 16 + 4 * kSite, 0x7FFFFF00); }, false, kErrPastEnd,
+      {"site beyond file",
+       false,
+       [](std::string& b) { Put32(b, 16 + 4 * kSite, 0x7FFFFF00); },
+       false,
+       kErrPastEnd,
        {"Invalid site id index", "Failed to read the site id", "Failed to read the site id blk"}},
-      {"location length", false,
-       [&](std::string& b) { Put16(b, site + 9, uint16_t(b[site + 9] + 1)); }, false, kErrLocationLength,
+      {"location length",
+       false,
+       [&](std::string& b) { Put16(b, site + 9, uint16_t(b[site + 9] + 1)); },
+       false,
+       kErrLocationLength,
        {"Invalid location name length", "Failed to read the site id blk"}},
-      {"empty program block", false, [&](std::string& b) { Put32(b, pgm, 0); }, false, kErrShortRead,
+      {"empty program block",
+       false,
+       [&](std::string& b) { Put32(b, pgm, 0); },
+       false,
+       kErrShortRead,
        {"Program Blk - Failed to read string blk", "Failed to read the program blk"}},
-      {"program block past end", false, [&](std::string& b) { Put32(b, pgm, 0x7FFFFFF0); }, false, kErrPastEnd,
+      {"program block past end",
+       false,
+       [&](std::string& b) { Put32(b, pgm, 0x7FFFFFF0); },
+       false,
+       kErrPastEnd,
        {"Program Blk - Failed to read string blk", "Failed to read the program blk"}},
-      {"status block without lines", false,
+      {"status block without lines",
+       false,
        [&](std::string& b) {
          for (size_t i = status + 4; i < status + 4 + U32(b, status); ++i) b[i] = 'x';
        },
-       false, 0, {"Failed to read the status blk"}},
-      {"channel count", false, [&](std::string& b) { Put16(b, chan, 100); }, false, 0,
+       false,
+       0,
+       {"Failed to read the status blk"}},
+      {"channel count",
+       false,
+       [&](std::string& b) { Put16(b, chan, 100); },
+       false,
+       0,
        {"Invalid #chnls: 100", chanFail}},
-      {"data offset", false, [&](std::string& b) { Put32(b, chan + 6, uint32_t(firstData + 4)); }, false, 0,
+      {"data offset",
+       false,
+       [&](std::string& b) { Put32(b, chan + 6, uint32_t(firstData + 4)); },
+       false,
+       0,
        {"After reading chnl hdr, file index does not match chnl data offset - chnl# 0, Data Offset: " +
             std::to_string(firstData + 4) + "  CurPos: " + std::to_string(firstData),
         chanFail}},
-      {"next offset", false, [&](std::string& b) { Put32(b, chan + 2, U32(b, chan + 2) + 1); }, false, 0,
+      {"next offset",
+       false,
+       [&](std::string& b) { Put32(b, chan + 2, U32(b, chan + 2) + 1); },
+       false,
+       0,
        {"After reading chnl data, file index does not match next chnl offset - chnl# 0, Chnl Offset: " +
             std::to_string(U32(v4, chan + 2) + 1) + " CurPos: " + std::to_string(U32(v4, chan + 2)),
         chanFail}},
-      {"point count past end", false, [&](std::string& b) { Put32(b, chan + 10, 0x7FFFFFFF); }, false, kErrPastEnd,
+      {"point count past end",
+       false,
+       [&](std::string& b) { Put32(b, chan + 10, 0x7FFFFFFF); },
+       false,
+       kErrPastEnd,
        {"Failed to read the chnl data - chnl# 0", chanFail}},
-      {"truncated values", false, [&](std::string& b) { b.resize(firstData + 8); }, false, kErrPastEnd,
+      {"truncated values",
+       false,
+       [&](std::string& b) { b.resize(firstData + 8); },
+       false,
+       kErrPastEnd,
        {"Failed to read the chnl data - chnl# 0", chanFail}},
-      {"template past end", true, [&](std::string& b) { Put32(b, Entry(v5, kTemplate), 0xFFFFFFFF); }, false,
-       kErrPastEnd, {}},
-      {"order of blocks", false, [&](std::string& b) { Put32(b, 16 + 4 * kGarbage, uint32_t(b.size() + 10)); }, false,
-       kErrPastEnd, {"Invalid software blk index", "Failed to read support indicator",
-                     "Failed to read the software support blk"}},
+      {"template past end",
+       true,
+       [&](std::string& b) { Put32(b, Entry(v5, kTemplate), 0xFFFFFFFF); },
+       false,
+       kErrPastEnd,
+       {}},
+      {"order of blocks",
+       false,
+       [&](std::string& b) { Put32(b, 16 + 4 * kGarbage, uint32_t(b.size() + 10)); },
+       false,
+       kErrPastEnd,
+       {"Invalid software blk index", "Failed to read support indicator", "Failed to read the software support blk"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
