@@ -1,1 +1,86 @@
+#include "tools/instsim/instrument/InstrumentModel.h"
+#include "tools/instsim/instrument/tests/SimTestSupport.h"
+
 #include <gtest/gtest.h>
+
+using namespace instsim;
+using namespace simtest;
+
+namespace {
+
+class Faults : public SimTest {};
+
+// What the program collects from a reply that repeats a line: whole lines until the
+// 35,000-byte reply text would overflow. True when no collected line held the marker.
+bool OverflowsWithoutMarker(const ReplyStep& step, const std::string& marker) {
+  size_t held = 0;
+  while (held + step.bytes.size() < 35000) {
+    if (step.bytes.find(marker) != std::string::npos) return false;
+    held += step.bytes.size();
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(Faults, ReplyFaults) {
+  for (Model m : {Model::kQ6A, Model::kPdxII}) {
+    SCOPED_TRACE(ModelName(m));
+    InstrumentModel model(Options(m));
+    FaultSwitches f;
+
+    f.reply = ReplyFault::kSilent;
+    model.SetFaults(f);
+    const Response silent = model.HandleLine("?WHO");
+    EXPECT_TRUE(silent.steps.empty());
+    EXPECT_EQ(silent.drop, LineDrop::kNone);
+
+    f.reply = ReplyFault::kGarbage;
+    model.SetFaults(f);
+    const std::string a = model.HandleLine("?WHO").Text(), b = model.HandleLine("?WHO").Text();
+    EXPECT_GE(a.size(), 64u);
+    EXPECT_NE(a, b);
+    for (const std::string& noise : {a, b}) {
+      EXPECT_EQ(noise.find("DONE"), std::string::npos);
+      EXPECT_EQ(noise.find("RP0"), std::string::npos);
+    }
+
+    f.reply = ReplyFault::kEndless;
+    model.SetFaults(f);
+    const Response endless = model.HandleLine("?CURR");
+    ASSERT_EQ(endless.steps.size(), 1u);
+    EXPECT_EQ(endless.steps[0].kind, ReplyStep::Kind::kRepeatLine);
+    EXPECT_EQ(endless.steps[0].bytes.substr(endless.steps[0].bytes.size() - 2), "\n\r");
+    for (const char* marker : {"DONE", "SUCCESS", "RP002", "INVALID"}) EXPECT_TRUE(OverflowsWithoutMarker(endless.steps[0], marker));
+
+    model.SetFaults(FaultSwitches{});
+    EXPECT_NE(model.HandleLine("?WHO").Text().find("DONE"), std::string::npos);
+  }
+}
+
+TEST_F(Faults, LineDropIsAskedOnceAfterTheGivenCommands) {
+  for (LineDrop drop : {LineDrop::kDsr, LineDrop::kCarrier}) {
+    InstrumentModel model(Options(Model::kQ2A));
+    FaultSwitches f;
+    f.drop = drop;
+    f.afterCommands = 2;
+    model.SetFaults(f);
+    EXPECT_EQ(model.HandleLine("?WHO").drop, LineDrop::kNone);
+    EXPECT_EQ(model.HandleLine("?FAWHO").drop, LineDrop::kNone);
+    const Response dropped = model.HandleLine("?PGM");
+    EXPECT_EQ(dropped.drop, drop);
+    EXPECT_TRUE(dropped.steps.empty());
+    EXPECT_EQ(model.Faults().drop, LineDrop::kNone);
+    EXPECT_NE(model.HandleLine("?PGM").Text().find("PGM:"), std::string::npos);
+  }
+}
+
+TEST_F(Faults, ReplyFaultStartsMidDownload) {
+  InstrumentModel model(Options(Model::kQ6A));
+  FaultSwitches f;
+  f.reply = ReplyFault::kSilent;
+  f.afterCommands = 3;
+  model.SetFaults(f);
+  for (const char* command : {"?WHO", "?FAWHO", "?FAWHO"}) EXPECT_FALSE(model.HandleLine(command).steps.empty());
+  for (const char* command : {"?PGM", "?WHO"}) EXPECT_TRUE(model.HandleLine(command).steps.empty());
+}
