@@ -400,6 +400,12 @@ Response InstrumentModel::AnswerSecurity(const std::string& line) {
 Response InstrumentModel::AnswerSetting(int number, const std::string& value) {
   const std::string tag = Printf("RP%03d", number);
   auto single = [](const std::string& text) { return TextResponse(text + kEnd); };
+  // The values the program writes as "%f" must read as numbers.
+  if (number == 5 || number == 7 || number == 9 || number == 11) {
+    char* end = nullptr;
+    std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0') return number == 7 ? TextResponse(Lines({"ERROR", "DONE"})) : single(tag + " ERROR");
+  }
   switch (number) {
     case 1: {
       SimMinutes t;
@@ -426,19 +432,23 @@ Response InstrumentModel::AnswerSetting(int number, const std::string& value) {
       break;
     }
     case 4: case 6: case 8: case 12: case 19: {
-      const int index = std::atoi(value.c_str());
+      // The sensor or input index: level inputs 0-2, pressure sensors 0-2, ultrasonic
+      // sensors 0-1 (-1 for the single input of the smaller models).
+      char* end = nullptr;
+      const long index = std::strtol(value.c_str(), &end, 10);
+      const long lo = number == 8 ? -1 : 0, hi = (number == 8 || number == 19) ? 1 : 2;
+      if (value.empty() || *end != '\0' || index < lo || index > hi) return single(tag + " ERROR");
       settings_[number] = value;
       if (number == 4) {
-        if (index < 0 || index > 2) return single(tag + " ERROR");
-        lastLevelInput_ = index;
-        return single(Printf("%s=%d,%.2f", tag.c_str(), index, LevelInputCm(index)));
+        lastLevelInput_ = static_cast<int>(index);
+        return single(Printf("%s=%ld,%.2f", tag.c_str(), index, LevelInputCm(static_cast<int>(index))));
       }
-      if (number == 6) return single(Printf("%s=%d,%.2f", tag.c_str(), index, LevelInputCm(0) + 5.0 * index));
-      if (number == 19) return single(Printf("%s=%d,%.2f", tag.c_str(), index, 152.40 - LevelInputCm(index)));
-      if (number == 12) return single(Printf("%s=%d,2", tag.c_str(), index));
+      if (number == 6) return single(Printf("%s=%ld,%.2f", tag.c_str(), index, LevelInputCm(0) + 5.0 * index));
+      if (number == 19) return single(Printf("%s=%ld,%.2f", tag.c_str(), index, 152.40 - LevelInputCm(static_cast<int>(index))));
+      if (number == 12) return single(Printf("%s=%ld,2", tag.c_str(), index));
       // 8: the temperature at the sensor, in degrees C
       const double f = ChannelValue(options_.seed, 18, 15, clock_);
-      return single(Printf("%s=%d,%.1f", tag.c_str(), index, (f - 32.0) / 1.8));
+      return single(Printf("%s=%ld,%.1f", tag.c_str(), index, (f - 32.0) / 1.8));
     }
     case 5: {
       const double wanted = std::atof(value.c_str());

@@ -470,3 +470,36 @@ TEST(LineAssembler, CutsCommandsAtAnyLineEnd) {
   EXPECT_EQ(a.Pending(), "LEN=");
   EXPECT_EQ(a.Feed("00001788\n\r"), (std::vector<std::string>{"LEN=00001788"}));
 }
+
+TEST_F(ReplyFormats, MalformedCommandsChangeNothing) {
+  InstrumentModel model(Options(Model::kQ6A));
+  const std::string who = Ask(model, "?WHO");
+  const std::vector<uint8_t> program = model.Program().Bytes();
+  struct Case {
+    const char* command;
+    const char* reply;
+  } cases[] = {
+      {"?RP001=13/01/26,09:30", "RP001 ERROR\n\r"}, {"?RP001=06/01/26 09:30", "RP001 ERROR\n\r"},
+      {"?RP002=7", "RP002 ERROR\n\r"},              {"?RP002=00000009", "RP002 ERROR\n\r"},
+      {"?RP004=3", "RP004 ERROR\n\r"},              {"?RP004=", "INVALID\n\rDONE\n\r"},
+      {"?RP019=2", "RP019 ERROR\n\r"},              {"?RP008=-2", "RP008 ERROR\n\r"},
+      {"?RP006=1x", "RP006 ERROR\n\r"},            {"?RP005=ten", "RP005 ERROR\n\r"},
+      {"?RP007=", "INVALID\n\rDONE\n\r"},         {"?RP007=1e", "ERROR\n\rDONE\n\r"},             {"?RPX01=1", "INVALID\n\rDONE\n\r"},
+      {"?RP01=1", "INVALID\n\rDONE\n\r"},           {"?ID=", "INVALID\n\rDONE\n\r"},
+      {"?ID=123456789,TOO BIG", "INVALID\n\rDONE\n\r"}, {"?ID=12A,X", "INVALID\n\rDONE\n\r"},
+      {"?FADATC=", "INVALID\n\rDONE\n\r"},          {"?CELLS", "INVALID\n\rDONE\n\r"},
+      {"?SECURE=,", "INVALID\n\rDONE\n\r"},         {"?SETPW=", "INVALID\n\rDONE\n\r"},
+      {"WHO", "INVALID\n\rDONE\n\r"},               {"?who", "INVALID\n\rDONE\n\r"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(model, c.command), c.reply) << c.command;
+  EXPECT_EQ(Ask(model, "?WHO"), who);
+  EXPECT_EQ(model.Program().Bytes(), program);
+  EXPECT_EQ(model.LoggerState(), 2);
+  EXPECT_EQ(model.HandleLine("\n\r").steps.size(), 0u);
+
+  InstrumentModel unit(Options(Model::kPdxI));
+  EXPECT_EQ(Ask(unit, "?MEM"), "INVALID\n\rDONE\n\r");  // no cell selected
+  unit.HandleLine("?CELL07");                          // an empty cell
+  EXPECT_EQ(Ask(unit, "?ALL"), "INVALID\n\rDONE\n\r");
+  EXPECT_EQ(Ask(unit, "?FADATC=4"), "INVALID\n\rDONE\n\r");
+}
