@@ -1,5 +1,9 @@
 #include "tools/instsim/instrument/CallingInstrument.h"
 
+#include "tools/instsim/instrument/InstrumentModel.h"
+
+#include <cstdio>
+
 namespace instsim {
 namespace {
 
@@ -34,6 +38,16 @@ CallInScript DefaultCallInScript() {
   rain.strings[0] = "RAIN";
   rain.strings[1] = "in.,";
   script.events = {level, rain};
+  return script;
+}
+
+CallInScript CallInScriptFor(const InstrumentModel& model) {
+  CallInScript script = DefaultCallInScript();
+  char id[16];
+  std::snprintf(id, sizeof id, "%08u", model.Program().SiteId());
+  script.siteId = id;
+  script.loggerId = ModelName(model.GetModel());
+  script.eventTime = model.Clock();
   return script;
 }
 

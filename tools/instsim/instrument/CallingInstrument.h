@@ -37,8 +37,12 @@ struct CallStep {
   std::string bytes;
 };
 
-// A level alarm and a rain-variation alarm from the given site.
+class InstrumentModel;
+
+// A level alarm and a rain-variation alarm from site 00000042, a Q6A.
 CallInScript DefaultCallInScript();
+// The same alarms, reported by the given instrument at its clock, with its site id and model.
+CallInScript CallInScriptFor(const InstrumentModel& model);
 
 // The steps of one call, from just after CONNECT.
 std::vector<CallStep> CallSteps(const CallInScript& script);

@@ -1,5 +1,7 @@
 #include "tools/instsim/instrument/CallingInstrument.h"
+#include "tools/instsim/instrument/InstrumentModel.h"
 #include "tools/instsim/instrument/LineAssembler.h"
+#include "tools/instsim/instrument/tests/SimTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +81,16 @@ TEST(CallingInstrument, ScriptVariants) {
   EXPECT_EQ(other[0].bytes.find("?WHO"), std::string::npos);
   EXPECT_TRUE(Read(other).siteId.empty());
   EXPECT_EQ(ReportLines(DefaultCallInScript()).rfind("SITEID=", 0), 0u);
+}
+
+class CallingModel : public simtest::SimTest {};
+
+TEST_F(CallingModel, ReportsWithTheInstrumentsIdentity) {
+  InstrumentModel model(simtest::Options(Model::kQ4A));
+  model.HandleLine("?ID=00000107,EAST INLET");
+  model.AdvanceClock(-125);
+  const Record r = Read(CallSteps(CallInScriptFor(model)));
+  EXPECT_EQ(r.siteId, "SITEID=00000107");
+  EXPECT_EQ(r.loggerId, "LOGGERID=Q4A");
+  EXPECT_EQ(r.eventTime, "EVENTTIME=05/20/26,12:00");
 }
