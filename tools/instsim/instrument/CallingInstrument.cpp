@@ -1,8 +1,8 @@
 #include "tools/instsim/instrument/CallingInstrument.h"
 
-#include "tools/instsim/instrument/InstrumentModel.h"
-
 #include <cstdio>
+
+#include "tools/instsim/instrument/InstrumentModel.h"
 
 namespace instsim {
 namespace {

@@ -3,18 +3,18 @@
 // caller asks "?WHO", waits for the base unit's model name and "DONE", then sends its
 // report lines and ends them with "DONE". The call is a script of steps for the modem
 // glue to carry out in order.
-#include "tools/instsim/instrument/SimTime.h"
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "tools/instsim/instrument/SimTime.h"
 
 namespace instsim {
 
 struct CallInEvent {
   int eventId = 1;
-  std::string ints;    // "INT=" value: alarm kind, variation minutes, side (0 low)
-  std::string floats;  // "FLOAT=" value: the limit that tripped, then more
+  std::string ints;                    // "INT=" value: alarm kind, variation minutes, side (0 low)
+  std::string floats;                  // "FLOAT=" value: the limit that tripped, then more
   std::array<std::string, 6> strings;  // "STRING1=" .. "STRING6=" values; empty ones are not sent
 };
 
@@ -23,7 +23,7 @@ struct CallInScript {
   std::string loggerId = "Q6A";
   SimMinutes eventTime = MinutesFromCivil(2026, 5, 20, 14, 5);
   std::vector<CallInEvent> events;
-  bool asksWho = true;      // false: the caller greets with something else and gets no answer
+  bool asksWho = true;        // false: the caller greets with something else and gets no answer
   int hangUpAfterLines = -1;  // the caller drops the line after this many report lines (-1: never)
 };
 

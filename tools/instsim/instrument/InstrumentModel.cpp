@@ -48,12 +48,18 @@ const ModelInfo& Info(Model m) {
 // Index of a channel type in the program's twelve-channel tables, -1 when it has none.
 int ProgramChannelIndex(int type) {
   switch (type) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 19: return 4;
-    default: return (type >= 5 && type <= 11) ? type : -1;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    case 19:
+      return 4;
+    default:
+      return (type >= 5 && type <= 11) ? type : -1;
   }
 }
 
@@ -62,50 +68,83 @@ bool IsLevelType(int type) { return type == 4 || type == 12 || type == 20 || typ
 // Inches to another length unit (the levels are generated in inches).
 double FromInches(double v, int unit) {
   switch (unit) {
-    case 8: return v * 2.54;
-    case 9: return v / 12.0;
-    case 10: return v * 0.0254;
-    default: return v;
+    case 8:
+      return v * 2.54;
+    case 9:
+      return v / 12.0;
+    case 10:
+      return v * 0.0254;
+    default:
+      return v;
   }
 }
 
 const char* ChannelName(int type) {
   switch (type) {
-    case 1: return "TEMPERATURE";
-    case 2: return "RAIN";
-    case 3: return "PH";
-    case 4: return "LEVEL";
-    case 12: return "FLOW HEAD";
-    case 13: return "REDOX";
-    case 14: return "COOLER TEMP";
-    case 15: return "DISSOLVED O2";
-    case 16: return "O2 TEMP";
-    case 17: return "CONDUCTIVITY";
-    case 18: return "COND TEMP";
-    case 19: return "VELOCITY";
-    case 20: return "LEVEL 2";
-    case 21: return "VELOCITY 2";
-    case 22: return "LEVEL 3";
-    case 23: return "VELOCITY 3";
-    default: return "ANALOG";
+    case 1:
+      return "TEMPERATURE";
+    case 2:
+      return "RAIN";
+    case 3:
+      return "PH";
+    case 4:
+      return "LEVEL";
+    case 12:
+      return "FLOW HEAD";
+    case 13:
+      return "REDOX";
+    case 14:
+      return "COOLER TEMP";
+    case 15:
+      return "DISSOLVED O2";
+    case 16:
+      return "O2 TEMP";
+    case 17:
+      return "CONDUCTIVITY";
+    case 18:
+      return "COND TEMP";
+    case 19:
+      return "VELOCITY";
+    case 20:
+      return "LEVEL 2";
+    case 21:
+      return "VELOCITY 2";
+    case 22:
+      return "LEVEL 3";
+    case 23:
+      return "VELOCITY 3";
+    default:
+      return "ANALOG";
   }
 }
 
 // The instrument's text for a unit code in its readings.
 const char* UnitText(int unit) {
   switch (unit) {
-    case 7: return "in.";
-    case 8: return "cm";
-    case 9: return "ft";
-    case 10: return "m";
-    case 30: return "mgd";
-    case 31: return "pH";
-    case 32: return "mV";
-    case 35: return "mg/L";
-    case 38: return "uS";
-    case 42: return "F";
-    case 45: return "fps";
-    default: return "ppm";
+    case 7:
+      return "in.";
+    case 8:
+      return "cm";
+    case 9:
+      return "ft";
+    case 10:
+      return "m";
+    case 30:
+      return "mgd";
+    case 31:
+      return "pH";
+    case 32:
+      return "mV";
+    case 35:
+      return "mg/L";
+    case 38:
+      return "uS";
+    case 42:
+      return "F";
+    case 45:
+      return "fps";
+    default:
+      return "ppm";
   }
 }
 
@@ -196,7 +235,8 @@ InstrumentModel::InstrumentModel(const InstrumentOptions& options)
   if (IsTransferUnit(options.model)) {
     cellCount_ = options.model == Model::kPdxI ? 9 : 20;
     std::vector<int> cells = options.cells;
-    if (cells.empty()) cells = options.model == Model::kPdxI ? std::vector<int>{1, 2, 5} : std::vector<int>{1, 3, 4, 12};
+    if (cells.empty())
+      cells = options.model == Model::kPdxI ? std::vector<int>{1, 2, 5} : std::vector<int>{1, 3, 4, 12};
     static const Model kSources[] = {Model::kQ6A, Model::kQ2A, Model::kQ1A, Model::kQ4A, Model::kQ9A, Model::kQ3A};
     for (int n : cells) {
       if (n < 1 || n > cellCount_) continue;
@@ -338,8 +378,9 @@ Response InstrumentModel::AnswerMeter(const std::string& line) {
     uploadLength_ = -1;
     return TextResponse(std::string(1, '\x06'));
   }
-  if (line.size() > 7 && StartsWith(line, "?RP") && line[6] == '=' && std::isdigit(static_cast<unsigned char>(line[3])) &&
-      std::isdigit(static_cast<unsigned char>(line[4])) && std::isdigit(static_cast<unsigned char>(line[5])))
+  if (line.size() > 7 && StartsWith(line, "?RP") && line[6] == '=' &&
+      std::isdigit(static_cast<unsigned char>(line[3])) && std::isdigit(static_cast<unsigned char>(line[4])) &&
+      std::isdigit(static_cast<unsigned char>(line[5])))
     return AnswerSetting(std::atoi(line.substr(3, 3).c_str()), line.substr(7));
   if (StartsWith(line, "?ID=")) {
     const size_t comma = line.find(',');
@@ -375,7 +416,8 @@ Response InstrumentModel::AnswerSecurity(const std::string& line) {
   if (StartsWith(line, "?SECURE=")) {
     const std::string arg = line.substr(8);
     const size_t comma = arg.rfind(',');
-    if (comma == std::string::npos || comma + 2 != arg.size() || (arg.back() != '0' && arg.back() != '1')) return Invalid();
+    if (comma == std::string::npos || comma + 2 != arg.size() || (arg.back() != '0' && arg.back() != '1'))
+      return Invalid();
     const bool wanted = arg.back() == '1';
     bool answered = secured_;
     if (faults_.password == PasswordFault::kWrongSecureFlag) {
@@ -404,7 +446,8 @@ Response InstrumentModel::AnswerSetting(int number, const std::string& value) {
   if (number == 5 || number == 7 || number == 9 || number == 11) {
     char* end = nullptr;
     std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0') return number == 7 ? TextResponse(Lines({"ERROR", "DONE"})) : single(tag + " ERROR");
+    if (value.empty() || *end != '\0')
+      return number == 7 ? TextResponse(Lines({"ERROR", "DONE"})) : single(tag + " ERROR");
   }
   switch (number) {
     case 1: {
@@ -431,7 +474,11 @@ Response InstrumentModel::AnswerSetting(int number, const std::string& value) {
       Log("SAMPLE TAKEN");
       break;
     }
-    case 4: case 6: case 8: case 12: case 19: {
+    case 4:
+    case 6:
+    case 8:
+    case 12:
+    case 19: {
       // The sensor or input index: level inputs 0-2, pressure sensors 0-2, ultrasonic
       // sensors 0-1 (-1 for the single input of the smaller models).
       char* end = nullptr;
@@ -444,7 +491,8 @@ Response InstrumentModel::AnswerSetting(int number, const std::string& value) {
         return single(Printf("%s=%ld,%.2f", tag.c_str(), index, LevelInputCm(static_cast<int>(index))));
       }
       if (number == 6) return single(Printf("%s=%ld,%.2f", tag.c_str(), index, LevelInputCm(0) + 5.0 * index));
-      if (number == 19) return single(Printf("%s=%ld,%.2f", tag.c_str(), index, 152.40 - LevelInputCm(static_cast<int>(index))));
+      if (number == 19)
+        return single(Printf("%s=%ld,%.2f", tag.c_str(), index, 152.40 - LevelInputCm(static_cast<int>(index))));
       if (number == 12) return single(Printf("%s=%ld,2", tag.c_str(), index));
       // 8: the temperature at the sensor, in degrees C
       const double f = ChannelValue(options_.seed, 18, 15, clock_);
@@ -525,14 +573,15 @@ bool InstrumentModel::AcceptUpload(const std::vector<uint8_t>& bytes) {
   if (upload_ != UploadState::kBytes) return false;
   upload_ = UploadState::kIdle;
   const size_t expected = program_.Bytes().size();
-  if (uploadVersion_ != options_.programRevision || uploadLength_ < 0 || static_cast<size_t>(uploadLength_) != expected ||
-      bytes.size() < expected)
+  if (uploadVersion_ != options_.programRevision || uploadLength_ < 0 ||
+      static_cast<size_t>(uploadLength_) != expected || bytes.size() < expected)
     return false;
   PackedProgram fresh;
   if (!fresh.Assign(std::vector<uint8_t>(bytes.begin(), bytes.begin() + uploadLength_))) return false;
   if (fresh.DestructiveLength() != program_.DestructiveLength()) return false;
   const size_t dEnd = 8 + program_.DestructiveLength();
-  const bool destructiveChanged = !std::equal(program_.Bytes().begin(), program_.Bytes().begin() + dEnd, fresh.Bytes().begin());
+  const bool destructiveChanged =
+      !std::equal(program_.Bytes().begin(), program_.Bytes().begin() + dEnd, fresh.Bytes().begin());
   program_ = fresh;
   Log("PROGRAM RECEIVED");
   if (destructiveChanged) RestartLogging();
@@ -650,15 +699,16 @@ std::string InstrumentModel::WhoLine(bool fawho) const {
   std::string serial = options_.serialNumber.substr(0, 3);
   if (serial.empty()) serial = "***";
   const std::string second = fawho ? Printf("%8u", program_.SiteId()) : StatusFlags();
-  return std::string(Info(options_.model).whoText) + "," + second + "," + FormatDate(clock_) + "," + FormatTime(clock_) + "," +
-         serial + "," + program_.SiteLocation();
+  return std::string(Info(options_.model).whoText) + "," + second + "," + FormatDate(clock_) + "," +
+         FormatTime(clock_) + "," + serial + "," + program_.SiteLocation();
 }
 
 std::string InstrumentModel::CurrBody() const {
   static const char* kStates[4] = {"READY", "STOPPED", "RUNNING", "COMPLETE"};
-  std::string text = Lines({" 0" + FormatDate(clock_) + "\t" + FormatTime(clock_), std::string(" 1") + Info(options_.model).name,
-                            std::string(" 2STATUS\t") + kStates[loggerState_ & 3], Printf(" 3SITE ID %08u", program_.SiteId()),
-                            Printf(" 4BATTERY %.1f V", 12.0 + UnitRandom(options_.seed, 50, static_cast<uint64_t>(clock_ / 60)))});
+  std::string text =
+      Lines({" 0" + FormatDate(clock_) + "\t" + FormatTime(clock_), std::string(" 1") + Info(options_.model).name,
+             std::string(" 2STATUS\t") + kStates[loggerState_ & 3], Printf(" 3SITE ID %08u", program_.SiteId()),
+             Printf(" 4BATTERY %.1f V", 12.0 + UnitRandom(options_.seed, 50, static_cast<uint64_t>(clock_ / 60)))});
   for (int type : Info(options_.model).channels) {
     const ChannelInfo c = Channel(type, false);
     ChannelInfo one = c;
@@ -670,7 +720,8 @@ std::string InstrumentModel::CurrBody() const {
   }
   int64_t used = 0;
   for (const ChannelInfo& c : Channels()) used += c.count;
-  text += Printf(" 6MEMORY USED\t%d%%", static_cast<int>(std::min<int64_t>(100, used * 100 / (kMemoryPoints * 8)))) + kEnd;
+  text +=
+      Printf(" 6MEMORY USED\t%d%%", static_cast<int>(std::min<int64_t>(100, used * 100 / (kMemoryPoints * 8)))) + kEnd;
   text += std::string(secured_ ? " 7SECURITY ON" : " 7SECURITY OFF") + kEnd;
   return text;
 }
@@ -687,7 +738,8 @@ std::string InstrumentModel::SampBody() const {
   std::vector<Sample> samples = SamplesOfMemory();
   if (samples.size() > 200) samples.erase(samples.begin(), samples.end() - 200);
   for (const Sample& s : samples)
-    text += FormatTime(s.at) + "\t" + FormatDate(s.at) + "\t" + Printf("%02d", s.bottle) + "\t" + (s.success ? "SUCCESS" : "NO LIQUID") + kEnd;
+    text += FormatTime(s.at) + "\t" + FormatDate(s.at) + "\t" + Printf("%02d", s.bottle) + "\t" +
+            (s.success ? "SUCCESS" : "NO LIQUID") + kEnd;
   return text;
 }
 
@@ -698,7 +750,8 @@ std::string InstrumentModel::ProgramReportBody() const {
                             Printf("PROGRAM REVISION %d", options_.programRevision)});
   if (info.device >= 0) {
     text += Printf("PRIMARY DEVICE TYPE %d", program_.PrimaryDevice()) + kEnd;
-    for (int k = 0; k < 6; ++k) text += Printf("  PARAMETER %d = %.3f %s", k + 1, program_.Arg(k), UnitText(program_.ArgUnits(k))) + kEnd;
+    for (int k = 0; k < 6; ++k)
+      text += Printf("  PARAMETER %d = %.3f %s", k + 1, program_.Arg(k), UnitText(program_.ArgUnits(k))) + kEnd;
   }
   text += Printf("LEVEL UNITS %s", UnitText(program_.LevelUnits())) + kEnd;
   text += Printf("FLOW UNITS %s", UnitText(program_.FlowUnits())) + kEnd;
@@ -715,7 +768,8 @@ std::string InstrumentModel::ChannelBlock(const ChannelInfo& c) const {
   } else {
     text += Lines({"SETPT=N,N"});
   }
-  text += Lines({Printf("#PTS=%lld", static_cast<long long>(c.count)), "START=" + FormatDateTime(c.first), "END=" + FormatDateTime(c.Last())});
+  text += Lines({Printf("#PTS=%lld", static_cast<long long>(c.count)), "START=" + FormatDateTime(c.first),
+                 "END=" + FormatDateTime(c.Last())});
   return text;
 }
 
@@ -729,7 +783,8 @@ std::string InstrumentModel::MemoryBody() const {
     const int device = program_.PrimaryDevice();
     if (device == 17 || device == 21) {
       std::string table = "HEADFLOW=";
-      for (int i = 0; i < 100; ++i) table += Printf(i ? ",%g=%g" : "%g=%g", program_.TableHead(i), program_.TableFlow(i));
+      for (int i = 0; i < 100; ++i)
+        table += Printf(i ? ",%g=%g" : "%g=%g", program_.TableHead(i), program_.TableFlow(i));
       text += table + kEnd;
       text += Lines({Printf("HEADUM=%d", program_.TableHeadUnits()), Printf("FLOWUM=%d", program_.TableFlowUnits())});
     }

@@ -13,11 +13,6 @@
 //     line arrives;
 //   - Response::drop asks the glue to drop DSR (direct cable) or carrier (modem) instead
 //     of answering.
-#include "tools/instsim/instrument/LoggedData.h"
-#include "tools/instsim/instrument/PasswordTransferForm.h"
-#include "tools/instsim/instrument/ProgramBytes.h"
-#include "tools/instsim/instrument/SimTime.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +20,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/instsim/instrument/LoggedData.h"
+#include "tools/instsim/instrument/PasswordTransferForm.h"
+#include "tools/instsim/instrument/ProgramBytes.h"
+#include "tools/instsim/instrument/SimTime.h"
 
 namespace instsim {
 
@@ -78,7 +78,7 @@ struct InstrumentOptions {
   Model model = Model::kQ6A;
   uint64_t seed = 1;
   SimMinutes clock = MinutesFromCivil(2026, 5, 20, 14, 5);
-  int loggedDays = 7;                // logging began this many days before the clock
+  int loggedDays = 7;  // logging began this many days before the clock
   std::string password = "12345678";
   bool secured = false;
   int programRevision = 2;
@@ -101,7 +101,7 @@ struct ChannelInfo {
 };
 
 class InstrumentModel {
-public:
+ public:
   explicit InstrumentModel(const InstrumentOptions& options);
   ~InstrumentModel();
   InstrumentModel(const InstrumentModel&) = delete;
@@ -134,7 +134,7 @@ public:
   ChannelInfo Channel(int type, bool sinceLastRead) const;
   std::vector<float> Values(const ChannelInfo& channel) const;
 
-private:
+ private:
   struct Event {
     SimMinutes at;
     std::string text;

@@ -9,14 +9,14 @@
 namespace instsim {
 
 class LineAssembler {
-public:
+ public:
   // The lines completed by these bytes, without their line ends.
   std::vector<std::string> Feed(std::string_view bytes);
   // Bytes received since the last complete line.
   const std::string& Pending() const { return pending_; }
   void Clear() { pending_.clear(); }
 
-private:
+ private:
   std::string pending_;
 };
 

@@ -4,17 +4,17 @@
 // The site has weather: on some days a storm (start, duration, depth) falls, which the
 // rain gauge counts in 0.01 in. tips and the levels, velocities and conductivity follow;
 // temperatures, pH and oxygen follow the day.
-#include "tools/instsim/instrument/SimTime.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "tools/instsim/instrument/SimTime.h"
 
 namespace instsim {
 
 struct Storm {
   SimMinutes start = 0;
-  int duration = 0;   // minutes
-  double depth = 0;   // inches of rain
+  int duration = 0;  // minutes
+  double depth = 0;  // inches of rain
 };
 
 // The storms (if any) of the calendar day that holds t.
@@ -28,8 +28,7 @@ int DefaultUnitOfChannel(int channelType);
 float ChannelValue(uint64_t seed, int channelType, int intervalMinutes, SimMinutes t);
 
 // count values at start, start + interval, ...
-std::vector<float> ChannelValues(uint64_t seed, int channelType, int intervalMinutes, SimMinutes start,
-                                 int64_t count);
+std::vector<float> ChannelValues(uint64_t seed, int channelType, int intervalMinutes, SimMinutes start, int64_t count);
 
 // A deterministic number in [0, 1) from a seed and two keys.
 double UnitRandom(uint64_t seed, uint64_t a, uint64_t b);

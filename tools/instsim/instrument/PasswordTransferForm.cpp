@@ -1,9 +1,9 @@
 #include "tools/instsim/instrument/PasswordTransferForm.h"
 
-#include "platform/system/Settings.h"
-
 #include <cstdlib>
 #include <optional>
+
+#include "platform/system/Settings.h"
 
 namespace instsim {
 namespace {
@@ -58,8 +58,7 @@ std::string PasswordTransferForm::Encode(const std::string& plain) const {
 
 std::string PasswordTransferForm::Decode(const std::string& sent) const {
   std::string plain(8, ' ');
-  for (int i = 0; i < 8 && sent.size() >= 8; ++i)
-    plain[i] = static_cast<char>(sent[permutation[i]] - amounts[i]);
+  for (int i = 0; i < 8 && sent.size() >= 8; ++i) plain[i] = static_cast<char>(sent[permutation[i]] - amounts[i]);
   return plain;
 }
 

@@ -10,7 +10,7 @@
 namespace instsim {
 
 class PackedProgram {
-public:
+ public:
   // The program every field of which holds its factory default, in the layout of the
   // given revision (1: 82 + 1640 bytes, 2: 114 + 1666, 3: 114 + 2862).
   static PackedProgram Defaults(int revision);
@@ -52,7 +52,7 @@ public:
   std::string SiteLocation() const { return Text(N(1609), 31); }
   void SetSiteLocation(const std::string& s) { SetText(N(1609), 31, s); }
 
-private:
+ private:
   size_t D(size_t offset) const { return 8 + offset; }
   size_t N(size_t offset) const { return 8 + DestructiveLength() + offset; }
   uint32_t U16(size_t at) const;

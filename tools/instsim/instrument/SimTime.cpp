@@ -1,8 +1,8 @@
 #include "tools/instsim/instrument/SimTime.h"
 
-#include "platform/system/Clock.h"
-
 #include <cstdio>
+
+#include "platform/system/Clock.h"
 
 namespace instsim {
 

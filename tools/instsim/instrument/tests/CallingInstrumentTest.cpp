@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
 #include "tools/instsim/instrument/CallingInstrument.h"
 #include "tools/instsim/instrument/InstrumentModel.h"
 #include "tools/instsim/instrument/LineAssembler.h"
 #include "tools/instsim/instrument/tests/SimTestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <map>
 
 using namespace instsim;
 

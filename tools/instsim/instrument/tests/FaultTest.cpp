@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "tools/instsim/instrument/InstrumentModel.h"
 #include "tools/instsim/instrument/tests/SimTestSupport.h"
-
-#include <gtest/gtest.h>
 
 using namespace instsim;
 using namespace simtest;
@@ -51,7 +51,8 @@ TEST_F(Faults, ReplyFaults) {
     ASSERT_EQ(endless.steps.size(), 1u);
     EXPECT_EQ(endless.steps[0].kind, ReplyStep::Kind::kRepeatLine);
     EXPECT_EQ(endless.steps[0].bytes.substr(endless.steps[0].bytes.size() - 2), "\n\r");
-    for (const char* marker : {"DONE", "SUCCESS", "RP002", "INVALID"}) EXPECT_TRUE(OverflowsWithoutMarker(endless.steps[0], marker));
+    for (const char* marker : {"DONE", "SUCCESS", "RP002", "INVALID"})
+      EXPECT_TRUE(OverflowsWithoutMarker(endless.steps[0], marker));
 
     model.SetFaults(FaultSwitches{});
     EXPECT_NE(model.HandleLine("?WHO").Text().find("DONE"), std::string::npos);

@@ -1,13 +1,12 @@
-#include "tools/instsim/instrument/InstrumentModel.h"
-#include "tools/instsim/instrument/LineAssembler.h"
-#include "tools/instsim/instrument/tests/SimTestSupport.h"
-
-#include "fluvian/link/ReplyDecoders.h"
-#include "fluvian/shell/ErrorCodes.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "tools/instsim/instrument/InstrumentModel.h"
+#include "tools/instsim/instrument/LineAssembler.h"
+#include "tools/instsim/instrument/tests/SimTestSupport.h"
 
 using namespace instsim;
 using namespace simtest;
@@ -28,16 +27,26 @@ int IdentifiedType(const std::string& modelText) {
 
 int ExpectedType(Model m) {
   switch (m) {
-    case Model::kQ1A: return 0;
-    case Model::kQ1D: return 1;
-    case Model::kQ2A: return 2;
-    case Model::kQ2B: return 3;
-    case Model::kQ3A: return 4;
-    case Model::kQ4A: return 5;
-    case Model::kQ5A: return 6;
-    case Model::kQ6A: return 7;
-    case Model::kQ9A: return 9;
-    default: return -1;
+    case Model::kQ1A:
+      return 0;
+    case Model::kQ1D:
+      return 1;
+    case Model::kQ2A:
+      return 2;
+    case Model::kQ2B:
+      return 3;
+    case Model::kQ3A:
+      return 4;
+    case Model::kQ4A:
+      return 5;
+    case Model::kQ5A:
+      return 6;
+    case Model::kQ6A:
+      return 7;
+    case Model::kQ9A:
+      return 9;
+    default:
+      return -1;
   }
 }
 
@@ -276,12 +285,12 @@ TEST_F(ReplyFormats, UploadOfDestructiveChangeClearsMemoryAndBadUploadsAreRefuse
     padded.resize((bytes.size() + 1023) / 1024 * 1024, 0xFF);
     return model.AcceptUpload(padded);
   };
-  EXPECT_FALSE(upload(program, 1, program.size()));       // another revision
-  EXPECT_FALSE(upload(program, 2, program.size() - 1));   // another length
+  EXPECT_FALSE(upload(program, 1, program.size()));      // another revision
+  EXPECT_FALSE(upload(program, 2, program.size() - 1));  // another length
   std::vector<uint8_t> broken = program;
-  broken[4] = 0;                                          // block lengths that do not add up
+  broken[4] = 0;  // block lengths that do not add up
   EXPECT_FALSE(upload(broken, 2, program.size()));
-  EXPECT_FALSE(model.AcceptUpload(program));              // no upload announced
+  EXPECT_FALSE(model.AcceptUpload(program));  // no upload announced
   EXPECT_EQ(model.Program().Bytes(), program);
 
   program[8] = 5;  // channel 0 logs every 5 minutes: a destructive change
@@ -320,10 +329,18 @@ TEST_F(ReplyFormats, NumberedSettings) {
   struct Case {
     const char* command;
     const char* marker;
-  } cases[] = {{"?RP001=06/01/26,09:30", "RP001"}, {"?RP002=00000001", "RP002"}, {"?RP003= ", "RP003"},
-               {"?RP004=1", "RP004"},              {"?RP005=30.480000", "RP005"}, {"?RP006=2", "RP006"},
-               {"?RP007=15.265400", "DONE"},       {"?RP008=-1", "RP008"},       {"?RP009=21.500000", "RP009"},
-               {"?RP011=152.400000", "RP011"},     {"?RP012=1", "RP012"},        {"?RP019=0", "RP019"},
+  } cases[] = {{"?RP001=06/01/26,09:30", "RP001"},
+               {"?RP002=00000001", "RP002"},
+               {"?RP003= ", "RP003"},
+               {"?RP004=1", "RP004"},
+               {"?RP005=30.480000", "RP005"},
+               {"?RP006=2", "RP006"},
+               {"?RP007=15.265400", "DONE"},
+               {"?RP008=-1", "RP008"},
+               {"?RP009=21.500000", "RP009"},
+               {"?RP011=152.400000", "RP011"},
+               {"?RP012=1", "RP012"},
+               {"?RP019=0", "RP019"},
                {"?ID=00000077,WEST WEIR", "SUCCESS"}};
   for (const Case& c : cases) {
     const std::string reply = Ask(model, c.command);
@@ -479,17 +496,29 @@ TEST_F(ReplyFormats, MalformedCommandsChangeNothing) {
     const char* command;
     const char* reply;
   } cases[] = {
-      {"?RP001=13/01/26,09:30", "RP001 ERROR\n\r"}, {"?RP001=06/01/26 09:30", "RP001 ERROR\n\r"},
-      {"?RP002=7", "RP002 ERROR\n\r"},              {"?RP002=00000009", "RP002 ERROR\n\r"},
-      {"?RP004=3", "RP004 ERROR\n\r"},              {"?RP004=", "INVALID\n\rDONE\n\r"},
-      {"?RP019=2", "RP019 ERROR\n\r"},              {"?RP008=-2", "RP008 ERROR\n\r"},
-      {"?RP006=1x", "RP006 ERROR\n\r"},            {"?RP005=ten", "RP005 ERROR\n\r"},
-      {"?RP007=", "INVALID\n\rDONE\n\r"},         {"?RP007=1e", "ERROR\n\rDONE\n\r"},             {"?RPX01=1", "INVALID\n\rDONE\n\r"},
-      {"?RP01=1", "INVALID\n\rDONE\n\r"},           {"?ID=", "INVALID\n\rDONE\n\r"},
-      {"?ID=123456789,TOO BIG", "INVALID\n\rDONE\n\r"}, {"?ID=12A,X", "INVALID\n\rDONE\n\r"},
-      {"?FADATC=", "INVALID\n\rDONE\n\r"},          {"?CELLS", "INVALID\n\rDONE\n\r"},
-      {"?SECURE=,", "INVALID\n\rDONE\n\r"},         {"?SETPW=", "INVALID\n\rDONE\n\r"},
-      {"WHO", "INVALID\n\rDONE\n\r"},               {"?who", "INVALID\n\rDONE\n\r"},
+      {"?RP001=13/01/26,09:30", "RP001 ERROR\n\r"},
+      {"?RP001=06/01/26 09:30", "RP001 ERROR\n\r"},
+      {"?RP002=7", "RP002 ERROR\n\r"},
+      {"?RP002=00000009", "RP002 ERROR\n\r"},
+      {"?RP004=3", "RP004 ERROR\n\r"},
+      {"?RP004=", "INVALID\n\rDONE\n\r"},
+      {"?RP019=2", "RP019 ERROR\n\r"},
+      {"?RP008=-2", "RP008 ERROR\n\r"},
+      {"?RP006=1x", "RP006 ERROR\n\r"},
+      {"?RP005=ten", "RP005 ERROR\n\r"},
+      {"?RP007=", "INVALID\n\rDONE\n\r"},
+      {"?RP007=1e", "ERROR\n\rDONE\n\r"},
+      {"?RPX01=1", "INVALID\n\rDONE\n\r"},
+      {"?RP01=1", "INVALID\n\rDONE\n\r"},
+      {"?ID=", "INVALID\n\rDONE\n\r"},
+      {"?ID=123456789,TOO BIG", "INVALID\n\rDONE\n\r"},
+      {"?ID=12A,X", "INVALID\n\rDONE\n\r"},
+      {"?FADATC=", "INVALID\n\rDONE\n\r"},
+      {"?CELLS", "INVALID\n\rDONE\n\r"},
+      {"?SECURE=,", "INVALID\n\rDONE\n\r"},
+      {"?SETPW=", "INVALID\n\rDONE\n\r"},
+      {"WHO", "INVALID\n\rDONE\n\r"},
+      {"?who", "INVALID\n\rDONE\n\r"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(model, c.command), c.reply) << c.command;
   EXPECT_EQ(Ask(model, "?WHO"), who);
@@ -499,7 +528,7 @@ TEST_F(ReplyFormats, MalformedCommandsChangeNothing) {
 
   InstrumentModel unit(Options(Model::kPdxI));
   EXPECT_EQ(Ask(unit, "?MEM"), "INVALID\n\rDONE\n\r");  // no cell selected
-  unit.HandleLine("?CELL07");                          // an empty cell
+  unit.HandleLine("?CELL07");                           // an empty cell
   EXPECT_EQ(Ask(unit, "?ALL"), "INVALID\n\rDONE\n\r");
   EXPECT_EQ(Ask(unit, "?FADATC=4"), "INVALID\n\rDONE\n\r");
 }

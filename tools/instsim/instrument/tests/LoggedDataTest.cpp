@@ -1,11 +1,11 @@
-#include "tools/instsim/instrument/InstrumentModel.h"
-#include "tools/instsim/instrument/LoggedData.h"
-#include "tools/instsim/instrument/tests/SimTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numeric>
+
+#include "tools/instsim/instrument/InstrumentModel.h"
+#include "tools/instsim/instrument/LoggedData.h"
+#include "tools/instsim/instrument/tests/SimTestSupport.h"
 
 using namespace instsim;
 using namespace simtest;
@@ -42,8 +42,8 @@ TEST_F(LoggedData, ValuesStayInRealisticRanges) {
   struct Range {
     int type;
     double lo, hi;
-  } ranges[] = {{1, 20, 100},  {2, 0, 1.0},   {3, 6.5, 7.7}, {4, 1, 40},   {12, 1, 40},   {13, 50, 200},
-                {14, 37, 41},  {15, 5, 12},   {17, 100, 800}, {19, 0.5, 4}, {20, 1, 40},   {21, 0.4, 4}};
+  } ranges[] = {{1, 20, 100}, {2, 0, 1.0}, {3, 6.5, 7.7},  {4, 1, 40},   {12, 1, 40}, {13, 50, 200},
+                {14, 37, 41}, {15, 5, 12}, {17, 100, 800}, {19, 0.5, 4}, {20, 1, 40}, {21, 0.4, 4}};
   for (const Range& r : ranges) {
     const auto v = ChannelValues(3, r.type, 15, Day(1), 30 * 96);
     for (float x : v) {

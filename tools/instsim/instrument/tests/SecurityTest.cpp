@@ -1,11 +1,10 @@
-#include "tools/instsim/instrument/InstrumentModel.h"
-#include "tools/instsim/instrument/PasswordTransferForm.h"
-#include "tools/instsim/instrument/tests/SimTestSupport.h"
+#include <gtest/gtest.h>
 
 #include "fluvian/link/ReplyDecoders.h"
 #include "platform/system/Settings.h"
-
-#include <gtest/gtest.h>
+#include "tools/instsim/instrument/InstrumentModel.h"
+#include "tools/instsim/instrument/PasswordTransferForm.h"
+#include "tools/instsim/instrument/tests/SimTestSupport.h"
 
 using namespace instsim;
 using namespace simtest;

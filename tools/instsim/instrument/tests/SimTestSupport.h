@@ -1,19 +1,18 @@
 #pragma once
 // Shared by the simulator's tests: every test runs with its own settings store.
-#include "tools/instsim/instrument/InstrumentModel.h"
-
-#include "platform/testsupport/TestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/TestSupport.h"
+#include "tools/instsim/instrument/InstrumentModel.h"
+
 namespace simtest {
 
 class SimTest : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs_;
 };
 
