@@ -255,9 +255,16 @@ InstrumentModel::InstrumentModel(const InstrumentOptions& options)
 
 InstrumentModel::~InstrumentModel() = default;
 
+void LineNoise::Apply(std::string& bytes) {
+  if (every_ <= 0) return;
+  for (char& c : bytes)
+    if (++count_ % every_ == 0) c = static_cast<char>(c ^ 0x80);
+}
+
 void InstrumentModel::SetFaults(const FaultSwitches& faults) {
   faults_ = faults;
   commandsSinceFaults_ = 0;
+  noise_ = LineNoise(faults.corruptEvery);
 }
 
 std::optional<std::string> InstrumentModel::Setting(int number) const {
@@ -298,7 +305,10 @@ Response InstrumentModel::HandleLine(std::string_view raw) {
   const bool faultDue = commandsSinceFaults_ >= faults_.afterCommands;
   ++commandsSinceFaults_;
   if (faultDue && (faults_.drop != LineDrop::kNone || faults_.reply != ReplyFault::kNone)) return FaultResponse();
-  return Answer(line);
+  Response r = Answer(line);
+  for (ReplyStep& step : r.steps)
+    if (step.kind == ReplyStep::Kind::kText) noise_.Apply(step.bytes);
+  return r;
 }
 
 Response InstrumentModel::FaultResponse() {

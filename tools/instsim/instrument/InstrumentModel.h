@@ -72,6 +72,19 @@ struct FaultSwitches {
   LineDrop drop = LineDrop::kNone;  // acted on once, then cleared
   int afterCommands = 0;            // commands answered normally before reply and drop faults act
   PasswordFault password = PasswordFault::kNone;
+  int corruptEvery = 0;  // line noise: every Nth byte of the reply texts arrives damaged (0: none)
+};
+
+// Line noise: damages every Nth byte passed through it (the high bit flipped), counting
+// across calls. The port glue can run XMODEM frames through one too.
+class LineNoise {
+public:
+  explicit LineNoise(int every = 0) : every_(every) {}
+  void Apply(std::string& bytes);
+
+private:
+  int every_;
+  long long count_ = 0;
 };
 
 struct InstrumentOptions {
@@ -183,6 +196,7 @@ class InstrumentModel {
   int lastLevelInput_ = 0;
   FaultSwitches faults_;
   int commandsSinceFaults_ = 0;
+  LineNoise noise_;
   uint64_t garbageCount_ = 0;
 
   // Upload after "?RPTOYOU": its header lines, then the bytes.

@@ -85,3 +85,25 @@ TEST_F(Faults, ReplyFaultStartsMidDownload) {
   for (const char* command : {"?WHO", "?FAWHO", "?FAWHO"}) EXPECT_FALSE(model.HandleLine(command).steps.empty());
   for (const char* command : {"?PGM", "?WHO"}) EXPECT_TRUE(model.HandleLine(command).steps.empty());
 }
+
+TEST_F(Faults, LineNoiseDamagesEveryNthByteAcrossReplies) {
+  InstrumentModel clean(Options(Model::kQ5A)), noisy(Options(Model::kQ5A));
+  FaultSwitches f;
+  f.corruptEvery = 7;
+  noisy.SetFaults(f);
+  std::string sent, received;
+  for (const char* command : {"?WHO", "?FAWHO", "?RPVER"}) {
+    sent += clean.HandleLine(command).Text();
+    received += noisy.HandleLine(command).Text();
+  }
+  ASSERT_EQ(sent.size(), received.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (i % 7 == 6) {
+      EXPECT_EQ(received[i], static_cast<char>(sent[i] ^ 0x80)) << i;
+    } else {
+      EXPECT_EQ(received[i], sent[i]) << i;
+    }
+  }
+  // The data blocks go out whole: the glue damages XMODEM frames on the wire.
+  EXPECT_EQ(noisy.HandleLine("?FADATC=4").Blocks(), clean.HandleLine("?FADATC=4").Blocks());
+}
