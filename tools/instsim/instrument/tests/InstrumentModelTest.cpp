@@ -532,3 +532,39 @@ TEST_F(ReplyFormats, MalformedCommandsChangeNothing) {
   EXPECT_EQ(Ask(unit, "?ALL"), "INVALID\n\rDONE\n\r");
   EXPECT_EQ(Ask(unit, "?FADATC=4"), "INVALID\n\rDONE\n\r");
 }
+
+TEST_F(ReplyFormats, ExactLayouts) {
+  InstrumentModel meter(Options(Model::kQ6A));
+  InstrumentModel unit(Options(Model::kPdxI));
+  struct Case {
+    InstrumentModel& model;
+    const char* command;
+    const char* reply;
+  } cases[] = {
+      {meter, "?WHO", "Q6A V4.01,0000000000,05/20/26,14:05,123,NORTH CREEK AT MILL RD\n\rDONE\n\r"},
+      {meter, "?FAWHO", "Q6A V4.01,      42,05/20/26,14:05,123,NORTH CREEK AT MILL RD\n\rDONE\n\r"},
+      {meter, "?RPVER", "RPVER\n\rVER=0002\n\rDONE\n\r"},
+      {meter, "?RPALL", "RPALL\n\rLEN=1788\n\rDONE\n\rDONE\n\r"},
+      {meter, "?FADATC=12",
+       "FADATC=12\n\rID=12\n\rINTERVAL=15\n\rUM=30\n\rSETPT=2.500,N\n\rLEVELUM=7\n\rLEVELSETPT=N,N\n\r#PTS=673\n\r"
+       "START=05/13/26 14:00\n\rEND=05/20/26 14:00\n\rDONE\n\rDONE\n\r"},
+      {meter, "?GETPW", "GETPW,12345678\n\rDONE\n\r"},
+      {meter, "?RP002=00000002", "RP002=00000002\n\r"},
+      {meter, "?RP001=05/20/26,14:05", "RP001\n\r"},
+      {meter, "?PULSE", "PULSE\n\rDONE\n\r"},
+      {unit, "?WHO", "PDX1 V1.20,00000000,05/20/26,14:05,123,NORTH CREEK AT MILL RD\n\rDONE\n\r"},
+      {unit, "?CELLS", "CELLS:\n\r01\n\r02\n\r05\n\rDONE\n\r"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(c.model, c.command), c.reply) << c.command;
+  InstrumentModel empty([] {
+    InstrumentOptions o = Options(Model::kPdxII);
+    o.cells = {0};  // no cell in range: the unit is empty
+    return o;
+  }());
+  EXPECT_EQ(Ask(empty, "?CELLS"), "CELLS:\n\rNONE\n\rDONE\n\r");
+  std::vector<int> cells(20, 0);
+  EXPECT_EQ(ParseCellsReply(cells, Ask(empty, "?CELLS")), 0);
+  EXPECT_EQ(std::count(cells.begin(), cells.end(), 2), 0);
+  InstrumentModel sampler(Options(Model::kQ1A));
+  EXPECT_EQ(Ask(sampler, "?PULSE"), "INVALID\n\rDONE\n\r");  // the flow pulse is the Q6A's alone
+}
