@@ -8,9 +8,17 @@
 namespace instsim {
 namespace {
 
-// Eight comma-separated whole numbers, each within [lo, hi].
+// Eight comma-separated whole numbers, each within [lo, hi]; eight digits without
+// separators are read as eight one-digit numbers.
 std::optional<std::array<int, 8>> ParseEight(const std::string& text, int lo, int hi) {
   std::array<int, 8> out{};
+  if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos) {
+    for (int i = 0; i < 8; ++i) {
+      out[i] = text[i] - '0';
+      if (out[i] < lo || out[i] > hi) return std::nullopt;
+    }
+    return out;
+  }
   size_t pos = 0;
   for (int i = 0; i < 8; ++i) {
     const size_t comma = text.find(',', pos);

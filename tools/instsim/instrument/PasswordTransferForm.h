@@ -6,8 +6,8 @@
 // P (a permutation of 0..7) and D (eight small amounts) are settings of the settings store,
 // shipped as the identity and zeros:
 //     key   HKEY_LOCAL_MACHINE\Software\Zelk\Fluvian\Security
-//     value "PasswordPermutation"  string "0,1,2,3,4,5,6,7"
-//     value "PasswordAmounts"      string "0,0,0,0,0,0,0,0"
+//     value "Password Permutation"  string "01234567" (eight digits)
+//     value "Password Offsets"      string "0,0,0,0,0,0,0,0"
 // A missing or malformed value reads as its shipped value.
 #include <array>
 #include <string>
@@ -15,8 +15,8 @@
 namespace instsim {
 
 inline constexpr const char* kSecurityKey = "HKEY_LOCAL_MACHINE\\Software\\Zelk\\Fluvian\\Security";
-inline constexpr const char* kPermutationValue = "PasswordPermutation";
-inline constexpr const char* kAmountsValue = "PasswordAmounts";
+inline constexpr const char* kPermutationValue = "Password Permutation";
+inline constexpr const char* kAmountsValue = "Password Offsets";
 
 struct PasswordTransferForm {
   std::array<int, 8> permutation{0, 1, 2, 3, 4, 5, 6, 7};
