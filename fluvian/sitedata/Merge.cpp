@@ -207,7 +207,6 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
         selected = &c;
         selectedGap = gap;
         Trace() << "\tInitial Selection\n\n";
-        if (gap == 0) break;
       } else if (gap == 0) {
         selected = &c;
         Trace() << "\t****Selected****\n";
