@@ -3,6 +3,9 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "platform/system/Clock.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace {
 
 struct UnitRow {
@@ -283,5 +286,133 @@ void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], fl
       out[1] = static_cast<float>(ConvertMeasure(1.0, flowUnit, UNIT_FT2));
       break;
     default: break;
+  }
+}
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+enum DeviceTexts : int {
+  TXT_TABLE = 102, TXT_FLOW = 170, TXT_UNKNOWN_ERROR = 395, TXT_UNKNOWN_DEVICE = 298, TXT_AREA_UNIT = 341,
+  TXT_CONTRACTION = 366, TXT_SIZE = 367, TXT_TRAP_60S = 368, TXT_TRAP_45_2 = 371, TXT_ANGLE = 374,
+  TXT_WITH_CONTRACTION = 375, TXT_WITHOUT_CONTRACTION = 376, TXT_DIAMETER = 377, TXT_WIDTH = 378,
+  TXT_TOP_WIDTH = 379, TXT_BOTTOM_WIDTH = 380, TXT_DEPTH = 381, TXT_SLOPE = 382, TXT_ROUGHNESS = 383,
+  TXT_FLOW_UNIT = 496, TXT_LEVEL_UNIT = 497,
+};
+
+// Names of the device types without a shape (0 and 20 are named by shape).
+const int kDeviceNameSlots[22] = {0, 120, 117, 118, 116, 121, 119, 105, 106, 107, 108,
+                                  109, 110, 111, 298, 298, 114, 112, 115, 104, 0, 113};
+
+}  // namespace
+
+void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], int w, const float p[6],
+                           const uint16_t u[6], uint16_t headUnit, uint16_t flowUnit, int storedUnits) {
+  auto length = [&](int slot, int i) {
+    std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[i])) : LangText(LANG_UNITS + UNIT_FT);
+    return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), unit.c_str());
+  };
+  auto inches = [&](int slot, int i) {
+    return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), LangText(LANG_UNITS + UNIT_IN));
+  };
+  auto table = [&](int secondUnitLabel) {
+    std::string headLabel = Format("%s(%s)", LangText(TXT_LEVEL_UNIT), LangText(TXT_TABLE));
+    std::string flowLabel = Format("%s(%s)", LangText(secondUnitLabel), LangText(TXT_TABLE));
+    std::string head = UnitAbbreviation(ClampUnitCode(headUnit)), flow = UnitAbbreviation(ClampUnitCode(flowUnit));
+    lines[0] = Format("%-*s%s", w, headLabel.c_str(), head.c_str());
+    lines[1] = Format("%-*s%s", w, flowLabel.c_str(), flow.c_str());
+    lines[2] = Format("%-6s%-9s%s", "#", head.c_str(), flow.c_str());
+    lines[3] = "--- --------- ---------";
+  };
+  int shape = static_cast<int>(p[3]);
+  if (type < 0 || type > 21 || type == 14 || type == 15) {
+    name = LangText(TXT_UNKNOWN_DEVICE);
+    return;
+  }
+  switch (type) {
+    case 0: {
+      static const int kNames[4] = {128, 126, 127, 129};
+      name = LangText(shape >= -1 && shape <= 2 ? kNames[shape + 1] : TXT_UNKNOWN_ERROR);
+      lines[1] = Format("%-*s%.4f", w, LangText(TXT_SLOPE), double(p[1]));
+      lines[2] = Format("%-*s%.4f", w, LangText(TXT_ROUGHNESS), double(p[2]));
+      if (shape == -1 || shape == 1) lines[0] = length(TXT_WIDTH, 0);
+      if (shape == 0) lines[0] = length(TXT_DIAMETER, 0);
+      if (shape == 2) {
+        lines[0] = length(TXT_BOTTOM_WIDTH, 0);
+        lines[3] = length(TXT_TOP_WIDTH, 4);
+        lines[4] = length(TXT_DEPTH, 5);
+      }
+      return;
+    }
+    case 20: {
+      static const int kNames[4] = {124, 122, 123, 125};
+      name = LangText(shape >= -1 && shape <= 2 ? kNames[shape + 1] : TXT_UNKNOWN_ERROR);
+      if (shape == -1 || shape == 1) {
+        lines[0] = length(TXT_WIDTH, 0);
+        lines[1] = length(TXT_DEPTH, 5);
+      } else if (shape == 0) {
+        lines[0] = length(TXT_DIAMETER, 0);
+      } else if (shape == 2) {
+        lines[0] = length(TXT_BOTTOM_WIDTH, 0);
+        lines[1] = length(TXT_TOP_WIDTH, 4);
+        lines[2] = length(TXT_DEPTH, 5);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  name = LangText(kDeviceNameSlots[type]);
+  switch (type) {
+    case 1:
+      lines[0] = Format("%-*s%.2f", w, LangText(TXT_ANGLE), double(p[0]));
+      break;
+    case 2: case 3: case 4: case 7: case 8: case 9:
+      lines[0] = length(TXT_SIZE, 0);
+      break;
+    case 5:
+      lines[0] = Format("%-*s%.2f", w, LangText(TXT_ANGLE), double(p[0]));
+      lines[1] = inches(TXT_DEPTH, 1);
+      lines[2] = length(TXT_WIDTH, 2);
+      lines[3] = Format("%s  %s", LangText(TXT_CONTRACTION),
+                        LangText(p[3] == 1.0f ? TXT_WITHOUT_CONTRACTION : TXT_WITH_CONTRACTION));
+      break;
+    case 6: case 10: case 11: case 12:
+      lines[0] = inches(TXT_SIZE, 0);
+      break;
+    case 13: {
+      int index = static_cast<int>(p[1]);
+      int slot = 0;
+      if (p[0] == 60 && index >= 0 && index <= 2) slot = TXT_TRAP_60S + index;
+      if (p[0] == 45 && index >= 0 && index <= 1) slot = TXT_TRAP_45_2 + index;
+      if (slot) lines[0] = Format("%s  %s", LangText(TXT_SIZE), LangText(slot));
+      break;
+    }
+    case 16:
+      lines[0] = length(TXT_DIAMETER, 0);
+      break;
+    case 17:
+      table(TXT_FLOW_UNIT);
+      break;
+    case 21:
+      table(TXT_AREA_UNIT);
+      break;
+    case 18: {
+      std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[1])) : LangText(TXT_FLOW);
+      lines[0] = Format("%s =%8.2f H^%8.2f", unit.c_str(), double(p[0]), double(p[1]));
+      lines[1] = Format("    + %8.2f H^%8.2f", double(p[2]), double(p[3]));
+      break;
+    }
+    default:
+      break;
   }
 }

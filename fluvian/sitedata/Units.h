@@ -57,3 +57,8 @@ void SetUnitBeepHook(std::function<void()> beep);
 void DeviceParameterUnits(int type, const float p[6], uint16_t units[6]);
 void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], float out[6], uint16_t headUnit,
                              uint16_t flowUnit, int convert);
+
+// The device's name and up to five parameter lines; lines a type does not use are left
+// untouched. Lengths show the parameter's own unit when `storedUnits` is set, else feet.
+void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], int labelWidth, const float p[6],
+                           const uint16_t u[6], uint16_t headUnit, uint16_t flowUnit, int storedUnits);

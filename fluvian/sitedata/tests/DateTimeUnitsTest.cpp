@@ -168,3 +168,35 @@ TEST(Units, DeviceParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Units, DeviceDescriptions) {
+  float p[6] = {2.5f, 0.001f, 0.013f, 2, 6, 3};
+  uint16_t u[6] = {UNIT_M, 0, 0, 0, UNIT_M, UNIT_M};
+  std::string name, lines[5];
+  DescribePrimaryDevice(0, name, lines, 14, p, u, 0, 0, 1);
+  EXPECT_EQ(name, "Manning (trapetz kanal)");
+  EXPECT_EQ(lines[0], "Botten bredd: 2.50 m");
+  EXPECT_EQ(lines[1], "Lutning:      0.0010");
+  EXPECT_EQ(lines[4], "Djup:         3.00 m");
+  DescribePrimaryDevice(0, name, lines, 14, p, u, 0, 0, 0);
+  EXPECT_EQ(lines[0], "Botten bredd: 2.50 ft");
+
+  std::string untouched[5] = {"a", "b", "c", "d", "e"};
+  float t[6] = {60, 2, 0, 0, 0, 0};
+  DescribePrimaryDevice(13, name, untouched, 8, t, u, 0, 0, 0);
+  EXPECT_EQ(untouched[0], "Storl.:  60 XL");
+  EXPECT_EQ(untouched[1], "b");
+
+  DescribePrimaryDevice(17, name, lines, 20, p, u, UNIT_FT, UNIT_CFS, 0);
+  EXPECT_EQ(lines[0], "Niv\345enhet(Tabell)   ft");
+  EXPECT_EQ(lines[2], "#     ft       cfs");
+  float power[6] = {1.5f, 2, 0.25f, 1, 0, 0};
+  DescribePrimaryDevice(18, name, lines, 8, power, u, 0, 0, 0);
+  EXPECT_EQ(lines[0], "Fl\366de =    1.50 H^    2.00");
+  DescribePrimaryDevice(14, name, lines, 8, p, u, 0, 0, 0);
+  EXPECT_EQ(name, "FEL 0014: Ok\344nd m\344tanordning");
+}
+
+}  // namespace

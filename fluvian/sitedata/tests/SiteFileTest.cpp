@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "fluvian/sitedata/SiteFile.h"
@@ -264,6 +265,103 @@ TEST_F(SiteFileModel, EmptyTemplateFailsTheSaveAndKeepsTheOldFile) {
   f.SetTemplate(ProgramTemplate());
   EXPECT_FALSE(f.Save(dirs_.Path("old")));
   EXPECT_EQ(ReadFile(dirs_.Path("old")), "previous");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextHelpers, ListsAndLines) {
+  PtrArray a(10);
+  EXPECT_EQ(a.At(0), nullptr);
+  int items[11];
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(a.Add(&items[i]), uint32_t(i));
+  EXPECT_EQ(a.Capacity(), 20u);
+  EXPECT_EQ(a.At(9), &items[9]);
+  EXPECT_EQ(a.At(11), nullptr);
+  EXPECT_EQ(a.At(uint32_t(-1)), nullptr);
+
+  StringList empty, two;
+  EXPECT_EQ(empty.Join(), "");
+  two.Add("A");
+  two.Add("B");
+  EXPECT_EQ(two.Join(), "A\r\nB\r\n");
+
+  const char block[] = "L1\r\n\r\nL2";
+  StringList lines;
+  TextBlockToLines(block, sizeof block, lines);
+  EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"L1", "L2"}));
+  std::string controls = "\r\n\t\x01";
+  TrimToPrintable(controls);
+  EXPECT_EQ(controls, "");
+
+  EXPECT_EQ(ToFourDigitYear(79), 2079);
+  EXPECT_EQ(ToFourDigitYear(80), 1980);
+  EXPECT_EQ(ToFourDigitYear(2003), 2003);
+  EXPECT_EQ(ToTwoDigitYear(1999), 99);
+  EXPECT_EQ(ToTwoDigitYear(2003), 3);
+  EXPECT_EQ(ToTwoDigitYear(99), 99);
+  EXPECT_FALSE(HasInvalidTextChars("ab\tc"));
+  EXPECT_TRUE(HasInvalidTextChars("ab\r"));
+  EXPECT_TRUE(HasInvalidTextChars("90\260"));
+}
+
+TEST(Template, CopiesKeepEveryByte) {
+  ProgramTemplate t;
+  t.CreateForVersion(3);
+  t.nonDestructiveV1->bytes[1404] = 9;  // an alarm time
+  t.nonDestructiveV3->bytes[1189] = 5;
+  ProgramTemplate c(t);
+  EXPECT_EQ(c.nonDestructiveV1->bytes, t.nonDestructiveV1->bytes);
+  EXPECT_EQ(c.nonDestructiveV3->bytes[1189], 5);
+  EXPECT_NE(c.nonDestructiveV1.get(), t.nonDestructiveV1.get());
+  ProgramTemplate v1;
+  v1.CreateForVersion(1);
+  v1 = t;
+  EXPECT_EQ(v1.version, 3);
+  EXPECT_TRUE(ValidateTemplate(v1));
+  v1.nonDestructiveV3->bytes[694] = 2;  // an input enable of 2
+  EXPECT_FALSE(ValidateTemplate(v1));
+  ProgramTemplate none;
+  none.nonDestructiveV1 = std::make_unique<TemplateNonDestructiveBlkV1>();
+  none.nonDestructiveV1->bytes[6] = 0xFF;  // PrimaryDev -1: no device
+  none.nonDestructiveV1->bytes[7] = 0xFF;
+  EXPECT_TRUE(ValidateTemplate(none));
+  uint8_t bytes[32] = {};
+  TemplateDestructiveBlkV2 b;
+  EXPECT_FALSE(b.SetFromBytes(bytes, 31));
+  EXPECT_TRUE(b.SetFromBytes(bytes, 32));
+  EXPECT_EQ(ProgramTemplate::NonDestructiveSize(3), 2862u);
+  EXPECT_EQ(ProgramTemplate::DestructiveSize(2), 114u);
+}
+
+TEST(Template, InstrumentSizeWordIsAcceptedAndRewritten) {
+  testsupport::TestDirs dirs;
+  RecordingUi ui;
+  SiteFile f;
+  f.SetSiteStrings(SiteStrings{"S1", "", true, true});
+  f.SetTrace(TraceList());
+  ProgramTemplate t;
+  t.CreateForVersion(1);
+  f.SetTemplate(t);
+  std::string path = dirs.Path("t");
+  ASSERT_TRUE(f.Save(path));
+  std::string bytes = ReadFile(path);
+  int32_t at;
+  std::memcpy(&at, bytes.data() + 52, 4);
+  uint32_t words[2];
+  std::memcpy(words, bytes.data() + at, 8);
+  EXPECT_EQ(words[0], 82u);
+  EXPECT_EQ(words[1], 1640u);
+  words[1] = 1666;
+  std::memcpy(bytes.data() + at + 4, &words[1], 4);
+  testsupport::WriteFile(path, bytes);
+  SiteFile g;
+  ASSERT_TRUE(g.Load(path));
+  ASSERT_TRUE(g.HasTemplate());
+  ASSERT_TRUE(g.Save(path));
+  std::memcpy(words, ReadFile(path).data() + at, 8);
+  EXPECT_EQ(words[1], 1640u);
 }
 
 }  // namespace
