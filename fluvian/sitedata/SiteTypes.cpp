@@ -60,9 +60,9 @@ void TextBlockToLines(const char* data, size_t length, StringList& out) {
   for (size_t i = 0; i <= length; ++i) {
     // The block ends a last line even without a terminator.
     if (i < length && data[i] != '\n' && data[i] != '\0') continue;
-    std::string piece(data + start, i - start);
-    TrimToPrintable(piece);
-    if (!piece.empty()) out.Add(piece);
+    std::string segment(data + start, i - start);
+    TrimToPrintable(segment);
+    if (!segment.empty()) out.Add(segment);
     start = i + 1;
   }
 }

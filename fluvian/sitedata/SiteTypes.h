@@ -65,7 +65,7 @@ struct StatusList : StringList {};
 void TrimToPrintable(std::string& text);
 // Every line of `lines` followed by CR LF.
 std::string JoinLines(const StringList& lines);
-// Cuts a stored text block at LF and NUL, trims each piece and keeps the non-empty ones.
+// Cuts a stored text block at LF and NUL, trims each segment and keeps the non-empty ones.
 void TextBlockToLines(const char* data, size_t length, StringList& out);
 // 80..99 -> 1980..1999, 0..79 -> 2000..2079, 100 and above unchanged.
 int ToFourDigitYear(int year);

@@ -17,14 +17,14 @@ protected:
     mergeDir_ = dirs_.Path("MERGE");
     testsupport::MakeDirs(mergeDir_);
   }
-  std::string Site(const SiteSpec& spec, const std::string& name = "download.abc") {
+  std::string Site(const SiteContent& content, const std::string& name = "download.abc") {
     std::string path = dirs_.Path(name);
-    EXPECT_TRUE(WriteSite(path, spec));
+    EXPECT_TRUE(WriteSite(path, content));
     return path;
   }
-  std::string Db(const SiteSpec& spec, const std::string& ext) {
-    std::string path = mergeDir_ + "/" + spec.siteId + "." + ext;
-    EXPECT_TRUE(WriteSite(path, spec));
+  std::string Db(const SiteContent& content, const std::string& ext) {
+    std::string path = mergeDir_ + "/" + content.siteId + "." + ext;
+    EXPECT_TRUE(WriteSite(path, content));
     return path;
   }
   static ChannelList Channels(const std::string& path) {
@@ -40,9 +40,9 @@ protected:
 };
 
 TEST_F(Merge, FirstDownloadStartsANewDatabase) {
-  SiteSpec spec;
-  spec.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
-  std::string site = Site(spec);
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
+  std::string site = Site(content);
   testsupport::WriteFile(mergeDir_ + "/1234.000", "not a site file");
   std::string db;
   ASSERT_TRUE(FindMergeFile(site, mergeDir_, db));
@@ -52,11 +52,11 @@ TEST_F(Merge, FirstDownloadStartsANewDatabase) {
 }
 
 TEST_F(Merge, ChoosesTheNearestCandidate) {
-  SiteSpec site;
+  SiteContent site;
   site.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 0), 4)};
   std::string sitePath = Site(site);
   auto db = [&](int day, const char* ext) {
-    SiteSpec s;
+    SiteContent s;
     s.channels = {Channel(4, 7, 15, At(2003, 3, day, 0, 0), 4)};
     return Db(s, ext);
   };
@@ -77,10 +77,10 @@ TEST_F(Merge, ChoosesTheNearestCandidate) {
     EXPECT_EQ(out, mergeDir_ + "/1234." + c.chosen);
   }
   // A first candidate at gap 0 gives way to one the site range encloses.
-  SiteSpec wide;
+  SiteContent wide;
   wide.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 0), 96 * 3)};
   std::string widePath = Site(wide, "wide.abc");
-  SiteSpec overlap, inside;
+  SiteContent overlap, inside;
   overlap.channels = {Channel(4, 7, 15, At(2003, 3, 9, 0, 0), 100)};
   inside.channels = {Channel(4, 7, 15, At(2003, 3, 11, 0, 0), 4)};
   Db(overlap, "001");
@@ -92,16 +92,16 @@ TEST_F(Merge, ChoosesTheNearestCandidate) {
 
 // Databases that would lose or shift data are passed over and a new one is started.
 TEST_F(Merge, UnfitDatabasesAreNotCandidates) {
-  SiteSpec site;
+  SiteContent site;
   site.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 5), 4)};
   std::string sitePath = Site(site);
-  SiteSpec offGrid;
+  SiteContent offGrid;
   offGrid.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 0), 4)};
   Db(offGrid, "000");
-  SiteSpec otherUnits;
+  SiteContent otherUnits;
   otherUnits.channels = {Channel(4, 8, 15, At(2003, 3, 10, 0, 5), 4)};
   Db(otherUnits, "001");
-  SiteSpec warned = offGrid;
+  SiteContent warned = offGrid;
   warned.serials = {"SHORT"};  // a trace warning drops the block at load
   warned.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 5), 4)};
   Db(warned, "002");
@@ -112,7 +112,7 @@ TEST_F(Merge, UnfitDatabasesAreNotCandidates) {
 
 TEST_F(Merge, ChannelsJoinOverBothRanges) {
   // Site 10:00..12:00, database 11:00..14:00, 15 minutes.
-  SiteSpec site, db;
+  SiteContent site, db;
   site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 9, [](uint32_t i) { return 100.0f + i; }),
                    Channel(1, 41, 15, At(2003, 1, 2, 10, 0), 2)};
   db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 11, 0), 13, [](uint32_t i) { return 200.0f + i; })};
@@ -140,7 +140,7 @@ TEST_F(Merge, ChannelsJoinOverBothRanges) {
 }
 
 TEST_F(Merge, GapsHaveNoData) {
-  SiteSpec site, db;
+  SiteContent site, db;
   site.channels = {Channel(4, 7, 60, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 5.0f; })};
   db.channels = {Channel(4, 7, 60, At(2003, 1, 2, 6, 0), 2, [](uint32_t) { return 7.0f; }, true)};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
@@ -152,7 +152,7 @@ TEST_F(Merge, GapsHaveNoData) {
 }
 
 TEST_F(Merge, PrimaryDeviceIsReplacedOnlyOnYes) {
-  SiteSpec site, db;
+  SiteContent site, db;
   site.device.type = 1;
   site.device.flowUnits = 16;
   site.device.parameters[0] = 90;
@@ -174,10 +174,10 @@ TEST_F(Merge, PrimaryDeviceIsReplacedOnlyOnYes) {
 }
 
 TEST_F(Merge, NewTemplateReachesAnExistingDatabase) {
-  SiteSpec spec;
-  spec.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
-  std::string dbPath = Db(spec, "000");
-  std::string sitePath = Site(spec);
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string dbPath = Db(content, "000");
+  std::string sitePath = Site(content);
   SiteFile f;
   ASSERT_TRUE(f.Load(sitePath));
   ProgramTemplate t;
@@ -196,14 +196,14 @@ TEST_F(Merge, NewTemplateReachesAnExistingDatabase) {
 
 TEST_F(Merge, RefusedInputs) {
   EXPECT_FALSE(MergeFiles(dirs_.Path("none"), mergeDir_ + "/x"));
-  SiteSpec spec;
-  spec.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
-  std::string sitePath = Site(spec);
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string sitePath = Site(content);
   EXPECT_FALSE(MergeFiles(sitePath, ""));
   testsupport::WriteFile(mergeDir_ + "/1234.000", "garbage");
   EXPECT_FALSE(MergeFiles(sitePath, mergeDir_ + "/1234.000"));
   EXPECT_EQ(testsupport::ReadFile(mergeDir_ + "/1234.000"), "garbage");
-  SiteSpec bad = spec;
+  SiteContent bad = content;
   bad.siteId = "../x";
   std::string badPath = Site(bad, "bad.abc");
   std::string out;
@@ -223,10 +223,10 @@ TEST_F(Merge, BlocksOfDifferentIntervalsAreRefused) {
 TEST_F(Merge, DebugTraceWhenEnabled) {
   ProgramSettings.mergeDebugEnabled = 1;
   OpenMergeDebugLog();
-  SiteSpec spec;
-  spec.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
   std::string out;
-  FindMergeFile(Site(spec), mergeDir_, out);
+  FindMergeFile(Site(content), mergeDir_, out);
   CloseMergeDebugLog();
   ProgramSettings.mergeDebugEnabled = 0;
   std::string log = testsupport::ReadFile(dirs_.Home() + "/MergeDebug.txt");

@@ -30,7 +30,7 @@ inline ChannelRecord Channel(uint16_t type, uint16_t units, uint16_t interval, C
   return c;
 }
 
-struct SiteSpec {
+struct SiteContent {
   std::string siteId = "1234";
   std::vector<std::string> serials = {"ABC12345678"};
   std::vector<std::string> events;
@@ -38,18 +38,18 @@ struct SiteSpec {
   PrimaryDeviceRecord device;
 };
 
-inline bool WriteSite(const std::string& path, const SiteSpec& spec) {
+inline bool WriteSite(const std::string& path, const SiteContent& content) {
   SiteFile f;
-  f.SetSiteStrings(SiteStrings{spec.siteId, "Loc", true, true});
+  f.SetSiteStrings(SiteStrings{content.siteId, "Loc", true, true});
   TraceList trace;
-  for (const auto& s : spec.serials) trace.Add(s);
+  for (const auto& s : content.serials) trace.Add(s);
   f.SetTrace(trace);
   EventList events;
-  for (const auto& e : spec.events) events.Add(e);
+  for (const auto& e : content.events) events.Add(e);
   f.SetEvents(events);
-  f.SetPrimaryDevice(spec.device);
+  f.SetPrimaryDevice(content.device);
   ChannelList list;
-  for (const auto& c : spec.channels) list.Add(c);
+  for (const auto& c : content.channels) list.Add(c);
   f.SetChannels(list);
   return f.Save(path);
 }

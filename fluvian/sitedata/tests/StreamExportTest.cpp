@@ -196,14 +196,14 @@ protected:
 };
 
 TEST_F(FlowLink, ExportBytes) {
-  SiteSpec spec;
+  SiteContent content;
   ChannelRecord level = Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t i) { return i == 1 ? -1.5f : 2.0f; });
   ChannelRecord temp = Channel(1, 42, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t) { return 20.25f; }, true);
   temp.status[2] = 1;
   ChannelRecord late = Channel(4, 7, 15, At(2003, 1, 2, 10, 15), 3);
-  spec.channels = {level, temp, late};
+  content.channels = {level, temp, late};
   std::string path = dirs_.Path("X.001");
-  ASSERT_TRUE(WriteSite(path, spec));
+  ASSERT_TRUE(WriteSite(path, content));
   SiteFile f;
   ASSERT_TRUE(f.Load(path));
   f.ExportFlowLinkCsv();
