@@ -1,5 +1,6 @@
 #include "fluvian/sitedata/Merge.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fluvian/shell/DebugLog.h"
@@ -82,6 +83,33 @@ bool Place(const ChannelRecord& src, ChannelRecord& r, uint64_t index) {
   return true;
 }
 
+// Whether every site channel can join the database's channels of its type: equal interval
+// and unit code, and new points on the database's time grid.
+bool ChannelsFit(const ChannelList& site, const ChannelList& database) {
+  for (const auto& s : site.Records()) {
+    for (uint32_t i = 0; i < database.Count(); ++i) {
+      const auto& d = *database.At(i);
+      if (s.channelType != d.channelType) continue;
+      bool fit = true;
+      if (s.logInterval != d.logInterval) {
+        Trace().Text("\tLog intervals do not match for chnl:").Unsigned(i);
+        fit = false;
+      }
+      if (s.unitCode != d.unitCode) {
+        Trace().Text("\tUnits do not match for chnl:").Unsigned(i);
+        fit = false;
+      }
+      // New points must fall on the database's time grid, or merging would shift them.
+      if (fit && s.pointCount && d.pointCount && !OnGrid(s.StartTicks(), d.StartTicks(), d.logInterval)) {
+        Trace().Text("\tTime grids do not match for chnl:").Unsigned(i);
+        fit = false;
+      }
+      if (!fit) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 DebugLog& MergeDebugLog() {
@@ -135,27 +163,7 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
       Trace() << "\tFailed to get chnl data";
       continue;
     }
-    bool fit = true;
-    for (const auto& s : siteChannels.Records()) {
-      for (uint32_t i = 0; fit && i < channels.Count(); ++i) {
-        const auto& d = *channels.At(i);
-        if (s.channelType != d.channelType) continue;
-        if (s.logInterval != d.logInterval) {
-          Trace().Text("\tLog intervals do not match for chnl:").Unsigned(i);
-          fit = false;
-        }
-        if (s.unitCode != d.unitCode) {
-          Trace().Text("\tUnits do not match for chnl:").Unsigned(i);
-          fit = false;
-        }
-        // New points must fall on the database's time grid, or merging would shift them.
-        if (fit && s.pointCount && d.pointCount && !OnGrid(s.StartTicks(), d.StartTicks(), d.logInterval)) {
-          Trace().Text("\tTime grids do not match for chnl:").Unsigned(i);
-          fit = false;
-        }
-      }
-      if (!fit) break;
-    }
+    bool fit = ChannelsFit(siteChannels, channels);
     if (!fit) continue;
     MergeCandidate c;
     c.path = entry.path;
@@ -249,13 +257,21 @@ bool MergePrimaryDevice(const PrimaryDeviceRecord& site, PrimaryDeviceRecord& da
 }
 
 bool MergeChannelLists(const ChannelList& site, ChannelList& database) {
+  // The n-th site channel of a type joins the n-th database channel of that type, so two
+  // channels of one type stay apart.
+  std::vector<uint16_t> seen;
+  const size_t existing = database.Count();
   for (const auto& s : site.Records()) {
+    size_t occurrence = static_cast<size_t>(std::count(seen.begin(), seen.end(), s.channelType));
+    seen.push_back(s.channelType);
     ChannelRecord* match = nullptr;
-    for (auto& d : database.Records())
-      if (d.channelType == s.channelType) {
+    for (size_t i = 0; i < existing; ++i) {
+      auto& d = database.Records()[i];
+      if (d.channelType == s.channelType && occurrence-- == 0) {
         match = &d;
         break;
       }
+    }
     if (match)
       MergeBlks(s, *match);
     else
@@ -407,6 +423,10 @@ bool MergeFiles(const std::string& sitePath, const std::string& databasePath) {
   Blocks db;
   db.TakeFrom(dbFile);
   dbFile = SiteFile();
+  if (!ChannelsFit(site.channels, db.channels)) {
+    Trace() << "MergeFiles - channels do not fit the merge file";
+    return false;
+  }
 
   const ProgramTemplate* resultTemplate = nullptr;
   if (db.hasTemplate) {

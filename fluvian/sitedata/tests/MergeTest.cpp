@@ -234,3 +234,31 @@ TEST_F(Merge, DebugTraceWhenEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Merge, TwoChannelsOfOneTypeStayApart) {
+  SiteContent site, db;
+  site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 1.0f; }),
+                   Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 2.0f; })};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 9, 0), 2, [](uint32_t) { return 3.0f; }),
+                 Channel(4, 7, 15, At(2003, 1, 2, 9, 0), 2, [](uint32_t) { return 4.0f; })};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ChannelList merged = Channels(dbPath);
+  ASSERT_EQ(merged.Count(), 2u);
+  EXPECT_EQ(merged.At(0)->values, (std::vector<float>{3, 3, 0, 0, 1, 1}));
+  EXPECT_EQ(merged.At(1)->values, (std::vector<float>{4, 4, 0, 0, 2, 2}));
+}
+
+TEST_F(Merge, OffGridMergeWritesNothing) {
+  SiteContent site, db;
+  site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 5), 2)};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  std::string before = testsupport::ReadFile(dbPath);
+  EXPECT_FALSE(MergeFiles(sitePath, dbPath));
+  EXPECT_EQ(testsupport::ReadFile(dbPath), before);
+}
+
+}  // namespace
