@@ -295,8 +295,9 @@ bool SiteFile::Load(const std::string& path) {
     lastError_ = SFE_NO_FILE;
     return false;
   }
+  if (!S_ISREG(st.st_mode)) return false;
   // A site file states its positions in 32 bits; anything larger is not one.
-  if (!S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
+  if (st.st_size > 0x7FFFFFFF) {
     lastError_ = SFE_READ_PAST_END;
     return false;
   }

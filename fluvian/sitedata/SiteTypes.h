@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fluvian/shell/Support.h"
+
 // A growable array of untyped pointers that grows by a fixed step. It owns only its
 // slot array, never what the slots point to.
 class PtrArray {
@@ -173,6 +175,8 @@ struct ChannelRecord {
 
   int64_t StartTicks() const { return ChannelTimeTicks(start); }
   int64_t EndTicks() const { return ChannelTimeTicks(end); }
+  FileTime StartFileTime() const { return FileTimeFromInt64(static_cast<uint64_t>(StartTicks())); }
+  FileTime EndFileTime() const { return FileTimeFromInt64(static_cast<uint64_t>(EndTicks())); }
   bool NoData(uint32_t i) const { return hasStatus && i < status.size() && status[i] == 1; }
   void Clear() { *this = ChannelRecord(); }
 };

@@ -24,6 +24,7 @@ const std::string& ScratchPath() {
     char name[] = "/tmp/sitefuzz.XXXXXX";
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
+    std::atexit([] { std::remove(ScratchPath().c_str()); });
     return std::string(name);
   }();
   return path;
@@ -48,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     channels.Span(start, end);
     PrimaryDeviceRecord device;
     site.GetPrimaryDevice(device);
-    std::string out;
     site.ExportFlowLinkCsv();
     std::remove((path + ".fl.csv").c_str());
   }
