@@ -124,9 +124,10 @@ void SiteFileStream::WriteField(int code, std::string_view text) {
       text32(kEntryStatus);
       break;
     case SF_TEMPLATE: {
-      // The area is zero-filled first, so bytes the instrument did not send read as 0.
-      std::string area(text.substr(0, kTemplateAreaSize));
-      area.resize(kTemplateAreaSize, '\0');
+      // The area is zero-filled first, so bytes the instrument did not send read as 0. A
+      // packed program longer than the area (a version-3 template) keeps its full length.
+      std::string area(text);
+      if (area.size() < kTemplateAreaSize) area.resize(kTemplateAreaSize, '\0');
       SetEntry(kEntryTemplate, area[0] == '\0');
       WriteRaw(area.data(), area.size());
       break;

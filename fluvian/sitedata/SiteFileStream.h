@@ -75,7 +75,8 @@ public:
   int Reopen();
 
   // Writing a new file. Texts are written as given (site id cut or padded to 8 bytes,
-  // serial number to 12, signature to 7); numeric fields take their value.
+  // serial number to 12, signature to 7, the template area padded to 2048); numeric
+  // fields take their value.
   void WriteField(int code, std::string_view text);
   void WriteField(int code, double value);
   void BeginChannels(uint16_t count);

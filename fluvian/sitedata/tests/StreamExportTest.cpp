@@ -35,7 +35,8 @@ ChannelHeader Header(int16_t type, uint32_t count, uint16_t minute0, uint16_t mi
 }
 
 // A file written in the order a download writes it.
-std::string WriteDownload(const std::string& path, bool withTemplate, const std::string& history) {
+std::string WriteDownload(const std::string& path, int templateVersion, const std::string& history) {
+  bool withTemplate = templateVersion != 0;
   SiteFileStream s(path, SiteFileStream::CREATE);
   EXPECT_EQ(s.OpenError(), 0);
   s.WriteField(SF_SIGNATURE, "       ");
@@ -61,13 +62,13 @@ std::string WriteDownload(const std::string& path, bool withTemplate, const std:
   s.WriteField(SF_SUPPORT, 4);
   s.WriteField(SF_FILE_VERSION, 5.8);
   s.WriteField(SF_DOWNLOAD_TYPE, 1);
-  s.WriteField(SF_TEMPLATE_VERSION, withTemplate ? 2 : -1);
+  s.WriteField(SF_TEMPLATE_VERSION, withTemplate ? templateVersion : -1);
   s.WriteField(SF_LOGGER_TYPE, 3);
   std::string area;
   if (withTemplate) {
-    uint32_t sizes[2] = {114, 1666};
+    uint32_t sizes[2] = {114, templateVersion == 3 ? 2862u : 1666u};
     area.assign(reinterpret_cast<const char*>(sizes), 8);
-    area.resize(8 + 114 + 1666, '\0');
+    area.resize(8 + sizes[0] + sizes[1], '\0');
     area[8 + 114 + 10] = 7;
   }
   s.WriteField(SF_TEMPLATE, area);
@@ -94,7 +95,7 @@ protected:
 };
 
 TEST_F(Stream, DownloadOrderGivesAFileTheModelLoads) {
-  std::string path = WriteDownload(dirs_.Path("0102.ABC"), true, "SAMP:");
+  std::string path = WriteDownload(dirs_.Path("0102.ABC"), 2, "SAMP:");
   SiteFile f;
   ASSERT_TRUE(f.Load(path));
   ProgramTemplate t;
@@ -112,8 +113,18 @@ TEST_F(Stream, DownloadOrderGivesAFileTheModelLoads) {
   EXPECT_EQ(program.Lines(), (std::vector<std::string>{"PGM:", "RP001=1", "DONE"}));
 }
 
+TEST_F(Stream, LongTemplateIsKeptWhole) {
+  std::string path = WriteDownload(dirs_.Path("v3"), 3, "");
+  SiteFile f;
+  ASSERT_TRUE(f.Load(path));
+  ProgramTemplate t;
+  ASSERT_TRUE(f.GetTemplate(t));
+  EXPECT_EQ(t.version, 3);
+  EXPECT_EQ(t.nonDestructiveV1->bytes[10], 7);
+}
+
 TEST_F(Stream, ReadersTakeSingleBlocks) {
-  std::string path = WriteDownload(dirs_.Path("0102.ABC"), true, "SAMP:");
+  std::string path = WriteDownload(dirs_.Path("0102.ABC"), 2, "SAMP:");
   SiteFileStream s(path, SiteFileStream::READ);
   EXPECT_EQ(s.CheckSignature(), 0);
   EXPECT_EQ(s.ReadVersion(), 5);
@@ -143,7 +154,7 @@ TEST_F(Stream, ReadersTakeSingleBlocks) {
 }
 
 TEST_F(Stream, EmptyTemplateAreaLeavesTheEntryZero) {
-  std::string path = WriteDownload(dirs_.Path("0102.ABC"), false, "");
+  std::string path = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
   std::string bytes = ReadFile(path);
   int32_t entry;
   std::memcpy(&entry, bytes.data() + 52, 4);
@@ -161,13 +172,13 @@ TEST_F(Stream, SampleHistoryCounts) {
                      "10:15 03/04/03    SUCCESS  bottle 1\r\n"
                      "11:15 03/04/03    FAILED   no liquid\r\n"
                      "12:15 03/04/03    SUCCESS  bottle 2\r\nDONE\r\n";
-  std::string path = WriteDownload(dirs_.Path("a"), false, samp);
+  std::string path = WriteDownload(dirs_.Path("a"), 0, samp);
   SiteFileStream s(path, SiteFileStream::READ);
   EXPECT_EQ(s.CountSamples(1), 2);
   EXPECT_EQ(s.CountSamples(0), 1);
-  std::string old = WriteDownload(dirs_.Path("b"), false, "SAMP\r\n");
+  std::string old = WriteDownload(dirs_.Path("b"), 0, "SAMP\r\n");
   EXPECT_EQ(SiteFileStream(old, SiteFileStream::READ).CountSamples(0), -1);
-  std::string none = WriteDownload(dirs_.Path("c"), false, "");
+  std::string none = WriteDownload(dirs_.Path("c"), 0, "");
   EXPECT_EQ(SiteFileStream(none, SiteFileStream::READ).CountSamples(0), 0);
 
   DateTime t;
@@ -235,7 +246,7 @@ protected:
 };
 
 TEST_F(Import, ChecksReportEachProblem) {
-  std::string good = WriteDownload(dirs_.Path("good"), false, "");
+  std::string good = WriteDownload(dirs_.Path("good"), 0, "");
   EXPECT_TRUE(CheckSiteFileForImport(good).ok);
   EXPECT_TRUE(ui_.messages.empty());
 
@@ -243,7 +254,7 @@ TEST_F(Import, ChecksReportEachProblem) {
   std::string bytes = ReadFile(good);
   bytes[8] = 4;
   testsupport::WriteFile(dirs_.Path("v4"), bytes);
-  std::string old = WriteDownload(dirs_.Path("old"), false, "SAMP\r\n");
+  std::string old = WriteDownload(dirs_.Path("old"), 0, "SAMP\r\n");
   std::string oldBytes = ReadFile(old);
   oldBytes[8] = 4;
   testsupport::WriteFile(old, oldBytes);
@@ -261,7 +272,7 @@ TEST_F(Import, ChecksReportEachProblem) {
 }
 
 TEST_F(Import, CopyIntoTheSiteDataDirectory) {
-  std::string src = WriteDownload(dirs_.Path("0102.ABC"), false, "");
+  std::string src = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
   std::string dest;
   EXPECT_EQ(ImportSiteFileCopy(src, &dest), ImportCopyResult::Copied);
   EXPECT_EQ(dest, dataDir_ + "/0102.ABC");
