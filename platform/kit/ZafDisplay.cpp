@@ -298,6 +298,10 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
   Add(ok);
   Client()->setMinimumSize(width * zafDisplay->CellWidth(), (lines + 3) * zafDisplay->CellHeight());
   Frame()->adjustSize();
+  // In the middle of the screen until its owner places it.
+  QSize size = Frame()->size();
+  SetPixelRegion(std::max(0, (zafDisplay->Width() - size.width()) / 2),
+                 std::max(0, (zafDisplay->Height() - size.height()) / 2), size.width(), size.height());
 }
 
 // --------------------------------------------------------------------------------------
