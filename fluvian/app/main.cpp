@@ -1,6 +1,7 @@
 // Fluvian's program entry: the kit's start-up, then Main with the steps and windows of
 // the other subsystems bound in.
 #include "fluvian/shell/Main.h"
+
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 

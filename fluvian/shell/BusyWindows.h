@@ -10,7 +10,7 @@ extern int ActivityGaugeEnabled;
 extern int ProgressGaugeEnabled;
 
 class ActivityWindow : public FormWindow {
-public:
+ public:
   ActivityWindow();
   ~ActivityWindow() override;
   ZafEventType Event(const ZafEventStruct& event) override;
@@ -19,13 +19,13 @@ public:
   void ResetGauge();
   int LineCount() const { return lines_; }
 
-private:
+ private:
   ZafVtList* list_;
   int lines_ = 0;
 };
 
 class ProgressWindow : public FormWindow {
-public:
+ public:
   explicit ProgressWindow(const std::string& title);
   ~ProgressWindow() override;
   ZafEventType Event(const ZafEventStruct& event) override;

@@ -1,12 +1,12 @@
 #include "fluvian/shell/Help.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/Support.h"
 #include "platform/kit/ZafKit.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace {
 bool firstCallDone = false;

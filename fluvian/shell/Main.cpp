@@ -1,5 +1,8 @@
 #include "fluvian/shell/Main.h"
 
+#include <memory>
+#include <vector>
+
 #include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/MessageWindows.h"
@@ -10,9 +13,6 @@
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ProgramDirectory.h"
-
-#include <memory>
-#include <vector>
 
 ZafEventType sendQuitMsg(ZafWindowObject*, ZafEventStruct&, ZafEventType ccode) {
   if (ccode == N_SELECT && zafEventManager) zafEventManager->Put(ZafEvent(EV_QUIT_REQUEST));
@@ -112,7 +112,8 @@ int Main(ZafApplication& app, const StartupServices& services) {
     if (services.initDataDirectories) services.initDataDirectories(programPath);
     if (services.loadUserChannelNames) services.loadUserChannelNames();
     // 12. The reorganization reminder.
-    if (!ReorgReminderDone()) CurrentMessageUi().Message(LangText(LANG_NOTE), LangText(LANG_REORG_REMINDER), false, ICON_INFORMATION);
+    if (!ReorgReminderDone())
+      CurrentMessageUi().Message(LangText(LANG_NOTE), LangText(LANG_REORG_REMINDER), false, ICON_INFORMATION);
     // 13. The event loop.
     ZafControl();
   } catch (...) {

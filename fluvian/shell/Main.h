@@ -2,11 +2,11 @@
 // The program's own entry: window manager, layouts, fonts and colours, settings, the
 // main window, the data directories and user channel names, the reminder and the event
 // loop; a normal end frees what it made and saves the settings.
-#include "fluvian/shell/MainWindow.h"
-#include "fluvian/shell/Messages.h"
-
 #include <functional>
 #include <string>
+
+#include "fluvian/shell/MainWindow.h"
+#include "fluvian/shell/Messages.h"
 
 // Steps of the start-up and shutdown that other subsystems own.
 struct StartupServices {

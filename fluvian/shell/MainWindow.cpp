@@ -1,13 +1,13 @@
 #include "fluvian/shell/MainWindow.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/Help.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
-
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -74,9 +74,9 @@ struct BarButton {
 };
 
 const BarButton kToolBarButtons[] = {
-    {330, nullptr, 10015, "FLWMETER"}, {-1, "Pluvent", 10017, "RAIN"},     {-1, "Q1X", 10018, "Q1X"},
-    {-1, "PDX-I", 10020, "PDX1"},       {-1, "PDX-II", 10021, "PDX2_BMP"}, {330, nullptr, 10019, "newQ4A"},
-    {442, nullptr, 10668, "MODEM"},     {65, nullptr, 10024, "GRAPH"},
+    {330, nullptr, 10015, "FLWMETER"}, {-1, "Pluvent", 10017, "RAIN"},    {-1, "Q1X", 10018, "Q1X"},
+    {-1, "PDX-I", 10020, "PDX1"},      {-1, "PDX-II", 10021, "PDX2_BMP"}, {330, nullptr, 10019, "newQ4A"},
+    {442, nullptr, 10668, "MODEM"},    {65, nullptr, 10024, "GRAPH"},
 };
 
 const BarButton kDatabaseButtons[] = {
@@ -89,35 +89,58 @@ const BarButton kDatabaseButtons[] = {
 }  // namespace
 
 const MainWindow::Route MainWindow::kRoutes[] = {
-    {10003, &MainWindow::DirectPort}, {10004, &MainWindow::DirectPort}, {10015, &MainWindow::DirectPort},
-    {10018, &MainWindow::DirectPort}, {10019, &MainWindow::DirectPort}, {10005, &MainWindow::DirectPort},
-    {10020, &MainWindow::DirectPort}, {10006, &MainWindow::DirectPort}, {10021, &MainWindow::DirectPort},
-    {10007, &MainWindow::RainGauge}, {10017, &MainWindow::RainGauge},
-    {10008, &MainWindow::Modem}, {10009, &MainWindow::Modem}, {10668, &MainWindow::Modem},
-    {10010, &MainWindow::NotInstalledCode}, {10011, &MainWindow::NotInstalledCode},
+    {10003, &MainWindow::DirectPort},
+    {10004, &MainWindow::DirectPort},
+    {10015, &MainWindow::DirectPort},
+    {10018, &MainWindow::DirectPort},
+    {10019, &MainWindow::DirectPort},
+    {10005, &MainWindow::DirectPort},
+    {10020, &MainWindow::DirectPort},
+    {10006, &MainWindow::DirectPort},
+    {10021, &MainWindow::DirectPort},
+    {10007, &MainWindow::RainGauge},
+    {10017, &MainWindow::RainGauge},
+    {10008, &MainWindow::Modem},
+    {10009, &MainWindow::Modem},
+    {10668, &MainWindow::Modem},
+    {10010, &MainWindow::NotInstalledCode},
+    {10011, &MainWindow::NotInstalledCode},
     {10812, &MainWindow::NotInstalledCode},
     {10012, &MainWindow::TemplateModel},
-    {10013, &MainWindow::ExportSites}, {10813, &MainWindow::ExportSites},
+    {10013, &MainWindow::ExportSites},
+    {10813, &MainWindow::ExportSites},
     {10014, &MainWindow::FlowSimulator},
     {10016, &MainWindow::ImportToDirectory},
     {10023, &MainWindow::ToggleToolBar},
-    {10024, &MainWindow::OpenSites}, {10036, &MainWindow::OpenSites}, {10037, &MainWindow::OpenSites},
+    {10024, &MainWindow::OpenSites},
+    {10036, &MainWindow::OpenSites},
+    {10037, &MainWindow::OpenSites},
     {10810, &MainWindow::OpenSites},
     {10025, &MainWindow::ToggleSpeedBar},
-    {10026, &MainWindow::SpeedCode}, {10027, &MainWindow::SpeedCode}, {10029, &MainWindow::SpeedCode},
+    {10026, &MainWindow::SpeedCode},
+    {10027, &MainWindow::SpeedCode},
+    {10029, &MainWindow::SpeedCode},
     {10030, &MainWindow::Schedule},
     {10031, &MainWindow::ToggleLaptopKeys},
-    {10032, &MainWindow::ImportToDatabase}, {10811, &MainWindow::ImportToDatabase},
-    {10033, &MainWindow::About}, {10034, &MainWindow::About}, {10666, &MainWindow::About},
+    {10032, &MainWindow::ImportToDatabase},
+    {10811, &MainWindow::ImportToDatabase},
+    {10033, &MainWindow::About},
+    {10034, &MainWindow::About},
+    {10666, &MainWindow::About},
     {10667, &MainWindow::About},
     {10035, &MainWindow::ModemReport},
-    {10038, &MainWindow::DeleteSites}, {10039, &MainWindow::DeleteSites},
+    {10038, &MainWindow::DeleteSites},
+    {10039, &MainWindow::DeleteSites},
     {10040, &MainWindow::DataDirs},
-    {10041, &MainWindow::Help}, {10814, &MainWindow::Help},
-    {EV_PROMPT_CANCEL, &MainWindow::ClosePortCode}, {EV_PASSWORD_CANCEL, &MainWindow::ClosePortCode},
-    {EV_EVENTS_CLOSED, &MainWindow::EndSpeed}, {EV_CURRENT_CLOSED, &MainWindow::EndSpeed},
+    {10041, &MainWindow::Help},
+    {10814, &MainWindow::Help},
+    {EV_PROMPT_CANCEL, &MainWindow::ClosePortCode},
+    {EV_PASSWORD_CANCEL, &MainWindow::ClosePortCode},
+    {EV_EVENTS_CLOSED, &MainWindow::EndSpeed},
+    {EV_CURRENT_CLOSED, &MainWindow::EndSpeed},
     {EV_DOWNLOAD_CLOSED, &MainWindow::EndSpeed},
-    {EV_SITE_DIR_CLOSED, &MainWindow::RestoreSiteDatabase}, {EV_MERGE_NAME_CLOSED, &MainWindow::RestoreSiteDatabase},
+    {EV_SITE_DIR_CLOSED, &MainWindow::RestoreSiteDatabase},
+    {EV_MERGE_NAME_CLOSED, &MainWindow::RestoreSiteDatabase},
     {EV_PASSWORD_OK, &MainWindow::PasswordAccepted},
     {EV_NO_PASSWORD, &MainWindow::NoPassword},
     {10669, &MainWindow::ToggleDatabaseMode},
@@ -185,8 +208,10 @@ void MainWindow::SetMenuTexts() {
     if (!item) continue;
     std::string text = m.slot >= 0 ? LangText(m.slot) : m.text;
     if (m.dots) text = Format("%s...", text);
-    if (m.hotKey) SetButtonCaption(item, text);
-    else item->SetText(text);
+    if (m.hotKey)
+      SetButtonCaption(item, text);
+    else
+      item->SetText(text);
   }
 }
 
@@ -251,18 +276,23 @@ bool MainWindow::DatabaseBarShown() const {
 void MainWindow::NotInstalled() { ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION); }
 
 void MainWindow::Call(const std::function<void()>& target) {
-  if (target) target();
-  else NotInstalled();
+  if (target)
+    target();
+  else
+    NotInstalled();
 }
 
 void MainWindow::RunSpeed(SpeedOperation op) {
-  const std::function<void()>& target =
-      op == SPEED_STATUS ? services_.speedStatus : op == SPEED_TRANSFER ? services_.speedTransfer : services_.speedEvents;
+  const std::function<void()>& target = op == SPEED_STATUS     ? services_.speedStatus
+                                        : op == SPEED_TRANSFER ? services_.speedTransfer
+                                                               : services_.speedEvents;
   if (op == SPEED_TRANSFER) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
   Call(target);
 }
 
-ZafEventType MainWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) { return ZafMDIWindow::Draw(event, ccode); }
+ZafEventType MainWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
+  return ZafMDIWindow::Draw(event, ccode);
+}
 
 void MainWindow::HandleKey(const ZafEventStruct& event) {
   if (!event.keyDown) return;
@@ -295,8 +325,10 @@ ZafEventType MainWindow::Event(const ZafEventStruct& event) {
 void MainWindow::DirectPort(int code) {
   int mode = (code == 10005 || code == 10020) ? 2 : (code == 10006 || code == 10021) ? 3 : 1;
   if (mode == 1) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  if (services_.openDirectPortWindow) services_.openDirectPortWindow(mode);
-  else NotInstalled();
+  if (services_.openDirectPortWindow)
+    services_.openDirectPortWindow(mode);
+  else
+    NotInstalled();
 }
 
 void MainWindow::RainGauge(int) {
@@ -320,8 +352,10 @@ void MainWindow::TemplateModel(int) { Call(services_.openTemplateModelWindow); }
 
 void MainWindow::ExportSites(int code) {
   UseSiteDatabase = code == 10813 ? 1 : 0;
-  if (services_.openSiteBrowser) services_.openSiteBrowser(2);
-  else NotInstalled();
+  if (services_.openSiteBrowser)
+    services_.openSiteBrowser(2);
+  else
+    NotInstalled();
 }
 
 void MainWindow::FlowSimulator(int) { Call(services_.openFlowSimulator); }
@@ -346,8 +380,10 @@ void MainWindow::ToggleToolBar(int) {
 void MainWindow::OpenSites(int code) {
   UseSiteDatabase = (code == 10037 || code == 10810) ? 1 : 0;
   BusyCursor busy(this);
-  if (services_.openSiteBrowser) services_.openSiteBrowser(0);
-  else NotInstalled();
+  if (services_.openSiteBrowser)
+    services_.openSiteBrowser(0);
+  else
+    NotInstalled();
 }
 
 void MainWindow::ToggleSpeedBar(int) {
@@ -385,15 +421,19 @@ void MainWindow::DeleteSites(int code) {
   UseSiteDatabase = code == 10039 ? 1 : 0;
   std::unique_ptr<BusyCursor> busy;
   if (code == 10039) busy = std::make_unique<BusyCursor>(this);
-  if (services_.openSiteBrowser) services_.openSiteBrowser(1);
-  else NotInstalled();
+  if (services_.openSiteBrowser)
+    services_.openSiteBrowser(1);
+  else
+    NotInstalled();
 }
 
 void MainWindow::DataDirs(int) { Call(services_.openDataDirWindow); }
 
 void MainWindow::Help(int) {
-  if (services_.showHelp) services_.showHelp();
-  else ShowHelp();
+  if (services_.showHelp)
+    services_.showHelp();
+  else
+    ShowHelp();
 }
 
 void MainWindow::ClosePortCode(int) {
@@ -401,8 +441,10 @@ void MainWindow::ClosePortCode(int) {
 }
 
 void MainWindow::EndSpeed(int) {
-  if (services_.endSpeedOperation) services_.endSpeedOperation(resecureAfter_);
-  else if (services_.closePort) services_.closePort();
+  if (services_.endSpeedOperation)
+    services_.endSpeedOperation(resecureAfter_);
+  else if (services_.closePort)
+    services_.closePort();
 }
 
 void MainWindow::RestoreSiteDatabase(int) { UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0; }

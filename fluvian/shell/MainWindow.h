@@ -1,24 +1,24 @@
 #pragma once
 // The frame of the program: menu, tool bar, speed bar, database bar and status fields;
 // its Event is the central dispatch of menu and bar codes.
-#include "fluvian/shell/WindowPattern.h"
-
 #include <functional>
+
+#include "fluvian/shell/WindowPattern.h"
 
 // The windows and operations of other subsystems that the main window opens or runs.
 // A target that is not bound shows "Funktion ej inlaggd".
 struct MainWindowServices {
   std::function<void(int mode)> openDirectPortWindow;  // "RS232_SETUP_WIN": 1 instrument, 2 PDX-I, 3 PDX-II
   std::function<void()> openRainGaugePortWindow;
-  std::function<void()> openModemWindow;               // "MODEM_WIN"
-  std::function<void()> openTemplateModelWindow;       // "LOGGER_WIN"
-  std::function<void(int mode)> openSiteBrowser;       // 0 open, 1 delete, 2 export to text
-  std::function<void()> openFlowSimulator;             // "FLOW_SIM_WIN"
-  std::function<void()> importSiteToDirectory;         // a site file into its directory
-  std::function<void()> importSiteToDatabase;          // a site file into its database
-  std::function<void()> openScheduleWindow;            // "SCHEDULE_WIN"
-  std::function<void()> openModemReportSetup;          // "MODEM_SETUP_WIN" in mode 1
-  std::function<void()> openDataDirWindow;             // "DATA_DIR_WIN"
+  std::function<void()> openModemWindow;          // "MODEM_WIN"
+  std::function<void()> openTemplateModelWindow;  // "LOGGER_WIN"
+  std::function<void(int mode)> openSiteBrowser;  // 0 open, 1 delete, 2 export to text
+  std::function<void()> openFlowSimulator;        // "FLOW_SIM_WIN"
+  std::function<void()> importSiteToDirectory;    // a site file into its directory
+  std::function<void()> importSiteToDatabase;     // a site file into its database
+  std::function<void()> openScheduleWindow;       // "SCHEDULE_WIN"
+  std::function<void()> openModemReportSetup;     // "MODEM_SETUP_WIN" in mode 1
+  std::function<void()> openDataDirWindow;        // "DATA_DIR_WIN"
   std::function<void()> speedStatus, speedTransfer, speedEvents;
   // Password accepted (resecure after) or not needed: run the pending speed operation.
   std::function<void(bool resecureAfter)> runPendingSpeedOperation;
@@ -32,7 +32,7 @@ struct MainWindowServices {
 enum SpeedOperation { SPEED_STATUS, SPEED_TRANSFER, SPEED_EVENTS };
 
 class MainWindow : public ZafMDIWindow {
-public:
+ public:
   explicit MainWindow(const MainWindowServices& services);
   ~MainWindow() override;
   const char* ClassName() const override { return "MainWindow"; }
@@ -49,7 +49,7 @@ public:
   bool SpeedBarShown() const;
   bool DatabaseBarShown() const;
 
-private:
+ private:
   using Action = void (MainWindow::*)(int code);
   struct Route {
     int code;

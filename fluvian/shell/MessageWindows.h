@@ -4,7 +4,7 @@
 #include "fluvian/shell/Messages.h"
 
 class WindowedMessageUi : public MessageUi {
-public:
+ public:
   // The kit's message window, modal, owned by "MAIN_WIN".
   void Message(const std::string& title, const std::string& text, bool beep, int icon) override;
   // The layout dialog "WARNING_DLG" with the text in "MSG_TEXT"; the ending button's code.

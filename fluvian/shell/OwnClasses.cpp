@@ -1,8 +1,8 @@
 #include "fluvian/shell/OwnClasses.h"
 
-#include "fluvian/shell/WindowPattern.h"
-
 #include <QPainter>
+
+#include "fluvian/shell/WindowPattern.h"
 
 ListButton::ListButton(int left, int top, int width, int height, const std::string& text, int value)
     : ZafButton(left, top, width, height, text, BTN_FLAT, value) {}
@@ -12,8 +12,7 @@ ZafEventType ListButton::Event(const ZafEventStruct& event) {
   return ZafWindowObject::Event(event);
 }
 
-bool ListButton::DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus,
-                          bool current) {
+bool ListButton::DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus, bool current) {
   int oldForeground = surface.Foreground();
   int oldFont = surface.FontId();
   int oldBackground = surface.SetBackground(ZAF_CLR_WHITE);

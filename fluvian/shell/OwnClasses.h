@@ -8,21 +8,20 @@ constexpr int ID_SELECTABLE_VT_LIST = 3507;
 constexpr int ID_SELECTABLE_VT_LIST_TABLE = 3107;  // its entry in the persistence's class table
 
 class ListButton : public ZafButton {
-public:
+ public:
   ListButton(int left, int top, int width, int height, const std::string& text, int value = 0);
   const char* ClassName() const override { return "ListButton"; }
   int ClassID() const override { return ID_LIST_BUTTON; }
   ZafEventType Event(const ZafEventStruct& event) override;
   // Draws the row: white, highlight colours when it has the focus or is its list's
   // current row, dark grey text when disabled; the fixed-pitch font.
-  bool DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus,
-                bool current) override;
+  bool DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus, bool current) override;
   ListButton* Duplicate() const;
   static ZafWindowObject* Read(const zaf::LayoutNode& node, ZafPersistence& persistence);
 };
 
 class SelectableVtList : public ZafVtList {
-public:
+ public:
   SelectableVtList(int left, int top, int width, int height, bool multiple = false);
   const char* ClassName() const override { return "SelectableVtList"; }
   int ClassID() const override { return ID_SELECTABLE_VT_LIST; }
@@ -30,6 +29,6 @@ public:
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
   static ZafWindowObject* Read(const zaf::LayoutNode& node, ZafPersistence& persistence);
 
-protected:
+ protected:
   void SelectionChanged() override;
 };

@@ -79,8 +79,7 @@ BusyCursor::~BusyCursor() {
   ZafReleaseCapture();
 }
 
-BusyBracket::BusyBracket(ZafWindow* window, const char* statusField, const std::string& readingText,
-                         bool hasTimers)
+BusyBracket::BusyBracket(ZafWindow* window, const char* statusField, const std::string& readingText, bool hasTimers)
     : window_(window), status_(statusField), timers_(hasTimers) {
   if (timers_ && zafEventManager) {
     zafEventManager->DeviceState(E_DEVICE_TIMER, TIMER_OFF);
@@ -103,10 +102,7 @@ BusyBracket::~BusyBracket() {
   }
 }
 
-FormWindow::FormWindow(const std::string& layoutName)
-    : ZafWindow(layoutName, *AppPersistence) {
-  SetOwner(MainWin());
-}
+FormWindow::FormWindow(const std::string& layoutName) : ZafWindow(layoutName, *AppPersistence) { SetOwner(MainWin()); }
 
 FormWindow::~FormWindow() {
   if (timer_) {

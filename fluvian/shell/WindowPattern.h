@@ -2,14 +2,14 @@
 // What every window of the program shares: the process-wide kit handles, the window
 // manager with CenterWindow, hot-key captions, the busy bracket, group frames and the
 // FormWindow base built from a layout of "ui.znc".
-#include "fluvian/shell/EventCodes.h"
-#include "platform/kit/ZafKit.h"
-
 #include <string>
 #include <vector>
 
+#include "fluvian/shell/EventCodes.h"
+#include "platform/kit/ZafKit.h"
+
 class AppWindowManager : public ZafWindowManager {
-public:
+ public:
   // Places the window in the middle of the screen (its height less 25 pixels), cut to it.
   void CenterWindow(ZafWindow* window);
 };
@@ -49,7 +49,7 @@ ZafWindow* MainWin();
 // Capture and wait cursor around an action; the normal cursor and the release return on
 // every way out.
 class BusyCursor {
-public:
+ public:
   explicit BusyCursor(ZafWindowObject* captureFor);
   ~BusyCursor();
   BusyCursor(const BusyCursor&) = delete;
@@ -59,14 +59,14 @@ public:
 // The busy bracket around an instrument exchange: timers off, wait cursor and capture,
 // the reading text in the status field; all restored on every way out.
 class BusyBracket {
-public:
+ public:
   BusyBracket(ZafWindow* window, const char* statusField, const std::string& readingText, bool hasTimers);
   ~BusyBracket();
   void SetResultText(const std::string& text) { result_ = text; }
   BusyBracket(const BusyBracket&) = delete;
   BusyBracket& operator=(const BusyBracket&) = delete;
 
-private:
+ private:
   ZafWindow* window_;
   const char* status_;
   std::string result_;
@@ -75,7 +75,7 @@ private:
 
 // A window built from the layout of its name, owned by "MAIN_WIN".
 class FormWindow : public ZafWindow {
-public:
+ public:
   explicit FormWindow(const std::string& layoutName);
   ~FormWindow() override;
   const char* ClassName() const override { return "FormWindow"; }
@@ -104,7 +104,7 @@ public:
   // Keys: mapped to their button events when LaptopKeysActive, then to the kit.
   ZafEventType Event(const ZafEventStruct& event) override;
 
-private:
+ private:
   ZafTimer* timer_ = nullptr;
   std::vector<KeyBinding> keys_;
 };

@@ -1,8 +1,3 @@
-#include "platform/kit/ZafKit.h"
-
-#include "platform/system/Clock.h"
-#include "platform/system/Files.h"
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,8 +5,11 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
-
 #include <algorithm>
+
+#include "platform/kit/ZafKit.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Files.h"
 
 ZafEventManager* zafEventManager = nullptr;
 ZafWindowManager* zafWindowManager = nullptr;
@@ -37,22 +35,37 @@ int VirtualKey(int qtKey) {
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return VK_F1 + (qtKey - Qt::Key_F1);
   if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
   switch (qtKey) {
-    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Tab: return VK_TAB;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Tab:
+      return VK_TAB;
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -60,7 +73,7 @@ int VirtualKey(int qtKey) {
 // --------------------------------------------------------------------------------------
 // Qt input on kit windows is held back and queued; the window manager redelivers it.
 class KitInputFilter : public QObject {
-public:
+ public:
   explicit KitInputFilter(ZafEventManager& m) : manager_(m) {}
 
   bool eventFilter(QObject* obj, QEvent* ev) override {
@@ -110,7 +123,7 @@ public:
     return true;
   }
 
-private:
+ private:
   ZafEventManager& manager_;
 };
 
@@ -137,10 +150,14 @@ void ZafTimer::Restart() { last_ = platform::CurrentClock().TickCount(); }
 
 void ZafTimer::SetState(int state) {
   bool wasRunning = Running();
-  if (state == TIMER_OFF) on_ = false;
-  else if (state == TIMER_ON) on_ = true;
-  else if (state == D_DEACTIVATE) active_ = false;
-  else if (state == D_ACTIVATE) active_ = true;
+  if (state == TIMER_OFF)
+    on_ = false;
+  else if (state == TIMER_ON)
+    on_ = true;
+  else if (state == D_DEACTIVATE)
+    active_ = false;
+  else if (state == D_ACTIVATE)
+    active_ = true;
   ZafDevice::SetState(state);
   if (!wasRunning && Running()) Restart();
 }
@@ -186,8 +203,10 @@ ZafCursor::~ZafCursor() {
 void ZafCursor::SetState(int state) {
   if (state == State()) return;
   if (qApp) {
-    if (state == CURSOR_WAIT) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (State() == CURSOR_WAIT) QApplication::restoreOverrideCursor();
+    if (state == CURSOR_WAIT)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (State() == CURSOR_WAIT)
+      QApplication::restoreOverrideCursor();
   }
   ZafDevice::SetState(state);
 }
@@ -207,8 +226,10 @@ ZafEventType ZafEventManager::Put(const ZafEventStruct& event, int where) {
   if (queue_.size() >= kQueueSize) return S_ERROR;
   ZafEventStruct e = event;
   if (!e.source && zafWindowManager) e.source = zafWindowManager->Dispatching();
-  if (where == Q_BEGIN) queue_.push_front(e);
-  else queue_.push_back(e);
+  if (where == Q_BEGIN)
+    queue_.push_front(e);
+  else
+    queue_.push_back(e);
   return e.type;
 }
 
@@ -448,8 +469,8 @@ ZafBitmapData::ZafBitmapData(const std::string& name, ZafStorage& storage) {
 }
 
 ZafPersistence::ZafPersistence(ZafStorage* storage, const ZafDataConstructor* dataTable,
-                               const ZafObjectConstructor* objectTable, const ZafUserCallback* callbacks,
-                               const void*, const void*)
+                               const ZafObjectConstructor* objectTable, const ZafUserCallback* callbacks, const void*,
+                               const void*)
     : storage_(storage) {
   for (const ZafDataConstructor* d = dataTable; d && d->classID != ID_END; ++d) data_.push_back(*d);
   for (const ZafObjectConstructor* o = objectTable; o && o->classID != ID_END; ++o) objects_.push_back(*o);
@@ -574,8 +595,10 @@ ZafApplication::ZafApplication(int& argc, char** argv_) {
   // The first element is the full path of the program file.
   std::string self = QCoreApplication::applicationFilePath().toStdString();
   if (!self.empty()) {
-    if (argv.empty()) argv.push_back(self);
-    else argv[0] = self;
+    if (argv.empty())
+      argv.push_back(self);
+    else
+      argv[0] = self;
   }
   kit_ = std::make_unique<ZafKitScope>();
 }

@@ -1,7 +1,3 @@
-#include "platform/kit/ZafKit.h"
-
-#include "platform/system/TextCodec.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -13,8 +9,10 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QWidget>
-
 #include <algorithm>
+
+#include "platform/kit/ZafKit.h"
+#include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;
 using platform::ToCp1252;
@@ -32,7 +30,8 @@ QColor Colour(int id) {
 QFont FontFor(int id) { return zafDisplay ? zafDisplay->FontOf(id) : QApplication::font(); }
 
 QRect Span(int left, int top, int right, int bottom) {
-  return QRect(QPoint(std::min(left, right), std::min(top, bottom)), QPoint(std::max(left, right), std::max(top, bottom)));
+  return QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+               QPoint(std::max(left, right), std::max(top, bottom)));
 }
 }  // namespace
 
@@ -316,9 +315,12 @@ ZafWindowObject* ReadTitle(const zaf::LayoutNode&, ZafPersistence&) { return new
 ZafWindowObject* ReadButton(const zaf::LayoutNode& n, ZafPersistence&) {
   ZafButtonType type = BTN_PUSH;
   std::string t = n.Text("type");
-  if (t == "check") type = BTN_CHECK;
-  else if (t == "radio") type = BTN_RADIO;
-  else if (t == "flat") type = BTN_FLAT;
+  if (t == "check")
+    type = BTN_CHECK;
+  else if (t == "radio")
+    type = BTN_RADIO;
+  else if (t == "flat")
+    type = BTN_FLAT;
   return new ZafButton(0, 0, 0, 1, "", type);
 }
 ZafWindowObject* ReadText(const zaf::LayoutNode&, ZafPersistence&) { return new ZafText(0, 0, 0, 0, ""); }
@@ -331,9 +333,7 @@ ZafWindowObject* ReadScrollBar(const zaf::LayoutNode& n, ZafPersistence&) {
 }
 ZafWindowObject* ReadPrompt(const zaf::LayoutNode&, ZafPersistence&) { return new ZafPrompt(0, 0, 0, ""); }
 ZafWindowObject* ReadString(const zaf::LayoutNode&, ZafPersistence&) { return new ZafString(0, 0, 0, ""); }
-ZafWindowObject* ReadFormatted(const zaf::LayoutNode&, ZafPersistence&) {
-  return new ZafFormattedString(0, 0, 0, "");
-}
+ZafWindowObject* ReadFormatted(const zaf::LayoutNode&, ZafPersistence&) { return new ZafFormattedString(0, 0, 0, ""); }
 ZafWindowObject* ReadReal(const zaf::LayoutNode&, ZafPersistence&) { return new ZafReal(0, 0, 0); }
 ZafWindowObject* ReadBignum(const zaf::LayoutNode&, ZafPersistence&) { return new ZafBignum(0, 0, 0); }
 ZafWindowObject* ReadInteger(const zaf::LayoutNode&, ZafPersistence&) { return new ZafInteger(0, 0, 0); }

@@ -11,14 +11,14 @@ using ZafEventType = int;
 // Loop and window-manager answers.
 constexpr ZafEventType S_ERROR = -1;
 constexpr ZafEventType S_UNKNOWN = 0;
-constexpr ZafEventType S_NO_OBJECT = -3;    // the window manager holds no window
+constexpr ZafEventType S_NO_OBJECT = -3;  // the window manager holds no window
 constexpr ZafEventType S_CONTINUE = -7;
-constexpr ZafEventType S_CLOSE = -11;       // close request for a window
+constexpr ZafEventType S_CLOSE = -11;  // close request for a window
 constexpr ZafEventType S_REDISPLAY_DATA = -16;
 constexpr ZafEventType S_REDISPLAY = -17;
-constexpr ZafEventType L_EXIT = -32;        // ends the event loop
-constexpr ZafEventType S_VSCROLL = -300;    // scroll a list so that its last row is in view
-constexpr ZafEventType S_ADD_OBJECT = -400; // the event's object is added (opens a window)
+constexpr ZafEventType L_EXIT = -32;         // ends the event loop
+constexpr ZafEventType S_VSCROLL = -300;     // scroll a list so that its last row is in view
+constexpr ZafEventType S_ADD_OBJECT = -400;  // the event's object is added (opens a window)
 constexpr ZafEventType S_SUBTRACT_OBJECT = -401;
 constexpr ZafEventType E_TIMER_TICK = -3520;
 
@@ -27,9 +27,9 @@ constexpr ZafEventType E_KEY = -2000;
 constexpr ZafEventType E_MOUSE = -2001;
 
 // Notifications handed to user functions and list objects.
-constexpr ZafEventType N_SYSTEM = 1;        // a list's selection changed (the system's message)
-constexpr ZafEventType N_SELECT = 1002;     // the object was selected
-constexpr ZafEventType L_SELECT = 1005;     // a list row was activated (double click)
+constexpr ZafEventType N_SYSTEM = 1;     // a list's selection changed (the system's message)
+constexpr ZafEventType N_SELECT = 1002;  // the object was selected
+constexpr ZafEventType L_SELECT = 1005;  // a list row was activated (double click)
 
 // Answers of modal dialogs: a button whose value lies in this range ends the run.
 constexpr ZafEventType ANSWER_OK = -2400;

@@ -1,20 +1,19 @@
 #pragma once
 // The kit's event manager, devices, window manager, layout storage and persistence,
 // display and printer, and its application start-up.
-#include "platform/kit/ZafEvent.h"
-#include "platform/kit/ZafLayout.h"
-#include "platform/kit/ZafObjects.h"
-
 #include <QColor>
 #include <QFont>
 #include <QImage>
-
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/kit/ZafEvent.h"
+#include "platform/kit/ZafLayout.h"
+#include "platform/kit/ZafObjects.h"
 
 class QPainter;
 class QPrinter;
@@ -25,7 +24,7 @@ class QObject;
 // Devices: kinds of input sources whose state can be set all at once.
 class ZafEventManager;
 class ZafDevice {
-public:
+ public:
   ZafDevice(int kind, int state) : kind_(kind), state_(state) {}
   virtual ~ZafDevice();
   int Kind() const { return kind_; }
@@ -37,7 +36,7 @@ public:
   virtual long DueIn() const { return -1; }
   virtual ZafEventType Event(const ZafEventStruct& event);
 
-private:
+ private:
   int kind_;
   int state_;
 };
@@ -46,7 +45,7 @@ private:
 // TIMER_OFF/TIMER_ON switch it; D_DEACTIVATE/D_ACTIVATE suspend and resume it. Time is
 // the process clock (platform/system/Clock.h).
 class ZafTimer : public ZafDevice {
-public:
+ public:
   explicit ZafTimer(int state = TIMER_ON, uint32_t intervalMs = 1000);
   ~ZafTimer() override;
   void SetState(int state) override;
@@ -60,7 +59,7 @@ public:
   uint32_t Interval() const { return interval_; }
   const std::vector<uint64_t>& Targets() const { return targets_; }
 
-private:
+ private:
   void Restart();
   uint32_t interval_;
   uint32_t last_ = 0;
@@ -70,7 +69,7 @@ private:
 
 // The mouse cursor: CURSOR_WAIT shows the busy cursor until CURSOR_NORMAL.
 class ZafCursor : public ZafDevice {
-public:
+ public:
   ZafCursor() : ZafDevice(E_DEVICE_CURSOR, CURSOR_NORMAL) {}
   ~ZafCursor() override;
   void SetState(int state) override;
@@ -82,7 +81,7 @@ public:
 // queue alone decides what runs when.
 class KitInputFilter;
 class ZafEventManager {
-public:
+ public:
   static constexpr size_t kQueueSize = 100;
   ZafEventManager();
   ~ZafEventManager();
@@ -96,7 +95,7 @@ public:
   size_t Count() const { return queue_.size(); }
   void Clear();
 
-  void Add(ZafDevice* device);       // not owned
+  void Add(ZafDevice* device);  // not owned
   void Subtract(ZafDevice* device);
   // Sets the state of every device of the kind; answers the state.
   int DeviceState(int kind, int state);
@@ -110,7 +109,7 @@ public:
   // Handles Qt events that are waiting without blocking and polls the devices.
   void Poll();
 
-private:
+ private:
   struct RawInput;
   std::deque<ZafEventStruct> queue_;
   std::vector<ZafDevice*> devices_;
@@ -128,11 +127,11 @@ private:
 // event when it was added, else the front one) is recorded: an event posted by a window
 // whose own S_CLOSE has been taken reaches that opener.
 class ZafWindowManager {
-public:
+ public:
   ZafWindowManager();
   virtual ~ZafWindowManager();
 
-  virtual void Add(ZafWindow* window);          // takes ownership and shows it
+  virtual void Add(ZafWindow* window);             // takes ownership and shows it
   virtual ZafWindow* Subtract(ZafWindow* window);  // hides it; ownership back to the caller
   ZafWindow* First() const { return windows_.empty() ? nullptr : windows_.front(); }
   ZafWindow* GetObject(std::string_view name) const;
@@ -152,10 +151,10 @@ public:
   // running handler returns).
   void CloseWindow(ZafWindow* window);
 
-private:
+ private:
   ZafEventType Deliver(ZafWindow* window, ZafEventStruct& event);
   ZafWindow* Route(const ZafEventStruct& event) const;
-  std::vector<ZafWindow*> windows_;  // front first
+  std::vector<ZafWindow*> windows_;             // front first
   std::map<uint64_t, uint64_t> openers_;        // open window -> opener
   std::map<uint64_t, uint64_t> closedOpeners_;  // closed window -> its opener
   std::vector<uint64_t> dispatch_;
@@ -165,7 +164,7 @@ private:
 // --------------------------------------------------------------------------------------
 // Storage: the layout file, read whole at open.
 class ZafStorage {
-public:
+ public:
   enum Mode { READ = 1 };
   explicit ZafStorage(const std::string& path, int mode = READ);
   // 0 when the file was read and parsed.
@@ -175,7 +174,7 @@ public:
   // For tests and tools: a storage on a text.
   static std::unique_ptr<ZafStorage> FromText(const std::string& text);
 
-private:
+ private:
   ZafStorage() = default;
   int error_ = 0;
   std::string errorText_;
@@ -183,13 +182,13 @@ private:
 };
 
 class ZafData {
-public:
+ public:
   virtual ~ZafData() = default;
   virtual const char* ClassName() const = 0;
 };
 
 class ZafBitmapData : public ZafData {
-public:
+ public:
   ZafBitmapData() = default;
   explicit ZafBitmapData(const QImage& image) : image_(image) {}
   // Loads the bitmap of that name from the storage; IsNull() when missing.
@@ -198,17 +197,17 @@ public:
   const QImage& Image() const { return image_; }
   bool IsNull() const { return image_.isNull(); }
 
-private:
+ private:
   QImage image_;
 };
 
-#define ZAF_VALUE_DATA(Name, Type)                                  \
-  class Name : public ZafData {                                    \
-  public:                                                          \
-    Name() = default;                                              \
-    explicit Name(Type v) : value(v) {}                            \
-    const char* ClassName() const override { return #Name; }       \
-    Type value{};                                                  \
+#define ZAF_VALUE_DATA(Name, Type)                           \
+  class Name : public ZafData {                              \
+   public:                                                   \
+    Name() = default;                                        \
+    explicit Name(Type v) : value(v) {}                      \
+    const char* ClassName() const override { return #Name; } \
+    Type value{};                                            \
   };
 ZAF_VALUE_DATA(ZafIconData, int)
 ZAF_VALUE_DATA(ZafLanguageData, std::string)
@@ -242,10 +241,10 @@ struct ZafUserCallback {
 // Builds objects from the storage's layouts through the program's tables (each ends with
 // an entry whose identifier is ID_END, or a null name for callbacks).
 class ZafPersistence {
-public:
-  ZafPersistence(ZafStorage* storage, const ZafDataConstructor* dataTable,
-                 const ZafObjectConstructor* objectTable, const ZafUserCallback* callbacks,
-                 const void* userObjects = nullptr, const void* compareFunctions = nullptr);
+ public:
+  ZafPersistence(ZafStorage* storage, const ZafDataConstructor* dataTable, const ZafObjectConstructor* objectTable,
+                 const ZafUserCallback* callbacks, const void* userObjects = nullptr,
+                 const void* compareFunctions = nullptr);
   ZafStorage* Storage() const { return storage_; }
   const zaf::LayoutNode* Layout(std::string_view name) const;
   // Makes the object a layout node describes (through the class table); nullptr and an
@@ -261,7 +260,7 @@ public:
   void SetError(const std::string& e) { error_ = e; }
   void ClearError() { error_.clear(); }
 
-private:
+ private:
   ZafStorage* storage_;
   std::vector<ZafDataConstructor> data_;
   std::vector<ZafObjectConstructor> objects_;
@@ -282,7 +281,7 @@ constexpr int ZAF_CLR_BLACK = 0, ZAF_CLR_DARKGRAY = 8, ZAF_CLR_LIGHTGRAY = 7, ZA
 constexpr int ZAF_FONT_SYSTEM = 0, ZAF_FONT_DIALOG = 1, ZAF_FONT_FIXED = 2;
 
 class ZafDrawSurface {
-public:
+ public:
   virtual ~ZafDrawSurface() = default;
   bool Drawing() const { return painter_ != nullptr; }
   QPainter* Painter() const { return painter_; }
@@ -303,7 +302,7 @@ public:
   void SetClip(int left, int top, int right, int bottom);
   void ClearClip();
 
-protected:
+ protected:
   void Bind(QPainter* painter);
   void Unbind();
   QPainter* painter_ = nullptr;
@@ -311,9 +310,9 @@ protected:
 };
 
 class ZafDisplay : public ZafDrawSurface {
-public:
+ public:
   ZafDisplay();
-  int Width() const;   // screen pixels
+  int Width() const;  // screen pixels
   int Height() const;
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
@@ -338,7 +337,7 @@ public:
   int FontCount() const { return int(fonts_.size()); }
   int ColorCount() const { return int(colors_.size()); }
 
-private:
+ private:
   std::map<int, QFont> fonts_;
   std::map<int, QColor> colors_;
   int nextFont_ = 3, nextColor_ = 16;
@@ -347,7 +346,7 @@ private:
 
 // A printer: a real one chosen in Qt's print dialog, or a PDF file.
 class ZafPrinter : public ZafDrawSurface {
-public:
+ public:
   ZafPrinter();
   ~ZafPrinter() override;
   // Prints into that PDF file instead (no dialog).
@@ -357,12 +356,12 @@ public:
   bool BeginJob(const std::string& title);
   bool NewPage();
   void EndJob();
-  int PageWidth() const;   // pixels of the page's printable area
+  int PageWidth() const;  // pixels of the page's printable area
   int PageHeight() const;
   int Resolution() const;  // dots per inch
   QPrinter* Printer() const { return printer_.get(); }
 
-private:
+ private:
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
 };
@@ -376,7 +375,7 @@ bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::s
 // The kit's message window: a modal dialog with an icon, the text shown verbatim and one
 // OK button; Control() answers ANSWER_OK.
 class ZafMessageWindow : public ZafDialogWindow {
-public:
+ public:
   ZafMessageWindow(const std::string& title, ZafIconKind icon, const std::string& text);
   const char* ClassName() const override { return "ZafMessageWindow"; }
 };
@@ -407,7 +406,7 @@ ZafEventType ZafControl();
 // Makes the kit's display, event manager with its devices and a default window manager
 // over an existing QApplication; undone when destroyed.
 class ZafKitScope {
-public:
+ public:
   ZafKitScope();
   ~ZafKitScope();
   ZafKitScope(const ZafKitScope&) = delete;
@@ -415,7 +414,7 @@ public:
   // Replaces the window manager (the kit deletes the old one and owns the new one).
   void SetWindowManager(ZafWindowManager* manager);
 
-private:
+ private:
   std::unique_ptr<ZafDisplay> display_;
   std::unique_ptr<ZafEventManager> events_;
   std::unique_ptr<ZafWindowManager> windows_;
@@ -424,7 +423,7 @@ private:
 // The kit's application: the argument vector (quotes group words on a command line that
 // arrives whole), the display, devices and window manager; Run calls the program's Main.
 class ZafApplication {
-public:
+ public:
   ZafApplication(int& argc, char** argv);
   ~ZafApplication();
   std::vector<std::string> argv;
@@ -432,7 +431,7 @@ public:
   int Run(int (*main)(ZafApplication&));
   static std::vector<std::string> SplitCommandLine(const std::string& line);
 
-private:
+ private:
   std::unique_ptr<class QApplication> app_;
   std::unique_ptr<ZafKitScope> kit_;
 };

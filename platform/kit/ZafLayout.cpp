@@ -1,8 +1,8 @@
 #include "platform/kit/ZafLayout.h"
 
-#include "platform/system/TextCodec.h"
-
 #include <charconv>
+
+#include "platform/system/TextCodec.h"
 
 namespace zaf {
 
@@ -22,7 +22,7 @@ struct Token {
 };
 
 class Lexer {
-public:
+ public:
   explicit Lexer(std::string_view t) : text_(t) {}
 
   bool Next(Token& tok, std::string& error) {
@@ -90,7 +90,7 @@ public:
     return false;
   }
 
-private:
+ private:
   bool QuotedString(Token& tok, std::string& error) {
     ++pos_;
     std::string utf8;
@@ -104,9 +104,12 @@ private:
       if (c == '\n') break;
       if (c == '\\' && pos_ < text_.size()) {
         char e = text_[pos_++];
-        if (e == 'n') utf8.push_back('\n');
-        else if (e == 't') utf8.push_back('\t');
-        else utf8.push_back(e);
+        if (e == 'n')
+          utf8.push_back('\n');
+        else if (e == 't')
+          utf8.push_back('\t');
+        else
+          utf8.push_back(e);
         continue;
       }
       utf8.push_back(c);
@@ -121,7 +124,7 @@ private:
 };
 
 class Parser {
-public:
+ public:
   Parser(std::string_view text, LayoutFile& out, std::string& error) : lex_(text), out_(out), error_(error) {}
 
   bool Run() {
@@ -149,7 +152,7 @@ public:
     }
   }
 
-private:
+ private:
   bool Advance() {
     ok_ = lex_.Next(tok_, error_);
     return ok_;

@@ -33,7 +33,7 @@ struct LayoutNode {
 };
 
 struct LayoutFile {
-  std::map<std::string, LayoutNode, std::less<>> objects;  // top-level layouts by name
+  std::map<std::string, LayoutNode, std::less<>> objects;   // top-level layouts by name
   std::map<std::string, std::string, std::less<>> bitmaps;  // bitmap name -> image text (XPM)
   const LayoutNode* Object(std::string_view name) const;
   const std::string* Bitmap(std::string_view name) const;

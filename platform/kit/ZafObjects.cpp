@@ -1,15 +1,12 @@
 #include "platform/kit/ZafObjects.h"
 
-#include "platform/kit/ZafKit.h"
-#include "platform/system/TextCodec.h"
-
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
@@ -25,21 +22,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/kit/ZafKit.h"
+#include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;
 using platform::ToCp1252;
@@ -181,8 +180,10 @@ QString ZafWindowObject::DisplayText() const {
   QString out;
   for (int i = 0; i < plain.size(); ++i) {
     if (i == hotKeyIndex_) out += '&';
-    if (plain[i] == '&') out += "&&";
-    else out += plain[i];
+    if (plain[i] == '&')
+      out += "&&";
+    else
+      out += plain[i];
   }
   return out;
 }
@@ -202,8 +203,8 @@ void ZafWindowObject::Load(const zaf::LayoutNode& node, ZafPersistence& persiste
   if (node.Flag("selected")) SetSelected(true);
   if (node.Has("font")) SetFont(FontByName(node.Text("font")));
   if (node.Has("at") || node.Has("size"))
-    SetCellRegion(int(node.Number("at", left_, 0)), int(node.Number("at", top_, 1)), int(node.Number("size", width_, 0)),
-                  int(node.Number("size", height_, 1)));
+    SetCellRegion(int(node.Number("at", left_, 0)), int(node.Number("at", top_, 1)),
+                  int(node.Number("size", width_, 0)), int(node.Number("size", height_, 1)));
   if (node.Has("callback")) {
     std::string name = node.Text("callback");
     userFunction_ = persistence.Callback(name);
@@ -233,11 +234,11 @@ void ZafWindowObject::Detach() {
 // ======================================================================================
 // The client area paints through the window's Draw with the display bound to it.
 class KitClient : public QWidget {
-public:
+ public:
   explicit KitClient(ZafWindow* w) : window_(w) {}
   void Forget() { window_ = nullptr; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     if (!window_ || !zafDisplay) return;
     QPainter p(this);
@@ -246,7 +247,7 @@ protected:
     zafDisplay->UnbindPainter();
   }
 
-private:
+ private:
   ZafWindow* window_;
 };
 
@@ -441,8 +442,10 @@ void ZafWindow::Detach() {
 void ZafWindow::SetVisible(bool on) {
   ZafWindowObject::SetVisible(on);
   if (opened_ && Widget() && Widget()->isWindow()) {
-    if (on) Open();
-    else Widget()->hide();
+    if (on)
+      Open();
+    else
+      Widget()->hide();
   }
 }
 
@@ -537,14 +540,15 @@ void ZafMDIWindow::SetupArea() {
 ZafWindowObject* ZafMDIWindow::Add(ZafWindowObject* child) { return ZafWindow::Add(child); }
 
 // ======================================================================================
-ZafButton::ZafButton(int left, int top, int width, int height, const std::string& text, ZafButtonType type,
-                     int value)
+ZafButton::ZafButton(int left, int top, int width, int height, const std::string& text, ZafButtonType type, int value)
     : ZafWindowObject(left, top, width, height), type_(type) {
   text_ = text;
   value_ = value;
   QAbstractButton* b;
-  if (type == BTN_CHECK) b = new QCheckBox;
-  else if (type == BTN_RADIO) b = new QRadioButton;
+  if (type == BTN_CHECK)
+    b = new QCheckBox;
+  else if (type == BTN_RADIO)
+    b = new QRadioButton;
   else {
     auto* pb = new QPushButton;
     pb->setAutoDefault(false);
@@ -605,10 +609,8 @@ void ZafButton::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ApplyText();
 }
 
-
 // --------------------------------------------------------------------------------------
-ZafPrompt::ZafPrompt(int left, int top, int width, const std::string& text)
-    : ZafWindowObject(left, top, width, 1) {
+ZafPrompt::ZafPrompt(int left, int top, int width, const std::string& text) : ZafWindowObject(left, top, width, 1) {
   text_ = text;
   SetWidget(new QLabel);
   ApplyText();
@@ -870,7 +872,7 @@ void ZafComboBox::Load(const zaf::LayoutNode& node, ZafPersistence& persistence)
 
 // --------------------------------------------------------------------------------------
 class VtListModel : public QAbstractListModel {
-public:
+ public:
   explicit VtListModel(ZafVtList& list) : list_(list) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : list_.Count(); }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -898,13 +900,13 @@ public:
     endInsertRows();
   }
 
-private:
+ private:
   ZafVtList& list_;
 };
 
 // Rows that draw themselves do so through the display bound to the list's painter.
 class VtListDelegate : public QStyledItemDelegate {
-public:
+ public:
   VtListDelegate(ZafVtList& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     ZafWindowObject* row = list_.Row(index.row());
@@ -923,7 +925,7 @@ public:
     QStyledItemDelegate::paint(painter, option, index);
   }
 
-private:
+ private:
   ZafVtList& list_;
 };
 
@@ -1102,8 +1104,7 @@ void ZafScrollBar::SetPosition(int p) {
   if (auto* s = qobject_cast<QScrollBar*>(Widget())) s->setValue(p);
 }
 
-ZafProgressBar::ZafProgressBar(int left, int top, int width, int height)
-    : ZafWindowObject(left, top, width, height) {
+ZafProgressBar::ZafProgressBar(int left, int top, int width, int height) : ZafWindowObject(left, top, width, height) {
   auto* p = new QProgressBar;
   p->setRange(0, 100);
   p->setValue(0);
@@ -1124,8 +1125,7 @@ void ZafProgressBar::Reset() {
 }
 
 // --------------------------------------------------------------------------------------
-ZafGroup::ZafGroup(int left, int top, int width, int height, const std::string& text)
-    : ZafWindow(0, 0, 0, 0) {
+ZafGroup::ZafGroup(int left, int top, int width, int height, const std::string& text) : ZafWindow(0, 0, 0, 0) {
   auto* box = new QGroupBox;
   ReplaceFrame(box, box);
   SetCellRegion(left, top, width, height);
@@ -1180,8 +1180,10 @@ void ZafNotebook::Load(const zaf::LayoutNode& node, ZafPersistence& persistence)
   ZafWindowObject::Load(node, persistence);
   for (const zaf::LayoutNode& child : node.children) {
     ZafWindowObject* obj = persistence.Create(child);
-    if (auto* page = dynamic_cast<ZafWindow*>(obj)) AddPage(page);
-    else delete obj;
+    if (auto* page = dynamic_cast<ZafWindow*>(obj))
+      AddPage(page);
+    else
+      delete obj;
   }
 }
 
@@ -1208,8 +1210,10 @@ ZafWindowObject* ZafStatusBar::Add(ZafWindowObject* child) {
 void ZafStatusBar::Attach(ZafWindowObject* parent) {
   Adopt(this, parent);
   auto* window = dynamic_cast<ZafWindow*>(parent);
-  if (window && window->Frame()) window->Frame()->setStatusBar(qobject_cast<QStatusBar*>(Widget()));
-  else ZafWindowObject::Attach(parent);
+  if (window && window->Frame())
+    window->Frame()->setStatusBar(qobject_cast<QStatusBar*>(Widget()));
+  else
+    ZafWindowObject::Attach(parent);
 }
 
 void ZafStatusBar::Detach() {
@@ -1327,8 +1331,10 @@ void ZafPopUpItem::Load(const zaf::LayoutNode& node, ZafPersistence& persistence
   }
   for (const zaf::LayoutNode& child : node.children) {
     ZafWindowObject* obj = persistence.Create(child);
-    if (auto* m = dynamic_cast<ZafPopUpMenu*>(obj)) SetMenu(m);
-    else delete obj;
+    if (auto* m = dynamic_cast<ZafPopUpMenu*>(obj))
+      SetMenu(m);
+    else
+      delete obj;
   }
   ApplyText();
 }
@@ -1357,8 +1363,10 @@ void ZafPopUpMenu::Load(const zaf::LayoutNode& node, ZafPersistence& persistence
   ZafWindowObject::Load(node, persistence);
   for (const zaf::LayoutNode& child : node.children) {
     ZafWindowObject* obj = persistence.Create(child);
-    if (auto* i = dynamic_cast<ZafPopUpItem*>(obj)) Add(i);
-    else delete obj;
+    if (auto* i = dynamic_cast<ZafPopUpItem*>(obj))
+      Add(i);
+    else
+      delete obj;
   }
 }
 
@@ -1391,8 +1399,10 @@ void ZafPullDownMenu::Load(const zaf::LayoutNode& node, ZafPersistence& persiste
   ZafWindowObject::Load(node, persistence);
   for (const zaf::LayoutNode& child : node.children) {
     ZafWindowObject* obj = persistence.Create(child);
-    if (auto* i = dynamic_cast<ZafPullDownItem*>(obj)) Add(i);
-    else delete obj;
+    if (auto* i = dynamic_cast<ZafPullDownItem*>(obj))
+      Add(i);
+    else
+      delete obj;
   }
 }
 
@@ -1422,11 +1432,16 @@ void ZafIcon::Apply() {
   auto* l = qobject_cast<QLabel*>(Widget());
   if (!l) return;
   QStyle::StandardPixmap sp = QStyle::SP_MessageBoxInformation;
-  if (kind_ == ZAF_ICON_EXCLAMATION) sp = QStyle::SP_MessageBoxWarning;
-  else if (kind_ == ZAF_ICON_ERROR) sp = QStyle::SP_MessageBoxCritical;
-  else if (kind_ == ZAF_ICON_QUESTION) sp = QStyle::SP_MessageBoxQuestion;
-  if (kind_ == ZAF_ICON_NONE) l->clear();
-  else l->setPixmap(l->style()->standardIcon(sp).pixmap(32, 32));
+  if (kind_ == ZAF_ICON_EXCLAMATION)
+    sp = QStyle::SP_MessageBoxWarning;
+  else if (kind_ == ZAF_ICON_ERROR)
+    sp = QStyle::SP_MessageBoxCritical;
+  else if (kind_ == ZAF_ICON_QUESTION)
+    sp = QStyle::SP_MessageBoxQuestion;
+  if (kind_ == ZAF_ICON_NONE)
+    l->clear();
+  else
+    l->setPixmap(l->style()->standardIcon(sp).pixmap(32, 32));
 }
 
 void ZafIcon::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
@@ -1452,7 +1467,8 @@ void ZafTitle::Attach(ZafWindowObject* parent) {
 // ======================================================================================
 void ZafTableHeader::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
-  for (const zaf::LayoutAttribute* a : node.Attributes("label")) labels.push_back(a->values.empty() ? "" : a->values[0]);
+  for (const zaf::LayoutAttribute* a : node.Attributes("label"))
+    labels.push_back(a->values.empty() ? "" : a->values[0]);
 }
 
 ZafTableRecord::ZafTableRecord(int width, int height) : ZafWindow(0, 0, 0, 0) {
@@ -1465,7 +1481,7 @@ ZafWindowObject* ZafTableRecord::Field(int column) const {
 }
 
 class TableModel : public QAbstractTableModel {
-public:
+ public:
   explicit TableModel(ZafTable& t) : table_(t) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : table_.rows_; }
   int columnCount(const QModelIndex& parent) const override {
@@ -1502,7 +1518,7 @@ public:
     endResetModel();
   }
 
-private:
+ private:
   ZafTable& table_;
 };
 
@@ -1637,9 +1653,12 @@ void ZafTable::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
   for (const zaf::LayoutNode& child : node.children) {
     ZafWindowObject* obj = persistence.Create(child);
-    if (auto* r = dynamic_cast<ZafTableRecord*>(obj)) SetRecord(r);
-    else if (auto* h = dynamic_cast<ZafTableHeader*>(obj)) SetHeader(h);
-    else delete obj;
+    if (auto* r = dynamic_cast<ZafTableRecord*>(obj))
+      SetRecord(r);
+    else if (auto* h = dynamic_cast<ZafTableHeader*>(obj))
+      SetHeader(h);
+    else
+      delete obj;
   }
   if (const zaf::LayoutAttribute* w = node.Attribute("widths"))
     for (size_t i = 0; i < w->values.size(); ++i) SetColumnWidth(int(i), std::atoi(w->values[i].c_str()));

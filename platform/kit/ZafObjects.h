@@ -1,18 +1,17 @@
 #pragma once
 // The kit's window objects over Qt Widgets. Texts are Windows-1252 everywhere in this
 // interface; the objects convert at the Qt boundary.
-#include "platform/kit/ZafEvent.h"
-#include "platform/kit/ZafLayout.h"
-
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/kit/ZafEvent.h"
+#include "platform/kit/ZafLayout.h"
 
 class QWidget;
 class QMainWindow;
@@ -31,20 +30,51 @@ using ZafUserFunction = ZafEventType (*)(ZafWindowObject* object, ZafEventStruct
 // Class identifiers of the kit's window objects, in the order of its class table.
 enum ZafClassId : int {
   ID_ZAF_WINDOW_OBJECT = 100,
-  ID_ZAF_WINDOW, ID_ZAF_BORDER, ID_ZAF_TITLE, ID_ZAF_BUTTON, ID_ZAF_TEXT, ID_ZAF_GROUP, ID_ZAF_COMBO_BOX,
-  ID_ZAF_VT_LIST, ID_ZAF_SCROLL_BAR, ID_ZAF_PROMPT, ID_ZAF_STRING, ID_ZAF_REAL, ID_ZAF_STATUS_BAR,
-  ID_ZAF_INTEGER, ID_ZAF_TIME, ID_ZAF_DATE, ID_ZAF_GEOMETRY_MANAGER, ID_ZAF_MAXIMIZE_BUTTON,
-  ID_ZAF_MINIMIZE_BUTTON, ID_ZAF_SYSTEM_BUTTON, ID_ZAF_ICON, ID_ZAF_NOTEBOOK, ID_ZAF_FORMATTED_STRING,
-  ID_ZAF_TABLE, ID_ZAF_TABLE_HEADER, ID_ZAF_TABLE_RECORD, ID_ZAF_ATTACHMENT, ID_ZAF_RELATIVE_CONSTRAINT,
-  ID_ZAF_SCROLLED_WINDOW, ID_ZAF_BIGNUM, ID_ZAF_PULL_DOWN_MENU, ID_ZAF_PULL_DOWN_ITEM, ID_ZAF_POP_UP_MENU,
-  ID_ZAF_POP_UP_ITEM, ID_ZAF_DIALOG_WINDOW, ID_ZAF_MDI_WINDOW, ID_ZAF_TOOL_BAR, ID_ZAF_PROGRESS_BAR,
+  ID_ZAF_WINDOW,
+  ID_ZAF_BORDER,
+  ID_ZAF_TITLE,
+  ID_ZAF_BUTTON,
+  ID_ZAF_TEXT,
+  ID_ZAF_GROUP,
+  ID_ZAF_COMBO_BOX,
+  ID_ZAF_VT_LIST,
+  ID_ZAF_SCROLL_BAR,
+  ID_ZAF_PROMPT,
+  ID_ZAF_STRING,
+  ID_ZAF_REAL,
+  ID_ZAF_STATUS_BAR,
+  ID_ZAF_INTEGER,
+  ID_ZAF_TIME,
+  ID_ZAF_DATE,
+  ID_ZAF_GEOMETRY_MANAGER,
+  ID_ZAF_MAXIMIZE_BUTTON,
+  ID_ZAF_MINIMIZE_BUTTON,
+  ID_ZAF_SYSTEM_BUTTON,
+  ID_ZAF_ICON,
+  ID_ZAF_NOTEBOOK,
+  ID_ZAF_FORMATTED_STRING,
+  ID_ZAF_TABLE,
+  ID_ZAF_TABLE_HEADER,
+  ID_ZAF_TABLE_RECORD,
+  ID_ZAF_ATTACHMENT,
+  ID_ZAF_RELATIVE_CONSTRAINT,
+  ID_ZAF_SCROLLED_WINDOW,
+  ID_ZAF_BIGNUM,
+  ID_ZAF_PULL_DOWN_MENU,
+  ID_ZAF_PULL_DOWN_ITEM,
+  ID_ZAF_POP_UP_MENU,
+  ID_ZAF_POP_UP_ITEM,
+  ID_ZAF_DIALOG_WINDOW,
+  ID_ZAF_MDI_WINDOW,
+  ID_ZAF_TOOL_BAR,
+  ID_ZAF_PROGRESS_BAR,
   ID_ZAF_BITMAP,
 };
 constexpr int ID_END = 65535;
 
 // --------------------------------------------------------------------------------------
 class ZafWindowObject {
-public:
+ public:
   ZafWindowObject(int left, int top, int width, int height);
   virtual ~ZafWindowObject();
   ZafWindowObject(const ZafWindowObject&) = delete;
@@ -105,8 +135,7 @@ public:
   static void Adopt(ZafWindowObject* child, ZafWindowObject* parent) { child->parent_ = parent; }
 
   // Draws the object as a row of a list; false leaves the row to the kit.
-  virtual bool DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus,
-                        bool current);
+  virtual bool DrawItem(ZafDrawSurface& surface, int left, int top, int right, int bottom, bool focus, bool current);
 
   // Reads the common layout attributes and the class's own (and builds children).
   virtual void Load(const zaf::LayoutNode& node, ZafPersistence& persistence);
@@ -114,7 +143,7 @@ public:
   virtual void Attach(ZafWindowObject* parent);
   virtual void Detach();
 
-protected:
+ protected:
   void SetWidget(QWidget* w);
   // Pushes text, hot key and font to the widget.
   virtual void ApplyText();
@@ -125,7 +154,7 @@ protected:
   std::string text_;
   int value_ = 0;
 
-private:
+ private:
   friend class ZafWindow;
   std::string stringID_;
   uint64_t serial_;
@@ -144,7 +173,7 @@ private:
 // children sit at their cell positions. A window added to another window becomes an
 // MDI child when the other is a ZafMDIWindow.
 class ZafWindow : public ZafWindowObject {
-public:
+ public:
   ZafWindow(int left, int top, int width, int height);
   // The persistent constructor: builds the window and all its children from the layout
   // of that name (the persistence's Error() tells whether it was found).
@@ -198,7 +227,7 @@ public:
   // Where the children's widgets go.
   virtual QWidget* ChildContainer() const { return client_; }
 
-protected:
+ protected:
   struct Persistent {};
   explicit ZafWindow(Persistent);
   void LoadNamed(const std::string& name, ZafPersistence& persistence);
@@ -208,7 +237,7 @@ protected:
   std::vector<ZafWindowObject*> children_;
   QWidget* client_ = nullptr;
 
-private:
+ private:
   void Construct();
   ZafWindow* owner_ = nullptr;
   bool maximized_ = false, modal_ = false, mdiChild_ = false, opened_ = false;
@@ -218,7 +247,7 @@ private:
 // A dialog: run modally with Control(), which returns the code of the button that
 // ended it (a button whose value is a dialog answer), or S_CLOSE when it was closed.
 class ZafDialogWindow : public ZafWindow {
-public:
+ public:
   ZafDialogWindow(int left, int top, int width, int height);
   ZafDialogWindow(const std::string& name, ZafPersistence& persistence);
   const char* ClassName() const override { return "ZafDialogWindow"; }
@@ -228,13 +257,13 @@ public:
   bool Running() const { return running_; }
   void EndModal(ZafEventType code);
 
-private:
+ private:
   bool running_ = false;
   ZafEventType answer_ = 0;
 };
 
 class ZafMDIWindow : public ZafWindow {
-public:
+ public:
   ZafMDIWindow(int left, int top, int width, int height);
   ZafMDIWindow(const std::string& name, ZafPersistence& persistence);
   const char* ClassName() const override { return "ZafMDIWindow"; }
@@ -242,7 +271,7 @@ public:
   ZafWindowObject* Add(ZafWindowObject* child) override;
   QMdiArea* MdiArea() const { return area_; }
 
-private:
+ private:
   void SetupArea();
   QMdiArea* area_ = nullptr;
 };
@@ -251,7 +280,7 @@ private:
 enum ZafButtonType { BTN_PUSH, BTN_CHECK, BTN_RADIO, BTN_FLAT };
 
 class ZafButton : public ZafWindowObject {
-public:
+ public:
   ZafButton(int left, int top, int width, int height, const std::string& text, ZafButtonType type = BTN_PUSH,
             int value = 0);
   const char* ClassName() const override { return "ZafButton"; }
@@ -265,25 +294,25 @@ public:
   virtual void Activate();
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-protected:
+ protected:
   void ApplyText() override;
 
-private:
+ private:
   ZafButtonType type_;
 };
 
 class ZafPrompt : public ZafWindowObject {
-public:
+ public:
   ZafPrompt(int left, int top, int width, const std::string& text);
   const char* ClassName() const override { return "ZafPrompt"; }
   int ClassID() const override { return ID_ZAF_PROMPT; }
 
-protected:
+ protected:
   void ApplyText() override;
 };
 
 class ZafString : public ZafWindowObject {
-public:
+ public:
   ZafString(int left, int top, int width, const std::string& text, int maxLength = -1);
   const char* ClassName() const override { return "ZafString"; }
   int ClassID() const override { return ID_ZAF_STRING; }
@@ -293,20 +322,20 @@ public:
   void SetViewOnly(bool on);
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-protected:
+ protected:
   void ApplyText() override;
   int maxLength_;
 };
 
 class ZafFormattedString : public ZafString {
-public:
+ public:
   using ZafString::ZafString;
   const char* ClassName() const override { return "ZafFormattedString"; }
   int ClassID() const override { return ID_ZAF_FORMATTED_STRING; }
 };
 
 class ZafInteger : public ZafString {
-public:
+ public:
   ZafInteger(int left, int top, int width, long value = 0);
   const char* ClassName() const override { return "ZafInteger"; }
   int ClassID() const override { return ID_ZAF_INTEGER; }
@@ -318,7 +347,7 @@ public:
 };
 
 class ZafReal : public ZafString {
-public:
+ public:
   ZafReal(int left, int top, int width, double value = 0, int precision = 2);
   const char* ClassName() const override { return "ZafReal"; }
   int ClassID() const override { return ID_ZAF_REAL; }
@@ -327,12 +356,12 @@ public:
   int Precision() const { return precision_; }
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   int precision_;
 };
 
 class ZafBignum : public ZafReal {
-public:
+ public:
   using ZafReal::ZafReal;
   const char* ClassName() const override { return "ZafBignum"; }
   int ClassID() const override { return ID_ZAF_BIGNUM; }
@@ -346,7 +375,7 @@ struct ZafTimeValue {
 };
 
 class ZafDate : public ZafWindowObject {
-public:
+ public:
   ZafDate(int left, int top, int width, ZafDateValue value = {});
   const char* ClassName() const override { return "ZafDate"; }
   int ClassID() const override { return ID_ZAF_DATE; }
@@ -357,7 +386,7 @@ public:
 };
 
 class ZafTime : public ZafWindowObject {
-public:
+ public:
   ZafTime(int left, int top, int width, ZafTimeValue value = {});
   const char* ClassName() const override { return "ZafTime"; }
   int ClassID() const override { return ID_ZAF_TIME; }
@@ -368,7 +397,7 @@ public:
 };
 
 class ZafText : public ZafWindowObject {
-public:
+ public:
   ZafText(int left, int top, int width, int height, const std::string& text);
   const char* ClassName() const override { return "ZafText"; }
   int ClassID() const override { return ID_ZAF_TEXT; }
@@ -376,14 +405,14 @@ public:
   void SetViewOnly(bool on);
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-protected:
+ protected:
   void ApplyText() override;
 };
 
 // Combo box: its items are objects (their texts and values); choosing an item tells the
 // item's user function and posts its value.
 class ZafComboBox : public ZafWindowObject {
-public:
+ public:
   ZafComboBox(int left, int top, int width, int height);
   ~ZafComboBox() override;
   const char* ClassName() const override { return "ZafComboBox"; }
@@ -401,7 +430,7 @@ public:
   void Choose(int index);
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   std::vector<ZafWindowObject*> items_;
 };
 
@@ -409,7 +438,7 @@ class VtListModel;
 // List of rows at a fixed pitch. Rows are objects (texts, buttons) or, in virtual mode,
 // texts that a callback gives on demand.
 class ZafVtList : public ZafWindowObject {
-public:
+ public:
   ZafVtList(int left, int top, int width, int height, bool multiple = false);
   ~ZafVtList() override;
   const char* ClassName() const override { return "ZafVtList"; }
@@ -437,13 +466,13 @@ public:
   ZafEventType Event(const ZafEventStruct& event) override;
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-protected:
+ protected:
   // The list's selection changed (the system's message): the kit makes the row at the
   // caret current and selected in single mode.
   virtual void SelectionChanged();
   void Activated();  // Enter or a double click on the current row
 
-private:
+ private:
   friend class VtListModel;
   std::vector<ZafWindowObject*> rows_;
   VtListModel* model_ = nullptr;
@@ -456,7 +485,7 @@ private:
 };
 
 class ZafScrollBar : public ZafWindowObject {
-public:
+ public:
   ZafScrollBar(int left, int top, int width, int height, bool vertical = true);
   const char* ClassName() const override { return "ZafScrollBar"; }
   int ClassID() const override { return ID_ZAF_SCROLL_BAR; }
@@ -466,7 +495,7 @@ public:
 };
 
 class ZafProgressBar : public ZafWindowObject {
-public:
+ public:
   ZafProgressBar(int left, int top, int width, int height);
   const char* ClassName() const override { return "ZafProgressBar"; }
   int ClassID() const override { return ID_ZAF_PROGRESS_BAR; }
@@ -476,18 +505,18 @@ public:
 };
 
 class ZafGroup : public ZafWindow {
-public:
+ public:
   ZafGroup(int left, int top, int width, int height, const std::string& text);
   const char* ClassName() const override { return "ZafGroup"; }
   int ClassID() const override { return ID_ZAF_GROUP; }
   void Attach(ZafWindowObject* parent) override;
 
-protected:
+ protected:
   void ApplyText() override;
 };
 
 class ZafNotebook : public ZafWindowObject {
-public:
+ public:
   ZafNotebook(int left, int top, int width, int height);
   ~ZafNotebook() override;
   const char* ClassName() const override { return "ZafNotebook"; }
@@ -501,12 +530,12 @@ public:
   ZafWindowObject* GetObject(std::string_view name) override;
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   std::vector<ZafWindow*> pages_;
 };
 
 class ZafStatusBar : public ZafWindow {
-public:
+ public:
   ZafStatusBar(int left, int top, int width, int height);
   const char* ClassName() const override { return "ZafStatusBar"; }
   int ClassID() const override { return ID_ZAF_STATUS_BAR; }
@@ -516,7 +545,7 @@ public:
 };
 
 class ZafToolBar : public ZafWindow {
-public:
+ public:
   ZafToolBar(int left, int top, int width, int height);
   const char* ClassName() const override { return "ZafToolBar"; }
   int ClassID() const override { return ID_ZAF_TOOL_BAR; }
@@ -526,7 +555,7 @@ public:
 };
 
 class ZafScrolledWindow : public ZafWindow {
-public:
+ public:
   ZafScrolledWindow(int left, int top, int width, int height);
   const char* ClassName() const override { return "ZafScrolledWindow"; }
   int ClassID() const override { return ID_ZAF_SCROLLED_WINDOW; }
@@ -537,14 +566,14 @@ public:
 // items; a pop-up item with a pop-up menu of its own is a sub-menu.
 class ZafPopUpMenu;
 class ZafPopUpItem : public ZafWindowObject {
-public:
+ public:
   ZafPopUpItem(const std::string& text, int value = 0, bool checkable = false);
   ~ZafPopUpItem() override;
   const char* ClassName() const override { return "ZafPopUpItem"; }
   int ClassID() const override { return ID_ZAF_POP_UP_ITEM; }
   void SetSelected(bool on) override;  // the check mark
   void SetDisabled(bool on) override;
-  void SetMenu(ZafPopUpMenu* menu);    // takes ownership
+  void SetMenu(ZafPopUpMenu* menu);  // takes ownership
   ZafPopUpMenu* Menu() const { return menu_; }
   ZafWindowObject* GetObject(std::string_view name) override;
   QAction* Action() const { return action_; }
@@ -552,17 +581,17 @@ public:
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
   bool Separator() const { return separator_; }
 
-protected:
+ protected:
   void ApplyText() override;
 
-private:
+ private:
   QAction* action_;
   ZafPopUpMenu* menu_ = nullptr;
   bool separator_ = false;
 };
 
 class ZafPopUpMenu : public ZafWindowObject {
-public:
+ public:
   ZafPopUpMenu();
   ~ZafPopUpMenu() override;
   const char* ClassName() const override { return "ZafPopUpMenu"; }
@@ -573,20 +602,20 @@ public:
   QMenu* QtMenu() const { return menu_; }
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   std::vector<ZafPopUpItem*> items_;
   QMenu* menu_;
 };
 
 class ZafPullDownItem : public ZafPopUpItem {
-public:
+ public:
   explicit ZafPullDownItem(const std::string& text, int value = 0) : ZafPopUpItem(text, value) {}
   const char* ClassName() const override { return "ZafPullDownItem"; }
   int ClassID() const override { return ID_ZAF_PULL_DOWN_ITEM; }
 };
 
 class ZafPullDownMenu : public ZafWindowObject {
-public:
+ public:
   ZafPullDownMenu();
   ~ZafPullDownMenu() override;
   const char* ClassName() const override { return "ZafPullDownMenu"; }
@@ -596,12 +625,12 @@ public:
   void Attach(ZafWindowObject* parent) override;
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   std::vector<ZafPullDownItem*> items_;
 };
 
 class ZafBitmap : public ZafWindowObject {
-public:
+ public:
   ZafBitmap(int left, int top, int width, int height, const ZafBitmapData* data = nullptr);
   const char* ClassName() const override { return "ZafBitmap"; }
   int ClassID() const override { return ID_ZAF_BITMAP; }
@@ -609,17 +638,22 @@ public:
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 };
 
-enum ZafIconKind { ZAF_ICON_NONE = 0, ZAF_ICON_INFORMATION = 1, ZAF_ICON_EXCLAMATION = 2, ZAF_ICON_ERROR = 3,
-                   ZAF_ICON_QUESTION = 4 };
+enum ZafIconKind {
+  ZAF_ICON_NONE = 0,
+  ZAF_ICON_INFORMATION = 1,
+  ZAF_ICON_EXCLAMATION = 2,
+  ZAF_ICON_ERROR = 3,
+  ZAF_ICON_QUESTION = 4
+};
 class ZafIcon : public ZafWindowObject {
-public:
+ public:
   ZafIcon(int left, int top, ZafIconKind kind);
   const char* ClassName() const override { return "ZafIcon"; }
   int ClassID() const override { return ID_ZAF_ICON; }
   ZafIconKind Kind() const { return kind_; }
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   void Apply();
   ZafIconKind kind_;
 };
@@ -627,19 +661,19 @@ private:
 // Frame decorations and geometry hints: accepted in layouts; Qt draws the frame and
 // does the geometry. A title sets its window's title.
 class ZafTitle : public ZafWindowObject {
-public:
+ public:
   explicit ZafTitle(const std::string& text) : ZafWindowObject(0, 0, 0, 0) { text_ = text; }
   const char* ClassName() const override { return "ZafTitle"; }
   int ClassID() const override { return ID_ZAF_TITLE; }
   void SetText(const std::string& text) override;
   void Attach(ZafWindowObject* parent) override;
 };
-#define ZAF_DECORATION(Name, Id)                                      \
-  class Name : public ZafWindowObject {                              \
-  public:                                                            \
-    Name() : ZafWindowObject(0, 0, 0, 0) {}                          \
-    const char* ClassName() const override { return #Name; }         \
-    int ClassID() const override { return Id; }                      \
+#define ZAF_DECORATION(Name, Id)                             \
+  class Name : public ZafWindowObject {                      \
+   public:                                                   \
+    Name() : ZafWindowObject(0, 0, 0, 0) {}                  \
+    const char* ClassName() const override { return #Name; } \
+    int ClassID() const override { return Id; }              \
   };
 ZAF_DECORATION(ZafBorder, ID_ZAF_BORDER)
 ZAF_DECORATION(ZafMaximizeButton, ID_ZAF_MAXIMIZE_BUTTON)
@@ -654,7 +688,7 @@ ZAF_DECORATION(ZafRelativeConstraint, ID_ZAF_RELATIVE_CONSTRAINT)
 // Tables: one record per row, built on demand. The table asks LoadRow for a row's fields
 // when it needs them and StoreRow when an edited row is left; rows are never all built.
 class ZafTableHeader : public ZafWindowObject {
-public:
+ public:
   ZafTableHeader() : ZafWindowObject(0, 0, 0, 0) {}
   const char* ClassName() const override { return "ZafTableHeader"; }
   int ClassID() const override { return ID_ZAF_TABLE_HEADER; }
@@ -663,7 +697,7 @@ public:
 };
 
 class ZafTableRecord : public ZafWindow {
-public:
+ public:
   ZafTableRecord(int width, int height);
   const char* ClassName() const override { return "ZafTableRecord"; }
   int ClassID() const override { return ID_ZAF_TABLE_RECORD; }
@@ -673,13 +707,13 @@ public:
   ZafWindowObject* Field(int column) const;
   int FieldCount() const { return int(children_.size()); }
 
-private:
+ private:
   int row_ = -1;
 };
 
 class TableModel;
 class ZafTable : public ZafWindowObject {
-public:
+ public:
   ZafTable(int left, int top, int width, int height);
   ~ZafTable() override;
   const char* ClassName() const override { return "ZafTable"; }
@@ -714,7 +748,7 @@ public:
   ZafWindowObject* GetObject(std::string_view name) override;
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
-private:
+ private:
   friend class TableModel;
   const std::vector<std::string>* Cached(int row);
   ZafTableRecord* record_ = nullptr;

@@ -1,13 +1,13 @@
+#include <QAction>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/MainWindow.h"
 #include "fluvian/shell/tests/ShellTestSupport.h"
 
-#include <QAction>
-
 namespace {
 
 class MainWindowTest : public ShellTest {
-protected:
+ protected:
   void SetUp() override {
     ShellTest::SetUp();
     auto record = [this](const std::string& what) { return [this, what] { calls.push_back(what); }; };
@@ -71,20 +71,52 @@ protected:
 TEST_F(MainWindowTest, EveryCodeReachesItsTarget) {
   struct Case {
     int code;
-    const char* call;  // "" for none
+    const char* call;     // "" for none
     int useSiteDatabase;  // -1: unchanged from 7
   } cases[] = {
-      {10003, "direct 1", 1}, {10004, "direct 1", 1}, {10015, "direct 1", 1}, {10018, "direct 1", 1},
-      {10019, "direct 1", 1}, {10005, "direct 2", -1}, {10020, "direct 2", -1}, {10006, "direct 3", -1},
-      {10021, "direct 3", -1}, {10007, "rain", -1}, {10017, "rain", -1}, {10008, "modem", 1},
-      {10009, "modem", 1}, {10668, "modem", 1}, {10012, "template", -1}, {10013, "sites 2", 0},
-      {10813, "sites 2", 1}, {10014, "flowsim", -1}, {10016, "import-dir", 1}, {10024, "sites 0", 0},
-      {10036, "sites 0", 0}, {10037, "sites 0", 1}, {10810, "sites 0", 1}, {10026, "status", -1},
-      {10027, "transfer", 1}, {10029, "events", -1}, {10030, "schedule", -1}, {10032, "import-db", 1},
-      {10811, "import-db", 1}, {10035, "modem-report", -1}, {10038, "sites 1", 0}, {10039, "sites 1", 1},
-      {10040, "datadirs", -1}, {10041, "help", -1}, {10814, "help", -1}, {10050, "close-port", -1},
-      {10502, "close-port", -1}, {10111, "end-speed 0", -1}, {10112, "end-speed 0", -1},
-      {10534, "end-speed 0", -1}, {10292, "", 1}, {10571, "", 1}, {10503, "pending 0", -1},
+      {10003, "direct 1", 1},
+      {10004, "direct 1", 1},
+      {10015, "direct 1", 1},
+      {10018, "direct 1", 1},
+      {10019, "direct 1", 1},
+      {10005, "direct 2", -1},
+      {10020, "direct 2", -1},
+      {10006, "direct 3", -1},
+      {10021, "direct 3", -1},
+      {10007, "rain", -1},
+      {10017, "rain", -1},
+      {10008, "modem", 1},
+      {10009, "modem", 1},
+      {10668, "modem", 1},
+      {10012, "template", -1},
+      {10013, "sites 2", 0},
+      {10813, "sites 2", 1},
+      {10014, "flowsim", -1},
+      {10016, "import-dir", 1},
+      {10024, "sites 0", 0},
+      {10036, "sites 0", 0},
+      {10037, "sites 0", 1},
+      {10810, "sites 0", 1},
+      {10026, "status", -1},
+      {10027, "transfer", 1},
+      {10029, "events", -1},
+      {10030, "schedule", -1},
+      {10032, "import-db", 1},
+      {10811, "import-db", 1},
+      {10035, "modem-report", -1},
+      {10038, "sites 1", 0},
+      {10039, "sites 1", 1},
+      {10040, "datadirs", -1},
+      {10041, "help", -1},
+      {10814, "help", -1},
+      {10050, "close-port", -1},
+      {10502, "close-port", -1},
+      {10111, "end-speed 0", -1},
+      {10112, "end-speed 0", -1},
+      {10534, "end-speed 0", -1},
+      {10292, "", 1},
+      {10571, "", 1},
+      {10503, "pending 0", -1},
       {10500, "pending 1", -1},
   };
   MainWindow* main = Open(3, 0, 1);
@@ -233,34 +265,43 @@ TEST_F(MainWindowTest, TheLayoutBindsEveryMenuEntryToItsCode) {
     const char* name;
     int code;
   } bindings[] = {
-      {"MAIN_RS232_FM", 10003},      {"MAIN_RS232_SAMP", 10004},   {"MAIN_MODEM_FM", 10008},
-      {"MAIN_MODEM_SAMP", 10009},    {"MAIN_TEMPLATE", 10012},     {"MAIN_TO_ASCII_SITE", 10013},
-      {"MAIN_FLOW_SIM", 10014},      {"MAIN_IMPORT_SITE", 10016},  {"MAIN_SHOW_TOOL", 10023},
-      {"MAIN_SITE_OPEN_SITE", 10024}, {"MAIN_SPEED_TOOL", 10025},  {"MAIN_SCHEDULE", 10030},
-      {"MAIN_LAPTOP", 10031},        {"MAIN_IMPORT_DATABASE", 10032}, {"MAIN_ABOUT_TAVRO", 10033},
-      {"MAIN_MODEM_REPORT", 10035},  {"MAIN_SITE_OPEN_DB", 10037}, {"MAIN_SITE_DEL_SITE", 10038},
-      {"MAIN_SITE_DEL_DB", 10039},   {"MAIN_DATA_DIRS", 10040},    {"MAIN_HELP_INDEX", 10041},
-      {"MAIN_DATA_BASE", 10669},     {"MAIN_TO_ASCII_DB", 10813},  {"MAIN_QUIT", EV_EXIT},
+      {"MAIN_RS232_FM", 10003},       {"MAIN_RS232_SAMP", 10004},      {"MAIN_MODEM_FM", 10008},
+      {"MAIN_MODEM_SAMP", 10009},     {"MAIN_TEMPLATE", 10012},        {"MAIN_TO_ASCII_SITE", 10013},
+      {"MAIN_FLOW_SIM", 10014},       {"MAIN_IMPORT_SITE", 10016},     {"MAIN_SHOW_TOOL", 10023},
+      {"MAIN_SITE_OPEN_SITE", 10024}, {"MAIN_SPEED_TOOL", 10025},      {"MAIN_SCHEDULE", 10030},
+      {"MAIN_LAPTOP", 10031},         {"MAIN_IMPORT_DATABASE", 10032}, {"MAIN_ABOUT_TAVRO", 10033},
+      {"MAIN_MODEM_REPORT", 10035},   {"MAIN_SITE_OPEN_DB", 10037},    {"MAIN_SITE_DEL_SITE", 10038},
+      {"MAIN_SITE_DEL_DB", 10039},    {"MAIN_DATA_DIRS", 10040},       {"MAIN_HELP_INDEX", 10041},
+      {"MAIN_DATA_BASE", 10669},      {"MAIN_TO_ASCII_DB", 10813},     {"MAIN_QUIT", EV_EXIT},
   };
   for (const Binding& b : bindings) {
     ZafWindowObject* item = main->GetObject(b.name);
     ASSERT_TRUE(item) << b.name;
     EXPECT_EQ(item->Value(), b.code) << b.name;
   }
-  for (const char* name : {"MAIN_SITE", "MAIN_CONNECT", "MAIN_ADVANCED", "MAIN_HELP", "MAIN_SITE_OPEN",
-                           "MAIN_SITE_DEL", "MAIN_IMPORT", "MAIN_EXPORT", "MAIN_CONN_RS232", "MAIN_CONN_MODEM",
-                           "MAIN_STATUS_COPY", "MAIN_STATUS_VER"})
+  for (const char* name :
+       {"MAIN_SITE", "MAIN_CONNECT", "MAIN_ADVANCED", "MAIN_HELP", "MAIN_SITE_OPEN", "MAIN_SITE_DEL", "MAIN_IMPORT",
+        "MAIN_EXPORT", "MAIN_CONN_RS232", "MAIN_CONN_MODEM", "MAIN_STATUS_COPY", "MAIN_STATUS_VER"})
     EXPECT_TRUE(main->GetObject(name)) << name;
   // The other layouts of the shell hold the names their windows use.
   struct Child {
     const char* layout;
     const char* child;
   } children[] = {
-      {"WARNING_DLG", "MSG_TEXT"},         {"ACT_WIN", "ACT_VLIST"},          {"ACT_WIN", "ACT_GUAGE"},
-      {"ACT2_WIN", "ACT2_TXT"},            {"ACT2_WIN", "ACT_GUAGE"},         {"TABLE_GOTO_WIN", "GOTO_DATE"},
-      {"TABLE_GOTO_WIN", "GOTO_TIME"},     {"TABLE_GOTO_WIN", "GPH_CANCEL"},  {"TABLE_MODIFY_WIN", "VALUE_FIELD"},
-      {"TABLE_MODIFY_WIN", "ADD_BUTTON"},  {"TABLE_MODIFY_WIN", "SET_BUTTON"}, {"TABLE_MODIFY_WIN", "TO_TIME"},
-      {"GET_PRINT_FILENAME", "PRINT_FILENAME"}, {"PRINTER_RES_WIN", "PRINTER_RES"},
+      {"WARNING_DLG", "MSG_TEXT"},
+      {"ACT_WIN", "ACT_VLIST"},
+      {"ACT_WIN", "ACT_GUAGE"},
+      {"ACT2_WIN", "ACT2_TXT"},
+      {"ACT2_WIN", "ACT_GUAGE"},
+      {"TABLE_GOTO_WIN", "GOTO_DATE"},
+      {"TABLE_GOTO_WIN", "GOTO_TIME"},
+      {"TABLE_GOTO_WIN", "GPH_CANCEL"},
+      {"TABLE_MODIFY_WIN", "VALUE_FIELD"},
+      {"TABLE_MODIFY_WIN", "ADD_BUTTON"},
+      {"TABLE_MODIFY_WIN", "SET_BUTTON"},
+      {"TABLE_MODIFY_WIN", "TO_TIME"},
+      {"GET_PRINT_FILENAME", "PRINT_FILENAME"},
+      {"PRINTER_RES_WIN", "PRINTER_RES"},
   };
   for (const Child& c : children) {
     const zaf::LayoutNode* layout = persistence_->Layout(c.layout);

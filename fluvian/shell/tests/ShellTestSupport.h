@@ -1,6 +1,8 @@
 #pragma once
 // The shell's windows under test: the kit offscreen, the assembled layouts, a private
 // program directory and recorded messages.
+#include <cstdlib>
+
 #include "fluvian/shell/Main.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
@@ -8,15 +10,13 @@
 #include "platform/kit/tests/KitTestSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
-#include <cstdlib>
-
 inline std::string AssembledLayoutPath() {
   const char* bin = std::getenv("FLUVIAN_BINARY_DIR");
   return std::string(bin ? bin : ".") + "/fluvian/ui.znc";
 }
 
 class ShellTest : public KitTest {
-protected:
+ protected:
   void SetUp() override {
     KitTest::SetUp();
     auto* manager = new AppWindowManager();
@@ -24,8 +24,8 @@ protected:
     WindowManager = manager;
     storage_ = std::make_unique<ZafStorage>(AssembledLayoutPath());
     ASSERT_EQ(storage_->Error(), 0) << storage_->ErrorText();
-    persistence_ = std::make_unique<ZafPersistence>(storage_.get(), kZafKitData, ProgramObjectTable(),
-                                                    kProgramCallbacks);
+    persistence_ =
+        std::make_unique<ZafPersistence>(storage_.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
     AppPersistence = persistence_.get();
     UiStorage = storage_.get();
     EventManager = zafEventManager;

@@ -1,15 +1,15 @@
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
 #include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/Help.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/MessageWindows.h"
 #include "fluvian/shell/OwnClasses.h"
 #include "fluvian/shell/tests/ShellTestSupport.h"
-
-#include <QKeyEvent>
-#include <QListView>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -20,12 +20,9 @@ TEST(SplitHotKeyTest, Cases) {
     char key;
     int index;
   } cases[] = {
-      {"Spara", "Spara", '0', -1},
-      {"&Spara", "Spara", 'S', 0},
-      {"\305&terg\345", "\305terg\345", 't', 1},
+      {"Spara", "Spara", '0', -1}, {"&Spara", "Spara", 'S', 0}, {"\305&terg\345", "\305terg\345", 't', 1},
       {"A&b&c", "Abc", 'b', 1},  // both '&' go; the key follows the first
-      {"End&", "End", '0', 3},
-      {"", "", '0', -1},
+      {"End&", "End", '0', 3},     {"", "", '0', -1},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -93,8 +90,7 @@ TEST_F(ShellWindowsTest, PumpEventsSetsAbortOnEscAndDropsOtherInput) {
   QWidget* b = button->Widget();
   QPointF at(5, 5);
   QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
 

@@ -1,21 +1,20 @@
+#include <QAction>
+#include <QTimer>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/tests/ShellTestSupport.h"
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 
-#include <QAction>
-#include <QTimer>
-
 namespace {
 
 class StartupTest : public ::testing::Test {
-protected:
+ protected:
   StartupTest() { KitTestApp(); }
   void SetUp() override {
     ProgramSettings = ProgramSettingsRecord{};
-    SetZafErrorReporter([this](const std::string& title, const std::string& text) {
-      errors.push_back(title + ": " + text);
-    });
+    SetZafErrorReporter(
+        [this](const std::string& title, const std::string& text) { errors.push_back(title + ": " + text); });
   }
   void TearDown() override { SetZafErrorReporter(nullptr); }
 
@@ -52,8 +51,9 @@ TEST_F(StartupTest, WithoutLayoutsTheErrorShowsAndNoSettingsAreWritten) {
 TEST_F(StartupTest, ClosingTheMainWindowEndsCleanlyAndRewritesBaDat) {
   InstallLayouts();
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 0);
-  testsupport::WriteFile(dirs.Home() + "/ba.dat",
-                         "BA,J\n19200\n0\n0\n.\nNOFILE\n2\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n0\n0\n0\n0\n0\n0\n12");
+  testsupport::WriteFile(
+      dirs.Home() + "/ba.dat",
+      "BA,J\n19200\n0\n0\n.\nNOFILE\n2\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n0\n0\n0\n0\n0\n0\n12");
   std::vector<std::string> steps;
   StartupServices services;
   services.initDataDirectories = [&](const std::string& path) {
@@ -104,7 +104,8 @@ TEST_F(StartupTest, TheQuitMenuEntryEndsTheProgramThroughTheExitEvent) {
 
 TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
   InstallLayouts();
-  const std::string saved = "BA,J\n9600\n1\n0\n.\nNOFILE\n3\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n1\n0\n0\n0\n0\n0\n12";
+  const std::string saved =
+      "BA,J\n9600\n1\n0\n.\nNOFILE\n3\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n1\n0\n0\n0\n0\n0\n12";
   testsupport::WriteFile(dirs.Home() + "/ba.dat", saved);
   bool freed = false;
   StartupServices services;

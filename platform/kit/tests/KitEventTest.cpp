@@ -1,9 +1,9 @@
-#include "platform/kit/tests/KitTestSupport.h"
-#include "platform/system/Clock.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+
+#include "platform/kit/tests/KitTestSupport.h"
+#include "platform/system/Clock.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST_F(EventOrderTest, QueueHoldsOneHundredEventsInOrderAndBeginGoesFirst) {
 
 // A window that answers its accept by closing and then posting a result.
 class ResultWindow : public RecordingWindow {
-public:
+ public:
   using RecordingWindow::RecordingWindow;
   ZafEventType Event(const ZafEventStruct& e) override {
     if (e.type == 10000) {
@@ -144,8 +144,7 @@ TEST_F(EventOrderTest, QtInputIsQueuedUntilDispatchedAndCanBeDropped) {
   QWidget* b = button->Widget();
   QPointF at(5, 5);
   QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(b, &press);
   QCoreApplication::sendEvent(b, &release);
@@ -174,7 +173,7 @@ TEST_F(EventOrderTest, QtInputIsQueuedUntilDispatchedAndCanBeDropped) {
 
 // --------------------------------------------------------------------------------------
 class TimerTest : public KitTest {
-protected:
+ protected:
   platform::VirtualClock clock;
 };
 

@@ -1,14 +1,16 @@
-#include "platform/kit/tests/KitTestSupport.h"
-
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+
+#include "platform/kit/tests/KitTestSupport.h"
 
 namespace {
 
 const char* kLayout = R"(# two windows and a bitmap
 ZafDialogWindow ASK_DLG {
-  text = "Fr)" "\303\245" R"(ga"
+  text = "Fr)"
+                      "\303\245"
+                      R"(ga"
   size = 40 6
   modal
   ZafGroup FRAME {
@@ -98,7 +100,7 @@ TEST(KitLayoutParseTest, DeepNestingIsRefused) {
 }
 
 class KitPersistenceTest : public KitTest {
-protected:
+ protected:
   void SetUp() override {
     KitTest::SetUp();
     storage = ZafStorage::FromText(kLayout);

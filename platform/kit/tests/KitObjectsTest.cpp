@@ -1,5 +1,3 @@
-#include "platform/kit/tests/KitTestSupport.h"
-
 #include <QAction>
 #include <QComboBox>
 #include <QListView>
@@ -8,6 +6,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+
+#include "platform/kit/tests/KitTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/kit/tests/KitTestSupport.h"
-#include "platform/testsupport/TestSupport.h"
-
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+
+#include "platform/kit/tests/KitTestSupport.h"
+#include "platform/testsupport/TestSupport.h"
 
 namespace {
 

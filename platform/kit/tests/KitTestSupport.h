@@ -1,10 +1,10 @@
 #pragma once
 // A QApplication for the kit's tests (offscreen) and a kit per test.
-#include "platform/kit/ZafKit.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include <gtest/gtest.h>
+#include "platform/kit/ZafKit.h"
 
 inline QApplication& KitTestApp() {
   static int argc = 1;
@@ -20,7 +20,7 @@ inline QApplication& KitTestApp() {
 }
 
 class KitTest : public ::testing::Test {
-protected:
+ protected:
   KitTest() { KitTestApp(); }
   void SetUp() override { kit_ = std::make_unique<ZafKitScope>(); }
   void TearDown() override { kit_.reset(); }
@@ -36,7 +36,7 @@ protected:
 
 // A window that records the events it is handed.
 class RecordingWindow : public ZafWindow {
-public:
+ public:
   explicit RecordingWindow(const std::string& name) : ZafWindow(0, 0, 200, 100) { SetStringID(name); }
   ZafEventType Event(const ZafEventStruct& e) override {
     if (e.type >= 10000) {
