@@ -371,6 +371,8 @@ void ZafWindowManager::CloseWindow(ZafWindow* window) {
   if (!Subtract(window)) return;
   auto it = openers_.find(window->Serial());
   closedOpeners_[window->Serial()] = it == openers_.end() ? 0 : it->second;
+  // Only the latest closings can still have results in the queue.
+  if (closedOpeners_.size() > 4 * ZafEventManager::kQueueSize) closedOpeners_.erase(closedOpeners_.begin());
   if (it != openers_.end()) openers_.erase(it);
   if (std::find(dispatch_.begin(), dispatch_.end(), window->Serial()) != dispatch_.end())
     pendingDelete_.push_back(window);
