@@ -612,7 +612,9 @@ void ZafButton::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
 // --------------------------------------------------------------------------------------
 ZafPrompt::ZafPrompt(int left, int top, int width, const std::string& text) : ZafWindowObject(left, top, width, 1) {
   text_ = text;
-  SetWidget(new QLabel);
+  auto* label = new QLabel;
+  label->setTextFormat(Qt::PlainText);  // texts are shown as they are, never as markup
+  SetWidget(label);
   ApplyText();
 }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -43,8 +44,10 @@ TEST_F(KitObjectsTest, AModalRunAnswersTheCodeOfTheButtonThatEndedIt) {
 }
 
 TEST_F(KitObjectsTest, MessageWindowShowsTheTextVerbatimAndAnswersOk) {
-  ZafMessageWindow msg("Note", ZAF_ICON_ERROR, "100% done\nnext line");
-  EXPECT_EQ(msg.Get<ZafPrompt>("MESSAGE_TEXT")->Text(), "100% done\nnext line");
+  ZafMessageWindow msg("Note", ZAF_ICON_ERROR, "100% <b>done</b>\nnext line");
+  auto* label = qobject_cast<QLabel*>(msg.Get<ZafPrompt>("MESSAGE_TEXT")->Widget());
+  EXPECT_EQ(label->text(), "100% <b>done</b>\nnext line");
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
   QTimer::singleShot(0, [&] { qobject_cast<QPushButton*>(msg.Get<ZafButton>("OK_BUTTON")->Widget())->click(); });
   EXPECT_EQ(msg.Control(), ANSWER_OK);
 }
