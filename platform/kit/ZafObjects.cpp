@@ -563,7 +563,6 @@ ZafButton::ZafButton(int left, int top, int width, int height, const std::string
 void ZafButton::ApplyText() {
   if (auto* b = qobject_cast<QAbstractButton*>(Widget())) {
     b->setText(DisplayText());
-    b->setToolTip(FromCp1252(text_));
   }
 }
 
