@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -225,6 +226,28 @@ TEST_F(KitObjectsTest, MenusToolBarsMdiChildrenNotebooksAndProgress) {
   EXPECT_EQ(gauge.Progress(), 100);
   gauge.Reset();
   EXPECT_EQ(gauge.Progress(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KitObjectsTest, TheScrollEventBringsTheLastRowIntoView) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* list = new ZafVtList(0, 0, 20, 3);
+  w->Add(list);
+  for (int i = 0; i < 50; ++i) {
+    auto* row = new ZafWindowObject(0, 0, 0, 0);
+    row->SetText("rad " + std::to_string(i));
+    list->Add(row);
+  }
+  auto* view = qobject_cast<QListView*>(list->Widget());
+  view->grab();
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+  list->Event(ZafEvent(S_VSCROLL));
+  EXPECT_GT(view->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
 }
 
 }  // namespace
