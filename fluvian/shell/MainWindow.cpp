@@ -19,7 +19,6 @@ std::string Format(const char* format, const std::string& text) {
   return buf;
 }
 
-std::string Dots(int slot) { return Format("%s...", LangText(slot)); }
 
 struct MenuText {
   const char* name;
