@@ -3,10 +3,12 @@
 #include "fluvian/shell/Main.h"
 
 #include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 
 int main(int argc, char** argv) {
   ZafApplication app(argc, argv);
+  SetUnitBeepHook(ZafBeep);
   StartupServices services;
   services.initDataDirectories = [](const std::string& programPath) {
     SetDataDirDisplayHook(ShowDataDirStatus);
