@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
 
 #include "fluvian/consoles/RainGaugeDownload.h"
 #include "fluvian/consoles/RainGaugeLogger.h"
@@ -12,6 +19,7 @@
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
+#include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
 #include "tools/instsim/raingauge/RainGaugeSim.h"
 
@@ -232,13 +240,13 @@ TEST_F(RainGauge, DownloadReadsEveryMemoryLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto& sim = Sim();
-    instsim::RainMemorySpec spec;
-    spec.start = LocalTime{2026, 4, 2, 9, 30};
-    spec.intervalMinutes = c.interval;
-    spec.records = c.records;
-    spec.rolling = c.rolling;
-    spec.seed = 11;
-    sim.LoadMemory(spec);
+    instsim::RainMemoryPlan plan;
+    plan.start = LocalTime{2026, 4, 2, 9, 30};
+    plan.intervalMinutes = c.interval;
+    plan.records = c.records;
+    plan.rolling = c.rolling;
+    plan.seed = 11;
+    sim.LoadMemory(plan);
     const auto& records = sim.Records();
     const auto& memory = sim.MemoryBytes();
     ASSERT_GT(std::count(memory.begin(), memory.end(), uint8_t(0x10)), 0);
@@ -276,12 +284,12 @@ TEST_F(RainGauge, EmptyMemoryEndsWithNoDataAndNoMemoryRead) {
 TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   std::string dir = DataDir();
   auto& sim = Sim();
-  instsim::RainMemorySpec spec;
-  spec.start = LocalTime{2026, 3, 1, 0, 0};
-  spec.intervalMinutes = 2;
-  spec.records = 2000;  // ends 3 March 18:40
-  spec.seed = 5;
-  sim.LoadMemory(spec);
+  instsim::RainMemoryPlan plan;
+  plan.start = LocalTime{2026, 3, 1, 0, 0};
+  plan.intervalMinutes = 2;
+  plan.records = 2000;  // ends 3 March 18:40
+  plan.seed = 5;
+  sim.LoadMemory(plan);
   RainGaugeLogger logger(0);
   std::string path;
   ASSERT_EQ(RunRainGaugeDownload(logger, "SITE0042", path), 0);
@@ -390,6 +398,77 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
   EXPECT_EQ(path, dir + "/03031406.000");
   EXPECT_EQ(WriteRainGaugeSiteFile(path, "00000000", d), -1);
   EXPECT_FALSE(platform::FileExists(path));
+}
+
+}  // namespace
+
+namespace {
+
+// The logger's side of a pty: the master end, read and written as it stands.
+class PtyMaster : public platform::SerialDevice {
+public:
+  explicit PtyMaster(int fd) : fd_(fd) {}
+  long Read(uint8_t* buf, size_t n) override {
+    long k = ::read(fd_, buf, n);
+    return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
+  }
+  long Write(const uint8_t* buf, size_t n) override {
+    long k = ::write(fd_, buf, n);
+    return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
+  }
+  long InputCount() override { return 0; }
+  long OutputCount() override { return 0; }
+  int SetLine(const platform::LineParams&) override { return 0; }
+  int SetFlow(const platform::FlowParams&) override { return 0; }
+  unsigned ModemLines() override { return platform::kLineDsr | platform::kLineCd; }
+  int SetModemLine(unsigned, bool) override { return 0; }
+  int Purge(bool, bool) override { return 0; }
+  int SetBreak(bool) override { return 0; }
+  unsigned TakeLineErrors() override { return 0; }
+  void Wait(uint32_t ms, bool) override {
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, int(ms));
+  }
+  std::string Path() const override { return "pty-master"; }
+
+private:
+  int fd_;
+};
+
+// The same exchanges over a real terminal device, the logger served on its own thread.
+TEST(RainGaugePty, DownloadsOverATerminalDevice) {
+  testsupport::TestDirs dirs;
+  RecordingUi ui;
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  char name[256];
+  ASSERT_EQ(::ttyname_r(slave, name, sizeof name), 0);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  platform::SettingsStore::WriteString("Ports", "COM2", name);
+
+  PtyMaster device(master);
+  instsim::RainGaugeConfig config;
+  config.beaconPeriodMs = 100;
+  config.bytesPerSecond = 0;
+  instsim::RainGaugeSim sim(device, config);
+  instsim::RainMemoryPlan plan;
+  plan.start = LocalTime{2026, 6, 1, 10, 0};
+  plan.records = 1500;
+  sim.LoadMemory(plan);
+  std::atomic<bool> stop{false};
+  std::thread serve([&] { sim.Serve(stop); });
+  {
+    RainGaugeLogger logger(1);
+    ASSERT_EQ(logger.OpenError(), 0);
+    EXPECT_EQ(logger.Download(), 0);
+    EXPECT_EQ(logger.Data().values.size(), 1500u);
+    EXPECT_EQ(logger.Data().start, DateTime(6, 1, 26, 10, 0));
+  }
+  stop = true;
+  serve.join();
+  EXPECT_EQ(sim.CommandLog(), "FEG");
+  ::close(slave);
+  ::close(master);
 }
 
 }  // namespace

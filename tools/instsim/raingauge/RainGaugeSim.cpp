@@ -55,18 +55,18 @@ int GetClockNumber(const uint8_t* p) {
 
 }  // namespace
 
-std::vector<RainRecord> GenerateRain(const RainMemorySpec& spec) {
+std::vector<RainRecord> GenerateRain(const RainMemoryPlan& plan) {
   std::vector<RainRecord> out;
-  out.reserve(spec.records);
-  SplitMix rng{spec.seed * 0x2545F4914F6CDD1Dull + 7};
-  const int interval = std::max(1, spec.intervalMinutes);
-  const double wet = std::clamp(spec.wetness, 0.01, 0.99);
-  int64_t ms = MinuteMs(spec.start);
+  out.reserve(plan.records);
+  SplitMix rng{plan.seed * 0x2545F4914F6CDD1Dull + 7};
+  const int interval = std::max(1, plan.intervalMinutes);
+  const double wet = std::clamp(plan.wetness, 0.01, 0.99);
+  int64_t ms = MinuteMs(plan.start);
   bool storm = false;
   double remaining = 0;  // minutes left in the current storm or dry spell
   double rate = 0;       // tips per minute in this storm
   double phase = 0, length = 1;
-  for (size_t i = 0; i < spec.records; ++i) {
+  for (size_t i = 0; i < plan.records; ++i) {
     if (remaining <= 0) {
       storm = !storm;
       if (storm) {
@@ -87,7 +87,7 @@ std::vector<RainRecord> GenerateRain(const RainMemorySpec& spec) {
       r.value = std::min<uint32_t>(255, Poisson(rng, rate * shape * interval));
     }
     int minuteOfDay = r.time.hour * 60 + r.time.minute;
-    r.stamped = i == 0 || (spec.stampEveryMinutes > 0 && minuteOfDay % spec.stampEveryMinutes == 0);
+    r.stamped = i == 0 || (plan.stampEveryMinutes > 0 && minuteOfDay % plan.stampEveryMinutes == 0);
     out.push_back(r);
     remaining -= interval;
     ms += int64_t(interval) * 60000;
@@ -121,10 +121,10 @@ RainGaugeSim::RainGaugeSim(platform::SerialDevice& port, const RainGaugeConfig& 
   SetLoggerTime(platform::CurrentClock().Now());
 }
 
-void RainGaugeSim::LoadMemory(const RainMemorySpec& spec) {
-  std::vector<RainRecord> all = GenerateRain(spec);
-  config_.intervalLetter = char('@' + std::clamp(spec.intervalMinutes, 1, 63));
-  config_.memoryMode = spec.rolling ? 'B' : 'A';
+void RainGaugeSim::LoadMemory(const RainMemoryPlan& plan) {
+  std::vector<RainRecord> all = GenerateRain(plan);
+  config_.intervalLetter = char('@' + std::clamp(plan.intervalMinutes, 1, 63));
+  config_.memoryMode = plan.rolling ? 'B' : 'A';
   std::vector<size_t> sizes;
   sizes.reserve(all.size());
   std::vector<uint8_t> scratch;
@@ -134,7 +134,7 @@ void RainGaugeSim::LoadMemory(const RainMemorySpec& spec) {
     sizes.push_back(scratch.size());
   }
   size_t first = 0, last = all.size();
-  if (spec.rolling) {
+  if (plan.rolling) {
     size_t total = 0;
     first = all.size();
     while (first > 0 && total + sizes[first - 1] <= kRgMemoryCapacity) total += sizes[--first];

@@ -30,7 +30,7 @@ struct RainRecord {
   bool stamped = false;      // stored with its time
 };
 
-struct RainMemorySpec {
+struct RainMemoryPlan {
   platform::LocalTime start{2026, 5, 1, 0, 0, 0, 0, 5};
   int intervalMinutes = 1;
   size_t records = 0;        // records logged since the memory was cleared
@@ -40,9 +40,9 @@ struct RainMemorySpec {
   double wetness = 0.3;      // share of time in storms, 0..1
 };
 
-// The records logged under a spec (before the memory's capacity applies). Values never
+// The records logged under a plan (before the memory's capacity applies). Values never
 // exceed 255 hundredths per interval.
-std::vector<RainRecord> GenerateRain(const RainMemorySpec& spec);
+std::vector<RainRecord> GenerateRain(const RainMemoryPlan& plan);
 // The bytes of one record: 1 byte below 64, 2 bytes below 16384, 7 when stamped.
 void EncodeRainRecord(const RainRecord& r, std::vector<uint8_t>& out);
 
@@ -61,9 +61,9 @@ class RainGaugeSim {
 public:
   RainGaugeSim(platform::SerialDevice& port, const RainGaugeConfig& config = {});
 
-  // Replaces the memory with the records of a spec (the interval and memory mode
-  // follow the spec), applying the capacity as the logger would.
-  void LoadMemory(const RainMemorySpec& spec);
+  // Replaces the memory with the records of a plan (the interval and memory mode
+  // follow the plan), applying the capacity as the logger would.
+  void LoadMemory(const RainMemoryPlan& plan);
   void ClearMemory();
   const std::vector<uint8_t>& MemoryBytes() const { return memory_; }
   // The records the memory holds, oldest first.
