@@ -491,3 +491,4 @@ int RainIntervalMinutes(int index) {
   static const int minutes[] = {1, 2, 3, 5, 10};
   return index >= 1 && index < 5 ? minutes[index] : 1;
 }
+int RainFourDigitYear(int twoDigitYear) { return twoDigitYear < 96 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }

@@ -143,5 +143,7 @@ private:
 char RainStartModeLetter(int item);
 char RainMemoryModeLetter(int item);
 char RainIntervalLetter(int item);
+// The four-digit year of the logger clock's two-digit year (below 96: 20yy, else 19yy).
+int RainFourDigitYear(int twoDigitYear);
 // Minutes of an interval index (index 1 -> 2, 2 -> 3, 3 -> 5, 4 -> 10, else 1).
 int RainIntervalMinutes(int index);

@@ -90,6 +90,17 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
   // Closing puts the line back as it was before.
   auto lines = pair_.LineHistory(0);
   EXPECT_NE(lines.back(), (platform::LineParams{4800, 'O', 8, 2}));
+
+  // A port that cannot be opened: every exchange fails, nothing waits.
+  platform::SetComDeviceOpener([](int, int& err) {
+    err = ENOENT;
+    return std::unique_ptr<platform::SerialDevice>();
+  });
+  RainGaugeLogger missing(3);
+  EXPECT_NE(missing.OpenError(), 0);
+  EXPECT_EQ(missing.WakeUp(), -1);
+  EXPECT_EQ(missing.Download(), -1);
+  EXPECT_TRUE(HasMessage(ui_, 297));
 }
 
 TEST_F(RainGauge, WakeUpNeedsTheBeaconAndTheAwakeAnswer) {
@@ -198,6 +209,7 @@ TEST_F(RainGauge, ClockIsSentLowDigitFirstAndReadBack) {
     ASSERT_EQ(logger.ReadClock(read), 0);
     EXPECT_EQ(read, DateTime(uint16_t(c.month), uint16_t(c.day), uint16_t(c.year2), uint16_t(c.hour),
                              uint16_t(c.minute)));
+    EXPECT_EQ(RainFourDigitYear(read.year), c.year);
     EXPECT_TRUE(sim.MemoryBytes().empty());
     ui_.messages.clear();
   }
@@ -369,6 +381,7 @@ TEST_F(RainGauge, EscDuringTheMemoryReadLeavesNoFile) {
   RainGaugeLogger logger(0, &esc);
   std::string path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
+  EXPECT_EQ(sim.CommandLog(), "FEG");  // stopped while the memory came
   EXPECT_TRUE(HasMessage(ui_, 297));
   FileList files;
   ASSERT_TRUE(files.Fill(dir, "*"));
