@@ -1,16 +1,17 @@
 #include "fluvian/consoles/RainGaugeDownload.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Paths.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -116,11 +117,11 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
     s.WriteField(SF_SITE_ID, siteId.substr(0, 8));
     s.WriteField(SF_LOCATION, data.siteText.substr(0, 30));
     s.WriteField(SF_SERIAL, name.substr(0, 8) + "000");
-    s.WriteField(SF_PROGRAM, PlainText(Format("\n%s %s\n%s %s\n%s: %s\n%s %d min\n%s %d", LangText(kSlotLocation),
-                                    data.siteText.c_str(), LangText(kSlotStartCondition), data.startModeText.c_str(),
-                                    LangText(kSlotMemoryFunction), data.memoryModeText.c_str(),
-                                    LangText(kSlotInterval), data.interval, LangText(kSlotPointCount),
-                                    int(data.values.size()))));
+    s.WriteField(SF_PROGRAM,
+                 PlainText(Format("\n%s %s\n%s %s\n%s: %s\n%s %d min\n%s %d", LangText(kSlotLocation),
+                                  data.siteText.c_str(), LangText(kSlotStartCondition), data.startModeText.c_str(),
+                                  LangText(kSlotMemoryFunction), data.memoryModeText.c_str(), LangText(kSlotInterval),
+                                  data.interval, LangText(kSlotPointCount), int(data.values.size()))));
     s.WriteField(SF_EVENTS, " ");
     s.WriteField(SF_HISTORY, " ");
     s.BeginPrimaryDevice(-1);

@@ -1,10 +1,10 @@
 #pragma once
 // What the rain-gauge console does with the logger's answers, apart from its windows:
 // the information lines, and the download into a new one-channel site data file.
-#include "fluvian/consoles/RainGaugeLogger.h"
-
 #include <string>
 #include <vector>
+
+#include "fluvian/consoles/RainGaugeLogger.h"
 
 // The console's information lines from a raw status frame.
 std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusBytes]);

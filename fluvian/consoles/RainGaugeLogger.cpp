@@ -1,11 +1,11 @@
 #include "fluvian/consoles/RainGaugeLogger.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Clock.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -55,12 +55,16 @@ std::string ModeText(uint8_t letter, char second) {
 
 size_t FrameDataLength(char letter) {
   switch (letter) {
-    case '@': return 14;
+    case '@':
+      return 14;
     case 'A':
     case 'B':
-    case 'D': return 1;
-    case 'C': return 80;
-    default: return 0;
+    case 'D':
+      return 1;
+    case 'C':
+      return 80;
+    default:
+      return 0;
   }
 }
 
@@ -69,7 +73,7 @@ void Tell(int slot, int icon) { ShowMessage(LangText(slot), true, icon); }
 }  // namespace
 
 class RainGaugeLogger::Port : public SerialPort {
-public:
+ public:
   Port(int index, RainGaugeUi& ui) : SerialPort(uint32_t(index), 4096, 2048), ui_(ui) {}
   int Idle() override {
     ui_.Pump();
@@ -77,7 +81,7 @@ public:
     return SerialPort::Idle();
   }
 
-private:
+ private:
   RainGaugeUi& ui_;
 };
 
@@ -221,12 +225,18 @@ int RainGaugeLogger::StatusField(const uint8_t raw[kRainRawStatusBytes], int sel
     case RSF_INTERVAL:
       tagged(97, 'B', [](uint8_t c) -> std::string {
         switch (c) {
-          case 'A': return "0";
-          case 'B': return "1";
-          case 'C': return "2";
-          case 'E': return "3";
-          case 'J': return "4";
-          default: return {};
+          case 'A':
+            return "0";
+          case 'B':
+            return "1";
+          case 'C':
+            return "2";
+          case 'E':
+            return "3";
+          case 'J':
+            return "4";
+          default:
+            return {};
         }
       });
       break;

@@ -2,19 +2,19 @@
 // The rain-gauge logger: its own binary protocol of framed one-letter commands, each
 // preceded by a wake-up, and an image of the logger's settings and memory for the
 // console windows. It opens its own port; it does not use the instrument link.
-#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
-#include "fluvian/sitedata/DateTime.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
+#include "fluvian/sitedata/DateTime.h"
+
 // What an exchange needs of the windows: the GUI pump and the Esc check between polls,
 // and the activity display of the memory read. The default does nothing and never
 // aborts, so headless callers and tests need none.
 class RainGaugeUi {
-public:
+ public:
   virtual ~RainGaugeUi() = default;
   virtual void Pump() {}
   virtual bool AbortRequested() { return false; }
@@ -41,9 +41,9 @@ enum RainStatusField : int {
 // The result of the last successful memory read, and the settings it was read with:
 // everything the site-file writer needs.
 struct RainGaugeData {
-  DateTime start;      // start of data (two-digit year); month 0 when no stamp was read
-  DateTime end;        // start + value count x interval
-  int interval = 0;    // minutes
+  DateTime start;             // start of data (two-digit year); month 0 when no stamp was read
+  DateTime end;               // start + value count x interval
+  int interval = 0;           // minutes
   std::vector<float> values;  // inches (hundredths x 0.01)
   int recordCount = 0;
   std::string siteText;         // up to 80 characters
@@ -62,7 +62,7 @@ struct RainGaugeStatus {
 };
 
 class RainGaugeLogger {
-public:
+ public:
   // Opens COM port `portIndex` (0 = COM1) at 4800 baud, odd parity, 8 data bits, 2 stop
   // bits, no handshake. ui may be null (the headless default).
   explicit RainGaugeLogger(int portIndex, RainGaugeUi* ui = nullptr);
@@ -111,7 +111,7 @@ public:
   const DateTime& LoggerClock() const { return clock_; }
   const uint8_t* WorkBytes() const { return work_; }
 
-private:
+ private:
   class Port;
   int ReadByte(int timeoutMs);
   // The next data byte of a frame with a doubled DLE taken once.

@@ -1,14 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <thread>
-#include <unistd.h>
 
 #include "fluvian/consoles/RainGaugeDownload.h"
 #include "fluvian/consoles/RainGaugeLogger.h"
@@ -47,7 +47,7 @@ struct EscAfter : RainGaugeUi {
 // The PC's port is end 0 of a fake pair, the simulated logger sits on end 1 and runs
 // whenever the PC waits. Time is virtual.
 class RainGauge : public ::testing::Test {
-protected:
+ protected:
   RainGauge() : clock_(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3}), scoped_(clock_) {
     platform::SetComDeviceOpener([this](int, int& err) { return pair_.Take(0, err); });
     loggerEnd_ = pair_.Take(1);
@@ -186,8 +186,26 @@ TEST_F(RainGauge, ClockIsSentLowDigitFirstAndReadBack) {
     std::string field;  // the 14 data bytes of the '@' frame
     int year2;
   } cases[] = {
-      {3, 9, 2003, 7, 5, std::string("\0\0" "5\0" "7\0" "9\0" "3\0" "\0\0" "3\0", 14), 3},
-      {12, 31, 1998, 23, 45, std::string("\0\0" "54" "32" "13" "21" "\0\0" "89", 14), 98},
+      {3, 9, 2003, 7, 5,
+       std::string("\0\0"
+                   "5\0"
+                   "7\0"
+                   "9\0"
+                   "3\0"
+                   "\0\0"
+                   "3\0",
+                   14),
+       3},
+      {12, 31, 1998, 23, 45,
+       std::string("\0\0"
+                   "54"
+                   "32"
+                   "13"
+                   "21"
+                   "\0\0"
+                   "89",
+                   14),
+       98},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
@@ -207,8 +225,8 @@ TEST_F(RainGauge, ClockIsSentLowDigitFirstAndReadBack) {
     sim.Service();
     DateTime read;
     ASSERT_EQ(logger.ReadClock(read), 0);
-    EXPECT_EQ(read, DateTime(uint16_t(c.month), uint16_t(c.day), uint16_t(c.year2), uint16_t(c.hour),
-                             uint16_t(c.minute)));
+    EXPECT_EQ(read,
+              DateTime(uint16_t(c.month), uint16_t(c.day), uint16_t(c.year2), uint16_t(c.hour), uint16_t(c.minute)));
     EXPECT_EQ(RainFourDigitYear(read.year), c.year);
     EXPECT_TRUE(sim.MemoryBytes().empty());
     ui_.messages.clear();
@@ -221,7 +239,8 @@ TEST_F(RainGauge, ProgrammingSendsFourExchangesAndClearing) {
   RainGaugeLogger logger(0);
   ASSERT_EQ(logger.ClearMemory(), 0);
   EXPECT_TRUE(sim.MemoryBytes().empty());
-  ASSERT_EQ(logger.SendProgram("Kv\344rn 7", RainMemoryModeLetter(1), RainStartModeLetter(0), RainIntervalLetter(4)), 0);
+  ASSERT_EQ(logger.SendProgram("Kv\344rn 7", RainMemoryModeLetter(1), RainStartModeLetter(0), RainIntervalLetter(4)),
+            0);
   EXPECT_EQ(sim.CommandLog(), "HDBAC");
   EXPECT_EQ(sim.Config().siteText, "Kv\344rn 7");
   EXPECT_EQ(sim.Config().memoryMode, 'B');
@@ -272,8 +291,7 @@ TEST_F(RainGauge, DownloadReadsEveryMemoryLayout) {
     ASSERT_EQ(d.values.size(), kept);
     EXPECT_EQ(d.recordCount, int(records.size()));
     EXPECT_EQ(d.interval, c.interval);
-    for (size_t i = 0; i < kept; ++i)
-      ASSERT_EQ(d.values[i], float(records[first + i].value * 0.01)) << "value " << i;
+    for (size_t i = 0; i < kept; ++i) ASSERT_EQ(d.values[i], float(records[first + i].value * 0.01)) << "value " << i;
     EXPECT_EQ(d.start, ToDateTime(records[first].time));
     DateTime end = d.start;
     AddMinutes(end, int32_t(kept) * c.interval);
@@ -396,7 +414,8 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
 
   // Every name taken: nothing is overwritten.
   testsupport::WriteFile(dir + "/03031405.000", "keep");
-  for (int k = 1; k <= 99; ++k) testsupport::WriteFile(dir + "/03031405.#" + (k < 10 ? "0" : "") + std::to_string(k), "keep");
+  for (int k = 1; k <= 99; ++k)
+    testsupport::WriteFile(dir + "/03031405.#" + (k < 10 ? "0" : "") + std::to_string(k), "keep");
   std::string path;
   EXPECT_EQ(ClaimRainGaugeFile(dir, end, path), -1);
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.000"), "keep");
@@ -419,7 +438,7 @@ namespace {
 
 // The logger's side of a pty: the master end, read and written as it stands.
 class PtyMaster : public platform::SerialDevice {
-public:
+ public:
   explicit PtyMaster(int fd) : fd_(fd) {}
   long Read(uint8_t* buf, size_t n) override {
     long k = ::read(fd_, buf, n);
@@ -444,7 +463,7 @@ public:
   }
   std::string Path() const override { return "pty-master"; }
 
-private:
+ private:
   int fd_;
 };
 

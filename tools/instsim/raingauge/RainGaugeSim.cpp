@@ -114,8 +114,7 @@ void EncodeRainRecord(const RainRecord& r, std::vector<uint8_t>& out) {
   }
 }
 
-RainGaugeSim::RainGaugeSim(platform::SerialDevice& port, const RainGaugeConfig& config)
-    : port_(port), config_(config) {
+RainGaugeSim::RainGaugeSim(platform::SerialDevice& port, const RainGaugeConfig& config) : port_(port), config_(config) {
   uint32_t now = platform::CurrentClock().TickCount();
   stateSince_ = lastBeacon_ = sendStart_ = now;
   SetLoggerTime(platform::CurrentClock().Now());
@@ -165,12 +164,16 @@ void RainGaugeSim::SetLoggerTime(const platform::LocalTime& t) {
 
 size_t RainGaugeSim::FrameDataLength(char letter) {
   switch (letter) {
-    case '@': return 14;
+    case '@':
+      return 14;
     case 'A':
     case 'B':
-    case 'D': return 1;
-    case 'C': return 80;
-    default: return 0;
+    case 'D':
+      return 1;
+    case 'C':
+      return 80;
+    default:
+      return 0;
   }
 }
 
@@ -327,7 +330,8 @@ std::vector<uint8_t> RainGaugeSim::StatusBlock() {
   b.push_back(0);
   b.push_back(0);
   PutClockNumber(b, t.year >= 1996 && t.year <= 1999 ? t.year - 1900 : t.year - 2000);
-  for (char c : {'A', config_.startMode, 'B', config_.intervalLetter, 'D', config_.memoryMode, 'I', config_.furtherMode})
+  for (char c :
+       {'A', config_.startMode, 'B', config_.intervalLetter, 'D', config_.memoryMode, 'I', config_.furtherMode})
     b.push_back(uint8_t(c));
   return b;  // 103 bytes
 }

@@ -8,13 +8,13 @@
 // The simulator never blocks: Service() takes what has arrived, advances the state and
 // sends what is due. On a fake pair it runs from the PC end's wait hook; on a pty it runs
 // in a loop (Serve).
-#include "platform/serial/SerialDevice.h"
-#include "platform/system/Clock.h"
-
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/serial/SerialDevice.h"
+#include "platform/system/Clock.h"
 
 namespace instsim {
 
@@ -33,11 +33,11 @@ struct RainRecord {
 struct RainMemoryPlan {
   platform::LocalTime start{2026, 5, 1, 0, 0, 0, 0, 5};
   int intervalMinutes = 1;
-  size_t records = 0;        // records logged since the memory was cleared
-  bool rolling = false;      // rolling memory (else it stops when full)
+  size_t records = 0;    // records logged since the memory was cleared
+  bool rolling = false;  // rolling memory (else it stops when full)
   uint32_t seed = 1;
   int stampEveryMinutes = 60;  // a time stamp on every record that starts such a boundary
-  double wetness = 0.3;      // share of time in storms, 0..1
+  double wetness = 0.3;        // share of time in storms, 0..1
 };
 
 // The records logged under a plan (before the memory's capacity applies). Values never
@@ -48,9 +48,9 @@ void EncodeRainRecord(const RainRecord& r, std::vector<uint8_t>& out);
 
 struct RainGaugeConfig {
   std::string siteText = "Regnm\344tare Norra";
-  char startMode = 'A';     // 'A' at once, 'B' at the first tip
+  char startMode = 'A';  // 'A' at once, 'B' at the first tip
   char intervalLetter = 'A';
-  char memoryMode = 'A';    // 'A' fixed, 'B' rolling
+  char memoryMode = 'A';  // 'A' fixed, 'B' rolling
   char furtherMode = 'A';
   uint32_t beaconPeriodMs = 1000;
   uint32_t awakeWindowMs = 3000;  // how long an awake logger waits for its command
@@ -58,7 +58,7 @@ struct RainGaugeConfig {
 };
 
 class RainGaugeSim {
-public:
+ public:
   RainGaugeSim(platform::SerialDevice& port, const RainGaugeConfig& config = {});
 
   // Replaces the memory with the records of a plan (the interval and memory mode
@@ -89,7 +89,7 @@ public:
   void SetStallAfter(long memoryBytes) { stallAfter_ = memoryBytes; }
   void SetWakeAnswer(uint8_t b) { wakeAnswer_ = b; }
 
-private:
+ private:
   enum class State { Asleep, Awake };
   void Take(uint8_t b);
   void Execute(char letter, const std::vector<uint8_t>& data);
