@@ -60,6 +60,11 @@ std::string PlainText(std::string text) {
   return text;
 }
 
+// A memory without a time stamp gives no time base; such a file would not read back.
+bool IsWritable(const RainGaugeData& data) {
+  return !data.values.empty() && data.interval >= 1 && IsRealDate(data.start) && IsRealDate(data.end);
+}
+
 }  // namespace
 
 std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusBytes]) {
@@ -104,8 +109,7 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
     std::remove(path.c_str());
     return -1;
   };
-  // A memory without a time stamp gives no time base; such a file would not read back.
-  if (data.values.empty() || data.interval < 1 || !IsRealDate(data.start) || !IsRealDate(data.end)) return fail();
+  if (!IsWritable(data)) return fail();
 
   std::string name = platform::FileNameOfPath(path);
   {
@@ -172,7 +176,7 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std
   std::string dir;
   GetSiteDataDir(dir);
   std::string claimed;
-  if (ClaimRainGaugeFile(dir, data.end, claimed) != 0) {
+  if (!IsWritable(data) || ClaimRainGaugeFile(dir, data.end, claimed) != 0) {
     ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
     return -1;
   }

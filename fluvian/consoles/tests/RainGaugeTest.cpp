@@ -371,6 +371,25 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   EXPECT_TRUE(testsupport::SameBytes(first, testsupport::ReadFile(path)));
 }
 
+TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {
+  std::string dir = DataDir();
+  auto& sim = Sim();
+  instsim::RainMemoryPlan plan;
+  plan.records = 40000;
+  plan.rolling = true;
+  plan.stampEveryMinutes = 0;  // only the first record, which the memory has lost
+  sim.LoadMemory(plan);
+  RainGaugeLogger logger(0);
+  std::string path;
+  EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
+  EXPECT_EQ(logger.LastLayout(), 5);
+  EXPECT_TRUE(HasMessage(ui_, 395));
+  EXPECT_FALSE(HasMessage(ui_, 326));
+  FileList files;
+  ASSERT_TRUE(files.Fill(dir, "*"));
+  EXPECT_TRUE(files.Entries().empty());
+}
+
 TEST_F(RainGauge, TimeOutMidMemoryFailsAndLeavesNoFile) {
   std::string dir = DataDir();
   auto& sim = Sim();
