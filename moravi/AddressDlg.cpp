@@ -80,6 +80,8 @@ AddressDlg::~AddressDlg() {
 }
 
 void AddressDlg::done(int result) {
+  // A close request that arrives while a reply is awaited waits for the exchange.
+  if (tool_.Busy()) return;
   tool_.Close();
   QDialog::done(result);
 }

@@ -117,7 +117,9 @@ int SendText(int port, const char* text) {
     if (sent == length) break;
     if (Elapsed(start) >= kSendLimitMs) return -ETIMEDOUT;
     device->Wait(kPollMs, true);
+    // The pump may run code that closes the port.
     platform::RunIdlePump();
+    if (!(device = Find(port))) return -EBADF;
   }
   return static_cast<int>(sent);
 }
@@ -152,6 +154,7 @@ int ReceiveText(int port, char* buffer, size_t size, int terminator, int count, 
     if (elapsed >= limit) break;
     device->Wait(std::min(kPollMs, limit - elapsed), false);
     platform::RunIdlePump();
+    if (!(device = Find(port))) return -EBADF;
   }
   if (got.empty()) return 0;
   std::memcpy(buffer, got.data(), got.size());

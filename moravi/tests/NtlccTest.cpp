@@ -160,6 +160,20 @@ TEST_F(Ntlcc, ReceiveEndsOnCountTerminatorOrTime) {
   pair_.SetWaitHook(0, {});
 }
 
+// The idle pump runs window code, which may close the port under a wait.
+TEST_F(Ntlcc, PortClosedFromTheIdlePump) {
+  ASSERT_EQ(Open(), 1);
+  platform::SetIdlePump([] { ntlcc::ClosePort(1); });
+  int r = 0;
+  EXPECT_EQ(Receive(moravi::kReplyBytes, 0, 64, &r), "ERROR");
+  EXPECT_EQ(r, -EBADF);
+  ASSERT_EQ(Open(), 1);
+  pair_.HoldOutput(0, true);
+  pair_.SetSendQueueLimit(0, 0);
+  EXPECT_EQ(ntlcc::SendText(1, "?MADDR\n\r"), -EBADF);
+  platform::SetIdlePump({});
+}
+
 TEST_F(Ntlcc, SendGivesUpWhenThePortTakesNothing) {
   ASSERT_EQ(Open(), 1);
   pair_.HoldOutput(0, true);
