@@ -8,10 +8,10 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "ui_AboutDlg.h"
-#include "ui_AddressDlg.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/system/TextCodec.h"
+#include "ui_AboutDlg.h"
+#include "ui_AddressDlg.h"
 
 namespace moravi {
 

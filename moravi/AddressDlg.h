@@ -14,7 +14,7 @@ namespace moravi {
 
 class AddressDlg : public QDialog, public AddressUi {
   Q_OBJECT
-public:
+ public:
   explicit AddressDlg(QWidget* parent = nullptr);
   ~AddressDlg() override;
 
@@ -31,7 +31,7 @@ public:
   void ShowCurrentAddress(const std::string& text) override;
   void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
 
-private:
+ private:
   std::unique_ptr<Ui::AddressDlg> ui_;
   AddressTool tool_;
   bool waitCursor_ = false;

@@ -1,10 +1,10 @@
 #include "moravi/AddressTool.h"
 
-#include "moravi/ntlcc/Ntlcc.h"
-#include "platform/serial/PortMap.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "moravi/ntlcc/Ntlcc.h"
+#include "platform/serial/PortMap.h"
 
 namespace moravi {
 

@@ -67,7 +67,7 @@ std::string WrongResponseText();
 enum class MessageKind { kError, kWarning };
 
 class AddressUi {
-public:
+ public:
   virtual ~AddressUi() = default;
   // The wait cursor over the whole dialog while busy.
   virtual void SetBusy(bool busy) = 0;
@@ -77,7 +77,7 @@ public:
 };
 
 class AddressTool {
-public:
+ public:
   explicit AddressTool(AddressUi& ui);
   ~AddressTool();  // closes the port
   AddressTool(const AddressTool&) = delete;
@@ -98,7 +98,7 @@ public:
   const std::string& CurrentAddress() const { return current_; }
   bool Busy() const { return busy_; }
 
-private:
+ private:
   void SetBusy(bool busy);
   void ShowCurrent(const std::string& text);
   void CloseIfOpen();

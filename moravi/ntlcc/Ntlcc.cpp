@@ -1,7 +1,6 @@
 #include "moravi/ntlcc/Ntlcc.h"
 
-#include "platform/serial/SerialDevice.h"
-#include "platform/system/Clock.h"
+#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <strings.h>
+
+#include "platform/serial/SerialDevice.h"
+#include "platform/system/Clock.h"
 
 namespace ntlcc {
 
@@ -31,12 +32,23 @@ platform::SerialDevice* Find(int port) {
 
 bool ParityChar(int code, char& out) {
   switch (code) {
-    case kParityNone: out = 'N'; return true;
-    case kParityOdd: out = 'O'; return true;
-    case kParityEven: out = 'E'; return true;
-    case kParityMark: out = 'M'; return true;
-    case kParitySpace: out = 'S'; return true;
-    default: return false;
+    case kParityNone:
+      out = 'N';
+      return true;
+    case kParityOdd:
+      out = 'O';
+      return true;
+    case kParityEven:
+      out = 'E';
+      return true;
+    case kParityMark:
+      out = 'M';
+      return true;
+    case kParitySpace:
+      out = 'S';
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -73,10 +85,16 @@ int SetHandshake(int port, int mode) {
   if (!device) return -EBADF;
   platform::FlowParams flow;
   switch (mode) {
-    case kHandshakeXonXoff: flow.xonXoffIn = flow.xonXoffOut = true; break;
-    case kHandshakeRtsCts: flow.rtsIn = flow.ctsOut = true; break;
-    case kHandshakeNone: break;
-    default: return -EINVAL;
+    case kHandshakeXonXoff:
+      flow.xonXoffIn = flow.xonXoffOut = true;
+      break;
+    case kHandshakeRtsCts:
+      flow.rtsIn = flow.ctsOut = true;
+      break;
+    case kHandshakeNone:
+      break;
+    default:
+      return -EINVAL;
   }
   return device->SetFlow(flow);
 }

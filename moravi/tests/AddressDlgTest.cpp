@@ -2,20 +2,19 @@
 // names. The meter listens at its own baud rate only: at any other it hears noise and
 // stays silent.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <atomic>
 #include <cerrno>
 #include <mutex>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 #include "moravi/AddressDlg.h"
 #include "moravi/ntlcc/Ntlcc.h"
@@ -44,7 +43,7 @@ T* Child(QWidget& w, const char* name) {
 }
 
 class PtyMeter {
-public:
+ public:
   explicit PtyMeter(speed_t baud) : baud_(baud), model_(instsim::InstrumentOptions{}) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     path_ = ::ttyname(slave_);
@@ -67,7 +66,7 @@ public:
     return model_.ModbusAddress();
   }
 
-private:
+ private:
   void Serve() {
     instsim::LineAssembler lines;
     while (!stop_) {
@@ -111,7 +110,7 @@ struct Shown {
 };
 
 class AddressDialog : public ::testing::Test {
-protected:
+ protected:
   AddressDialog() : meter_(B9600) {
     App();
     EXPECT_FALSE(meter_.Path().empty());

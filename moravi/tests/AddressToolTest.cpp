@@ -16,7 +16,7 @@ TEST(AddressText, PaddingAndRange) {
     const char* sent;  // nullptr: refused
   };
   const Case cases[] = {
-      {"5", "005"},    {"", "001"},     {"0", "000"},     {"12", "012"},    {"247", "247"},
+      {"5", "005"},    {"", "001"},      {"0", "000"},     {"12", "012"},    {"247", "247"},
       {"007", "007"},  {"248", nullptr}, {"300", nullptr}, {"999", nullptr}, {"1000", nullptr},
       {"1x", nullptr}, {"-1", nullptr},  {" 5", nullptr},
   };
@@ -48,7 +48,7 @@ TEST(AddressText, Replies) {
       {"MADDR=005\n\r", ReplyKind::kNoResponse, ""},
       {"\n\rDONE\n\rADDR=1", ReplyKind::kNoResponse, ""},   // marker at 0
       {"x\n\rDONE\n\rADDR=1", ReplyKind::kNoResponse, ""},  // marker at 1
-      {"xy\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},     // marker at 2, no address
+      {"xy\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},    // marker at 2, no address
       {"INVALID\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
       {"MADR=005\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
       {"\n\rDONE\n\rx\n\rDONE\n\rADDR=", ReplyKind::kAddress, "\n\rx"},  // a later marker counts

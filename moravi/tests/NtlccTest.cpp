@@ -16,7 +16,7 @@ namespace {
 
 // COM 1 is end 0 of a fake pair; time is virtual.
 class Ntlcc : public ::testing::Test {
-protected:
+ protected:
   Ntlcc() : scoped_(clock_) {
     platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
       ++opens_;
@@ -99,13 +99,13 @@ TEST_F(Ntlcc, OpenRefusesBadArguments) {
     int expected;
   };
   const Case cases[] = {
-      {"lpt", 1, 19200, 8, 1, 1, -EINVAL}, {nullptr, 1, 19200, 8, 1, 1, -EINVAL}, {"com", 0, 19200, 8, 1, 1, -ENODEV},
-      {"com", 65, 19200, 8, 1, 1, -ENODEV}, {"com", 2, 19200, 8, 1, 1, -ENODEV},  {"com", 1, 0, 8, 1, 1, -EINVAL},
+      {"lpt", 1, 19200, 8, 1, 1, -EINVAL},  {nullptr, 1, 19200, 8, 1, 1, -EINVAL}, {"com", 0, 19200, 8, 1, 1, -ENODEV},
+      {"com", 65, 19200, 8, 1, 1, -ENODEV}, {"com", 2, 19200, 8, 1, 1, -ENODEV},   {"com", 1, 0, 8, 1, 1, -EINVAL},
       {"com", 1, 19200, 9, 1, 1, -EINVAL},  {"com", 1, 19200, 8, 0, 1, -EINVAL},   {"com", 1, 19200, 8, 1, 3, -EINVAL},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.kind ? c.kind : "null") << " " << c.port << " " << c.baud << " "
-                                    << c.dataBits << " " << c.parity << " " << c.stopBits);
+    SCOPED_TRACE(testing::Message() << (c.kind ? c.kind : "null") << " " << c.port << " " << c.baud << " " << c.dataBits
+                                    << " " << c.parity << " " << c.stopBits);
     EXPECT_EQ(ntlcc::OpenPort(c.kind, c.port, c.baud, c.dataBits, c.parity, c.stopBits, 2048, 1024), c.expected);
     EXPECT_EQ(ntlcc::IsPortOpen(c.port), 0);
   }

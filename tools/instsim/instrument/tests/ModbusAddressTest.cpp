@@ -28,8 +28,8 @@ TEST_F(ModbusAddress, ReadAndSetOnEveryMeter) {
 TEST_F(ModbusAddress, RefusesAddressesOutOfRange) {
   InstrumentModel model(Options(Model::kQ6A));
   ASSERT_EQ(Ask(model, "?MADDRSET=005"), "MADDR=005\n\rDONE\n\r");
-  for (const char* bad : {"?MADDRSET=248", "?MADDRSET=5", "?MADDRSET=0005", "?MADDRSET=", "?MADDRSET=1x2",
-                          "?MADDRSET=-01"}) {
+  for (const char* bad :
+       {"?MADDRSET=248", "?MADDRSET=5", "?MADDRSET=0005", "?MADDRSET=", "?MADDRSET=1x2", "?MADDRSET=-01"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(Ask(model, bad), "INVALID\n\rDONE\n\r");
     EXPECT_EQ(model.ModbusAddress(), 5);
