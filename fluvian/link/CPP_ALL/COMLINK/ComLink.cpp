@@ -151,12 +151,15 @@ void SerialPort::AccumulateErrors() {
 
 int SerialPort::Idle() {
   platform::RunIdlePump();
+  uint32_t step = kPollMs;
+  if (int limit = TakeWaitLimit(); limit > 0 && uint32_t(limit) < step) step = uint32_t(limit);
   if (!device_) {
-    platform::CurrentClock().Sleep(kPollMs);
+    platform::CurrentClock().Sleep(step);
     return 0;
   }
   long queued = writeBlocked_ ? device_->OutputCount() : 0;
-  device_->Wait(queued > 0 ? kDrainPollMs : kPollMs, writeBlocked_);
+  if (queued > 0 && step > kDrainPollMs) step = kDrainPollMs;
+  device_->Wait(step, writeBlocked_);
   return 0;
 }
 

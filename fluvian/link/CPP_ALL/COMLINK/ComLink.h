@@ -61,14 +61,24 @@ public:
 
   uint32_t PortIndex() const { return portIndex_; }
   int LastError() const { return lastError_; }
+  // A wait that ends sooner than Idle's poll step tells the port, so that the next
+  // Idle waits no longer than that.
+  void LimitNextWait(int ms) { waitLimitMs_ = ms < 1 ? 1 : ms; }
 
 protected:
+  // The poll step of the next Idle, at most; 0 when no limit was given.
+  int TakeWaitLimit() {
+    int limit = waitLimitMs_;
+    waitLimitMs_ = 0;
+    return limit;
+  }
   int Fail(int code) {
     lastError_ = code;
     return code;
   }
   uint32_t portIndex_;
   int lastError_ = 0;
+  int waitLimitMs_ = 0;
 };
 
 // The serial port: one per port index at a time in the process.

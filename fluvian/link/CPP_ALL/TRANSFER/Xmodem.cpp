@@ -3,6 +3,7 @@
 #include "fluvian/link/IoLog.h"
 #include "platform/system/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +21,10 @@ constexpr int kDataGapMs = 4000;
 constexpr int kByteWaitMs = 5000;
 constexpr int kStepMs = 1000;
 constexpr int kFrameOverhead = 5;  // header, number, complement, two check bytes
+// Some receivers clear their input right after answering; a block sent back at once
+// can be lost in that clear, costing a time-out. A short pause after each answer
+// avoids it (on a real line the block's own travel time does the same).
+constexpr int kAnswerSettleMs = 1;
 
 std::function<void(int)>& GaugeHook() {
   static std::function<void(int)> hook;
@@ -341,11 +346,17 @@ int XmodemTransfer::WaitStartChar() {
   for (;;) {
     int c = COMM_ERR_TIMEOUT;
     for (uint32_t waited = 0; waited < timeoutMs; waited += kStepMs) {
-      c = ReadControl(kStepMs);
+      c = ReadControl(int(std::min<uint32_t>(kStepMs, timeoutMs - waited)));
       if (c >= 0 || monitor_->status != 0) break;
       if (CheckAbort()) return 0;
     }
     if (monitor_->status != 0) return 0;
+    if (c == NAK || c == CRC_START) {
+      if (int idle = SleepWithIdle(stream_, kAnswerSettleMs); idle < 0) {
+        monitor_->status = idle;
+        return 0;
+      }
+    }
     if (c == NAK) {
       lastControl_ = c;
       if (crcMode_) {
@@ -387,11 +398,17 @@ int XmodemTransfer::WaitAnswer() {
   }
   int c = COMM_ERR_TIMEOUT;
   for (uint32_t waited = 0; waited < timeoutMs; waited += kStepMs) {
-    c = ReadControl(kStepMs);
+    c = ReadControl(int(std::min<uint32_t>(kStepMs, timeoutMs - waited)));
     if (c >= 0 || monitor_->status != 0) break;
     if (CheckAbort()) return -2;
   }
   if (monitor_->status != 0) return -2;
+  if (c >= 0) {
+    if (int idle = SleepWithIdle(stream_, kAnswerSettleMs); idle < 0) {
+      monitor_->status = idle;
+      return -2;
+    }
+  }
   if (c == ACK) {
     lastControl_ = c;
     monitor_->consecutiveErrors = 0;
