@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for a bounded time.
 # usage: fuzz/run.sh BUILD_DIR [SECONDS]
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 secs=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0

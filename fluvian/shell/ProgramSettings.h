@@ -90,3 +90,6 @@ void SetReportHeaderFlags(int flags);
 void SetToolBarBits(int bits);
 void SetLaptopKeys(int on);
 void SetDatabaseMode(int on);
+
+// Tests: forget that a write failure was reported in this run.
+void ResetSettingsWriteReport();

@@ -116,4 +116,12 @@ std::vector<std::string> SettingsStore::ValueNames(const std::string& key) {
   return names;
 }
 
+std::vector<std::string> SettingsStore::SubKeys(const std::string& key) {
+  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  s.beginGroup(GroupOf(key));
+  std::vector<std::string> names;
+  for (const QString& g : s.childGroups()) names.push_back(g.toStdString());
+  return names;
+}
+
 }  // namespace platform

@@ -28,6 +28,8 @@ public:
   static bool WriteString(const std::string& key, const std::string& name, const std::string& value);
   static bool DeleteValue(const std::string& key, const std::string& name);
   static std::vector<std::string> ValueNames(const std::string& key);
+  // The names of the key's sub-keys, in the store's order.
+  static std::vector<std::string> SubKeys(const std::string& key);
 };
 
 // The keys of the main program that several programs share.

@@ -49,4 +49,7 @@ TEST(SettingsStore, CreatedKeyExistsWithoutValues) {
   ASSERT_TRUE(SettingsStore::CreateKey(kFluvianKey));
   EXPECT_TRUE(SettingsStore::KeyExists(kFluvianKey));
   EXPECT_TRUE(SettingsStore::ValueNames(kFluvianKey).empty());
+  SettingsStore::WriteString("HKEY_LOCAL_MACHINE\\A\\0001\\Init", "2", "x");
+  SettingsStore::WriteString("HKEY_LOCAL_MACHINE\\A\\0000", "FriendlyName", "y");
+  EXPECT_EQ(SettingsStore::SubKeys("HKEY_LOCAL_MACHINE\\A"), (std::vector<std::string>{"0000", "0001"}));
 }

@@ -1,0 +1,152 @@
+#include "fluvian/consoles/Schedule.h"
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SecretStore.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr int kNoIcon = 0;
+
+void Box(int textSlot, int titleSlot, int icon) { CurrentMessageUi().Message(LangText(titleSlot), LangText(textSlot), false, icon); }
+
+int LeadingNumber(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  long long v = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000) v = v * 10 + (s[i++] - '0');
+  return int(neg ? -v : v);
+}
+
+std::string Cut(const std::string& s, size_t max) { return s.size() > max ? s.substr(0, max) : s; }
+
+// A text field must not hold the delimiter or a line end, or the file would not read back.
+std::string Field(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c == '|' || c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+bool IsEightDigits(const std::string& s) {
+  if (s.size() != 8) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string PlainPassword(const std::string& field) {
+  if (IsEightDigits(field)) return field;  // written by earlier versions
+  if (auto plain = platform::UnprotectSecret(field)) return Cut(*plain, ScheduleEntry::kPasswordMax);
+  return {};
+}
+
+}  // namespace
+
+int32_t WeekSeconds(int day, int hour, int minute, int second) { return day * 86400 + hour * 3600 + minute * 60 + second; }
+
+int32_t ScheduleEntry::WeekSeconds() const { return ::WeekSeconds(day, hour, minute, 0); }
+
+int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b) {
+  int32_t x = a.WeekSeconds(), y = b.WeekSeconds();
+  return x == y ? 0 : (x > y ? 1 : -1);
+}
+
+std::string ScheduleFilePath() { return platform::JoinPath(GetProgramDir(), "sched.dat"); }
+
+int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
+  entries.clear();
+  std::string text;
+  if (!platform::ReadWholeFile(path, text)) {
+    Box(719, 720, ICON_ERROR);
+    return 0;
+  }
+  // Lines are taken whole (LF or CR LF), so a long field never spills into the next line.
+  size_t pos = 0;
+  auto next = [&](std::string& line) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    return true;
+  };
+  std::string line;
+  if (!next(line) || line.size() < 8) {
+    Box(721, 720, ICON_ERROR);
+    return 0;
+  }
+  if (!next(line) || line.empty()) {
+    Box(722, 720, ICON_ERROR);
+    return 0;
+  }
+  int n = LeadingNumber(line);
+  if (n > kMaxScheduleEntries) {
+    Box(723, 724, kNoIcon);
+    n = kMaxScheduleEntries;
+  }
+  for (int i = 0; i < n && next(line); ++i) {
+    if (line.size() < 5) continue;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+      size_t bar = line.find('|', start);
+      if (bar == std::string::npos) {
+        if (start < line.size()) fields.push_back(line.substr(start));
+        break;
+      }
+      fields.push_back(line.substr(start, bar - start));
+      start = bar + 1;
+    }
+    if (fields.size() < 3 || fields[1].size() < 5) continue;
+    const std::string& when = fields[1];
+    ScheduleEntry e;
+    e.day = LeadingNumber(when.substr(0, 1));
+    e.hour = LeadingNumber(when.substr(1, 2));
+    e.minute = LeadingNumber(when.substr(3, 2));
+    e.phone = Cut(fields[2], ScheduleEntry::kPhoneMax);
+    if (fields.size() > 3) e.password = PlainPassword(fields[3]);
+    if (fields.size() > 4) e.dayName = Cut(fields[4], ScheduleEntry::kDayNameMax);
+    if (fields.size() > 5) e.timeText = Cut(fields[5], ScheduleEntry::kTimeTextMax);
+    if (fields.size() > 6) e.description = Cut(fields[6], ScheduleEntry::kDescriptionMax);
+    e.inUse = 1;
+    entries.push_back(std::move(e));
+  }
+  return 1;
+}
+
+bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
+  size_t count = entries.size() > size_t(kMaxScheduleEntries) ? size_t(kMaxScheduleEntries) : entries.size();
+  std::string out = "VERSION:B|\r\n" + std::to_string(count) + "|\r\n";
+  int number = 0;
+  char when[40];
+  for (size_t i = 0; i < count; ++i) {
+    const ScheduleEntry& e = entries[i];
+    if (!e.inUse) continue;
+    std::string password;
+    if (!e.password.empty()) {
+      auto sealed = platform::ProtectSecret(e.password);
+      if (!sealed) {
+        Box(719, 720, ICON_ERROR);
+        return false;
+      }
+      password = *sealed;
+    }
+    std::snprintf(when, sizeof when, "%d%02d%02d", int(e.day), int(e.hour), int(e.minute));
+    out += std::to_string(++number) + "|" + when + "|" + Field(e.phone) + "|" + password + "|" + Field(e.dayName) +
+           "|" + Field(e.timeText) + "|" + Field(e.description) + "|\r\n";
+  }
+  if (!platform::WriteFileAtomic(path, out)) {
+    Box(719, 720, ICON_ERROR);
+    return false;
+  }
+  return true;
+}

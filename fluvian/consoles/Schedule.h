@@ -1,0 +1,38 @@
+#pragma once
+// The weekly download schedule: its entries, their order in the week, and sched.dat.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kMaxScheduleEntries = 2000;
+
+struct ScheduleEntry {
+  // Field widths (characters kept).
+  static constexpr size_t kPhoneMax = 39, kDayNameMax = 24, kTimeTextMax = 24, kDescriptionMax = 99,
+                          kPasswordMax = 8;
+
+  int16_t inUse = 0;
+  int32_t day = 0;  // 0 = Sunday
+  int32_t hour = 0;
+  int32_t minute = 0;
+  std::string phone;
+  std::string dayName;
+  std::string timeText;
+  std::string description;
+  std::string password;  // plain, in memory only
+
+  void Clear() { *this = ScheduleEntry{}; }
+  int32_t WeekSeconds() const;
+};
+
+int32_t WeekSeconds(int day, int hour, int minute, int second);
+int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b);
+
+using ScheduleList = std::vector<ScheduleEntry>;  // at most kMaxScheduleEntries
+
+std::string ScheduleFilePath();
+// 1 when the file was read (entries replaced), 0 when it could not be (after a message).
+int ReadScheduleFile(const std::string& path, ScheduleList& entries);
+// Replaces the file atomically; false (after a message) when it cannot be written.
+bool WriteScheduleFile(const std::string& path, const ScheduleList& entries);

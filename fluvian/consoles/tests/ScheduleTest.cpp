@@ -1,0 +1,137 @@
+#include "fluvian/consoles/Schedule.h"
+#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "platform/system/SecretStore.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+ScheduleEntry Entry(int day, int hour, int minute, const std::string& phone, const std::string& password) {
+  ScheduleEntry e;
+  e.inUse = 1;
+  e.day = day;
+  e.hour = hour;
+  e.minute = minute;
+  e.phone = phone;
+  e.password = password;
+  e.dayName = "M\345ndag";
+  e.timeText = "2:05 p.m.";
+  e.description = "Norra verket";
+  return e;
+}
+
+class ScheduleTest : public ::testing::Test {
+protected:
+  testsupport::TestDirs dirs;
+  RecordingMessageUi ui;
+  std::string path = dirs.Path("sched.dat");
+};
+
+}  // namespace
+
+TEST_F(ScheduleTest, WeekTimeOrdersEntries) {
+  EXPECT_EQ(Entry(6, 23, 59, "1", "").WeekSeconds(), 6 * 86400 + 23 * 3600 + 59 * 60);
+  EXPECT_EQ(WeekSeconds(0, 0, 0, 0), 0);
+  EXPECT_EQ(CompareScheduleEntries(Entry(1, 14, 5, "a", ""), Entry(1, 14, 5, "b", "")), 0);
+  EXPECT_EQ(CompareScheduleEntries(Entry(1, 14, 6, "a", ""), Entry(1, 14, 5, "b", "")), 1);
+  EXPECT_EQ(CompareScheduleEntries(Entry(0, 23, 59, "a", ""), Entry(1, 0, 0, "b", "")), -1);
+}
+
+TEST_F(ScheduleTest, RoundTripKeepsPasswordsProtected) {
+  ScheduleList list = {Entry(1, 14, 5, "9,555-1234", "73516248"), Entry(6, 23, 59, "555", "")};
+  ASSERT_TRUE(WriteScheduleFile(path, list));
+  std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("73516248"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("VERSION:B|\r\n2|\r\n1|11405|9,555-1234|S1:", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\n2|62359|555||M\345ndag|2:05 p.m.|Norra verket|\r\n"), std::string::npos) << text;
+
+  ScheduleList back;
+  ASSERT_EQ(ReadScheduleFile(path, back), 1);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].password, "73516248");
+  EXPECT_EQ(back[0].day, 1);
+  EXPECT_EQ(back[0].hour, 14);
+  EXPECT_EQ(back[0].minute, 5);
+  EXPECT_EQ(back[0].dayName, "M\345ndag");
+  EXPECT_EQ(back[1].password, "");
+  EXPECT_EQ(back[1].inUse, 1);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(ScheduleTest, OldPlainPasswordsAreReadAndRewrittenProtected) {
+  WriteFile(path, "VERSION:B|\n1|\n1|30800|555-1|12345678|Onsdag|8:00 a.m.|Gamla|\n");
+  ScheduleList list;
+  ASSERT_EQ(ReadScheduleFile(path, list), 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].password, "12345678");
+  ASSERT_TRUE(WriteScheduleFile(path, list));
+  EXPECT_EQ(ReadFile(path).find("12345678"), std::string::npos);
+  ASSERT_EQ(ReadScheduleFile(path, list), 1);
+  EXPECT_EQ(list[0].password, "12345678");
+}
+
+TEST_F(ScheduleTest, MalformedFiles) {
+  struct Case {
+    const char* text;
+    int result;
+    size_t entries;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"VERSION:B|\n0|\n", 1, 0, nullptr},
+      {"VERSION:B|\n2|\n1|10800|a|||||\n2|20800|b|||||\n3|30800|c|||||\n", 1, 2, nullptr},
+      {"VERSION:B|\n3|\n1|10800|a|\nabc\n3|30800|c\n", 1, 2, nullptr},      // short line passed over, still counted
+      {"VERSION:B|\n3|\n1|108|a|\n2|20800\n3|30800|c|x|\n", 1, 1, nullptr},  // bad time, no phone, bad password
+      {"VERSION:B|\n1|\n1|10800|a\r\n", 1, 1, nullptr},                       // no password field: still an entry
+      {"VER\n1|\n", 0, 0, "Error reading first line of schedule file"},
+      {"VERSION:B|\n\n", 0, 0, "Error reading second line of schedule file"},
+      {"VERSION:B|", 0, 0, "Error reading second line of schedule file"},
+      {"VERSION:B|\n2001|\n1|10800|a|\n", 1, 1, "Too many schedule entries in file, excess will be ignored"},
+  };
+  for (const auto& c : cases) {
+    ui.shown.clear();
+    WriteFile(path, c.text);
+    ScheduleList list;
+    EXPECT_EQ(ReadScheduleFile(path, list), c.result) << c.text;
+    EXPECT_EQ(list.size(), c.entries) << c.text;
+    if (c.message) {
+      ASSERT_EQ(ui.shown.size(), 1u) << c.text;
+      EXPECT_EQ(ui.shown[0].text, c.message);
+    } else {
+      EXPECT_TRUE(ui.shown.empty()) << c.text;
+    }
+  }
+  ScheduleList list;
+  EXPECT_EQ(ReadScheduleFile(dirs.Path("none.dat"), list), 0);
+  EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file");
+  EXPECT_EQ(ui.shown.back().title, "Schedule File Error");
+}
+
+TEST_F(ScheduleTest, LongFieldsAreCutAndDelimitersNeverReachTheFile) {
+  std::string longPhone(60, '5');
+  WriteFile(path, "VERSION:B|\n1|\n1|10800|" + longPhone + "||Dag|" + std::string(40, 't') + "|" +
+                      std::string(150, 'd') + "|\n");
+  ScheduleList list;
+  ASSERT_EQ(ReadScheduleFile(path, list), 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].phone, longPhone.substr(0, 39));
+  EXPECT_EQ(list[0].timeText.size(), 24u);
+  EXPECT_EQ(list[0].description.size(), 99u);
+
+  list[0].description = "a|b\nc";
+  ASSERT_TRUE(WriteScheduleFile(path, list));
+  ScheduleList back;
+  ASSERT_EQ(ReadScheduleFile(path, back), 1);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].description, "a b c");
+}
+
+TEST_F(ScheduleTest, FailedWriteLeavesTheOldFile) {
+  WriteFile(path, "VERSION:B|\n0|\n");
+  EXPECT_FALSE(WriteScheduleFile(dirs.Path("missing/sched.dat"), {Entry(1, 1, 1, "1", "")}));
+  EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file");
+  EXPECT_EQ(ReadFile(path), "VERSION:B|\n0|\n");
+}

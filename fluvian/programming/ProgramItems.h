@@ -1,0 +1,90 @@
+#pragma once
+// Which setting items the program windows offer for each model, and what each item event
+// opens: the item window (class and layout), chosen by model, and the fields of the
+// host's image that the item window receives, in constructor order. The windows build
+// themselves from the resolved arguments; this table is the only place that says which
+// window edits which fields.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "fluvian/programming/ProgramImage.h"
+
+// A set of model codes 0..8 (LoggerType).
+using ModelSet = uint16_t;
+constexpr ModelSet Models(std::initializer_list<int> codes) {
+  ModelSet s = 0;
+  for (int c : codes) s = ModelSet(s | (1u << c));
+  return s;
+}
+constexpr ModelSet kAllModels = 0x1FF;
+constexpr bool InModels(ModelSet s, int model) { return model >= 0 && model <= 8 && (s >> model) & 1; }
+
+// One entry of the setting list: its language text, the event it sends, the models that offer it.
+struct SettingItem {
+  int textSlot;
+  int event;
+  ModelSet models;
+};
+std::span<const SettingItem> SettingItemTable();
+// The setting items of a model in list order (none for the sampler, model 0).
+std::vector<SettingItem> SettingItemsForModel(int modelCode);
+
+enum class ItemArgKind : uint8_t {
+  Field,          // a pointer to element `index` of the field
+  Value,          // the field element's value at the moment the window is built
+  ModelCode,      // the host's model code
+  ResetFlag,      // the host's reset-needed flag
+  Constant,       // the number `constant`
+  ModelIn,        // 1 when the host's model is in `models`, else 0
+  PrimaryDevice,  // the primary-device pointers of the host's image
+  DeviceMask,     // the host's primary-device availability set, reset for its model
+};
+
+struct ItemArg {
+  ItemArgKind kind;
+  const char* field = nullptr;
+  int index = 0;
+  int constant = 0;
+  ModelSet models = 0;
+};
+
+struct ItemEditor {
+  int event;
+  ModelSet models;
+  bool remoteOnly;  // offered by the remote window only (it acts on the instrument)
+  const char* windowClass;
+  const char* layout;
+  std::span<const ItemArg> args;
+};
+
+// The 17 pointers through which the primary-device windows edit a device setting in
+// place: type, six parameter/unit pairs, table units, point count, 100 heads then 100 flows.
+struct PrimaryDevicePointers {
+  int32_t* type = nullptr;
+  float* params[6] = {};
+  int32_t* units[6] = {};
+  int32_t* tableHeadUnits = nullptr;
+  int32_t* tableFlowUnits = nullptr;
+  int16_t* tablePoints = nullptr;
+  float* table = nullptr;
+};
+
+struct ItemArgument {
+  ItemArgKind kind = ItemArgKind::Constant;
+  void* field = nullptr;                        // Field
+  const FieldDescriptor* descriptor = nullptr;  // Field and Value
+  int32_t value = 0;                            // Value, ModelCode, Constant, ModelIn
+  int16_t* resetNeeded = nullptr;               // ResetFlag
+  PrimaryDevicePointers device;                 // PrimaryDevice
+};
+
+std::span<const ItemEditor> ItemEditorTable();
+// The item window for an event and model, or nullptr when the event opens nothing there.
+// The offline editor passes remoteHost false.
+const ItemEditor* FindItemEditor(int event, int modelCode, bool remoteHost);
+// The constructor arguments of an item window, in order, over the host's image.
+std::vector<ItemArgument> ResolveItemArguments(const ItemEditor& editor, ProgramImage& image, int modelCode,
+                                               int16_t* resetNeeded);
+PrimaryDevicePointers PrimaryDeviceOf(ProgramImage& image);

@@ -1,0 +1,412 @@
+#include "fluvian/programming/ProgramListing.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "fluvian/shell/LanguageTable.h"
+
+namespace {
+
+constexpr int kLabelWidth = 30;
+constexpr int kIndentWidth = 25;
+constexpr int kUnknown = 185;  // "okännt"
+constexpr int kNotSelected = 271, kSelected = 272;
+constexpr int kMinutes = 407;
+constexpr int kFree = 484;
+
+__attribute__((format(printf, 1, 2))) std::string Fmt(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(n > 0 ? size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
+std::string T(int slot) { return LangText(slot); }
+std::string Colon(int slot) { return T(slot) + ":"; }
+
+// Unit codes beyond the abbreviation list show as unknown.
+std::string Unit(int code) { return code >= 0 && code <= 52 ? T(LANG_UNITS + code) : T(kUnknown); }
+
+// A word chosen by a value from a run of slots; values outside the run show as unknown.
+std::string Word(int firstSlot, int count, int value) {
+  return value >= 0 && value < count ? T(firstSlot + value) : T(kUnknown);
+}
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+class Listing {
+ public:
+  explicit Listing(std::vector<std::string>& lines) : lines_(lines) {}
+  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  void Blank() { Add(" "); }
+  void Heading(const std::string& text) { Add(text); }
+  void Label(const std::string& label, const std::string& value) {
+    Add(Fmt("%-*s%s", kLabelWidth, label.c_str(), value.c_str()));
+  }
+  void Label(const std::string& label, long value) { Add(Fmt("%-*s%ld", kLabelWidth, label.c_str(), value)); }
+  void Label(const std::string& label, float value, const std::string& unit) {
+    Add(Fmt("%-*s%.2f %s", kLabelWidth, label.c_str(), double(value), unit.c_str()));
+  }
+  void Label(const std::string& label, long value, const std::string& unit) {
+    Add(Fmt("%-*s%ld %s", kLabelWidth, label.c_str(), value, unit.c_str()));
+  }
+  void Indented(const std::string& label, const std::string& value) {
+    Add(Fmt("     %-*s%s", kIndentWidth, label.c_str(), value.c_str()));
+  }
+  void Indented(const std::string& label, long value) { Add(Fmt("     %-*s%ld", kIndentWidth, label.c_str(), value)); }
+  void Indented(const std::string& label, float value, const std::string& unit) {
+    Add(Fmt("     %-*s%.2f %s", kIndentWidth, label.c_str(), double(value), unit.c_str()));
+  }
+  void Indented(const std::string& label, long value, const std::string& unit) {
+    Add(Fmt("     %-*s%ld %s", kIndentWidth, label.c_str(), value, unit.c_str()));
+  }
+  void IndentedValue(const std::string& text) { Add("     " + text); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+std::string LevelSensorText(char c) {
+  switch (c) {
+    case '1':
+      return Fmt("%s A", LangText(490));
+    case '2':
+      return Fmt("%s B", LangText(490));
+    case '3':
+      return Fmt("%s A", LangText(467));
+    case '4':
+      return Fmt("%s B", LangText(467));
+    case '5':
+      return Fmt("%s C", LangText(467));
+    default:
+      return T(kUnknown);
+  }
+}
+
+std::string VelocitySensorText(char c) {
+  switch (c) {
+    case '3':
+      return Fmt("%s A", LangText(144));
+    case '4':
+      return Fmt("%s B", LangText(144));
+    case '5':
+      return Fmt("%s C", LangText(144));
+    default:
+      return T(kUnknown);
+  }
+}
+
+// The primary, second and (where the model has one) third sensor, stopping at the first
+// unassigned one; then a blank line whatever was listed.
+void SensorPriorities(Listing& out, int headingSlot, const char (&priorities)[4], bool third,
+                      std::string (*sensorText)(char)) {
+  if (priorities[0] != 0) {
+    out.Heading(T(headingSlot));
+    out.Indented(T(345), sensorText(priorities[0]));
+    if (priorities[1] != 0) {
+      out.Indented(T(346), sensorText(priorities[1]));
+      if (third && priorities[2] != 0) out.Indented(T(347), sensorText(priorities[2]));
+    }
+  }
+  out.Blank();
+}
+
+struct LogRow {
+  std::string label;
+  int16_t interval;
+  int32_t enabled;
+  int32_t unit;
+};
+
+void LoggedChannels(Listing& out, const ProgramImage& p, int model) {
+  const std::string level = T(176), velocity = T(144);
+  const LogRow rain{T(149), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
+  const LogRow temperature{T(148), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
+  const LogRow ph{T(150), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
+  // The level rows take the level unit, not the level channel's entry of LogUnits.
+  const LogRow levelRow{level, p.LogInterval[3], p.Enabled[3], p.LevelUnits};
+  const LogRow level1{level + " 1", p.LogInterval[3], p.Enabled[3], p.LevelUnits};
+  const LogRow level2{level + " 2", p.DataLogInterval2[0], p.DataLogEnable2[0], p.DataLogUnits2[0]};
+  const LogRow level3{level + " 3", p.DataLogInterval2[2], p.DataLogEnable2[2], p.DataLogUnits2[2]};
+  const LogRow velocityRow{velocity, p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
+  const LogRow velocity1{velocity + " 1", p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
+  const LogRow velocity2{velocity + " 2", p.DataLogInterval2[1], p.DataLogEnable2[1], p.DataLogUnits2[1]};
+  const LogRow velocity3{velocity + " 3", p.DataLogInterval2[3], p.DataLogEnable2[3], p.DataLogUnits2[3]};
+  std::vector<LogRow> channels;
+  const int channelSlots[7] = {151, 152, 153, 165, 166, 167, 168};
+  for (int c = 0; c < 7; ++c)
+    channels.push_back({T(channelSlots[c]), p.LogInterval[5 + c], p.Enabled[5 + c], p.LogUnits[5 + c]});
+
+  std::vector<LogRow> rows;
+  switch (model) {
+    case 1:
+    case 2:
+    case 3:
+      rows = {levelRow, velocityRow};
+      break;
+    case 4:
+      rows = {rain, temperature, ph, level1, level2, velocity1, velocity2};
+      break;
+    case 5:
+      rows = {rain, temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3};
+      break;
+    case 6:
+      rows = {temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3};
+      break;
+    case 7:
+      rows = {rain, temperature, ph, levelRow, velocityRow};
+      rows.insert(rows.end(), channels.begin(), channels.end());
+      break;
+    case 8:
+      rows = {rain, temperature, ph};
+      rows.insert(rows.end(), channels.begin(), channels.end());
+      break;
+    default:
+      break;
+  }
+  for (const LogRow& r : rows) {
+    const std::string interval = r.enabled != 0 ? Fmt("%d %s", int(r.interval), LangText(kMinutes)) : " ";
+    out.Add(Fmt("%-*s%-*s%-14s%s", kLabelWidth, r.label.c_str(), 9, Unit(r.unit).c_str(),
+                Word(LANG_READ_STATE, 2, r.enabled).c_str(), interval.c_str()));
+  }
+  if (model == 7 || model == 8) out.Blank();
+}
+
+void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescriber& describe) {
+  std::array<std::string, 6> lines;
+  if (describe)
+    describe(p.PrimaryDev, lines, kLabelWidth, p.Args, p.ArgUnits, p.HFTableHeadUnits, p.HFTableFlowUnits, 1);
+  for (const std::string& line : lines)
+    if (!line.empty()) out.Add(line);
+  if (p.PrimaryDev == 17 || p.PrimaryDev == 21) {
+    const int points = p.HFTablePoints;
+    if (points < 4) {
+      out.Add(T(299));
+    } else {
+      out.Add("--- --------- ---------");
+      // The table holds 100 points whatever the count says.
+      for (int i = 0; i < std::min(points, 100); ++i)
+        out.Add(Fmt("%-4d%-9.2f = %-9.2f", i + 1, double(p.HFTableHead[i]), double(p.HFTableFlow[i])));
+    }
+  }
+  out.Blank();
+}
+
+void ModemAndPagers(Listing& out, const ProgramImage& p) {
+  if (p.ModemBoardPower == 0) {
+    out.Label(T(442), T(kNotSelected));
+  } else if (p.ModemBoardPower == 1) {
+    out.Label(T(442), T(kSelected));
+    out.Indented(T(472), Word(LANG_DIAL_METHOD, 2, p.ModemMethod));
+    out.Indented(T(470), long(p.ModemBaud));
+    out.Indented(T(473), Text(p.ModemNumber, sizeof p.ModemNumber));
+    const std::string pager = Colon(444);
+    if (p.PagerOption == 0) {
+      out.Label(pager, T(kNotSelected));
+    } else if (p.PagerOption == 1) {
+      out.Label(pager, T(kSelected));
+      out.Indented(T(475), long(p.NumPagers));
+      out.Indented(T(474), Text(p.PagerServicePhoneNum, sizeof p.PagerServicePhoneNum));
+      const char* numbers[3] = {p.PagerNumber1, p.PagerNumber2, p.PagerNumber3};
+      if (p.NumPagers >= 1 && p.NumPagers <= 3) {
+        for (int i = 0; i < p.NumPagers; ++i)
+          out.Indented(Fmt("%s #%d", LangText(444), i + 1), Text(numbers[i], sizeof p.PagerNumber1));
+      } else {
+        out.IndentedValue(T(kUnknown));
+      }
+    } else {
+      out.IndentedValue(T(kUnknown));
+    }
+  } else {
+    out.IndentedValue(T(kUnknown));
+  }
+  out.Blank();
+}
+
+void Bubbler(Listing& out, const ProgramImage& p) {
+  out.Heading(T(466));
+  out.Indented(T(487), long(p.BubbleRate));
+  if (p.AutoPurge == 0) {
+    out.Indented(T(488), T(kNotSelected));
+  } else if (p.AutoPurge == 1) {
+    out.Indented(T(488), T(kSelected));
+    out.Indented(T(489), long(p.AutoPurgeInterval), T(kMinutes));
+  } else {
+    out.IndentedValue(T(kUnknown));
+  }
+}
+
+void Storm(Listing& out, const ProgramImage& p) {
+  if (p.StormMode == 0) {
+    out.Label(T(412), T(kNotSelected));
+  } else if (p.StormMode == 1 && p.StormTrigger >= 0 && p.StormTrigger <= 3) {
+    out.Label(T(412), T(416 + p.StormTrigger));
+    const bool rain = p.StormTrigger != 1;
+    const bool level = p.StormTrigger != 0;
+    if (rain) {
+      out.Label(T(414), p.StormRain, Unit(p.LogUnits[1]));
+      const std::string hours = std::to_string(p.StormPeriod[0]);
+      const std::string minutes = std::to_string(p.StormPeriod[1]);
+      out.Add(Fmt(p.StormPeriod[1] < 10 ? "%-*s%s:0%s (%s)" : "%-*s%s:%s (%s)", kLabelWidth, LangText(415),
+                  hours.c_str(), minutes.c_str(), LangText(408)));
+    }
+    if (level) out.Label(T(413), p.StormLevel, Unit(p.LevelUnits));
+  } else {
+    out.Heading(T(kUnknown));
+  }
+  out.Blank();
+}
+
+}  // namespace
+
+std::string AlarmLineText(const ProgramImage& p, int number, int channelType, uint16_t actionBits, float tripValue,
+                          float deadBand, int triggerType) {
+  const std::string numberText = Fmt("%d)", number);
+  std::string action;
+  if (actionBits & 0x01)
+    action = T(130);
+  else if (actionBits & 0x02)
+    action = Fmt("%s #1", LangText(131));
+  else if (actionBits & 0x04)
+    action = Fmt("%s #2", LangText(131));
+  else if (actionBits & 0x08)
+    action = Fmt("%s #3", LangText(131));
+  else if (actionBits & 0x10)
+    action = Fmt("%s #4", LangText(131));
+  else if (actionBits & 0x20)
+    action = T(94);
+  else
+    return Fmt("%-4s%-20s", numberText.c_str(), LangText(kFree));
+
+  const char* levelWord = LangText(triggerType == 1 ? 513 : 514);
+  auto withLevel = [&](int slot) { return Fmt("%s (%s)", LangText(slot), levelWord); };
+  std::string channel;
+  int unit = -1;  // no unit for a channel type outside the scheme
+  if (channelType == 0)
+    channel = withLevel(148), unit = p.LogUnits[0];
+  else if (channelType == 1)
+    channel = T(187), unit = p.LogUnits[1];
+  else if (channelType == 2)
+    channel = withLevel(174), unit = p.LogUnits[2];
+  else if (channelType == 3)
+    channel = withLevel(176), unit = p.LevelUnits;
+  else if (channelType >= 4 && channelType <= 10)
+    channel = withLevel(151 + channelType - 4), unit = p.LogUnits[channelType + 1];
+  else if (channelType == 11) {
+    channel = triggerType == 1 || triggerType == 0 ? withLevel(170) : T(186);
+    unit = p.FlowUnits;
+  } else if (channelType == 12)
+    channel = withLevel(175), unit = p.LogUnits[2];
+  else if (channelType == 13)
+    channel = withLevel(184), unit = p.LogUnits[0];
+  else if (channelType >= 14 && channelType <= 17)
+    channel = withLevel(180 + channelType - 14), unit = p.LogUnits[channelType - 6];
+  else if (channelType == 18)
+    channel = withLevel(144), unit = p.LogUnits[4];
+  else if (channelType >= 19 && channelType <= 22) {
+    const bool isLevel = channelType == 19 || channelType == 21;
+    channel = Fmt("%s %d (%s)", LangText(isLevel ? 176 : 144), channelType <= 20 ? 2 : 3, levelWord);
+    unit = isLevel ? p.LevelUnits : p.LogUnits[4];
+  } else {
+    channel = T(kUnknown);
+  }
+  const std::string unitText = unit < 0 ? std::string() : Unit(unit);
+  return Fmt("%-4s%-20s%-22s%-10s%-10s%s", numberText.c_str(), action.c_str(), channel.c_str(),
+             Fmt("%.2f", double(tripValue)).c_str(), Fmt("%.2f", double(deadBand)).c_str(), unitText.c_str());
+}
+
+std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model,
+                                                const PrimaryDeviceDescriber& describeDevice) {
+  std::vector<std::string> lines;
+  Listing out(lines);
+  const bool sampler = model == 0;
+  const bool fullSet = model >= 4 && model <= 8;
+
+  // 1. Title.
+  static const char* const kModelNames[9] = {"Tavro Q1A", "Tavro Q1D", "Tavro Q2A", "Tavro Q2B", "Tavro Q3A",
+                                             "Tavro Q4A", "Tavro Q5A", "Tavro Q6A", "Tavro Q7A"};
+  if (model >= 0 && model <= 8)
+    out.Add(Fmt("%s %s", kModelNames[model], LangText(sampler ? 332 : 330)));
+  else
+    out.Add(T(kUnknown));
+
+  // 2. Identity.
+  out.Blank();
+  out.Label(Colon(428), long(p.SiteId));
+  out.Label(Colon(459), p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(kFree));
+  out.Blank();
+
+  // 3, 4. Sensor priorities.
+  if (model == 4 || model == 5) SensorPriorities(out, 176, p.LevelPriorities, model == 5, LevelSensorText);
+  if (model == 5) SensorPriorities(out, 144, p.VelocityPriorities, true, VelocitySensorText);
+
+  // 5. Memory mode: 0 fixed (404), 1 rolling (403).
+  out.Label(Colon(406), p.MemoryMode == 0 ? T(404) : p.MemoryMode == 1 ? T(403) : T(kUnknown));
+  out.Blank();
+
+  // 6. Logged channels.
+  LoggedChannels(out, p, model);
+
+  // 7. Flow and totaliser units.
+  out.Label(T(496), Unit(p.FlowUnits));
+  if (model == 7) {
+    out.Label(T(409), Unit(p.TotalizerFlowUnits));
+    out.Label(T(410), long(p.TotalizerFlowMultiplier));
+  }
+  out.Blank();
+
+  // 8. Primary device.
+  PrimaryDevice(out, p, describeDevice);
+
+  // 9. Velocity settings.
+  out.Label(T(422), p.VelDefault, Unit(p.LogUnits[4]));
+  out.Label(T(423), p.VelCutOff, Unit(p.LogUnits[4]));
+  out.Label(T(421), Word(424, 3, p.VelocityDir));
+  out.Blank();
+
+  // 10. Sampler output.
+  if (fullSet && p.PaceEnabled == 1) {
+    out.Label(T(462), long(p.SamplePaceTrigger), Unit(p.SamplePaceTriggerUnits));
+    out.Blank();
+  }
+  // 11. RS-232.
+  if (model == 7 || model == 8) {
+    out.Heading(T(476));
+    out.Indented(T(470), long(p.BaudRate));
+  }
+  // 12. Modem and pagers.
+  if (fullSet) ModemAndPagers(out, p);
+  // 13. Bubbler.
+  if (model == 7 || model == 8) Bubbler(out, p);
+  // 14. Ultrasonic sensor.
+  if (fullSet) {
+    out.Heading(T(490));
+    out.Indented(Colon(465), p.UltraSonicDeadBand, Unit(p.UltraSonicDeadBandUnits));
+  }
+  // 15. Power saving: 0 OFF (495), 1 ON (494).
+  if (model == 7) {
+    out.Label(Colon(411), p.ExtendedPowerModeEnable == 0   ? T(495)
+                          : p.ExtendedPowerModeEnable == 1 ? T(494)
+                                                           : T(kUnknown));
+    out.Blank();
+  }
+  // 16. Storm trigger.
+  if (fullSet) Storm(out, p);
+  // 17. Channel alarms.
+  if (fullSet) {
+    out.Heading(T(455));
+    out.Blank();
+    for (int i = 0; i < 30; ++i)
+      out.Add(AlarmLineText(p, i + 1, p.AlarmChnlType[i], p.AlarmActionType[i], p.AlarmTripVal[i], p.AlarmDeadBand[i],
+                            p.AlarmTriggerType[i]));
+  }
+  return lines;
+}

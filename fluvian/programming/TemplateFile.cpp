@@ -1,0 +1,119 @@
+#include "fluvian/programming/TemplateFile.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "platform/system/Files.h"
+
+namespace {
+
+constexpr const char* kExtensions[9] = {".Q1A", ".Q1D", ".Q2A", ".Q2B", ".Q3A", ".Q4A", ".Q5A", ".Q6A", ".Q7A"};
+
+// The length the reader passes to Unpack: the template area that the instrument's
+// largest program and its header fit in.
+constexpr int kTemplateUnpackLength = 1790;
+
+constexpr int kSlotDataSaved = 326;
+constexpr int kSlotTemplateLoaded = 327;
+
+uint32_t ReadU32(std::string_view b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+  return v;
+}
+
+bool HasControlCharacter(const char* text, size_t width) {
+  for (size_t i = 0; i < width && text[i]; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string TemplateExtension(int modelCode) {
+  if (modelCode < 0 || modelCode > 8) return {};
+  return kExtensions[modelCode];
+}
+
+std::string TemplatePattern(int modelCode) { return "*" + TemplateExtension(modelCode); }
+
+std::string TemplateFilterDescription(int modelCode) { return "Template files (" + TemplatePattern(modelCode) + ")"; }
+
+std::string TemplateSavePath(const std::string& chosen, int modelCode) {
+  const std::string ext = TemplateExtension(modelCode);
+  if (chosen.size() >= ext.size() && strcasecmp(chosen.c_str() + chosen.size() - ext.size(), ext.c_str()) == 0)
+    return chosen;
+  return chosen + ext;
+}
+
+int TemplateFileBytes(const ProgramImage& image, std::array<uint8_t, kTemplateFileSize>& out) {
+  out.fill(0);
+  return image.Pack(out);
+}
+
+int WriteTemplateFile(const ProgramImage& image, const std::string& path) {
+  std::array<uint8_t, kTemplateFileSize> bytes;
+  const int rc = TemplateFileBytes(image, bytes);
+  if (rc != RC_OK) return rc;
+  platform::AtomicFile file(path);
+  if (!file.Open() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) return RC_FILE_OPEN_ERROR;
+  return RC_OK;
+}
+
+int ParseTemplate(std::string_view bytes, ProgramImage& image) {
+  if (bytes.size() != size_t(kTemplateFileSize)) return RC_NOT_A_SITE_FILE;
+  const uint32_t d = ReadU32(bytes, 0), n = ReadU32(bytes, 4);
+  const bool v1 = d == uint32_t(kDestructiveSizeV1) && n == uint32_t(kNonDestructiveSizeV1);
+  const bool v2 = d == uint32_t(kDestructiveSizeV2) && n == uint32_t(kNonDestructiveSizeV2);
+  if (!v1 && !v2) return RC_NOT_A_SITE_FILE;
+  ProgramImage loaded = image;
+  loaded.Unpack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 2, kTemplateUnpackLength);
+  // The location is sent to the instrument in a command line later.
+  if (HasControlCharacter(loaded.SiteLocation, sizeof loaded.SiteLocation)) return RC_NOT_A_SITE_FILE;
+  image = std::move(loaded);
+  return RC_OK;
+}
+
+int ReadTemplateFile(const std::string& path, ProgramImage& image) {
+  // A template is opened for update, as the editor always has, so a read-only file is
+  // refused; anything but a regular file is too (opening a FIFO would block).
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RC_FILE_OPEN_ERROR;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return RC_FILE_OPEN_ERROR;
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f) return RC_FILE_OPEN_ERROR;
+  // One byte more than a template tells a longer file from a good one without reading it all.
+  char buf[kTemplateFileSize + 1];
+  const size_t got = std::fread(buf, 1, sizeof buf, f);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return RC_FILE_OPEN_ERROR;
+  return ParseTemplate(std::string_view(buf, got), image);
+}
+
+int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& chosen) {
+  const int rc = WriteTemplateFile(image, TemplateSavePath(chosen, modelCode));
+  if (rc != RC_OK)
+    ShowErrorMessage(rc, true);
+  else
+    ShowMessage(LangText(kSlotDataSaved), true, ICON_EXCLAMATION);
+  return rc;
+}
+
+int LoadTemplateFrom(ProgramImage& image, const std::string& path) {
+  const int rc = ReadTemplateFile(path, image);
+  if (rc != RC_OK)
+    ShowErrorMessage(rc, true);
+  else
+    ShowMessage(LangText(kSlotTemplateLoaded), true, ICON_EXCLAMATION);
+  return rc;
+}

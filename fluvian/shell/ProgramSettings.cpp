@@ -1,0 +1,289 @@
+#include "fluvian/shell/ProgramSettings.h"
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <climits>
+#include <initializer_list>
+
+ProgramSettingsRecord ProgramSettings;
+
+namespace {
+
+bool writeFailureReported = false;
+
+// A decimal integer as the C library's atoi reads it: leading white space, an optional
+// sign, digits up to the first other character; no digits gives 0. Clamped to int.
+int ReadInt(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  long long value = 0;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+    if (value <= INT_MAX) value = value * 10 + (line[i] - '0');
+    ++i;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+
+bool OneOf(int v, std::initializer_list<int> allowed) {
+  for (int a : allowed)
+    if (a == v) return true;
+  return false;
+}
+
+std::string Cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
+
+// A text is one line of the file: line ends inside it would shift every later value.
+std::string OneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+uint32_t Flag(uint32_t v) { return v ? 1 : 0; }
+
+}  // namespace
+
+std::string BaDatPath() { return platform::JoinPath(GetProgramDir(), "ba.dat"); }
+
+std::string FormatBaDat(const ProgramSettingsRecord& s) {
+  std::string out = "BA,J\n";
+  auto num = [&](int v) { out += std::to_string(v) + "\n"; };
+  auto text = [&](const std::string& v) { out += OneLine(v) + "\n"; };
+  num(s.directBaud);
+  num(s.laptopKeys);
+  num(s.directPort);
+  text(s.lastPath);
+  text(s.lastFile);
+  num(s.toolBarBits);
+  num(s.modemType);
+  num(s.modemBaud);
+  num(s.modemPort);
+  text(s.modemInit);
+  num(s.timeoutSecs);
+  text(s.phoneNumber);
+  text(s.phoneDescription);
+  num(s.databaseMode);
+  num(s.reportKind);
+  for (int c : s.spareCounts) num(c);
+  num(s.spareValue);
+  num(s.reportHeaderFlags);
+  return out;
+}
+
+bool ParseBaDat(const std::string& text, ProgramSettingsRecord& s) {
+  // Lines end with LF (CR LF accepted); each line is taken whole, however long, so that
+  // an overlong value never spills into the next one.
+  size_t pos = 0;
+  auto next = [&](std::string& line) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    return true;
+  };
+  std::string line;
+  if (!next(line)) return false;
+  if (line.size() < 4 || line[0] != 'B' || line[1] != 'A' || static_cast<unsigned char>(line[3]) < 74) return false;
+
+  ProgramSettingsRecord r = s;
+  // One step per line, in the file's order; a missing line keeps the value it has.
+  const std::function<void(const std::string&)> steps[] = {
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.directBaud = OneOf(v, {1200, 2400, 4800, 9600, 19200}) ? v : 19200;
+      },
+      [&](const std::string& l) { r.laptopKeys = ReadInt(l) ? 1 : 0; },
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.directPort = v >= 0 && v <= 9 ? v : 0;
+      },
+      [&](const std::string& l) { r.lastPath = Cut(l, kLastPathMax); },
+      [&](const std::string& l) { r.lastFile = Cut(l, kLastFileMax); },
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.toolBarBits = v < 0 ? 3 : v;
+      },
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.modemType = v < 0 ? 0 : v;
+      },
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.modemBaud = OneOf(v, {1200, 2400, 4800, 9600, 14400, 19200}) ? v : 19200;
+      },
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.modemPort = v >= 0 && v <= 9 ? v : 0;
+      },
+      [&](const std::string& l) { r.modemInit = Cut(l, kModemInitMax); },
+      [&](const std::string& l) {
+        int v = ReadInt(l);
+        r.timeoutSecs = v >= 0 && v <= 1000 ? v : 60;
+      },
+      [&](const std::string& l) { r.phoneNumber = Cut(l, kPhoneNumberMax); },
+      [&](const std::string& l) { r.phoneDescription = Cut(l, kPhoneDescriptionMax); },
+      [&](const std::string& l) { r.databaseMode = ReadInt(l) ? 1 : 0; },
+      [&](const std::string& l) { r.reportKind = ReadInt(l) ? 1 : 0; },
+      [&](const std::string& l) { r.spareCounts[0] = std::max(0, ReadInt(l)); },
+      [&](const std::string& l) { r.spareCounts[1] = std::max(0, ReadInt(l)); },
+      [&](const std::string& l) { r.spareCounts[2] = std::max(0, ReadInt(l)); },
+      [&](const std::string& l) { r.spareValue = ReadInt(l); },
+      [&](const std::string& l) { r.reportHeaderFlags = ReadInt(l); },
+  };
+  for (const auto& step : steps) {
+    if (!next(line)) break;
+    step(line);
+  }
+  s = r;
+  return true;
+}
+
+bool WriteSettingsFile() {
+  std::string path = BaDatPath();
+  if (platform::WriteFileAtomic(path, FormatBaDat(ProgramSettings))) return true;
+  if (!writeFailureReported) {
+    writeFailureReported = true;
+    std::string text = LangText(788);  // "ERROR: Cannot create %s"
+    auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, path);
+    ShowMessage(text, true, ICON_ERROR);
+  }
+  return false;
+}
+
+void LoadSettings() {
+  ProgramSettingsRecord& s = ProgramSettings;
+  s.lastPath = ".";
+  s.lastFile = "NOFILE";
+  s.modemInit = "ATE1";
+  s.phoneNumber = "----------";
+  s.phoneDescription = "unassigned";
+
+  std::string text;
+  if (platform::ReadWholeFile(BaDatPath(), text)) {
+    ParseBaDat(text, s);
+  } else {
+    WriteSettingsFile();
+  }
+
+  const std::string key = platform::kFluvianKey;
+  auto read = [&](const char* name, uint32_t& field, bool flag) {
+    if (auto v = platform::SettingsStore::ReadDword(key, name)) field = flag ? Flag(*v) : *v;
+  };
+  read("IO Log Enabled", s.ioLogEnabled, false);
+  read("Graph Debug Enabled", s.graphDebugEnabled, true);
+  read("Merge Debug Enabled", s.mergeDebugEnabled, true);
+  read("FlowLink Dump Enabled", s.flowLinkDumpEnabled, true);
+  read("Use Site Sub Dir", s.useSiteSubDir, true);
+  read("Reorg Complete", s.reorgComplete, false);
+  read("PXRTA Warn Count", s.reorgWarnCount, false);
+  read("Num Msg Retry", s.numMsgRetry, false);
+  read("Graph Background Index", s.graphBackgroundIndex, false);
+  read("Auto Generate Brisel CSV", s.autoGenerateCsv, false);
+}
+
+void SaveSettingsAtExit() {
+  WriteSettingsFile();
+  const ProgramSettingsRecord& s = ProgramSettings;
+  if (s.reorgComplete == 0 && s.reorgWarnCount <= 5 && platform::SettingsStore::KeyExists(platform::kFluvianKey))
+    platform::SettingsStore::WriteDword(platform::kFluvianKey, "PXRTA Warn Count", s.reorgWarnCount + 1);
+}
+
+bool ReorgReminderDone() { return ProgramSettings.reorgComplete == 1 || ProgramSettings.reorgWarnCount > 5; }
+
+int GetBaudRate() { return ProgramSettings.directBaud; }
+int GetComPort() { return ProgramSettings.directPort; }
+int GetCommTimeout() { return ProgramSettings.timeoutSecs; }
+int GetModemType() { return ProgramSettings.modemType; }
+int GetModemBaud() { return ProgramSettings.modemBaud; }
+int GetModemPort() { return ProgramSettings.modemPort; }
+int GetMessageRetryCount() { return int(ProgramSettings.numMsgRetry); }
+int GetLaptopKeysSetting() { return ProgramSettings.laptopKeys; }
+int GetToolBarBitsSetting() { return ProgramSettings.toolBarBits; }
+int GetDatabaseModeSetting() { return ProgramSettings.databaseMode; }
+std::string GetLastPhoneNumber() { return ProgramSettings.phoneNumber; }
+std::string GetLastPhoneDescription() { return ProgramSettings.phoneDescription; }
+std::string GetModemInit() { return ProgramSettings.modemInit; }
+
+bool IsIoLogEnabled() { return ProgramSettings.ioLogEnabled != 0; }
+bool MergeDebugEnabled() { return ProgramSettings.mergeDebugEnabled != 0; }
+bool IsFlowLinkDumpEnabled() { return ProgramSettings.flowLinkDumpEnabled != 0; }
+bool IsAutoCsvEnabled() { return ProgramSettings.autoGenerateCsv != 0; }
+bool UseSiteSubDirSetting() { return ProgramSettings.useSiteSubDir != 0; }
+
+void SetDirectPort(int port) {
+  ProgramSettings.directPort = port;
+  WriteSettingsFile();
+}
+
+void SetDirectBaud(int baud) {
+  ProgramSettings.directBaud = baud;
+  WriteSettingsFile();
+}
+
+void SaveModemDialSettings(int type, int baud, int port, const std::string& init, int timeout,
+                           const std::string& phoneNumber, const std::string& phoneDescription) {
+  ProgramSettingsRecord& s = ProgramSettings;
+  s.modemType = type;
+  s.modemBaud = baud;
+  s.modemPort = port;
+  s.modemInit = Cut(init, kModemInitMax);
+  s.timeoutSecs = timeout;
+  s.phoneNumber = Cut(phoneNumber, kPhoneNumberMax);
+  s.phoneDescription = Cut(phoneDescription, kPhoneDescriptionMax);
+  WriteSettingsFile();
+}
+
+void SaveModemInit(const std::string& init, int timeout) {
+  ProgramSettings.modemInit = Cut(init, kModemInitMax);
+  ProgramSettings.timeoutSecs = timeout;
+  WriteSettingsFile();
+}
+
+void SaveModemSettings(int type, int baud, int port, const std::string& init, int timeout) {
+  ProgramSettingsRecord& s = ProgramSettings;
+  s.modemType = type;
+  s.modemBaud = baud;
+  s.modemPort = port;
+  s.modemInit = Cut(init, kModemInitMax);
+  s.timeoutSecs = timeout;
+  WriteSettingsFile();
+}
+
+void SetReportHeaderFlags(int flags) {
+  ProgramSettings.reportHeaderFlags = flags;
+  WriteSettingsFile();
+}
+
+void SetToolBarBits(int bits) {
+  ProgramSettings.toolBarBits = bits;
+  WriteSettingsFile();
+}
+
+void SetLaptopKeys(int on) {
+  ProgramSettings.laptopKeys = on;
+  WriteSettingsFile();
+}
+
+void SetDatabaseMode(int on) {
+  ProgramSettings.databaseMode = on;
+  WriteSettingsFile();
+}
+
+void ResetSettingsWriteReport() { writeFailureReported = false; }

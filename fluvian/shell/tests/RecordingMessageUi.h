@@ -1,0 +1,33 @@
+#pragma once
+// A MessageUi for tests: records every message and answers questions from a script.
+#include "fluvian/shell/Messages.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class RecordingMessageUi : public MessageUi {
+public:
+  struct Shown {
+    std::string title, text;
+    bool beep;
+    int icon;  // 0 for a question
+  };
+
+  RecordingMessageUi() { SetMessageUi(this); }
+  ~RecordingMessageUi() override { SetMessageUi(nullptr); }
+
+  void Message(const std::string& title, const std::string& text, bool beep, int icon) override {
+    shown.push_back({title, text, beep, icon});
+  }
+  int Question(const std::string& title, const std::string& text, bool beep) override {
+    shown.push_back({title, text, beep, 0});
+    if (answers.empty()) return ANSWER_NO;
+    int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+
+  std::vector<Shown> shown;
+  std::deque<int> answers;
+};

@@ -1,0 +1,570 @@
+#include "kestrum/ReorgEngine.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Settings.h"
+
+namespace kestrum {
+namespace {
+
+bool LStat(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return LStat(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return LStat(path, st);
+}
+
+std::string SystemText(int err, const char* fallbackFormat) {
+  std::string text = GetSystemErrorText(err);
+  return text.empty() ? Format(fallbackFormat, err) : text;
+}
+
+// The mount point of the file system that holds `path` (which must exist).
+std::string MountPointOf(const std::string& path, dev_t device) {
+  std::string dir = path;
+  while (dir != "/") {
+    std::string parent = platform::DirectoryOfPath(dir);
+    struct stat st;
+    if (parent.empty() || !LStat(parent, st) || st.st_dev != device) break;
+    dir = parent;
+  }
+  return dir;
+}
+
+// The directory that holds `root` ("" for "/").
+std::string ParentOf(const std::string& root) {
+  auto slash = root.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return root.size() > 1 ? "/" : std::string();
+  return root.substr(0, slash);
+}
+
+}  // namespace
+
+// ---- analysis ----------------------------------------------------------------------
+
+std::string FindDataRoot(const std::string& path) {
+  std::vector<std::string> prefixes = PathPrefixes(path);
+  std::string candidate;
+  for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
+    if (!IsDataRoot(*it)) break;
+    candidate = *it;
+  }
+  while (candidate.size() > 1 && candidate.back() == '/') candidate.pop_back();
+  if (!candidate.empty() && GetDirType(LastComponent(candidate)) == kDirSite) {
+    // A site directory stands for the data directory that holds it, unless it sits right
+    // below the file system's root.
+    auto slash = candidate.rfind('/');
+    if (slash != std::string::npos && slash >= 1) candidate.resize(slash);
+  }
+  return candidate;
+}
+
+void CReorgEngine::LoadDataDirectories(const std::string& path) {
+  listed_.clear();
+  sources_.clear();
+  int status = ReadDirPrefFile(path, listed_);
+  if (status != kDirPrefSuccess) {
+    listed_.clear();
+    log_.Error(GetDirPrefStatusText(status));
+  }
+  for (const std::string& dir : listed_) {
+    if (IsSystemPath(dir)) {
+      std::string text = Format("%s contains OS directory so it will not be reorganized", dir.c_str());
+      log_.Info(text);
+      prompts_.Exclaim(text);
+      continue;
+    }
+    sources_.push_back(dir);
+  }
+}
+
+void CReorgEngine::Analyze() {
+  roots_.clear();
+  groups_.clear();
+  for (const std::string& source : sources_) {
+    std::string full = platform::AbsolutePath(source);
+    if (!IsDir(full)) {
+      log_.Warning(Format("%s doesn't exist", source.c_str()));
+      continue;
+    }
+    std::string root = FindDataRoot(full);
+    if (root.empty()) {
+      log_.Warning(Format("%s is not a true Fluvian root directory and will not be copied", source.c_str()));
+      continue;
+    }
+    // The top of a file system cannot be renamed away, as a share could not be.
+    struct stat st, parentSt;
+    std::string parent = ParentOf(root);
+    if (parent.empty() || !LStat(root, st) || !LStat(parent, parentSt) || st.st_dev != parentSt.st_dev) {
+      log_.Warning(Format("Can't process share %s. Must be subdirectory of share to reorganize.", root.c_str()));
+      continue;
+    }
+    auto same = std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path == root; });
+    if (same != roots_.end()) {
+      same->sources.push_back(source);
+      continue;
+    }
+    auto at =
+        std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path.size() > root.size(); });
+    roots_.insert(at, CDataRoot{root, {source}});
+  }
+
+  std::vector<CDataRoot> rest = roots_;
+  while (!rest.empty()) {
+    auto relocator = std::make_unique<CDirRelocator>(*this);
+    relocator->roots.push_back(rest.front());
+    rest.erase(rest.begin());
+    const std::string own = relocator->OwnRoot();
+    for (auto it = rest.begin(); it != rest.end();) {
+      if (platform::IsPathInside(own, it->path)) {
+        relocator->roots.push_back(*it);
+        it = rest.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    struct stat st;
+    std::string parent = ParentOf(own);
+    dev_t device = LStat(parent, st) ? st.st_dev : 0;
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const CDriveGroup& g) { return g.device == device; });
+    if (group == groups_.end()) {
+      groups_.push_back(CDriveGroup{device, MountPointOf(parent, device), {}});
+      group = groups_.end() - 1;
+    }
+    group->relocators.push_back(std::move(relocator));
+  }
+}
+
+void CReorgEngine::ScanSources() {
+  for (CDriveGroup& group : groups_) {
+    for (auto& relocator : group.relocators) {
+      relocator->size = 0;
+      relocator->files.clear();
+      const std::string& own = relocator->OwnRoot();
+      for (const CDataRoot& root : relocator->roots)
+        ScanDirectory(*relocator, root.path, root.path == own ? std::string() : root.path.substr(own.size()), 0);
+    }
+  }
+}
+
+void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& dir, const std::string& relative,
+                                 int depth) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    log_.Error(SystemText(errno, "SetCurrentDirectory call failed. Error code = %d"));
+    return;
+  }
+  int type = GetDirType(LastComponent(dir));
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    errno = 0;
+  }
+  if (errno != 0) log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+
+  for (const std::string& name : names) {
+    std::string full = platform::JoinPath(dir, name);
+    struct stat st;
+    if (!LStat(full, st)) {
+      log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      log_.Warning(Format("%s is a symbolic link and will not be followed", full.c_str()));
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      // An inner root of this unit is scanned on its own, below its own relative path.
+      bool innerRoot = std::any_of(relocator.roots.begin() + 1, relocator.roots.end(),
+                                   [&](const CDataRoot& r) { return r.path == full; });
+      if (innerRoot) continue;
+      if (IsDataSubDir(name) || IsDataRoot(full))
+        ScanDirectory(relocator, full, relative, depth + 1);
+      else
+        log_.Warning(Format("%s is not an Fluvian directory", full.c_str()));
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      log_.Warning(Format("%s is not a regular file and will not be copied", full.c_str()));
+      continue;
+    }
+    relocator.size += uint64_t(st.st_size) / 1024;
+    relocator.files.push_back(CReorgFile{full, type, ClassifySiteFile(full), relative, ReadSiteFileId(full)});
+  }
+}
+
+std::vector<std::string> CReorgEngine::GetNewLocations() const {
+  std::vector<std::string> lines;
+  for (const CDriveGroup& group : groups_)
+    for (const auto& relocator : group.relocators) {
+      if (relocator->files.empty()) continue;
+      for (const CDataRoot& root : relocator->roots)
+        for (const std::string& source : root.sources)
+          lines.push_back(Format("%s will be located in %s", source.c_str(), root.path.c_str()));
+    }
+  return lines;
+}
+
+std::vector<std::pair<int, std::string>> CReorgEngine::GetDiskSpaceSummary() const {
+  std::vector<std::pair<int, std::string>> out;
+  for (const CDriveGroup& group : groups_) {
+    uint64_t need = 0;
+    bool anyFile = false;
+    for (const auto& relocator : group.relocators) {
+      need += relocator->size;
+      anyFile = anyFile || !relocator->files.empty();
+    }
+    if (!anyFile) continue;
+    const char* volume = group.volume.c_str();
+    std::string needText = FormatSizeText(need);
+    uint64_t bytes = 0;
+    if (!ops_.FreeSpace(group.volume, bytes)) {
+      out.emplace_back(
+          2, Format("Unable to get available space on %s. Require %s for reorganization", volume, needText.c_str()));
+      continue;
+    }
+    uint64_t free = bytes / 1024;
+    std::string freeText = FormatSizeText(free);
+    if (need >= free)
+      out.emplace_back(1, Format("NOT ENOUGH SPACE: Available space on %s %s. Require %s for reorganization.", volume,
+                                 freeText.c_str(), needText.c_str()));
+    else if (free * 10 < need * 11)
+      out.emplace_back(0, Format("WARNING: there may not be enough space. Available space on %s %s. Require %s for "
+                                 "reorganization.",
+                                 volume, freeText.c_str(), needText.c_str()));
+    else
+      out.emplace_back(0, Format("Available space on %s %s. Require %s for reorganization", volume, freeText.c_str(),
+                                 needText.c_str()));
+  }
+  return out;
+}
+
+int CReorgEngine::GetFileCount() const {
+  int count = 0;
+  for (const CDriveGroup& group : groups_)
+    for (const auto& relocator : group.relocators) count += int(relocator->files.size());
+  return count;
+}
+
+int CReorgEngine::GetCopiedCount() {
+  int count = 0;
+  for (const CDriveGroup& group : groups_)
+    for (const auto& relocator : group.relocators) count += relocator->processed.load(std::memory_order_relaxed);
+  copied_ = count;
+  return count;
+}
+
+// ---- relocation --------------------------------------------------------------------
+
+std::string CDirRelocator::GetTempDirName() const {
+  const std::string& root = OwnRoot();
+  auto slash = root.rfind('/');
+  std::string parent, name;
+  if (slash != std::string::npos && slash + 1 < root.size()) {
+    parent = slash == 0 ? std::string("/") : root.substr(0, slash);
+    name = root.substr(slash + 1);
+  } else {
+    parent = root;
+    name = "ReloTemp";
+  }
+  std::string candidate = platform::JoinPath(parent, name);
+  for (int n = 1; Exists(candidate); ++n) candidate = platform::JoinPath(parent, name + std::to_string(n));
+  return candidate;
+}
+
+std::string CDirRelocator::GetBackupName() const {
+  const std::string& root = OwnRoot();
+  if (ParentOf(root).empty()) return {};
+  return root + "-orig";
+}
+
+std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CReorgFile& file) {
+  std::string dest = temp + file.relativePath;
+  switch (file.dirType) {
+    case kDirText:
+      return dest + "/TEXT/";
+    case kDirMerge:
+      return dest + "/MERGE/";
+    case kDirEdit:
+      return dest + "/EDIT/";
+    case kDirSite:
+    case kDirOther:
+      dest += '/';
+      if (useSiteSubDir && file.fileType == kSiteFile) {
+        std::string site = "Site-" + file.siteId;
+        if (!platform::IsSafePathComponent(site)) {
+          // The site id comes from the file: it never steers a path.
+          log_.Warning(Format("Site id of %s is not a valid directory name; copied without site sub directory",
+                              file.source.c_str()));
+          return dest;
+        }
+        dest += site;
+        if (!IsDir(dest) && !MakeDir(dest, log_)) return {};
+        dest += '/';
+      }
+      return dest;
+    default:
+      return {};
+  }
+}
+
+void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const std::string& temp, bool& allCopied) {
+  allCopied = true;
+  relocator.processed = 0;
+  for (const CReorgFile& file : relocator.files) {
+    std::string base = temp + file.relativePath;
+    for (const char* sub : {"/TEXT", "/MERGE", "/EDIT"}) {
+      std::string dir = base + sub;
+      if (!IsDir(dir) && !MakeDir(dir, log_)) allCopied = false;
+    }
+    std::string dest = BuildDestinationPath(temp, file);
+    if (dest.empty()) {
+      if (file.dirType != kDirInvalid) {
+        allCopied = false;
+        log_.Error(Format("Failed to copy file %s. Reason: %s", file.source.c_str(),
+                          GetShellStatusText(kShellPathNotFound).c_str()));
+      }
+      relocator.processed.fetch_add(1, std::memory_order_relaxed);
+      continue;
+    }
+    std::string target = dest + platform::FileNameOfPath(file.source);
+    std::string newName;
+    int status = ops_.CopyFile(file.source, target, newName);
+    relocator.processed.fetch_add(1, std::memory_order_relaxed);
+    if ((status == kShellSuccess || status == kShellRenamed) && newName.empty()) {
+      log_.Info(Format("copied %s to %s", file.source.c_str(), target.c_str()));
+    } else if (!newName.empty()) {
+      log_.Warning(Format(" FILE WAS RENAMED: copied %s to %s", file.source.c_str(), newName.c_str()));
+    } else {
+      allCopied = false;
+      log_.Error(Format("Failed to copy file %s to %s. Reason: %s", file.source.c_str(), target.c_str(),
+                        GetShellStatusText(status).c_str()));
+    }
+  }
+}
+
+bool CDirRelocator::RenameRootToBackup(const std::string& root, const std::string& backup, const std::string& temp,
+                                       std::string& renamedTo) {
+  CReorgLog& log = engine_.Log();
+  const int kAttempts = 3;
+  int status = kShellUnspecified;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    std::string newName;
+    status = engine_.Ops().RenameFile(root, backup, newName);
+    if (status == kShellSuccess || (status == kShellRenamed && !newName.empty())) {
+      // A name taken since the backup name was chosen still leaves the directory whole
+      // under the free name the rename found.
+      renamedTo = newName.empty() ? backup : newName;
+      return true;
+    }
+    if (status != kShellAccessDenied) {
+      log.Error(Format("Can't rename %s to %s. Files copied to %s", root.c_str(), backup.c_str(), temp.c_str()));
+      break;
+    }
+    if (!engine_.Prompts().AskYesNo(
+            Format("Access has been denied to directory or directory in %s.\nDo you want to retry?", root.c_str())))
+      break;
+    if (attempt == kAttempts) break;
+    engine_.Prompts().Inform(
+        Format("Try to resolve problem by closing all applications that may be accessing %s.\n"
+               "Select OK once all applications have been closed to retry. You have %d retries "
+               "left.",
+               root.c_str(), kAttempts - attempt - 1));
+  }
+  log.Error(Format("Failed to rename %s to %s. Reason: %s", root.c_str(), backup.c_str(),
+                   GetShellStatusText(status).c_str()));
+  return false;
+}
+
+void CDirRelocator::Relocate() {
+  CReorgLog& log = engine_.Log();
+  const std::string root = OwnRoot();
+  if (files.empty()) {
+    log.Warning(Format("No files found to copy in %s", root.c_str()));
+    outcome = kNothingToCopy;
+    return;
+  }
+  outcome = kFailed;
+  std::string temp = GetTempDirName();
+  bool allCopied = false;
+  engine_.CopyReorgFiles(*this, temp, allCopied);
+  if (!allCopied) {
+    // The root keeps its name and its data; the copies made so far stay in temp.
+    log.Error(Format("%s was not reorganized because not every file could be copied. Files copied to %s", root.c_str(),
+                     temp.c_str()));
+    return;
+  }
+  std::string backup = GetBackupName();
+  if (backup.empty()) {
+    log.Error(Format("Can't reorganize UNC directory %s", root.c_str()));
+    return;
+  }
+  if (Exists(backup)) {
+    std::string free = FreeNameBeside(backup);
+    log.Warning(Format("%s already exists. Original directory will be kept as %s", backup.c_str(), free.c_str()));
+    backup = free;
+  }
+  std::string renamedTo;
+  if (!RenameRootToBackup(root, backup, temp, renamedTo)) return;
+  log.Info(Format("Original directory %s renamed to %s", root.c_str(), renamedTo.c_str()));
+
+  std::string newName;
+  int status = engine_.Ops().RenameFile(temp, root, newName);
+  if (status == kShellSuccess && newName.empty()) {
+    outcome = kRelocated;
+    return;
+  }
+  if (!newName.empty()) {
+    log.Warning(Format("Failed to rename %s to orginal dir name %s. Now name is %s. Return status: %s", temp.c_str(),
+                       root.c_str(), newName.c_str(), GetShellStatusText(status).c_str()));
+    return;
+  }
+  log.Error(Format("Failed to rename %s to %s", temp.c_str(), root.c_str()));
+  // Give the root its old directory back, so that it stays usable as it was.
+  std::string back;
+  if (engine_.Ops().RenameFile(renamedTo, root, back) == kShellSuccess && back.empty())
+    log.Info(Format("Original directory %s renamed back to %s", renamedTo.c_str(), root.c_str()));
+}
+
+void CReorgEngine::Reorganize() {
+  copied_ = 0;
+  for (CDriveGroup& group : groups_)
+    for (auto& relocator : group.relocators) relocator->Relocate();
+  UpdateDirPrefAndRegistry();
+}
+
+void CReorgEngine::UpdateDirPrefAndRegistry() {
+  bool allRelocated = true;
+  std::vector<std::string> list;
+  auto add = [&list](const std::string& dir) {
+    if (std::find(list.begin(), list.end(), dir) == list.end()) list.push_back(dir);
+  };
+  std::vector<std::string> placed;  // the listed entries that belong to a root
+  for (const CDriveGroup& group : groups_)
+    for (const auto& relocator : group.relocators)
+      if (relocator->outcome == CDirRelocator::kFailed || relocator->outcome == CDirRelocator::kNotRun)
+        allRelocated = false;
+
+  int status = kDirPrefSuccess;
+  if (allRelocated) {
+    status = SetReorgCompleteFlag(true);
+    if (status != kDirPrefSuccess) log_.Error(GetDirPrefStatusText(status));
+  } else {
+    log_.Warning("Not every data directory was reorganized, so the reorganization is not marked complete");
+  }
+  status = SetUseSiteSubDirFlag(useSiteSubDir);
+  if (status != kDirPrefSuccess) log_.Error(GetDirPrefStatusText(status));
+
+  for (const CDataRoot& root : roots_) {
+    const CDirRelocator* owner = nullptr;
+    for (const CDriveGroup& group : groups_)
+      for (const auto& relocator : group.relocators)
+        for (const CDataRoot& r : relocator->roots)
+          if (r.path == root.path) owner = relocator.get();
+    bool failed = owner && (owner->outcome == CDirRelocator::kFailed || owner->outcome == CDirRelocator::kNotRun);
+    if (failed) {
+      // Not relocated: the entries stay as the user listed them.
+      for (const std::string& source : root.sources) add(source);
+    } else {
+      log_.Info(Format("New data directory %s", root.path.c_str()));
+      add(root.path);
+    }
+    placed.insert(placed.end(), root.sources.begin(), root.sources.end());
+  }
+  for (const std::string& dir : listed_)
+    if (std::find(placed.begin(), placed.end(), dir) == placed.end()) add(dir);
+
+  std::string copyName;
+  status = WriteDirPrefFile(list, -1, copyName, ops_);
+  if (status != kWriteSuccess)
+    log_.Error(Format("Failed to write new dirpref.dat file. Reason: %s", GetDirPrefWriteText(status).c_str()));
+  else if (!copyName.empty())
+    log_.Info(Format("Original dirpref.dat file renamed to %s", copyName.c_str()));
+}
+
+// ---- preferences, settings and directories ----------------------------------------
+
+std::string GetDirPrefWriteText(int status) {
+  static const char* const kTexts[] = {"Success",
+                                       "Fluvian install directory not in registry",
+                                       "registry entry directory doesn't exist",
+                                       "unable to rename old dirpref.dat file",
+                                       "unable to open the dirpref.dat file",
+                                       "write to dirpref.dat failed",
+                                       "undefined"};
+  return status >= 0 && status <= 6 ? kTexts[status] : kTexts[6];
+}
+
+int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName, ReorgFileOps& ops) {
+  copyName.clear();
+  std::string dir = GetMainProgramDir();
+  if (dir.empty()) return kWriteNoInstallDir;
+  if (!IsDir(dir)) return kWriteInstallDirMissing;
+  std::string path = platform::JoinPath(dir, "dirpref.dat");
+  if (Exists(path)) {
+    if (ops.CopyFile(path, path, copyName) != kShellRenamed) {
+      copyName.clear();
+      return kWriteRenameFailed;
+    }
+  }
+  int n = int(directories.size());
+  std::string current;
+  if (index >= 0 && index < n)
+    current = directories[size_t(index)];
+  else if (index < 0 && n > 0)
+    current = directories.front();
+  std::string text = "BADM,A," + current + "," + std::to_string(n);
+  for (const std::string& d : directories) text += "," + d;
+
+  // Replaced atomically: a failure at any point leaves the old file in place.
+  platform::AtomicFile file(path);
+  if (!file.Open()) return kWriteOpenFailed;
+  if (!file.Write(text) || !file.Commit()) return kWriteFailed;
+  return kWriteSuccess;
+}
+
+namespace {
+int SetFlag(const char* name, bool value) {
+  if (!platform::SettingsStore::KeyExists(platform::kFluvianKey)) return kRegistryOpenFailed;
+  if (!platform::SettingsStore::WriteDword(platform::kFluvianKey, name, value ? 1 : 0)) return kRegistrySetFailed;
+  return kDirPrefSuccess;
+}
+}  // namespace
+
+int SetReorgCompleteFlag(bool value) { return SetFlag("Reorg Complete", value); }
+int SetUseSiteSubDirFlag(bool value) { return SetFlag("Use Site Sub Dir", value); }
+
+bool GetReorgCompleteFlag() {
+  auto v = platform::SettingsStore::ReadDword(platform::kFluvianKey, "Reorg Complete");
+  return v && *v != 0;
+}
+
+bool MakeDir(const std::string& path, CReorgLog& log) {
+  if (path.size() < 3 || path.find_first_of("*?\"<>|") != std::string::npos) return false;
+  for (const std::string& prefix : PathPrefixes(path)) {
+    if (IsDir(prefix)) continue;
+    if (::mkdir(prefix.c_str(), 0777) != 0 && !IsDir(prefix)) {
+      log.Error(Format("MakeDir - Failed to make subpath: %s", prefix.c_str()));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kestrum

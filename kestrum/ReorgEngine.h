@@ -1,0 +1,131 @@
+#pragma once
+// The reorganization engine: reads the data directories that dirpref.dat lists, finds
+// their data roots, groups them into relocation units and those by file system, scans
+// their files, summarises the plan, and then relocates every unit into the per-site
+// layout through a temporary directory beside it, keeping the old directory under
+// "-orig", and rewrites dirpref.dat and the two settings the main program reads.
+//
+// The analysis runs on the GUI thread; Reorganize() runs on the worker thread while the
+// GUI only reads GetCopiedCount().
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestrum/FileOps.h"
+#include "kestrum/ReorgLog.h"
+#include "kestrum/ReorgUtil.h"
+
+namespace kestrum {
+
+class CReorgEngine;
+
+struct CReorgFile {
+  std::string source;       // full path
+  int dirType = kDirOther;  // of the directory that holds it
+  int fileType = 0;
+  std::string relativePath;  // "" under the unit's own root, else "/inner/root"
+  std::string siteId;        // at most 9 characters
+};
+
+struct CDataRoot {
+  std::string path;                  // never ends with '/'
+  std::vector<std::string> sources;  // the dirpref.dat entries that resolved to it
+};
+
+class CDirRelocator {
+ public:
+  enum Outcome { kNotRun, kRelocated, kNothingToCopy, kFailed };
+
+  explicit CDirRelocator(CReorgEngine& engine) : engine_(engine) {}
+
+  std::vector<CDataRoot> roots;  // its own root first
+  std::vector<CReorgFile> files;
+  uint64_t size = 0;  // KB
+  std::atomic<int> processed{0};
+  Outcome outcome = kNotRun;
+
+  const std::string& OwnRoot() const { return roots.front().path; }
+  std::string GetTempDirName() const;
+  std::string GetBackupName() const;
+  void Relocate();
+
+ private:
+  bool RenameRootToBackup(const std::string& root, const std::string& backup, const std::string& temp,
+                          std::string& renamedTo);
+  CReorgEngine& engine_;
+};
+
+struct CDriveGroup {
+  dev_t device = 0;
+  std::string volume;  // the mount point of the file system
+  std::vector<std::unique_ptr<CDirRelocator>> relocators;
+};
+
+class CReorgEngine {
+ public:
+  CReorgEngine(CReorgLog& log, ReorgFileOps& ops, ReorgPrompts& prompts) : log_(log), ops_(ops), prompts_(prompts) {}
+
+  void LoadDataDirectories(const std::string& path);
+  void Analyze();
+  void ScanSources();
+  std::vector<std::string> GetNewLocations() const;
+  std::vector<std::pair<int, std::string>> GetDiskSpaceSummary() const;
+  int GetFileCount() const;
+  int GetCopiedCount();
+  void Reorganize();
+  void UpdateDirPrefAndRegistry();
+
+  const std::vector<std::string>& Sources() const { return sources_; }
+  const std::vector<CDataRoot>& Roots() const { return roots_; }
+  const std::vector<CDriveGroup>& DriveGroups() const { return groups_; }
+
+  bool useSiteSubDir = false;
+
+  // Destination directory of one file below `temp` ("" when it is not copied).
+  std::string BuildDestinationPath(const std::string& temp, const CReorgFile& file);
+  void CopyReorgFiles(CDirRelocator& relocator, const std::string& temp, bool& allCopied);
+
+  CReorgLog& Log() { return log_; }
+  ReorgFileOps& Ops() { return ops_; }
+  ReorgPrompts& Prompts() { return prompts_; }
+
+ private:
+  void ScanDirectory(CDirRelocator& relocator, const std::string& dir, const std::string& relative, int depth);
+
+  CReorgLog& log_;
+  ReorgFileOps& ops_;
+  ReorgPrompts& prompts_;
+  std::vector<std::string> listed_;   // every dirpref.dat entry, in order
+  std::vector<std::string> sources_;  // the entries that may be reorganized
+  std::vector<CDataRoot> roots_;
+  std::vector<CDriveGroup> groups_;
+  std::atomic<int> copied_{0};
+};
+
+std::string FindDataRoot(const std::string& path);
+
+// dirpref.dat in the main program's directory; the old one is kept under a free name.
+enum DirPrefWriteStatus {
+  kWriteSuccess = 0,
+  kWriteNoInstallDir = 1,
+  kWriteInstallDirMissing = 2,
+  kWriteRenameFailed = 3,
+  kWriteOpenFailed = 4,
+  kWriteFailed = 5,
+  kWriteUndefined = 6,
+};
+std::string GetDirPrefWriteText(int status);
+int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName, ReorgFileOps& ops);
+
+int SetReorgCompleteFlag(bool value);
+int SetUseSiteSubDirFlag(bool value);
+bool GetReorgCompleteFlag();
+
+bool MakeDir(const std::string& path, CReorgLog& log);
+
+}  // namespace kestrum

@@ -1,0 +1,108 @@
+#include "kestrum/ReorgLog.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "kestrum/ReorgUtil.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Files.h"
+
+#ifndef KESTRUM_VERSION
+#define KESTRUM_VERSION "1.0.0.30"
+#endif
+
+namespace kestrum {
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    std::vector<char> buf(size_t(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    out.assign(buf.data(), size_t(n));
+  }
+  va_end(args);
+  return out;
+}
+
+std::string GetVersionInfoString(const std::string& file, const std::string& key) {
+  if (!file.empty()) return {};
+  if (key == "ProductName") return "Kestrum";
+  if (key == "FileVersion" || key == "ProductVersion") return KESTRUM_VERSION;
+  return {};
+}
+
+CReorgLog& CReorgLog::GetInstance() {
+  static CReorgLog log;
+  return log;
+}
+
+std::string CReorgLog::GetErrorText(int code) {
+  static const char* const kTexts[] = {"no error", "unable to determine Fluvian executable directory",
+                                       "Fluvian executable directory does not exist",
+                                       "failed to initialize logging library", "failed to open log file"};
+  return code >= 0 && code <= 4 ? kTexts[code] : "undefined";
+}
+
+CReorgLog::~CReorgLog() { Close(); }
+
+int CReorgLog::Open() {
+  if (file_) return kNoError;
+  std::string dir = GetMainProgramDir();
+  if (dir.empty()) return kNoProgramDir;
+  if (!platform::IsDirectory(dir)) return kProgramDirMissing;
+  fileName_ = MainProgramFile("ReorganizerLog.txt");
+  file_ = std::fopen(fileName_.c_str(), "wb");
+  if (!file_) return kOpenFailed;
+  std::string header = "Product: " + GetVersionInfoString({}, "ProductName") +
+                       ", File Version: " + GetVersionInfoString({}, "FileVersion") +
+                       ", Product Version: " + GetVersionInfoString({}, "ProductVersion") + "\r\n";
+  std::fwrite(header.data(), 1, header.size(), file_);
+  std::fflush(file_);
+  return kNoError;
+}
+
+void CReorgLog::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void CReorgLog::Reset() {
+  Close();
+  errors_ = 0;
+  warnings_ = 0;
+}
+
+void CReorgLog::Error(const std::string& text) {
+  if (!file_) return;
+  ++errors_;
+  WriteLine("ERRO", text);
+}
+
+void CReorgLog::Warning(const std::string& text) {
+  if (!file_) return;
+  ++warnings_;
+  WriteLine("WARN", text);
+}
+
+void CReorgLog::Info(const std::string& text) {
+  if (!file_) return;
+  WriteLine("INFO", text);
+}
+
+void CReorgLog::WriteLine(const char* level, const std::string& text) {
+  platform::LocalTime t = platform::CurrentClock().Now();
+  std::string line =
+      Format("%02d/%02d/%4d %02d:%02d:%02d %s: ", t.month, t.day, t.year, t.hour, t.minute, t.second, level);
+  line += text;
+  line += "\r\n";
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace kestrum

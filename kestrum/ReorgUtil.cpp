@@ -1,0 +1,263 @@
+#include "kestrum/ReorgUtil.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/system/Paths.h"
+#include "platform/system/Settings.h"
+
+namespace kestrum {
+namespace {
+
+std::mutex g_dirMutex;
+std::string g_mainDir;
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+bool IsDirNoFollow(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reads `count` bytes at `offset`; false when the file is shorter.
+bool ReadAt(FILE* f, long offset, void* buf, size_t count) {
+  if (std::fseek(f, offset, SEEK_SET) != 0) return false;
+  return std::fread(buf, 1, count, f) == count;
+}
+
+}  // namespace
+
+std::string GetMainProgramDir() {
+  std::lock_guard<std::mutex> lock(g_dirMutex);
+  if (!g_mainDir.empty()) return g_mainDir;
+  auto path = platform::SettingsStore::ReadString(kAppPathsKey, "Path");
+  if (path && !path->empty()) {
+    // The install entry holds at most a MAX_PATH-sized text.
+    g_mainDir = path->substr(0, 260);
+  } else {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf)) g_mainDir = buf;
+  }
+  return g_mainDir;
+}
+
+void ForgetMainProgramDir() {
+  std::lock_guard<std::mutex> lock(g_dirMutex);
+  g_mainDir.clear();
+}
+
+std::string MainProgramFile(const std::string& name) {
+  std::string dir = GetMainProgramDir();
+  if (dir.empty()) return {};
+  return platform::JoinPath(dir, name);
+}
+
+std::string GetDirPrefStatusText(int status) {
+  static const char* const kTexts[] = {"Success",
+                                       "Bad input parameters",
+                                       "Failed to open dirpref.dat file",
+                                       "Failed to read dirpref.dat file",
+                                       "Failed to open registry",
+                                       "Failed to set registry value"};
+  if (status < 0 || status > 5) return "Undefined";
+  return kTexts[status];
+}
+
+int ReadDirPrefFile(const std::string& path, std::vector<std::string>& list) {
+  if (Upper(GetPathFileName(path)) != "DIRPREF.DAT" || !list.empty()) return kDirPrefBadInput;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return kDirPrefOpenFailed;
+
+  // One comma-separated token of at most 259 characters. `atEnd` tells that the file
+  // ended with this token.
+  auto readToken = [f](std::string& token, bool& atEnd) {
+    token.clear();
+    atEnd = false;
+    for (;;) {
+      int c = std::fgetc(f);
+      if (c == EOF) {
+        if (std::ferror(f)) return false;
+        atEnd = true;
+        return true;
+      }
+      if (c == ',') return true;
+      if (token.size() >= 259) return false;
+      token += char(c);
+    }
+  };
+
+  int status = kDirPrefSuccess;
+  std::string token;
+  bool atEnd = false;
+  do {
+    if (!readToken(token, atEnd) || atEnd) {
+      status = kDirPrefReadFailed;
+      break;
+    }
+    if (token.compare(0, 4, "BADM") != 0) break;
+    // Mode and current directory are not needed here.
+    bool failed = false;
+    for (int i = 0; i < 2 && !failed; ++i) failed = !readToken(token, atEnd) || atEnd;
+    if (failed) {
+      status = kDirPrefReadFailed;
+      break;
+    }
+    if (!readToken(token, atEnd) || token.empty()) {
+      status = kDirPrefReadFailed;
+      break;
+    }
+    char* end = nullptr;
+    long count = std::strtol(token.c_str(), &end, 10);
+    if (end == token.c_str()) {
+      status = kDirPrefReadFailed;
+      break;
+    }
+    if (count < 1 || count > 100) break;
+    bool ended = atEnd;
+    for (long i = 0; i < count; ++i) {
+      if (ended || !readToken(token, atEnd)) {
+        status = kDirPrefReadFailed;
+        break;
+      }
+      ended = atEnd;
+      if (!token.empty()) list.push_back(token);
+    }
+  } while (false);
+  std::fclose(f);
+  return status;
+}
+
+int GetDirType(const std::string& name) {
+  if (name.find('/') != std::string::npos) return kDirInvalid;
+  std::string up = Upper(name);
+  if (up == "TEXT") return kDirText;
+  if (up == "MERGE") return kDirMerge;
+  if (up == "EDIT") return kDirEdit;
+  if (up.compare(0, 5, "SITE-") == 0) return kDirSite;
+  return kDirOther;
+}
+
+std::string GetDirTypeText(int type) {
+  static const char* const kTexts[] = {"text directory", "merge directory",       "edit directory",
+                                       "site directory", "not a Tavro directory", "invalid directory"};
+  return type >= 0 && type <= 5 ? kTexts[type] : "invalid directory";
+}
+
+bool IsDataSubDir(const std::string& name) {
+  int type = GetDirType(name);
+  return type >= kDirText && type <= kDirSite;
+}
+
+bool IsDataRoot(const std::string& path) {
+  // A site directory stands for a data root wherever it is named, bare or as a path.
+  if (LastComponent(path).compare(0, 5, "Site-") == 0) return true;
+  if (path.empty()) return false;
+  for (const char* sub : {"TEXT", "MERGE", "EDIT"})
+    if (!IsDirNoFollow(platform::JoinPath(path, sub))) return false;
+  return true;
+}
+
+bool HasSiteFileSignature(const std::string& file) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  char sig[7];
+  bool ok = ReadAt(f, 0, sig, sizeof sig) && std::memcmp(sig, "*Tavro*", 7) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+std::string ReadSiteFileId(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  std::string id;
+  char sig[7];
+  unsigned char off[4];
+  char raw[9];
+  if (ReadAt(f, 0, sig, sizeof sig) && std::memcmp(sig, "*Tavro*", 7) == 0 && ReadAt(f, 20, off, sizeof off)) {
+    uint32_t site = uint32_t(off[0]) | uint32_t(off[1]) << 8 | uint32_t(off[2]) << 16 | uint32_t(off[3]) << 24;
+    if (site <= 0x7fffffffu && ReadAt(f, long(site), raw, sizeof raw)) id.assign(raw, strnlen(raw, sizeof raw));
+  }
+  std::fclose(f);
+  return id;
+}
+
+int ClassifySiteFile(const std::string& path) {
+  if (path.empty() || !HasSiteFileSignature(path)) return kNotSiteFile;
+  std::string id = ReadSiteFileId(path);
+  if (id.empty()) return kCorruptSiteFile;
+  return GetPathBaseName(path) == id ? kSiteDatabaseFile : kSiteFile;
+}
+
+std::string GetFileTypeText(int type) {
+  static const char* const kTexts[] = {"Not a Tavro file", "Fluvian Site File", "Fluvian Site Database File",
+                                       "Corrupt Fluvian File"};
+  return type >= 0 && type <= 3 ? kTexts[type] : kTexts[0];
+}
+
+std::string GetPathFileName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+}
+
+std::string GetPathBaseName(const std::string& path) {
+  std::string name = GetPathFileName(path);
+  auto dot = name.find('.');
+  return dot == std::string::npos ? std::string() : name.substr(0, dot);
+}
+
+std::string LastComponent(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return path;
+  return path.substr(slash + 1);
+}
+
+std::vector<std::string> PathPrefixes(const std::string& path) {
+  std::vector<std::string> out;
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i] == '/') out.push_back(path.substr(0, i + 1));
+  if (out.empty() || out.back() != path) out.push_back(path);
+  return out;
+}
+
+std::string FormatSizeText(uint64_t kb) {
+  char buf[64];
+  if (kb < 1024)
+    std::snprintf(buf, sizeof buf, "(%llu) KB", (unsigned long long)kb);
+  else if (kb < 1048576)
+    std::snprintf(buf, sizeof buf, "(%llu) MB", (unsigned long long)(kb / 1024));
+  else
+    std::snprintf(buf, sizeof buf, "(%llu) GB", (unsigned long long)(kb / 1048576));
+  return buf;
+}
+
+std::string GetSystemErrorText(int code) {
+  if (code == 0) return {};
+  char buf[256];
+  const char* text = ::strerror_r(code, buf, sizeof buf);
+  if (!text) return {};
+  std::string s = text;
+  if (s.rfind("Unknown error", 0) == 0) return {};
+  return s;
+}
+
+bool IsSystemPath(const std::string& path) {
+  std::string p = platform::AbsolutePath(path);
+  if (p == "/") return true;
+  auto slash = p.find('/', 1);
+  std::string first = p.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+  static const char* const kSystem[] = {"bin", "boot", "dev", "etc", "proc", "sbin", "sys", "usr", "var"};
+  for (const char* s : kSystem)
+    if (first == s) return true;
+  return first.compare(0, 3, "lib") == 0;
+}
+
+}  // namespace kestrum

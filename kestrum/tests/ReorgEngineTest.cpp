@@ -1,0 +1,347 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kestrum/ReorgEngine.h"
+#include "kestrum/tests/Fixtures.h"
+
+namespace kestrum {
+namespace {
+
+using ::testing::HasSubstr;
+using testsupport::TestDirs;
+using namespace kestrum::test;
+
+// A program directory with its install entry, an open log, and the tree of the test:
+//   Data/                  a data root, listed
+//     0520.123             download of SITE1
+//     SITE1.003            SITE1's database file, in the root
+//     TEXT/0520.123.txt
+//     MERGE/SITE1.001      database file
+//     EDIT/
+//     Site-SITE1/0520.123  an older copy with the same name: collides in Site-SITE1
+//     notes/readme         not part of the layout
+//     notes/Inner/         a nested data root, listed
+//       0601.456           download of SITE2
+//       TEXT/ MERGE/ EDIT/
+class Reorg : public ::testing::Test {
+ public:
+  void SetUp() override {
+    InstallAt(dirs.Home());
+    ASSERT_EQ(log.Open(), CReorgLog::kNoError);
+    data = dirs.Path("t/Data");
+    inner = data + "/notes/Inner";
+    MakeDataDir(data);
+    MakeDataDir(inner);
+    Put(data + "/0520.123", SiteFileBytes("SITE1", "new"));
+    Put(data + "/SITE1.003", SiteFileBytes("SITE1", "db3"));
+    Put(data + "/TEXT/0520.123.txt", "report\r\n");
+    Put(data + "/MERGE/SITE1.001", SiteFileBytes("SITE1", "merged"));
+    Put(data + "/Site-SITE1/0520.123", SiteFileBytes("SITE1", "old"));
+    Put(data + "/notes/readme", "keep me");
+    Put(inner + "/0601.456", SiteFileBytes("SITE2", "inner"));
+    missing = dirs.Path("t/Missing");
+    oldPref = "BADM,A," + data + ",3," + data + "," + inner + "," + missing;
+    Put(dirs.Home() + "/dirpref.dat", oldPref);
+    original = Tree(data);
+  }
+  void TearDown() override {
+    log.Close();
+    ForgetMainProgramDir();
+  }
+
+  void Analyze() {
+    engine.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
+    engine.Analyze();
+    engine.ScanSources();
+  }
+  std::string LogText() {
+    log.Close();
+    return testsupport::ReadFile(log.GetFileName());
+  }
+  std::optional<uint32_t> Setting(const char* name) {
+    return platform::SettingsStore::ReadDword(platform::kFluvianKey, name);
+  }
+
+  TestDirs dirs;
+  CReorgLog log;
+  FaultOps ops;
+  ScriptedPrompts prompts;
+  CReorgEngine engine{log, ops, prompts};
+  std::string data, inner, missing, oldPref;
+  std::map<std::string, std::string> original;
+};
+
+TEST_F(Reorg, RelocatesNestedRootsIntoSiteLayout) {
+  Analyze();
+  EXPECT_EQ(engine.GetFileCount(), 6);
+  EXPECT_THAT(engine.GetNewLocations(),
+              ::testing::ElementsAre(data + " will be located in " + data, inner + " will be located in " + inner));
+  engine.useSiteSubDir = true;
+  engine.Reorganize();
+  EXPECT_EQ(engine.GetCopiedCount(), 6);
+
+  std::map<std::string, std::string> expected = {
+      {"TEXT", "<dir>"},
+      {"TEXT/0520.123.txt", "report\r\n"},
+      {"MERGE", "<dir>"},
+      {"MERGE/SITE1.001", SiteFileBytes("SITE1", "merged")},
+      {"EDIT", "<dir>"},
+      {"SITE1.003", SiteFileBytes("SITE1", "db3")},
+      {"Site-SITE1", "<dir>"},
+      {"Site-SITE1/0520.123", SiteFileBytes("SITE1", "new")},
+      {"Site-SITE1/0520 (2).123", SiteFileBytes("SITE1", "old")},
+      {"notes", "<dir>"},
+      {"notes/Inner", "<dir>"},
+      {"notes/Inner/TEXT", "<dir>"},
+      {"notes/Inner/MERGE", "<dir>"},
+      {"notes/Inner/EDIT", "<dir>"},
+      {"notes/Inner/Site-SITE2", "<dir>"},
+      {"notes/Inner/Site-SITE2/0601.456", SiteFileBytes("SITE2", "inner")},
+  };
+  EXPECT_EQ(Tree(data), expected);
+  EXPECT_EQ(Tree(data + "-orig"), original);
+  EXPECT_FALSE(std::filesystem::exists(data + "1"));
+
+  EXPECT_TRUE(testsupport::SameBytes("BADM,A," + data + ",3," + data + "," + inner + "," + missing,
+                                     testsupport::ReadFile(dirs.Home() + "/dirpref.dat")));
+  EXPECT_EQ(testsupport::ReadFile(dirs.Home() + "/dirpref (2).dat"), oldPref);
+  EXPECT_EQ(Setting("Reorg Complete"), 1u);
+  EXPECT_EQ(Setting("Use Site Sub Dir"), 1u);
+
+  EXPECT_EQ(log.ErrorCount(), 0);
+  std::string text = LogText();
+  for (std::string line : {
+           "WARN: " + missing + " doesn't exist",
+           "WARN: " + data + "/notes is not an Fluvian directory",
+           "INFO: copied " + data + "/0520.123 to " + data + "1/Site-SITE1/0520.123",
+           "WARN:  FILE WAS RENAMED: copied " + data + "/Site-SITE1/0520.123 to " + data + "1/Site-SITE1/0520 (2).123",
+           "INFO: Original directory " + data + " renamed to " + data + "-orig",
+           "INFO: New data directory " + data + "\r\n",
+           "INFO: New data directory " + inner + "\r\n",
+           "INFO: Original dirpref.dat file renamed to " + dirs.Home() + "/dirpref (2).dat",
+       })
+    EXPECT_THAT(text, HasSubstr(line));
+}
+
+TEST_F(Reorg, WithoutSiteSubDirsFilesStayInTheirDirectories) {
+  Analyze();
+  engine.Reorganize();
+  auto tree = Tree(data);
+  EXPECT_EQ(tree["0520.123"], SiteFileBytes("SITE1", "new"));
+  EXPECT_EQ(tree["0520 (2).123"], SiteFileBytes("SITE1", "old"));
+  EXPECT_EQ(tree["notes/Inner/0601.456"], SiteFileBytes("SITE2", "inner"));
+  EXPECT_EQ(tree.count("Site-SITE1"), 0u);
+  EXPECT_EQ(Setting("Use Site Sub Dir"), 0u);
+}
+
+// Faults: each leaves every file where it can be found and says so in the log.
+TEST_F(Reorg, Faults) {
+  struct Case {
+    const char* name;
+    std::function<void(Reorg&)> arrange;
+    bool relocated;
+    std::vector<std::string> logLines;
+  } cases[] = {
+      {"copy failure",
+       [](Reorg& t) {
+         t.ops.copyFault = [](const std::string& from, const std::string&) {
+           return from.ends_with("SITE1.001") ? int(kShellAccessDenied) : 0;
+         };
+       },
+       false,
+       {"ERRO: Failed to copy file @/MERGE/SITE1.001 to @1/MERGE/SITE1.001. Reason: Access denied",
+        "ERRO: @ was not reorganized because not every file could be copied. Files copied to @1"}},
+      {"rename denied three times",
+       [](Reorg& t) {
+         t.ops.renameFault = [root = t.data](const std::string& from, const std::string&) {
+           return from == root ? int(kShellAccessDenied) : 0;
+         };
+       },
+       false,
+       {"ERRO: Failed to rename @ to @-orig. Reason: Access denied"}},
+      {"existing -orig",
+       [](Reorg& t) { Put(t.data + "-orig/older", "from an earlier run"); },
+       true,
+       {"WARN: @-orig already exists. Original directory will be kept as @-orig (2)",
+        "INFO: Original directory @ renamed to @-orig (2)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reorg& t = *this;
+    // Each case starts from the fixture's tree again.
+    std::filesystem::remove_all(dirs.Path("t"));
+    std::filesystem::remove(dirs.Home() + "/dirpref (2).dat");
+    platform::SettingsStore::DeleteValue(platform::kFluvianKey, "Reorg Complete");
+    SetUp();
+    ops = FaultOps();
+    prompts = ScriptedPrompts();
+    c.arrange(t);
+    Analyze();
+    engine.useSiteSubDir = true;
+    engine.Reorganize();
+
+    std::string text = LogText();
+    for (std::string line : c.logLines) {
+      for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, data);
+      EXPECT_THAT(text, HasSubstr(line));
+    }
+    std::string pref = testsupport::ReadFile(dirs.Home() + "/dirpref.dat");
+    if (c.relocated) {
+      EXPECT_EQ(Setting("Reorg Complete"), 1u);
+      EXPECT_EQ(Tree(data + "-orig"), (std::map<std::string, std::string>{{"older", "from an earlier run"}}));
+      EXPECT_EQ(Tree(data + "-orig (2)"), original);
+    } else {
+      // The root keeps its name and data; the copies stay beside it; nothing is marked
+      // complete and dirpref.dat keeps the entries as listed.
+      EXPECT_EQ(Tree(data), original);
+      EXPECT_TRUE(std::filesystem::exists(data + "1/TEXT/0520.123.txt"));
+      EXPECT_FALSE(Setting("Reorg Complete").has_value());
+      EXPECT_EQ(pref, oldPref);
+    }
+    log.Reset();
+  }
+}
+
+TEST_F(Reorg, DeniedRenameAsksThreeTimes) {
+  ops.renameFault = [this](const std::string& from, const std::string&) {
+    return from == data ? int(kShellAccessDenied) : 0;
+  };
+  Analyze();
+  engine.Reorganize();
+  ASSERT_EQ(prompts.asked.size(), 3u);
+  EXPECT_EQ(prompts.asked[0],
+            "Access has been denied to directory or directory in " + data + ".\nDo you want to retry?");
+  ASSERT_EQ(prompts.informed.size(), 2u);
+  EXPECT_THAT(prompts.informed[0], HasSubstr("You have 1 retries left."));
+  EXPECT_THAT(prompts.informed[1], HasSubstr("You have 0 retries left."));
+
+  // Answering No stops at once.
+  prompts = ScriptedPrompts();
+  prompts.answer = false;
+  Analyze();
+  engine.Reorganize();
+  EXPECT_EQ(prompts.asked.size(), 1u);
+  EXPECT_TRUE(prompts.informed.empty());
+}
+
+TEST_F(Reorg, AnalysisRefusesWhatItCannotReorganize) {
+  MakeDataDir(dirs.Path("t/Other"));  // a root with no files
+  Put(dirs.Path("t/NoRoot/file"), "x");
+  std::string other = dirs.Path("t/Other");
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,6,/etc/fluvian," + data + "/Site-SITE1," + data + "," + other + "," +
+                                        dirs.Path("t/NoRoot") + ",/usr/share/data");
+  Analyze();
+  EXPECT_EQ(prompts.exclaimed,
+            (std::vector<std::string>{"/etc/fluvian contains OS directory so it will not be reorganized",
+                                      "/usr/share/data contains OS directory so it will not be reorganized"}));
+  ASSERT_EQ(engine.Roots().size(), 2u);
+  EXPECT_EQ(engine.Roots()[1].path, other);  // ascending path length
+  EXPECT_EQ(engine.Roots()[0].sources, (std::vector<std::string>{data + "/Site-SITE1", data}));
+  // Only units with files are listed; two entries of one root give two lines.
+  EXPECT_EQ(engine.GetNewLocations().size(), 2u);
+
+  engine.Reorganize();
+  EXPECT_THAT(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"),
+              ::testing::StartsWith("BADM,A," + data + ",5," + data + "," + other + ",/etc/fluvian,"));
+  std::string text = LogText();
+  EXPECT_THAT(text, HasSubstr("WARN: " + dirs.Path("t/NoRoot") + " is not a true Fluvian root directory"));
+  EXPECT_THAT(text, HasSubstr("WARN: No files found to copy in " + other));
+  EXPECT_TRUE(std::filesystem::exists(other + "/TEXT"));
+  EXPECT_FALSE(std::filesystem::exists(other + "-orig"));
+}
+
+// A listed root inside one of the outer root's data sub-directories is copied once, below
+// its own place, not a second time into the outer layout.
+TEST_F(Reorg, InnerRootInsideTextIsCopiedOnce) {
+  std::string sub = data + "/TEXT/Sub";
+  MakeDataDir(sub);
+  Put(sub + "/0701.789", SiteFileBytes("SITE3", "sub"));
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,2," + data + "," + sub);
+  Analyze();
+  ASSERT_EQ(engine.DriveGroups().size(), 1u);
+  ASSERT_EQ(engine.DriveGroups()[0].relocators.size(), 1u);
+  EXPECT_EQ(engine.GetFileCount(), 6);  // five in Data, one in Sub
+  engine.Reorganize();
+  auto tree = Tree(data);
+  EXPECT_EQ(tree["TEXT/Sub/0701.789"], SiteFileBytes("SITE3", "sub"));
+  EXPECT_EQ(tree.count("0701.789"), 0u);
+  EXPECT_EQ(tree.count("TEXT/0701.789"), 0u);
+}
+
+TEST_F(Reorg, DiskSpaceSummary) {
+  Put(data + "/TEXT/big.txt", std::string(100 * 1024, 'x'));
+  Analyze();
+  uint64_t need = 0;
+  for (auto& g : engine.DriveGroups())
+    for (auto& r : g.relocators) need += r->size;
+  ASSERT_EQ(engine.DriveGroups().size(), 1u);
+  const std::string volume = engine.DriveGroups()[0].volume;
+  struct Case {
+    int64_t freeKb;
+    int status;
+    const char* begins;
+  } cases[] = {{int64_t(need), 1, "NOT ENOUGH SPACE: Available space on "},
+               {int64_t(need) + 1, 0, "WARNING: there may not be enough space."},
+               {int64_t(need) * 2 + 100, 0, "Available space on "},
+               {-2, 2, "Unable to get available space on "}};
+  for (const Case& c : cases) {
+    ops.freeKb = c.freeKb;
+    auto summary = engine.GetDiskSpaceSummary();
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].first, c.status) << c.freeKb;
+    EXPECT_THAT(summary[0].second, ::testing::StartsWith(c.begins));
+    EXPECT_THAT(summary[0].second, HasSubstr(volume));
+  }
+}
+
+TEST_F(Reorg, MissingSettingsKeyStillWritesDirPref) {
+  platform::SettingsStore::DeleteKey(platform::kFluvianKey);
+  Analyze();
+  engine.Reorganize();
+  EXPECT_EQ(log.ErrorCount(), 2);
+  EXPECT_THAT(LogText(), HasSubstr("ERRO: Failed to open registry"));
+  EXPECT_THAT(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"), ::testing::StartsWith("BADM,A," + data + ",3,"));
+}
+
+TEST(ReorgPaths, TempBackupAndMakeDir) {
+  TestDirs dirs;
+  CReorgLog log;
+  FaultOps ops;
+  ScriptedPrompts prompts;
+  CReorgEngine engine(log, ops, prompts);
+  CDirRelocator relocator(engine);
+  std::string data = dirs.Path("Data");
+  relocator.roots.push_back(CDataRoot{data, {}});
+  testsupport::MakeDirs(data);
+  testsupport::MakeDirs(data + "1");
+  EXPECT_EQ(relocator.GetTempDirName(), data + "2");
+  EXPECT_EQ(relocator.GetBackupName(), data + "-orig");
+  EXPECT_FALSE(MakeDir(dirs.Path("a?b/c"), log));
+  EXPECT_FALSE(MakeDir("/a", log));
+  EXPECT_TRUE(MakeDir(dirs.Path("x/y/z"), log));
+  EXPECT_TRUE(std::filesystem::is_directory(dirs.Path("x/y/z")));
+}
+
+TEST(ReorgFileOps, CopyAndRenameNeverReplace) {
+  TestDirs dirs;
+  ReorgFileOps ops;
+  std::string a = dirs.Path("a.dat"), b = dirs.Path("b.dat");
+  testsupport::WriteFile(a, "AAA");
+  testsupport::WriteFile(b, "BBB");
+  std::string newName;
+  EXPECT_EQ(ops.CopyFile(a, b, newName), kShellRenamed);
+  EXPECT_EQ(newName, dirs.Path("b (2).dat"));
+  EXPECT_EQ(testsupport::ReadFile(b), "BBB");
+  EXPECT_EQ(testsupport::ReadFile(newName), "AAA");
+  EXPECT_EQ(ops.RenameFile(a, b, newName), kShellRenamed);
+  EXPECT_EQ(newName, dirs.Path("b (3).dat"));
+  EXPECT_EQ(testsupport::ReadFile(b), "BBB");
+  EXPECT_EQ(ops.CopyFile(dirs.Path("none"), b, newName), kShellFileNotFound);
+  EXPECT_EQ(ops.CopyFile("", b, newName), kShellInvalidArgument);
+  // No temporary copy is left behind.
+  for (auto& e : std::filesystem::directory_iterator(dirs.Root()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".kestrum")) << e.path();
+}
+
+}  // namespace
+}  // namespace kestrum

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "kestrum/ReorgEngine.h"
+#include "kestrum/ReorgUtil.h"
+#include "kestrum/tests/Fixtures.h"
+
+namespace kestrum {
+namespace {
+
+using testsupport::TestDirs;
+using namespace kestrum::test;
+
+TEST(ReorgUtil, DirectoryTypesByName) {
+  struct Case {
+    const char* name;
+    int type;
+  } cases[] = {{"TEXT", kDirText},     {"text", kDirText},      {"Merge", kDirMerge},    {"EDIT", kDirEdit},
+               {"Site-123", kDirSite}, {"SITE-abc", kDirSite},  {"Site", kDirOther},     {"TEXTS", kDirOther},
+               {"Data", kDirOther},    {"a/TEXT", kDirInvalid}, {"/Site-1", kDirInvalid}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetDirType(c.name), c.type) << c.name;
+    EXPECT_EQ(IsDataSubDir(c.name), c.type <= kDirSite) << c.name;
+  }
+  EXPECT_EQ(GetDirTypeText(kDirOther), "not a Tavro directory");
+}
+
+TEST(ReorgUtil, SiteFileTypes) {
+  TestDirs dirs;
+  std::string d = dirs.Path("files");
+  Put(d + "/SITE1.001", SiteFileBytes("SITE1"));
+  Put(d + "/site1.001", SiteFileBytes("SITE1"));  // the name must match exactly
+  Put(d + "/05201230.Q6A", SiteFileBytes("SITE1"));
+  Put(d + "/SITE1", SiteFileBytes("SITE1"));  // no dot: empty base name
+  Put(d + "/noid.dat", SiteFileBytes(""));
+  std::string pastEnd = SiteFileBytes("X");
+  pastEnd[20] = char(0xf0);  // the Site block lies past the end
+  Put(d + "/past.dat", pastEnd);
+  Put(d + "/plain.txt", "*Tav");
+  struct Case {
+    std::string path;
+    int type;
+    std::string id;
+  } cases[] = {{d + "/SITE1.001", kSiteDatabaseFile, "SITE1"},
+               {d + "/site1.001", kSiteFile, "SITE1"},
+               {d + "/05201230.Q6A", kSiteFile, "SITE1"},
+               {d + "/SITE1", kSiteFile, "SITE1"},
+               {d + "/noid.dat", kCorruptSiteFile, ""},
+               {d + "/past.dat", kCorruptSiteFile, ""},
+               {d + "/plain.txt", kNotSiteFile, ""},
+               {d + "/missing", kNotSiteFile, ""},
+               {"", kNotSiteFile, ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifySiteFile(c.path), c.type) << c.path;
+    EXPECT_EQ(ReadSiteFileId(c.path), c.id) << c.path;
+  }
+  // A nine-character id fills its field without a terminating NUL.
+  Put(d + "/long.dat", SiteFileBytes("ABCDEFGHI"));
+  EXPECT_EQ(ReadSiteFileId(d + "/long.dat"), "ABCDEFGHI");
+}
+
+TEST(ReorgUtil, ReadsDirPref) {
+  TestDirs dirs;
+  std::string path = dirs.Path("dirpref.dat");
+  struct Case {
+    std::string content;
+    int status;
+    std::vector<std::string> dirs;
+  } cases[] = {
+      {"BADM,A,/d1,2,/d1,/d2", 0, {"/d1", "/d2"}},
+      {"BADMX,B,/cur,3,/a,,/c", 0, {"/a", "/c"}},  // an empty entry is counted, not listed
+      {"XADM,A,/d1,1,/d1", 0, {}},
+      {"BADM,A,/d1,0,/d1", 0, {}},
+      {"BADM,A,/d1,101,/d1", 0, {}},
+      {"BADM,A,/d1,3,/a,/b", 3, {"/a", "/b"}},  // ends early: what was read stays
+      {"BADM,A,/d1", 3, {}},
+      {"BADM", 3, {}},
+      {"", 3, {}},
+      {"BADM,A,/d1,1," + std::string(260, 'x'), 3, {}},
+      {"BADM,A,/d1,1," + std::string(259, 'x'), 0, {std::string(259, 'x')}},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFile(path, c.content);
+    std::vector<std::string> list;
+    EXPECT_EQ(ReadDirPrefFile(path, list), c.status) << c.content.substr(0, 40);
+    EXPECT_EQ(list, c.dirs) << c.content.substr(0, 40);
+  }
+  std::vector<std::string> list;
+  EXPECT_EQ(ReadDirPrefFile(dirs.Path("DIRPREF.DAT"), list), kDirPrefOpenFailed);
+  EXPECT_EQ(ReadDirPrefFile(dirs.Path("other.dat"), list), kDirPrefBadInput);
+  list.push_back("x");
+  EXPECT_EQ(ReadDirPrefFile(path, list), kDirPrefBadInput);
+}
+
+TEST(ReorgUtil, SizeTexts) {
+  struct Case {
+    uint64_t kb;
+    const char* text;
+  } cases[] = {{0, "(0) KB"},          {1023, "(1023) KB"}, {1024, "(1) MB"},
+               {1048575, "(1023) MB"}, {1048576, "(1) GB"}, {5ull * 1048576 * 1024, "(5120) GB"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatSizeText(c.kb), c.text) << c.kb;
+}
+
+TEST(ReorgUtil, PathPieces) {
+  EXPECT_EQ(GetPathFileName("/a/b/0520.123"), "0520.123");
+  EXPECT_EQ(GetPathFileName("name"), "");
+  EXPECT_EQ(GetPathBaseName("/a/SITE1.001.bak"), "SITE1");
+  EXPECT_EQ(GetPathBaseName("/a/SITE1"), "");
+  EXPECT_EQ(LastComponent("/a/Site-1"), "Site-1");
+  EXPECT_EQ(LastComponent("/a/b/"), "/a/b/");
+  EXPECT_EQ(PathPrefixes("/a/b"), (std::vector<std::string>{"/a/", "/a/b"}));
+  EXPECT_EQ(PathPrefixes("/a/b/"), (std::vector<std::string>{"/a/", "/a/b/"}));
+  for (const char* p : {"/", "/etc", "/usr/local/data", "/lib64/x", "/var/tmp/d", "/proc/1"})
+    EXPECT_TRUE(IsSystemPath(p)) << p;
+  for (const char* p : {"/home/u/data", "/srv/Data", "/opt/etc", "/library"})
+    EXPECT_EQ(IsSystemPath(p), std::string(p) == "/library") << p;
+}
+
+TEST(ReorgUtil, DataRootsOverTrees) {
+  TestDirs dirs;
+  std::string r = dirs.Path("t");
+  MakeDataDir(r + "/Data");                     // a root
+  testsupport::MakeDirs(r + "/Data/Site-123");  // a site directory inside it
+  MakeDataDir(r + "/Plain/Site-9");             // only the site directory is a root
+  testsupport::MakeDirs(r + "/Half/TEXT");      // TEXT alone is not enough
+  testsupport::MakeDirs(r + "/Half/MERGE");
+  MakeDataDir(r + "/Outer");
+  MakeDataDir(r + "/Outer/Inner");  // nested roots: the outermost wins
+  MakeDataDir(r + "/Linked");
+  std::filesystem::create_directory_symlink(r + "/Data/TEXT", r + "/Half/EDIT");
+  struct Case {
+    std::string listed, root;
+  } cases[] = {{r + "/Data", r + "/Data"},
+               {r + "/Data/Site-123", r + "/Data"},
+               {r + "/Plain/Site-9", r + "/Plain"},
+               {r + "/Plain", ""},
+               {r + "/Half", ""},
+               {r + "/Outer/Inner", r + "/Outer"},
+               {r + "/Data/TEXT", ""}};
+  for (const Case& c : cases) EXPECT_EQ(FindDataRoot(c.listed), c.root) << c.listed;
+  EXPECT_TRUE(IsDataRoot("Site-7"));
+  EXPECT_FALSE(IsDataRoot("site-7"));
+}
+
+TEST(ReorgUtil, MainProgramDirFromInstallEntryOrCurrentDir) {
+  TestDirs dirs;
+  ForgetMainProgramDir();
+  char cwd[4096];
+  ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+  EXPECT_EQ(GetMainProgramDir(), cwd);
+  InstallAt(dirs.Home() + "/");
+  EXPECT_EQ(MainProgramFile("dirpref.dat"), dirs.Home() + "/dirpref.dat");
+  InstallAt(dirs.Home());
+  EXPECT_EQ(MainProgramFile("dirpref.dat"), dirs.Home() + "/dirpref.dat");
+  // Kept for the run, even when the entry changes.
+  platform::SettingsStore::WriteString(kAppPathsKey, "Path", "/elsewhere");
+  EXPECT_EQ(GetMainProgramDir(), dirs.Home());
+  ForgetMainProgramDir();
+}
+
+}  // namespace
+}  // namespace kestrum

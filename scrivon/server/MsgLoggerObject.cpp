@@ -1,0 +1,93 @@
+#include "scrivon/server/MsgLoggerObject.h"
+
+#include <QFile>
+
+#include "platform/system/TextCodec.h"
+
+namespace scrivon {
+namespace {
+
+uint Result(HRESULT hr) { return static_cast<uint>(hr); }
+
+// The conversions at the bus boundary can fail too (memory); such a failure is the
+// method's E_UNEXPECTED, never an exception into the bus library.
+template <typename Body>
+uint Converted(Body&& body) noexcept {
+  try {
+    return Result(body());
+  } catch (...) {
+    return Result(E_UNEXPECTED);
+  }
+}
+
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+uint MsgLoggerObject::Open(const QString& bstrPathFile, uint& pulLoggerId) {
+  return Converted([&] {
+    uint32_t id = 0;
+    HRESULT hr = logger_.Open(PathBytes(bstrPathFile), id);
+    pulLoggerId = id;
+    return hr;
+  });
+}
+
+uint MsgLoggerObject::Close() { return Result(logger_.Close()); }
+
+uint MsgLoggerObject::IsLogOpen(ushort& pusOpenFlag) {
+  uint16_t flag = 0;
+  HRESULT hr = logger_.IsLogOpen(flag);
+  pusOpenFlag = flag;
+  return Result(hr);
+}
+
+uint MsgLoggerObject::StartLog() { return Result(logger_.StartLog()); }
+
+uint MsgLoggerObject::StopLog() { return Result(logger_.StopLog()); }
+
+uint MsgLoggerObject::IsLogStarted(ushort& pusLogStartedFlag) {
+  uint16_t flag = 0;
+  HRESULT hr = logger_.IsLogStarted(flag);
+  pusLogStartedFlag = flag;
+  return Result(hr);
+}
+
+uint MsgLoggerObject::Connect(uint ulLoggerId) { return Result(logger_.Connect(ulLoggerId)); }
+
+uint MsgLoggerObject::Disconnect() { return Result(logger_.Disconnect()); }
+
+uint MsgLoggerObject::Reset() { return Result(logger_.Reset()); }
+
+uint MsgLoggerObject::SetMaxLogFileSize_MB(uint ulMaxFileSize_MB) {
+  return Result(logger_.SetMaxLogFileSize_MB(ulMaxFileSize_MB));
+}
+
+uint MsgLoggerObject::GetMaxLogFileSize_MB(uint& pulMaxFileSize_MB) {
+  uint32_t mb = 0;
+  HRESULT hr = logger_.GetMaxLogFileSize_MB(mb);
+  pulMaxFileSize_MB = mb;
+  return Result(hr);
+}
+
+uint MsgLoggerObject::GetLogFileName(QString& pbstrPathFile) {
+  return Converted([&] {
+    std::string path;
+    HRESULT hr = logger_.GetLogFileName(path);
+    pbstrPathFile = QFile::decodeName(QByteArray::fromStdString(path));
+    return hr;
+  });
+}
+
+uint MsgLoggerObject::LogMessage(const QString& bstrMsg) {
+  return Converted([&] { return logger_.LogMessage(platform::ToCp1252(bstrMsg)); });
+}
+
+uint MsgLoggerObject::GetLogId(uint& pulLogId) {
+  uint32_t id = 0;
+  HRESULT hr = logger_.GetLogId(id);
+  pulLogId = id;
+  return Result(hr);
+}
+
+}  // namespace scrivon
