@@ -1,7 +1,9 @@
 // The I/O log's lines, its open modes and the masking of passwords on every path.
 #include "fluvian/link/IoLog.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/ProgramSettings.h"
 
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,20 @@ TEST_F(IoLog, OpenModesFollowTheSetting) {
   // A log that cannot be opened stays off.
   EXPECT_FALSE(IoLogOpenFile(dirs.Path("no/such/dir/log.txt"), 1));
   EXPECT_FALSE(IoLogIsOpen());
+}
+
+TEST_F(IoLog, OpensBesideTheProgramAsTheSettingSays) {
+  uint32_t saved = ProgramSettings.ioLogEnabled;
+  ProgramSettings.ioLogEnabled = 0;
+  IoLogOpen();
+  EXPECT_FALSE(IoLogIsOpen());
+  EXPECT_FALSE(platform::FileExists(path));
+  ProgramSettings.ioLogEnabled = 1;
+  IoLogOpen();
+  IoLogText("beside the program");
+  IoLogClose();
+  ProgramSettings.ioLogEnabled = saved;
+  EXPECT_EQ("T - beside the program\r\n", Text());
 }
 
 TEST_F(IoLog, PasswordCommandsAreMaskedByForm) {
