@@ -6,6 +6,7 @@
 #include <asm/termbits.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -158,7 +159,23 @@ public:
     return 0;
   }
 
-  unsigned TakeLineErrors() override { return 0; }
+  // The driver's error counters, compared with those of the last call. Devices without
+  // counters (ptys, some adapters) report none.
+  unsigned TakeLineErrors() override {
+    serial_icounter_struct c{};
+    if (::ioctl(fd_, TIOCGICOUNT, &c) != 0) return 0;
+    unsigned bits = 0;
+    if (haveCounts_) {
+      if (c.overrun != counts_.overrun) bits |= kErrOverrun;
+      if (c.parity != counts_.parity) bits |= kErrParity;
+      if (c.frame != counts_.frame) bits |= kErrFraming;
+      if (c.brk != counts_.brk) bits |= kErrBreak;
+      if (c.buf_overrun != counts_.buf_overrun) bits |= kErrRxOverflow;
+    }
+    counts_ = c;
+    haveCounts_ = true;
+    return bits;
+  }
 
   void Wait(uint32_t ms, bool forOutput) override {
     pollfd p{fd_, 0, 0};
@@ -178,6 +195,8 @@ private:
   std::string path_;
   bool dtr_ = true;
   bool rts_ = true;
+  serial_icounter_struct counts_{};
+  bool haveCounts_ = false;
 };
 
 }  // namespace

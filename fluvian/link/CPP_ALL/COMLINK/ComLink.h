@@ -112,6 +112,25 @@ public:
   int Purge(int direction, int count) override;
   int DumpSettings(const std::function<void(const std::string&)>& line) override;
 
+  // The device event operations have no user in the program; the event character and
+  // mask are kept, and waiting for an event is not supported.
+  int SetEventChar(uint8_t byte) {
+    eventChar_ = byte;
+    return 0;
+  }
+  int GetEventMask(uint32_t& mask) {
+    mask = eventMask_;
+    return 0;
+  }
+  int SetEventMask(uint32_t mask) {
+    eventMask_ = mask;
+    return 0;
+  }
+  int WaitEvent(uint32_t& mask) {
+    mask = 0;
+    return Fail(COMM_ERR_NOT_SUPPORTED);
+  }
+
   // mask 1: stored DTR; 2: stored RTS; else 1 when any bit of the mask is in the modem
   // status (0x10 CTS, 0x20 DSR, 0x40 RI, 0x80 CD).
   int ModemStatus(uint32_t mask);
@@ -143,6 +162,8 @@ private:
   uint32_t txSize_;
   uint32_t rxSize_;
   uint32_t xoffLimit_ = 128;
+  uint8_t eventChar_ = 0;
+  uint32_t eventMask_ = 0;
   bool writeBlocked_ = false;
   std::string devicePath_;
   int openErrno_ = 0;
