@@ -4,10 +4,6 @@
 // A transfer counts as done when the receiving side has the whole file: rx clears its
 // line as it exits, which can lose its last acknowledgement, so the sending side's own
 // ending is not waited for.
-#include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
-#include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
-#include "platform/serial/SerialDevice.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +13,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace {
 
@@ -63,14 +63,14 @@ struct Bench {
 
 // Stops our sender once the peer has ended well after the last block.
 class PeerWatch : public TransferMonitor {
-public:
+ public:
   explicit PeerWatch(ptypeers::Process& peer) : peer_(peer) {}
   void Message(const std::string& text) override {
     if (text == "File transmission complete") eotSent_ = true;
   }
   int CheckAbort() override { return eotSent_ && peer_.Wait(0) == 0 ? -1 : 0; }
 
-private:
+ private:
   ptypeers::Process& peer_;
   bool eotSent_ = false;
 };

@@ -1,11 +1,11 @@
 #include "fluvian/link/IoLog.h"
 
-#include "fluvian/shell/ErrorCodes.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#include "fluvian/shell/ErrorCodes.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "tools/instsim/HayesModemSim.h"
 
-#include "platform/system/Clock.h"
-
 #include <cctype>
 #include <cstdio>
+
+#include "platform/system/Clock.h"
 
 namespace instsim {
 
 namespace {
 
-constexpr uint32_t kDialMs = 3000;       // dial tone, dialling and the far end answering
+constexpr uint32_t kDialMs = 3000;  // dial tone, dialling and the far end answering
 constexpr uint32_t kNoDialToneMs = 2000;
-constexpr uint32_t kAnswerMs = 1500;     // carrier negotiation after ATA
+constexpr uint32_t kAnswerMs = 1500;  // carrier negotiation after ATA
 constexpr uint32_t kRingEveryMs = 6000;
 constexpr uint32_t kRingOnMs = 2000;
 constexpr int kCallerGivesUpRings = 10;
@@ -20,15 +20,24 @@ bool Before(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
 
 const char* ResultText(int code) {
   switch (code) {
-    case HayesModemSim::kOk: return "OK";
-    case HayesModemSim::kConnect: return "CONNECT";
-    case HayesModemSim::kRing: return "RING";
-    case HayesModemSim::kNoCarrier: return "NO CARRIER";
-    case HayesModemSim::kError: return "ERROR";
-    case HayesModemSim::kNoDialTone: return "NO DIAL TONE";
-    case HayesModemSim::kBusy: return "BUSY";
-    case HayesModemSim::kNoAnswer: return "NO ANSWER";
-    default: return "ERROR";
+    case HayesModemSim::kOk:
+      return "OK";
+    case HayesModemSim::kConnect:
+      return "CONNECT";
+    case HayesModemSim::kRing:
+      return "RING";
+    case HayesModemSim::kNoCarrier:
+      return "NO CARRIER";
+    case HayesModemSim::kError:
+      return "ERROR";
+    case HayesModemSim::kNoDialTone:
+      return "NO DIAL TONE";
+    case HayesModemSim::kBusy:
+      return "BUSY";
+    case HayesModemSim::kNoAnswer:
+      return "NO ANSWER";
+    default:
+      return "ERROR";
   }
 }
 
@@ -197,9 +206,15 @@ void HayesModemSim::Execute(const std::string& raw, uint32_t now) {
   while (i < s.size()) {
     char c = s[i++];
     switch (c) {
-      case 'E': echo_ = number(0) != 0; break;
-      case 'V': verbose_ = number(0) != 0; break;
-      case 'Q': quiet_ = number(0) != 0; break;
+      case 'E':
+        echo_ = number(0) != 0;
+        break;
+      case 'V':
+        verbose_ = number(0) != 0;
+        break;
+      case 'Q':
+        quiet_ = number(0) != 0;
+        break;
       case 'Z':
         number(0);
         Reset();
@@ -289,12 +304,27 @@ void HayesModemSim::Execute(const std::string& raw, uint32_t now) {
 void HayesModemSim::Timers(uint32_t now) {
   if (state_ == State::kDialling && !Before(now, eventAt_)) {
     switch (pendingOutcome_) {
-      case DialOutcome::kConnect: Connect(); break;
-      case DialOutcome::kBusy: state_ = State::kCommand; SendResult(kBusy); break;
-      case DialOutcome::kNoDialTone: state_ = State::kCommand; SendResult(kNoDialTone); break;
-      case DialOutcome::kNoCarrier: state_ = State::kCommand; SendResult(kNoCarrier); break;
-      case DialOutcome::kNoAnswer: state_ = State::kCommand; SendResult(kNoAnswer); break;
-      case DialOutcome::kSilence: break;
+      case DialOutcome::kConnect:
+        Connect();
+        break;
+      case DialOutcome::kBusy:
+        state_ = State::kCommand;
+        SendResult(kBusy);
+        break;
+      case DialOutcome::kNoDialTone:
+        state_ = State::kCommand;
+        SendResult(kNoDialTone);
+        break;
+      case DialOutcome::kNoCarrier:
+        state_ = State::kCommand;
+        SendResult(kNoCarrier);
+        break;
+      case DialOutcome::kNoAnswer:
+        state_ = State::kCommand;
+        SendResult(kNoAnswer);
+        break;
+      case DialOutcome::kSilence:
+        break;
     }
   }
   if (state_ == State::kAnswering && !Before(now, eventAt_)) Connect();

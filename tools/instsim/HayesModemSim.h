@@ -3,17 +3,17 @@
 // numeric results, dialling with a chosen outcome, the "+++" escape with its guard
 // times, answer mode with RING, and an instrument behind it once connected. It runs on
 // the process clock: Poll() takes what the computer sent and moves the modem's timers.
-#include "tools/instsim/SimLine.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "tools/instsim/SimLine.h"
 
 namespace instsim {
 
 // What sits behind the modem on the far end of a call.
 class SimInstrument {
-public:
+ public:
   virtual ~SimInstrument() = default;
   virtual void Connected(std::string& reply) { (void)reply; }
   // Bytes from the computer; what the instrument answers goes into reply.
@@ -25,14 +25,14 @@ public:
 
 // Answers every byte with itself.
 class EchoInstrument : public SimInstrument {
-public:
+ public:
   void Received(const std::string& bytes, std::string& reply) override { reply += bytes; }
 };
 
 enum class DialOutcome { kConnect, kBusy, kNoDialTone, kNoCarrier, kNoAnswer, kSilence };
 
 class HayesModemSim {
-public:
+ public:
   explicit HayesModemSim(SimLine& line);
 
   void SetInstrument(SimInstrument* instrument) { instrument_ = instrument; }
@@ -54,9 +54,18 @@ public:
   int Register(int n) const { return n >= 0 && n < 100 ? regs_[n] : 0; }
 
   // Result codes.
-  enum Result { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4, kNoDialTone = 6, kBusy = 7, kNoAnswer = 8 };
+  enum Result {
+    kOk = 0,
+    kConnect = 1,
+    kRing = 2,
+    kNoCarrier = 3,
+    kError = 4,
+    kNoDialTone = 6,
+    kBusy = 7,
+    kNoAnswer = 8
+  };
 
-private:
+ private:
   enum class State { kCommand, kDialling, kAnswering, kOnline };
   void Reset();
   void CommandByte(uint8_t c, uint32_t now);

@@ -1,8 +1,9 @@
 #include "tools/instsim/SimLine.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace instsim {
 

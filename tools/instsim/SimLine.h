@@ -1,17 +1,17 @@
 #pragma once
 // The simulator's end of a serial line: bytes both ways, and the lines a modem or an
 // instrument drives (CD, DSR, RI) where the line has them.
-#include "platform/serial/FakePort.h"
-#include "platform/serial/SerialDevice.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/serial/FakePort.h"
+#include "platform/serial/SerialDevice.h"
+
 namespace instsim {
 
 class SimLine {
-public:
+ public:
   virtual ~SimLine() = default;
   // Bytes waiting from the computer (0 when none).
   virtual size_t Read(uint8_t* buf, size_t n) = 0;
@@ -25,7 +25,7 @@ public:
 
 // End 1 of a fake pair, whose lines the simulator drives for end 0.
 class FakeSimLine : public SimLine {
-public:
+ public:
   explicit FakeSimLine(platform::FakePortPair& pair, int end = 1);
   size_t Read(uint8_t* buf, size_t n) override;
   void Write(const std::string& bytes) override;
@@ -34,7 +34,7 @@ public:
   void SetRing(bool on) override { pair_.SetDrivenLine(end_, platform::kLineRi, on); }
   bool Dtr() override { return (pair_.ModemLines(1 - end_) & platform::kLineDtr) != 0; }
 
-private:
+ private:
   platform::FakePortPair& pair_;
   int end_;
   std::unique_ptr<platform::SerialDevice> device_;
@@ -42,7 +42,7 @@ private:
 
 // A terminal device or pty master: bytes only.
 class FdSimLine : public SimLine {
-public:
+ public:
   explicit FdSimLine(int fd) : fd_(fd) {}
   size_t Read(uint8_t* buf, size_t n) override;
   void Write(const std::string& bytes) override;
@@ -51,7 +51,7 @@ public:
   void SetRing(bool) override {}
   bool Dtr() override { return true; }
 
-private:
+ private:
   int fd_;
 };
 

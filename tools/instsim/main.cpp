@@ -3,16 +3,17 @@
 //
 //   instsim --modem [--link PATH] [--dial connect|busy|no-dial-tone|no-carrier|
 //            no-answer|silence] [--call-after SECONDS] [--echo-instrument]
-#include "tools/instsim/HayesModemSim.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
+
+#include "tools/instsim/HayesModemSim.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ bool ParseOutcome(const std::string& text, instsim::DialOutcome& out) {
   struct {
     const char* name;
     instsim::DialOutcome outcome;
-  } const table[] = {{"connect", instsim::DialOutcome::kConnect},       {"busy", instsim::DialOutcome::kBusy},
-                     {"no-dial-tone", instsim::DialOutcome::kNoDialTone}, {"no-carrier", instsim::DialOutcome::kNoCarrier},
-                     {"no-answer", instsim::DialOutcome::kNoAnswer},   {"silence", instsim::DialOutcome::kSilence}};
+  } const table[] = {
+      {"connect", instsim::DialOutcome::kConnect},         {"busy", instsim::DialOutcome::kBusy},
+      {"no-dial-tone", instsim::DialOutcome::kNoDialTone}, {"no-carrier", instsim::DialOutcome::kNoCarrier},
+      {"no-answer", instsim::DialOutcome::kNoAnswer},      {"silence", instsim::DialOutcome::kSilence}};
   for (const auto& row : table)
     if (text == row.name) {
       out = row.outcome;

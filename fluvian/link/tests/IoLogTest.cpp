@@ -1,14 +1,13 @@
 // The I/O log's lines, its open modes and the masking of passwords on every path.
-#include "fluvian/link/IoLog.h"
-#include "fluvian/shell/ErrorCodes.h"
-#include "fluvian/shell/ProgramSettings.h"
-
-#include "platform/system/Files.h"
-#include "platform/testsupport/TestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include "fluvian/link/IoLog.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "platform/system/Files.h"
+#include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
 
@@ -56,8 +55,8 @@ TEST_F(IoLog, LineForms) {
 
 TEST(IoLogEscape, SizeLimits) {
   EXPECT_EQ("ab<CR>", IoLogEscape("ab\r", 10));
-  EXPECT_EQ("", IoLogEscape("abcdef", 5));         // longer than the room: nothing
-  EXPECT_EQ("ab", IoLogEscape("ab\001", 6));        // " 0x01 " would not fit in 5
+  EXPECT_EQ("", IoLogEscape("abcdef", 5));    // longer than the room: nothing
+  EXPECT_EQ("ab", IoLogEscape("ab\001", 6));  // " 0x01 " would not fit in 5
   EXPECT_EQ(" 0xE4 ", IoLogEscape("\xE4", 10));
 }
 
@@ -132,8 +131,8 @@ TEST_F(IoLog, NoPasswordInTheClearOnAnyPath) {
     IoLogCommandComplete(0);
   }
   IoLogSent("?SETPW=" + typed);
-  IoLogResponse("?SETPW=" + typed + "\r\n");      // an echo of the command
-  IoLogResponse("?SECURE=" + plain + ",0\r\n");   // the password in a reply
+  IoLogResponse("?SETPW=" + typed + "\r\n");     // an echo of the command
+  IoLogResponse("?SECURE=" + plain + ",0\r\n");  // the password in a reply
   IoLogText("echo " + transfer + " and " + typed);
   IoLogResult("Failed " + plain, 59);
   for (char c : "x" + plain + "y" + transfer.substr(0, 3)) IoLogChar(uint8_t(c));

@@ -1,17 +1,17 @@
 // The seam's two devices: termios on a pty, and the fake pair.
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "platform/serial/FakePort.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <asm/termbits.h>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {

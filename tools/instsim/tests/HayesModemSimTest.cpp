@@ -1,9 +1,8 @@
 // The modem simulator driven byte by byte from the computer's end of a fake pair.
-#include "tools/instsim/HayesModemSim.h"
+#include <gtest/gtest.h>
 
 #include "platform/system/Clock.h"
-
-#include <gtest/gtest.h>
+#include "tools/instsim/HayesModemSim.h"
 
 namespace {
 
@@ -19,9 +18,7 @@ struct SimBench {
   instsim::EchoInstrument instrument;
 
   SimBench() { sim.SetInstrument(&instrument); }
-  void Send(const std::string& text) {
-    computer->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  }
+  void Send(const std::string& text) { computer->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
   // Lets ms pass in steps of 10 ms, the simulator polling at each.
   void Run(int ms) {
     for (int t = 0; t < ms; t += 10) {

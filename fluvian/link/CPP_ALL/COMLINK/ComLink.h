@@ -2,13 +2,13 @@
 // The abstract serial port of the instrument link and its implementation over the
 // platform's serial device (a terminal device, or a fake end in tests). Reads never
 // block; every wait above this layer polls and calls Idle between polls.
-#include "fluvian/link/CPP_ALL/COMLINK/CommErrors.h"
-#include "platform/serial/SerialDevice.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "fluvian/link/CPP_ALL/COMLINK/CommErrors.h"
+#include "platform/serial/SerialDevice.h"
 
 // Four 2-bit fields per byte, lowest bits first; each holds LineControl(line, -1).
 struct LineStatus {
@@ -29,7 +29,7 @@ struct BufferStatus {
 };
 
 class ComLink {
-public:
+ public:
   explicit ComLink(uint32_t portIndex = 0) : portIndex_(portIndex) {}
   virtual ~ComLink() = default;
   ComLink(const ComLink&) = delete;
@@ -65,7 +65,7 @@ public:
   // Idle waits no longer than that.
   void LimitNextWait(int ms) { waitLimitMs_ = ms < 1 ? 1 : ms; }
 
-protected:
+ protected:
   // The poll step of the next Idle, at most; 0 when no limit was given.
   int TakeWaitLimit() {
     int limit = waitLimitMs_;
@@ -83,7 +83,7 @@ protected:
 
 // The serial port: one per port index at a time in the process.
 class SerialPort : public ComLink {
-public:
+ public:
   // Opens the port (through platform::OpenComDevice) unless noOpen is set; callers test
   // LastError() afterwards.
   SerialPort(uint32_t portIndex, uint32_t rxSize, uint32_t txSize, bool noOpen = false);
@@ -142,7 +142,7 @@ public:
   int OpenErrno() const { return openErrno_; }
   bool IsOpen() const { return device_ != nullptr; }
 
-private:
+ private:
   void AccumulateErrors();
   int ApplyFlow();
   void FillReadBuffer();

@@ -4,8 +4,26 @@
 #include <cstring>
 
 const ModemDescription HAYES_DEFAULT_DESCRIPTION = {
-    "Hayes compatible", "AT", "\r", "X1 V1 S0=0", "DT", "DP", "~~~+++~~~ATH0", "Z", "S%d=%d", "S%d?",
-    "S0=1", "S0=0", "A", "E1", "E0", "O", "H0", "H1", "V0", "V1",
+    "Hayes compatible",
+    "AT",
+    "\r",
+    "X1 V1 S0=0",
+    "DT",
+    "DP",
+    "~~~+++~~~ATH0",
+    "Z",
+    "S%d=%d",
+    "S%d?",
+    "S0=1",
+    "S0=0",
+    "A",
+    "E1",
+    "E0",
+    "O",
+    "H0",
+    "H1",
+    "V0",
+    "V1",
     {"M0", "M1", "M2", "", ""},
     {"X0", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "", ""},
 };
@@ -159,8 +177,12 @@ int HayesModem::HangUp() {
 }
 
 int HayesModem::Reset() { return SendCommand(description_ ? description_->reset.c_str() : nullptr, true); }
-int HayesModem::AutoAnswerOn() { return SendCommand(description_ ? description_->autoAnswerOn.c_str() : nullptr, true); }
-int HayesModem::AutoAnswerOff() { return SendCommand(description_ ? description_->autoAnswerOff.c_str() : nullptr, true); }
+int HayesModem::AutoAnswerOn() {
+  return SendCommand(description_ ? description_->autoAnswerOn.c_str() : nullptr, true);
+}
+int HayesModem::AutoAnswerOff() {
+  return SendCommand(description_ ? description_->autoAnswerOff.c_str() : nullptr, true);
+}
 int HayesModem::SendInitString() { return SendCommand(description_ ? description_->init.c_str() : nullptr, true); }
 int HayesModem::EchoOn() { return SendCommand(description_ ? description_->echoOn.c_str() : nullptr, true); }
 int HayesModem::EchoOff() { return SendCommand(description_ ? description_->echoOff.c_str() : nullptr, true); }
@@ -168,8 +190,12 @@ int HayesModem::Answer() { return SendCommandNoWait(description_ ? description_-
 int HayesModem::Online() { return SendCommandNoWait(description_ ? description_->online.c_str() : nullptr, true); }
 int HayesModem::OnHook() { return SendCommand(description_ ? description_->onHook.c_str() : nullptr, true); }
 int HayesModem::OffHook() { return SendCommand(description_ ? description_->offHook.c_str() : nullptr, true); }
-int HayesModem::NumericResults() { return SendCommand(description_ ? description_->numericResults.c_str() : nullptr, true); }
-int HayesModem::VerboseResults() { return SendCommand(description_ ? description_->verboseResults.c_str() : nullptr, true); }
+int HayesModem::NumericResults() {
+  return SendCommand(description_ ? description_->numericResults.c_str() : nullptr, true);
+}
+int HayesModem::VerboseResults() {
+  return SendCommand(description_ ? description_->verboseResults.c_str() : nullptr, true);
+}
 
 int HayesModem::SetSpeaker(int level) {
   if (!description_) return COMM_ERR_MODEM_NOT_READY;

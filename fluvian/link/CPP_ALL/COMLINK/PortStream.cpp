@@ -1,12 +1,10 @@
 #include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
 
-#include "platform/system/Clock.h"
-
 #include <cstring>
 
-int32_t ElapsedSince(uint32_t startTick) {
-  return int32_t(platform::CurrentClock().TickCount() - startTick);
-}
+#include "platform/system/Clock.h"
+
+int32_t ElapsedSince(uint32_t startTick) { return int32_t(platform::CurrentClock().TickCount() - startTick); }
 
 LineSettings::LineSettings(PortStream* stream) {
   if (stream) Attach(stream);

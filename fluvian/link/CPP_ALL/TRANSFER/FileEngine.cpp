@@ -1,15 +1,16 @@
 #include "fluvian/link/CPP_ALL/TRANSFER/FileEngine.h"
 
-#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
-#include "platform/system/Clock.h"
-
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <algorithm>
+
+#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
+#include "platform/system/Clock.h"
 
 namespace {
 // How deep a recursive search descends.

@@ -8,7 +8,7 @@
 #include <vector>
 
 class FileEngine {
-public:
+ public:
   virtual ~FileEngine() = default;
   // flags: kSearchRecursive to descend into sub-directories, kSearchDirectories to
   // list directories too.
@@ -37,7 +37,7 @@ public:
   void SetDateTime(int year, int month, int day, int hour, int minute, int second);
   void GetDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second) const;
 
-protected:
+ protected:
   int year_ = 1970, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0;
   int64_t sizeCache_ = -1;
 };
@@ -46,7 +46,7 @@ protected:
 // or white space; the name part may hold the wildcards '*' and '?', matched without
 // regard to case. Matches come in sorted order.
 class DiskFileEngine : public FileEngine {
-public:
+ public:
   ~DiskFileEngine() override;
   int BeginSearch(const char* fileSpec, uint32_t flags) override;
   int Open(const std::string& name, const std::string& mode) override;
@@ -64,7 +64,7 @@ public:
   int Flush() override;
   std::string CurrentName() const override { return current_; }
 
-private:
+ private:
   void Walk(const std::string& dir, const std::string& pattern, int depth, std::vector<std::string>& out) const;
   std::string spec_;
   uint32_t flags_ = 0;

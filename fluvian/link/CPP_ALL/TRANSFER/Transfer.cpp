@@ -1,9 +1,9 @@
 #include "fluvian/link/CPP_ALL/TRANSFER/Transfer.h"
 
-#include "platform/system/Clock.h"
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform/system/Clock.h"
 
 namespace {
 constexpr int kWriteCharTimeoutMs = 30000;
@@ -12,7 +12,7 @@ constexpr uint8_t kCan = 0x18, kBackspace = 0x08;
 }  // namespace
 
 const char* const TransferMonitor::kBlockCheckNames[5] = {"Not Determined", "1 Byte Checksum", "2 Byte Checksum",
-                                                           "16 bit CRC", "32 bit CRC"};
+                                                          "16 bit CRC", "32 bit CRC"};
 
 int TransferMonitor::Reset(uint32_t dir) {
   direction = dir;

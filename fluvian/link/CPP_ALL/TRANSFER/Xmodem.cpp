@@ -1,13 +1,13 @@
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 
-#include "fluvian/link/IoLog.h"
-#include "platform/system/Clock.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "fluvian/link/IoLog.h"
+#include "platform/system/Clock.h"
 
 int32_t TransferGaugeBase = 0;
 int32_t TransferGaugeSpan = 0;

@@ -1,14 +1,13 @@
 // The port and its stream over the fake pair in virtual time, and over a real pty.
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "FakeLink.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <asm/termbits.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -125,8 +124,8 @@ TEST(PortStream, WriteLineEndings) {
     int result;
     std::string sent;
   } cases[] = {
-      {"AT", -3, 4, "AT\r\n"}, {"AT", -2, 3, "AT\n"},   {"AT", -1, 2, "AT"}, {"AT", 'Z', 3, "ATZ"},
-      {"AT", 256, 0, ""},      {"AT", -4, 0, ""},       {nullptr, -3, 0, ""},
+      {"AT", -3, 4, "AT\r\n"}, {"AT", -2, 3, "AT\n"}, {"AT", -1, 2, "AT"},  {"AT", 'Z', 3, "ATZ"},
+      {"AT", 256, 0, ""},      {"AT", -4, 0, ""},     {nullptr, -3, 0, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.result, link.stream->WriteLine(c.text, c.ending)) << c.ending;

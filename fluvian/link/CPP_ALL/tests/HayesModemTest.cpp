@@ -1,9 +1,9 @@
 // The Hayes modem class over the fake port, alone and against the modem simulator.
+#include <gtest/gtest.h>
+
 #include "FakeLink.h"
 #include "fluvian/link/CPP_ALL/COMLINK/HayesModem.h"
 #include "tools/instsim/HayesModemSim.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Interoperability with lrzsz over a socat pty pair: our receiver against sx, sx -k and
 // sb, our sender against rx -c and rx. The transfers run in real time but end as soon
 // as the peers do; the peers are killed at the end whatever happened.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
 #include "PtyPeers.h"
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
 
 using testsupport::ReadFile;
 using testsupport::SameBytes;
@@ -33,7 +33,7 @@ std::string Pattern(size_t n) {
 constexpr int kPeerEnded = -1;
 
 class RecordingMonitor : public TransferMonitor {
-public:
+ public:
   explicit RecordingMonitor(ptypeers::Process* peer = nullptr) : peer_(peer) {}
   void Message(const std::string& text) override { messages += text + "\n"; }
   int CheckAbort() override {
@@ -42,7 +42,7 @@ public:
   }
   std::string messages;
 
-private:
+ private:
   ptypeers::Process* peer_;
 };
 
@@ -54,7 +54,7 @@ void ExpectDoneOrFinalAckLost(int rc, const std::string& messages) {
 }
 
 class Lrzsz : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     for (const char* tool : {"socat", "sx", "sb", "rx"})
       if (!ptypeers::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh)";

@@ -8,7 +8,7 @@
 namespace ptypeers {
 
 class Process {
-public:
+ public:
   Process() = default;
   ~Process() { Kill(); }
   Process(const Process&) = delete;
@@ -24,7 +24,7 @@ public:
   void Kill();
   int Pid() const { return pid_; }
 
-private:
+ private:
   int pid_ = -1;
   int exitCode_ = -1;  // once reaped
   int err_ = -1;
@@ -33,12 +33,12 @@ private:
 
 // socat joining two ptys, reachable by the links dir/ptyA and dir/ptyB.
 class SocatPair {
-public:
+ public:
   explicit SocatPair(const std::string& dir);
   bool Ok() const { return ok_; }
   std::string a, b;
 
-private:
+ private:
   Process socat_;
   bool ok_ = false;
 };

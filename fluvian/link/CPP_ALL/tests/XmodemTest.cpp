@@ -1,10 +1,10 @@
 // XMODEM receiver and sender against scripted peers on the fake port, in virtual time.
+#include <gtest/gtest.h>
+
 #include "FakeLink.h"
 #include "XmodemPeers.h"
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 using testsupport::ReadFile;
 using testsupport::SameBytes;
@@ -23,7 +23,7 @@ std::string Pattern(size_t n, uint32_t seed = 7) {
 }
 
 class RecordingMonitor : public TransferMonitor {
-public:
+ public:
   void Message(const std::string& text) override { messages += text + "\n"; }
   std::string messages;
 };
@@ -155,7 +155,8 @@ TEST_F(XmodemReceive, TenSilencesGiveTimeoutAfterFiftySeconds) {
   EXPECT_LT(took, 53000u);  // plus the cancel's one-second pause
   std::string out = link.pair.TakeWritten(0);
   // Three "C", then NAK from the fall-back on; ten start characters before the cancel.
-  EXPECT_TRUE(SameBytes(std::string("CCC") + std::string(8, '\x15') + std::string(10, '\x18') + std::string(10, '\x08'), out));
+  EXPECT_TRUE(
+      SameBytes(std::string("CCC") + std::string(8, '\x15') + std::string(10, '\x18') + std::string(10, '\x08'), out));
 }
 
 TEST_F(XmodemReceive, BlockZeroOfABatchSenderIsSurvived) {
@@ -314,7 +315,8 @@ TEST(XmodemChecks, CrcAndChecksumOfKnownTexts) {
   const std::string text = "123456789";
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   EXPECT_EQ(0x31C3u, Crc16().Compute(p, text.size(), 0));
-  EXPECT_EQ(uint32_t((0x31 + 0x32 + 0x33 + 0x34 + 0x35 + 0x36 + 0x37 + 0x38 + 0x39) & 0xFF), Checksum().Compute(p, text.size(), 0));
+  EXPECT_EQ(uint32_t((0x31 + 0x32 + 0x33 + 0x34 + 0x35 + 0x36 + 0x37 + 0x38 + 0x39) & 0xFF),
+            Checksum().Compute(p, text.size(), 0));
 }
 
 }  // namespace
