@@ -46,7 +46,7 @@ class FileTransfer {
   FileTransfer(const FileTransfer&) = delete;
   FileTransfer& operator=(const FileTransfer&) = delete;
 
-  virtual int Send(const char* fileSpec) = 0;
+  virtual int Send(const char* filePattern) = 0;
   virtual int Receive(const char* fileName) = 0;
   // Uses the caller's engine (not owned): 1, or 0 for none.
   virtual int SetFileEngine(FileEngine* engine);

@@ -432,12 +432,12 @@ int XmodemTransfer::WaitAnswer() {
   return -1;
 }
 
-int XmodemTransfer::Send(const char* fileSpec) {
+int XmodemTransfer::Send(const char* filePattern) {
   monitor_->Reset(1);
   settleMs_ = 0;
   cancelSent_ = false;
   if (!Allocate()) return monitor_->status;
-  engine_->BeginSearch(fileSpec, 0);
+  engine_->BeginSearch(filePattern, 0);
   RestoreCrc();
   if (!engine_->FindNext()) {
     Finish();

@@ -32,7 +32,7 @@ class XmodemTransfer : public BufferedTransfer {
  public:
   XmodemTransfer(PortStream* stream, TransferMonitor* monitor);
 
-  int Send(const char* fileSpec) override;
+  int Send(const char* filePattern) override;
   int Receive(const char* fileName) override;
   int Allocate() override;
   virtual int ReceiveKnownSize(const char* fileName, uint32_t totalBytes);
