@@ -181,7 +181,9 @@ int SerialPort::Idle() {
   }
   long queued = writeBlocked_ ? device_->OutputCount() : 0;
   if (queued > 0 && step > kDrainPollMs) step = kDrainPollMs;
-  device_->Wait(step, writeBlocked_);
+  // Room in the device is worth waiting for only when the device itself refused bytes;
+  // a queue held at our own send size would report room at once.
+  device_->Wait(step, deviceFull_);
   return 0;
 }
 
@@ -391,10 +393,12 @@ int SerialPort::Write(const uint8_t* buffer, int count) {
   long taken = n > 0 ? device_->Write(buffer, size_t(n)) : 0;
   if (taken < 0) {
     writeBlocked_ = true;
+    deviceFull_ = false;
     Fail(MapErrno(int(-taken)));
     return 0;
   }
   writeBlocked_ = taken < count;
+  deviceFull_ = taken < n;
   if (taken < count) lastError_ = COMM_ERR_WRITE_INCOMPLETE;
   return int(taken);
 }

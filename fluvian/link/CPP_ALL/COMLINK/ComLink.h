@@ -164,7 +164,8 @@ class SerialPort : public ComLink {
   uint32_t xoffLimit_ = 128;
   uint8_t eventChar_ = 0;
   uint32_t eventMask_ = 0;
-  bool writeBlocked_ = false;
+  bool writeBlocked_ = false;  // the last write took less than asked
+  bool deviceFull_ = false;    // ... because the device refused bytes
   std::string devicePath_;
   int openErrno_ = 0;
   // Reads pull what the device holds into this buffer, so that a byte-by-byte reader

@@ -171,9 +171,10 @@ int HayesModem::HangUp() {
   if (!stream_) return COMM_ERR_MODEM_NOT_READY;
   if (SendCommand(description_->hangUp.c_str(), false) != 0) return COMM_ERR_NOT_SUPPORTED;
   if (int idle = Pause(100); idle < 0) return idle;
-  ::LineControl control(stream_);
-  control.ReadStatus();
-  return control.CarrierDetect() ? COMM_ERR_GENERAL : 0;
+  ::LineControl* control = stream_->Control();
+  if (!control) return COMM_ERR_GENERAL;
+  control->ReadStatus();
+  return control->CarrierDetect() ? COMM_ERR_GENERAL : 0;
 }
 
 int HayesModem::Reset() { return SendCommand(description_ ? description_->reset.c_str() : nullptr, true); }

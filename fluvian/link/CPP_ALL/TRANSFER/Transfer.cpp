@@ -113,7 +113,9 @@ int BufferedTransfer::WriteBuffer(const uint8_t* buffer, int count) {
   if (done >= count) return count;
   for (;;) {
     int before = done;
-    while (done < count && stream_->Port()->WriteChar(buffer[done]) == 0) ++done;
+    // What the send queue takes now, in one call rather than byte by byte.
+    int n = stream_->Write(buffer + done, count - done);
+    if (n > 0) done += n;
     if (done >= count) return 0;
     int elapsed = ElapsedSince(start);
     if (done == before && elapsed >= kWriteBufferTimeoutMs) {
