@@ -186,6 +186,21 @@ TEST_F(XmodemReceive, OnePercentLineNoiseStillGivesAnExactFile) {
   if (HasFailure()) std::cerr << monitor.messages.substr(0, 3000);
 }
 
+TEST_F(XmodemReceive, MovesTheActivityGaugeByTheNextBlockExpected) {
+  xpeer::Sender sender(link.pair, Pattern(4 * 1024));
+  RunPeer(sender);
+  std::vector<int> percents;
+  SetTransferGaugeHook([&percents](int p) { percents.push_back(p); });
+  TransferGaugeBase = 10;
+  TransferGaugeSpan = 50;
+  TransferGaugeBlocks = 4;
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  SetTransferGaugeHook({});
+  TransferGaugeBase = TransferGaugeSpan = TransferGaugeBlocks = 0;
+  EXPECT_EQ((std::vector<int>{35, 47, 60, 72, 72}), percents);
+}
+
 TEST_F(XmodemReceive, UnwritableFileFailsToOpen) {
   xpeer::Sender sender(link.pair, Pattern(128));
   RunPeer(sender);
