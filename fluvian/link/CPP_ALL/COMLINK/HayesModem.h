@@ -80,6 +80,8 @@ class HayesModem {
  protected:
   ~HayesModem() = default;
   int SendBytes(bool wait);
+  // Sends one command of the description, with the prefix.
+  int SendEntry(const std::string ModemDescription::*entry, bool wait);
   int Pause(int ms);
 
   int commandDelay_ = 0;

@@ -19,6 +19,10 @@ using HayesModemAlone = ModemFixture;
 
 TEST_F(HayesModemAlone, ComposesCommandsAndTimesPauses) {
   EXPECT_EQ(COMM_ERR_MODEM_NOT_READY, modem.SendCommand("Z", true));
+  EXPECT_EQ(COMM_ERR_MODEM_NOT_READY, modem.Reset());
+  EXPECT_EQ(COMM_ERR_MODEM_NOT_READY, modem.HangUp());
+  EXPECT_EQ(COMM_ERR_MODEM_NOT_READY, modem.SetSpeaker(1));
+  EXPECT_EQ(nullptr, modem.QueryRegister(0));
   Ready();
   link.pair.TakeWritten(0);
   EXPECT_EQ(0, modem.SendCommand("Z", true));
