@@ -31,6 +31,24 @@ const ModemDescription HAYES_DEFAULT_DESCRIPTION = {
 namespace {
 constexpr int kPauseMs = 500;
 constexpr int kLinePollMs = 55;
+
+// The register formats come from the modem list, which users edit: one is used as a
+// format only when it holds exactly the expected number of "%d" and nothing else.
+bool RegisterFormatOk(const std::string& format, int numbers) {
+  int found = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      ++i;
+    } else if (i + 1 < format.size() && format[i + 1] == 'd') {
+      ++found;
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return found == numbers;
+}
 }  // namespace
 
 HayesModem::HayesModem() = default;
@@ -212,6 +230,7 @@ int HayesModem::SetResultSet(int set) {
 
 int HayesModem::SetRegister(int reg, int value) {
   if (!stream_ || !description_) return COMM_ERR_MODEM_NOT_READY;
+  if (!RegisterFormatOk(description_->setRegister, 2)) return COMM_ERR_BAD_ARGUMENT;
   char text[512];
   std::snprintf(text, sizeof text, description_->setRegister.c_str(), reg, value);
   return SendCommand(text, true);
@@ -220,6 +239,7 @@ int HayesModem::SetRegister(int reg, int value) {
 const char* HayesModem::QueryRegister(int reg) {
   if (!stream_) return nullptr;
   stream_->PurgeInput(0);
+  if (!RegisterFormatOk(description_->queryRegister, 1)) return nullptr;
   const char* savedExpected = expected_;
   expected_ = nullptr;
   char text[64];

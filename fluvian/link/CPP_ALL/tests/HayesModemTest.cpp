@@ -46,6 +46,20 @@ TEST_F(HayesModemAlone, ComposesCommandsAndTimesPauses) {
   EXPECT_EQ("ATDP" + std::string(37, '5') + "\r", link.pair.TakeWritten(0));
 }
 
+TEST_F(HayesModemAlone, RegisterFormatsFromTheModemListAreChecked) {
+  ModemDescription d = HAYES_DEFAULT_DESCRIPTION;
+  d.setRegister = "S%s=%d";
+  d.queryRegister = "S%d?%n";
+  ASSERT_EQ(0, modem.Initialize(link.stream.get(), &d));
+  link.pair.TakeWritten(0);
+  EXPECT_EQ(COMM_ERR_BAD_ARGUMENT, modem.SetRegister(0, 1));
+  EXPECT_EQ(nullptr, modem.QueryRegister(0));
+  EXPECT_EQ("", link.pair.TakeWritten(0));
+  d.setRegister = "S%d=%d";
+  EXPECT_EQ(0, modem.SetRegister(7, 45));
+  EXPECT_EQ("ATS7=45\r", link.pair.TakeWritten(0));
+}
+
 TEST_F(HayesModemAlone, ReadLineEndsAtCrAndCountsIdleTime) {
   Ready();
   char line[64];
