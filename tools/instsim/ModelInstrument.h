@@ -1,0 +1,93 @@
+#pragma once
+// A simulated instrument model behind a serial line: cuts the computer's bytes into
+// command lines, carries out the model's answers, and moves the XMODEM transfers that
+// the answers ask for (the instrument sends program and channel data, and receives an
+// uploaded program). The transfers are driven by the bytes that arrive, so the model
+// works behind the modem simulator as well as on a direct line.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "tools/instsim/HayesModemSim.h"
+#include "tools/instsim/instrument/InstrumentModel.h"
+#include "tools/instsim/instrument/LineAssembler.h"
+
+namespace instsim {
+
+// The sending side of XMODEM: 1024-byte blocks with CRC-16 when the receiver starts with
+// 'C', 128-byte blocks with a checksum when it starts with NAK.
+class XmodemBlockSender {
+ public:
+  void Start(std::string data);
+  bool Active() const { return state_ != State::kIdle; }
+  // Consumes the receiver's answers; what goes out is appended to out.
+  void Feed(const std::string& in, std::string& out);
+
+ private:
+  enum class State { kIdle, kWaitStart, kWaitAck, kWaitEotAck };
+  std::string Frame() const;
+  State state_ = State::kIdle;
+  std::string data_;
+  size_t pos_ = 0;
+  size_t blockSize_ = 1024;
+  bool crc_ = true;
+  uint8_t block_ = 1;
+  int retries_ = 0;
+  int cans_ = 0;
+};
+
+// The receiving side: asks with 'C' (again every few seconds until the sender starts),
+// takes 128- and 1024-byte blocks with CRC-16, and ends at EOT.
+class XmodemBlockReceiver {
+ public:
+  void Start(std::string& out);
+  bool Active() const { return active_; }
+  // Consumes the sender's bytes; returns true when the transfer has ended (Complete()
+  // tells how).
+  bool Feed(const std::string& in, std::string& out);
+  void Poll(std::string& out);
+  bool Complete() const { return complete_; }
+  const std::vector<uint8_t>& Data() const { return data_; }
+
+ private:
+  bool active_ = false, complete_ = false, started_ = false;
+  std::string buffer_;
+  std::vector<uint8_t> data_;
+  uint8_t expected_ = 1;
+  uint32_t askedAt_ = 0;
+};
+
+class ModelInstrument : public SimInstrument {
+ public:
+  explicit ModelInstrument(InstrumentModel& model) : model_(model) {}
+  void Received(const std::string& bytes, std::string& reply) override;
+  void Poll(std::string& reply) override;
+  void Disconnected() override;
+  // A line drop the last answer asked for (taken once).
+  LineDrop TakeDrop();
+
+ private:
+  void Run(std::string& reply);
+  InstrumentModel& model_;
+  LineAssembler lines_;
+  std::deque<ReplyStep> steps_;
+  XmodemBlockSender sender_;
+  XmodemBlockReceiver receiver_;
+  std::string repeat_;
+  LineDrop drop_ = LineDrop::kNone;
+};
+
+// An instrument on a direct cable: DSR on while it is powered; a requested DSR drop
+// lowers it. Pump() serves whatever the computer has sent.
+class DirectInstrumentServer {
+ public:
+  DirectInstrumentServer(SimLine& line, ModelInstrument& instrument);
+  void Pump();
+
+ private:
+  SimLine& line_;
+  ModelInstrument& instrument_;
+};
+
+}  // namespace instsim
