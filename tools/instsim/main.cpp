@@ -1,8 +1,11 @@
 // instsim: serves simulated equipment on a pseudo-terminal, for demonstrations and
 // manual tests of the link. Prints the device path to open (and links it to --link).
 //
-//   instsim --modem [--link PATH] [--dial connect|busy|no-dial-tone|no-carrier|
-//            no-answer|silence] [--call-after SECONDS] [--echo-instrument]
+//   instsim [--modem] [--instrument MODEL] [--link PATH] [--dial connect|busy|
+//            no-dial-tone|no-carrier|no-answer|silence] [--call-after SECONDS]
+//            [--echo-instrument]
+// MODEL is one of Q1A Q1D Q2A Q2B Q3A Q4A Q5A Q6A Q9A PDX-I PDX-II; without --modem the
+// instrument is on a direct cable.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -11,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "tools/instsim/HayesModemSim.h"
+#include "tools/instsim/ModelInstrument.h"
 
 namespace {
 
@@ -38,15 +43,27 @@ bool ParseOutcome(const std::string& text, instsim::DialOutcome& out) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: instsim --modem [--link PATH] [--dial connect|busy|no-dial-tone|no-carrier|no-answer|silence]\n"
-               "               [--call-after SECONDS] [--echo-instrument]\n");
+               "usage: instsim [--modem] [--instrument MODEL] [--link PATH]\n"
+               "               [--dial connect|busy|no-dial-tone|no-carrier|no-answer|silence]\n"
+               "               [--call-after SECONDS] [--echo-instrument]\n"
+               "MODEL: Q1A Q1D Q2A Q2B Q3A Q4A Q5A Q6A Q9A PDX-I PDX-II\n");
   return 2;
+}
+
+bool ParseModel(const std::string& text, instsim::Model& out) {
+  for (instsim::Model m : instsim::AllModels())
+    if (text == instsim::ModelName(m)) {
+      out = m;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool modem = false, echo = false;
+  bool modem = false, echo = false, withModel = false;
+  instsim::InstrumentOptions options;
   std::string link;
   instsim::DialOutcome outcome = instsim::DialOutcome::kConnect;
   int callAfter = -1;
@@ -54,6 +71,9 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--modem") {
       modem = true;
+    } else if (a == "--instrument" && i + 1 < argc) {
+      if (!ParseModel(argv[++i], options.model)) return Usage();
+      withModel = true;
     } else if (a == "--echo-instrument") {
       echo = true;
     } else if (a == "--link" && i + 1 < argc) {
@@ -66,7 +86,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (!modem) return Usage();
+  if (!modem && !withModel) return Usage();
 
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -91,14 +111,23 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   instsim::FdSimLine line(master);
   instsim::HayesModemSim sim(line);
-  instsim::EchoInstrument instrument;
-  if (echo) sim.SetInstrument(&instrument);
+  instsim::EchoInstrument echoInstrument;
+  instsim::InstrumentModel model(options);
+  instsim::ModelInstrument modelInstrument(model);
+  if (withModel) sim.SetInstrument(&modelInstrument);
+  else if (echo) sim.SetInstrument(&echoInstrument);
   sim.SetDialOutcome(outcome);
+  std::unique_ptr<instsim::DirectInstrumentServer> direct;
+  if (!modem) direct = std::make_unique<instsim::DirectInstrumentServer>(line, modelInstrument);
   int waited = 0;
   while (!stopRequested) {
     pollfd p{master, POLLIN, 0};
     ::poll(&p, 1, 10);
     waited += 10;
+    if (direct) {
+      direct->Pump();
+      continue;
+    }
     if (callAfter >= 0 && waited >= callAfter * 1000) {
       callAfter = -1;
       sim.IncomingCall();
