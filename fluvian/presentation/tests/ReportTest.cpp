@@ -1,2 +1,211 @@
 #include <gtest/gtest.h>
-TEST(ReportTest, Placeholder) {}
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "fluvian/presentation/ReportWriters.h"
+#include "fluvian/presentation/tests/ReportFixtures.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/Units.h"
+#include "platform/system/Clock.h"
+#include "platform/testsupport/TestSupport.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::SameBytes;
+using testsupport::SourcePath;
+using testsupport::TestDirs;
+
+// Pins the zone and the clock for the whole program.
+class PinnedTime : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    clock_ = std::make_unique<platform::VirtualClock>(platform::LocalTime{2007, 3, 1, 12, 0, 0, 0, 4});
+    platform::SetClock(clock_.get());
+  }
+  void TearDown() override { platform::SetClock(nullptr); }
+
+ private:
+  std::unique_ptr<platform::VirtualClock> clock_;
+};
+const auto* const kPinned = ::testing::AddGlobalTestEnvironment(new PinnedTime);
+
+class RecordingUi : public MessageUi {
+ public:
+  void Message(const std::string&, const std::string& text, bool, int) override { messages.push_back(text); }
+  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+  std::vector<std::string> messages;
+};
+
+struct ScopedUi {
+  RecordingUi ui;
+  ScopedUi() { SetMessageUi(&ui); }
+  ~ScopedUi() { SetMessageUi(nullptr); }
+};
+
+struct Options {
+  bool csv = false;
+  int dataFormat = 0;
+  int stampAtEnd = 0;
+  int averaging = 0;
+  int dayStart = 0, dayEnd = 0;
+  bool header = true;
+  int use24Hour = 1;
+  uint32_t sections = 0x7FD;  // everything
+  bool automatic = false;
+  bool flow = true;
+  int levelUnit = 9;
+  int columnWidth = 10;
+  int multiplier = 1000;
+  DateTime start{1, 31, 7, 12, 0};
+  DateTime end{2, 1, 7, 12, 0};
+};
+
+// What the report window hands the engine: every channel included under its type's name,
+// flow 1 from level 1 through the file's own device.
+struct Report {
+  std::unique_ptr<ReportWriter> writer;
+  std::vector<ChannelSummary> channels;
+  ReportDevice device;
+  ReportHeaderRecord header;
+  ReportSettings settings;
+  std::vector<std::string> logged;
+  int rc = -1;
+
+  Report(const std::string& site, const std::string& out, const Options& o) {
+    ReportMessageSink sink;
+    if (o.automatic) sink = [this](const std::string& m) { logged.push_back(m); };
+    if (o.csv)
+      writer = std::make_unique<CsvReportWriter>(site, sink);
+    else
+      writer = std::make_unique<TextReportWriter>(site, sink);
+    int count = 0;
+    writer->GetChannelSummaries(count, nullptr);
+    channels.assign(size_t(count) + 3, ChannelSummary());
+    writer->GetChannelSummaries(count, channels.data());
+    for (int i = 0; i < count; ++i) {
+      ChannelSummary& c = channels[size_t(i)];
+      c.included = 1;
+      c.SetName(ChannelTypeName(c.channelType));
+      if (c.channelType == 4) c.unitCode = o.levelUnit;
+    }
+    for (int k = 0; k < 3; ++k) {
+      ChannelSummary& f = channels[size_t(count + k)];
+      f.channelType = int16_t(49 + k);
+      f.unitCode = 27;  // l/s
+      f.SetName(k == 0 ? "Fl\366de \"A\"" : "");
+    }
+    int programLoaded = 0;
+    if (writer->GetPrimaryDevice(device, programLoaded) == 0 && o.flow) {
+      channels[size_t(count)].included = 1;
+      settings.flowDevices[0] = &device;
+      settings.flowLevelType[0] = 4;
+      settings.convertDevice[0] = 1;
+    }
+    header.flags = HEADER_LOGGER_TYPE | HEADER_DESCRIPTION | HEADER_SITE_ID | HEADER_TITLE | HEADER_INFO1;
+    header.title = "Veckorapport";
+    header.description = "Dagvatten, utlopp 3";
+    header.info1 = "Kontrollerad";
+    settings.startTime = o.start;
+    settings.endTime = o.end;
+    settings.dayStart = DateTime(0, 0, 0, uint16_t(o.dayStart), 0);
+    settings.dayEnd = DateTime(0, 0, 0, uint16_t(o.dayEnd), 0);
+    settings.sections = o.sections & ~uint32_t(o.header ? 0 : REPORT_HEADER);
+    settings.header = o.header ? &header : nullptr;
+    settings.averagingInterval = o.averaging;
+    settings.stampAtEnd = o.stampAtEnd;
+    settings.channels = channels.data();
+    settings.use24Hour = o.use24Hour;
+    settings.columnWidth = o.columnWidth;
+    settings.totalizerUnit = 4;
+    settings.totalizerMultiplier = o.multiplier;
+    settings.dataFormat = o.dataFormat;
+    settings.outputPath = out;
+    rc = writer->Generate(&settings, o.automatic);
+  }
+};
+
+bool UpdatingGoldens() {
+  const char* v = std::getenv("FLUVIAN_UPDATE_GOLDEN");
+  return v && std::string(v) == "1";
+}
+
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  const std::string path = SourcePath("fluvian/presentation/tests/golden/" + name);
+  if (UpdatingGoldens()) {
+    testsupport::WriteFile(path, actual);
+    return;
+  }
+  EXPECT_TRUE(SameBytes(ReadFile(path), actual)) << name;
+}
+
+struct GoldenCase {
+  const char* name;
+  Fixture fixture;
+  Options options;
+};
+
+Options With(std::initializer_list<std::function<void(Options&)>> changes) {
+  Options o;
+  for (auto& c : changes) c(o);
+  return o;
+}
+
+const GoldenCase kGoldenCases[] = {
+    {"mixed_text_start_none.txt", Fixture::Mixed, With({[](Options& o) { o.sections = 0x7FD; }})},
+    {"mixed_text_eu_end_15_window_12h.txt", Fixture::Mixed, With({[](Options& o) {
+       o.dataFormat = 1, o.stampAtEnd = 1, o.averaging = 15, o.dayStart = 6, o.dayEnd = 18, o.header = false,
+       o.use24Hour = 0, o.levelUnit = 8;
+     }})},
+    {"mixed_text_start_15_window.txt", Fixture::Mixed,
+     With({[](Options& o) { o.averaging = 15, o.dayStart = 6, o.dayEnd = 18, o.multiplier = 1; }})},
+    {"mixed_csv_start_15.csv", Fixture::Mixed, With({[](Options& o) { o.csv = true, o.averaging = 15; }})},
+    {"mixed_csv_eu_end_none_window.csv", Fixture::Mixed, With({[](Options& o) {
+       o.csv = true, o.dataFormat = 1, o.stampAtEnd = 1, o.dayStart = 6, o.dayEnd = 18, o.header = false,
+       o.use24Hour = 0;
+     }})},
+    {"mixed_csv_automatic.csv", Fixture::Mixed, With({[](Options& o) {
+       o.csv = true, o.automatic = true, o.averaging = 60, o.sections = REPORT_DATA | REPORT_HISTORY | REPORT_SPAN;
+     }})},
+    {"rain_text_offgrid.txt", Fixture::OffGridRain, With({[](Options& o) {
+       o.start = DateTime(6, 4, 7, 0, 0), o.end = DateTime(6, 4, 7, 23, 59), o.flow = false;
+     }})},
+};
+
+class ReportGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(ReportGoldenTest, WritesTheReportByteForByte) {
+  TestDirs dirs;
+  const GoldenCase& c = GetParam();
+  const std::string site = dirs.Path("0131.SIT");
+  ASSERT_TRUE(WriteFixture(c.fixture, site));
+  const std::string out = dirs.Path(c.name);
+  ScopedUi ui;
+  Report report(site, out, c.options);
+  ASSERT_EQ(report.rc, 0);
+  EXPECT_TRUE(ui.ui.messages.empty());
+  const std::string bytes = ReadFile(out);
+  ExpectGolden(c.name, bytes);
+  // Every line ends with CR LF.
+  for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
+    ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+  if (c.options.csv) {
+    const std::string command = "python3 '" + SourcePath("fluvian/presentation/tests/check_csv.py") + "' '" + out +
+                                "' '" + (c.options.dataFormat == 1 ? ";" : ",") + "'";
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportGoldenTest, ::testing::ValuesIn(kGoldenCases),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+}  // namespace

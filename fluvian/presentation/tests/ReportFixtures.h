@@ -1,0 +1,13 @@
+#pragma once
+// Small site files for the report tests, written through the site data library.
+#include <string>
+
+enum class Fixture {
+  Mixed,      // temperature 15 min, rain and level 5 min over one day across a month end
+  OffGridRain,  // rain only, 15 min, first value at 00:07
+  TableNoUnits, // a head/flow table device stored without units
+  Wide,       // one level channel holding 123456.789
+};
+
+// Writes the fixture to path; false when the site file could not be saved.
+bool WriteFixture(Fixture which, const std::string& path, int programAngle = 90);
