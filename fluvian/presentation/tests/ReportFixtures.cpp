@@ -119,6 +119,11 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
       }
       break;
     }
+    case Fixture::OneMinute: {
+      channels.Add(Channel(4, 9, 1, Time(2007, 6, 4, 0, 1), {0.1f, 0.2f, 0.3f}));
+      channels.Add(Channel(5, 45, 1, Time(2007, 6, 4, 0, 1), {1.0f, 1.1f, 1.2f}));
+      break;
+    }
     case Fixture::Wide: {
       channels.Add(Channel(4, 9, 15, Time(2007, 6, 4, 0, 15), {123456.789f, 1.5f}));
       break;

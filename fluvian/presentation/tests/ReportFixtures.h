@@ -7,6 +7,7 @@ enum class Fixture {
   OffGridRain,  // rain only, 15 min, first value at 00:07
   TableNoUnits, // a head/flow table device stored without units
   Wide,       // one level channel holding 123456.789
+  OneMinute,  // level and velocity logged every minute
 };
 
 // Writes the fixture to path; false when the site file could not be saved.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -189,6 +192,7 @@ TEST_P(ReportGoldenTest, WritesTheReportByteForByte) {
   EXPECT_TRUE(ui.ui.messages.empty());
   const std::string bytes = ReadFile(out);
   ExpectGolden(c.name, bytes);
+  if (!c.options.header) EXPECT_EQ(bytes.find("====="), std::string::npos);
   // Every line ends with CR LF.
   for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
     ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
@@ -207,5 +211,209 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportGoldenTest, ::testing::ValuesIn(kGoldenC
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+}  // namespace
+
+namespace {
+
+std::string WriteSite(TestDirs& dirs, Fixture f, int angle = 90) {
+  const std::string site = dirs.Path("site.SIT");
+  EXPECT_TRUE(WriteFixture(f, site, angle));
+  return site;
+}
+
+TEST(ReportWriterTest, AveragingIntervalsDivideEveryChannel) {
+  TestDirs dirs;
+  struct Case {
+    Fixture fixture;
+    std::vector<int> intervals;
+  } cases[] = {
+      {Fixture::Mixed, {15, 30, 60}},
+      {Fixture::OneMinute, {1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60}},
+  };
+  for (const Case& c : cases) {
+    TextReportWriter writer(WriteSite(dirs, c.fixture));
+    int count = -1, intervals[11] = {};
+    EXPECT_EQ(writer.AveragingIntervals(count, intervals), 0);
+    EXPECT_EQ(std::vector<int>(intervals, intervals + count), c.intervals);
+  }
+}
+
+TEST(ReportWriterTest, ProgramSuppliesUnitsAndTotaliserOfTheSameDevice) {
+  TestDirs dirs;
+  ScopedUi ui;
+  struct Case {
+    int programAngle;
+    int32_t firstUnit;
+  } cases[] = {{90, 9}, {45, 0}};
+  for (const Case& c : cases) {
+    TextReportWriter writer(WriteSite(dirs, Fixture::Mixed, c.programAngle));
+    ReportDevice device;
+    int programLoaded = 0;
+    ASSERT_EQ(writer.GetPrimaryDevice(device, programLoaded), 0);
+    EXPECT_EQ(programLoaded, 1);
+    EXPECT_EQ(device.type, 1);
+    EXPECT_EQ(device.params[0], 90.0f);
+    EXPECT_EQ(device.units[0], c.firstUnit) << c.programAngle;
+    int unit = 0, multiplier = 0;
+    EXPECT_EQ(writer.GetTotalizerSettings(unit, multiplier), 0);
+    EXPECT_EQ(unit, 4);
+    EXPECT_EQ(multiplier, 1000);
+  }
+  EXPECT_TRUE(ui.ui.messages.empty());
+}
+
+TEST(ReportWriterTest, TableStoredWithoutUnitsIsRefusedOnce) {
+  TestDirs dirs;
+  ScopedUi ui;
+  TextReportWriter writer(WriteSite(dirs, Fixture::TableNoUnits));
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0].rfind("FATAL ERROR:", 0), 0u);
+  ReportDevice device;
+  int programLoaded = 1;
+  EXPECT_EQ(writer.GetPrimaryDevice(device, programLoaded), 22);
+  EXPECT_EQ(programLoaded, 0);
+  int unit = 0, multiplier = 0;
+  EXPECT_EQ(writer.GetTotalizerSettings(unit, multiplier), 32);
+  EXPECT_EQ(ui.ui.messages.size(), 1u);
+}
+
+TEST(ReportWriterTest, ValueTooWideForItsColumnIsStars) {
+  TestDirs dirs;
+  const std::string site = WriteSite(dirs, Fixture::Wide);
+  for (bool csv : {false, true}) {
+    Options o;
+    o.csv = csv, o.columnWidth = 8, o.flow = false, o.sections = REPORT_DATA;
+    o.start = DateTime(6, 4, 7, 0, 0), o.end = DateTime(6, 4, 7, 1, 0);
+    Report report(site, dirs.Path("wide.out"), o);
+    ASSERT_EQ(report.rc, 0);
+    const std::string bytes = ReadFile(dirs.Path("wide.out"));
+    EXPECT_NE(bytes.find(csv ? ",********\r\n" : " ********\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(csv ? ",1.500\r\n" : "   1.500\r\n"), std::string::npos) << bytes;
+  }
+}
+
+TEST(ReportWriterTest, OffGridRainMovesTheStartOntoItsMinutes) {
+  TestDirs dirs;
+  const std::string site = WriteSite(dirs, Fixture::OffGridRain);
+  struct Case {
+    int startMinute, alignedMinute;
+  } cases[] = {{0, 7}, {10, 22}, {52, 52}};
+  for (const Case& c : cases) {
+    Options o;
+    o.flow = false, o.sections = REPORT_DATA;
+    o.start = DateTime(6, 4, 7, 0, uint16_t(c.startMinute)), o.end = DateTime(6, 4, 7, 2, 0);
+    Report report(site, dirs.Path("rain.txt"), o);
+    ASSERT_EQ(report.rc, 0);
+    EXPECT_EQ(report.settings.startTime.minute, c.alignedMinute);
+    EXPECT_EQ(report.settings.averagingInterval, 15);
+    const std::string bytes = ReadFile(dirs.Path("rain.txt"));
+    EXPECT_NE(bytes.find(FormatDateTime(report.settings.startTime, 0, 1, ',')), std::string::npos);
+  }
+}
+
+TEST(ReportWriterTest, NoIntervalChosenWritesOneMinuteBack) {
+  TestDirs dirs;
+  Options o;
+  o.sections = REPORT_DATA;
+  Report report(WriteSite(dirs, Fixture::Mixed), dirs.Path("r.txt"), o);
+  ASSERT_EQ(report.rc, 0);
+  EXPECT_EQ(report.settings.averagingInterval, 1);
+}
+
+TEST(ReportWriterTest, AutomaticReportLogsInsteadOfAsking) {
+  TestDirs dirs;
+  ScopedUi ui;
+  const std::string site = WriteSite(dirs, Fixture::Mixed);
+  std::vector<std::string> logged;
+  CsvReportWriter automatic(site, [&](const std::string& m) { logged.push_back(m); });
+  int count = 0;
+  automatic.GetChannelSummaries(count, nullptr);
+  std::vector<ChannelSummary> channels(size_t(count) + 3);
+  automatic.GetChannelSummaries(count, channels.data());
+  for (auto& c : channels) c.included = 1;
+  ReportDevice unknown;
+  unknown.type = 14;  // no equation
+  ReportSettings settings;
+  settings.startTime = DateTime(1, 31, 7, 12, 0);
+  settings.endTime = DateTime(1, 31, 7, 13, 0);
+  settings.sections = REPORT_DATA | REPORT_HISTORY;
+  settings.channels = channels.data();
+  settings.flowDevices[0] = &unknown;
+  settings.flowLevelType[0] = 4;
+  settings.outputPath = dirs.Path("auto.csv");
+  ASSERT_EQ(automatic.Generate(&settings, true), 0);
+  EXPECT_TRUE(ui.ui.messages.empty());
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("FEL 0014"), std::string::npos);
+  const std::string bytes = ReadFile(settings.outputPath);
+  EXPECT_EQ(bytes.find("Fluvian"), std::string::npos);  // no title line
+  const size_t history = bytes.find("\"Historik\"");
+  ASSERT_NE(history, std::string::npos);
+  EXPECT_GT(history, bytes.find("\"31/JAN/07\",\"13:00\""));  // after the data
+}
+
+TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
+  TestDirs dirs;
+  const std::string good = ReadFile(WriteSite(dirs, Fixture::Mixed));
+  auto chan = [&](const std::string& bytes) {
+    uint32_t at = 0;
+    std::memcpy(&at, bytes.data() + 16, 4);
+    return size_t(at);
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;
+  } cases[] = {
+      {"garbage", [] { return std::string(300, '\x5A'); }},
+      {"empty", [] { return std::string(); }},
+      {"zero interval",
+       [&] {
+         std::string b = good;
+         b[chan(b) + 2 + 14] = 0;
+         b[chan(b) + 2 + 15] = 0;
+         return b;
+       }},
+      {"bad month",
+       [&] {
+         std::string b = good;
+         b[chan(b) + 2 + 18] = 13;
+         return b;
+       }},
+      {"cut values", [&] { return good.substr(0, good.size() - 100); }},
+  };
+  for (const Case& c : cases) {
+    const std::string site = dirs.Path("bad.SIT");
+    testsupport::WriteFile(site, c.make());
+    ScopedUi ui;
+    Options o;
+    o.sections = 0x7FD;
+    const std::string out = dirs.Path("bad.txt");
+    std::remove(out.c_str());
+    Report report(site, out, o);
+    EXPECT_EQ(report.rc, 31) << c.name;
+    EXPECT_EQ(ReportFileExists(out), 0) << c.name;
+  }
+}
+
+TEST(ReportWriterTest, UnwritableDestinationIsReported) {
+  TestDirs dirs;
+  Options o;
+  Report report(WriteSite(dirs, Fixture::Mixed), dirs.Path("no/such/dir/r.txt"), o);
+  EXPECT_EQ(report.rc, 16);
+}
+
+TEST(ReportWriterTest, TextHelpers) {
+  std::string a = "12.50 and 1.5";
+  DecimalComma(a);
+  EXPECT_EQ(a, "12,50 and 1.5");
+  std::string b = "123456.789";
+  FitToColumn(b, 8);
+  EXPECT_EQ(b, "********");
+  std::string c = "1.5";
+  FitToColumn(c, 8);
+  EXPECT_EQ(c, "1.5");
+  EXPECT_EQ(QuoteCsv("a \"b\""), "\"a \"\"b\"\"\"");
+}
 
 }  // namespace
