@@ -242,13 +242,16 @@ int ReportWriter::LoadChannels() {
     s.channelType = t;
     if (t < 0 || t > 23) continue;
     ChannelEntry& e = channels_[t];
-    if (stream_->FindChannel(t, e.header) != 0) {
-      rc = 1;
-      continue;
+    // A second channel of a type shares the entry of the first, which a search finds.
+    if (!e.present) {
+      if (stream_->FindChannel(t, e.header) != 0) {
+        rc = 1;
+        continue;
+      }
+      if (ChannelDamaged(e.header)) rc = 1;
+      e.present = 1;
+      e.unitCode = MapChannelUnitCode(e.header.unitCode);
     }
-    if (ChannelDamaged(e.header)) rc = 1;
-    e.present = 1;
-    e.unitCode = MapChannelUnitCode(e.header.unitCode);
     s.unitCode = e.unitCode;
     s.start = StartOf(e.header);
     s.end = EndOf(e.header);
