@@ -1,0 +1,183 @@
+#include "pellix/Converter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "platform/system/Paths.h"
+#include "platform/system/Settings.h"
+
+namespace pellix {
+namespace {
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+const char* const kDumpValueNames[9] = {
+    "Dump ALL",    "Dump TimeSerial",     "Dump Program",      "Dump Events",  "Dump Sample History",
+    "Dump Status", "Dump Primary Device", "Dump Channel Data", "Dump Template"};
+
+const char* KindName(ConvertKind kind) {
+  switch (kind) {
+    case ConvertKind::Xml:
+      return "XML";
+    case ConvertKind::Csv:
+      return "CSV";
+    default:
+      return "FlowLink CSV";
+  }
+}
+
+}  // namespace
+
+void StderrSink::Error(const std::string& text) { std::cerr << kProgramName << ": " << text << '\n'; }
+void StderrSink::Info(const std::string& text) { std::cerr << text << '\n'; }
+
+bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
+                     MessageSink& sink) {
+  uint16_t version = 0;
+  if (!ProbeSiteFileVersion(path, version)) {
+    sink.Error("ERROR: File: " + path + " not supported or not found");
+    return false;
+  }
+  std::unique_ptr<CSiteFile> site;
+  if (version == 4)
+    site = std::make_unique<CSiteFile>();
+  else if (version == 5)
+    site = std::make_unique<CSiteFileV5>();
+  else {
+    sink.Error("ERROR: Invalid Tavro file version number " + std::to_string(version));
+    return false;
+  }
+  if (!site->Load(path)) {
+    sink.Error("ERROR: Failed to load file: " + path + "\nError " + std::to_string(site->GetErrorCode()) +
+               " parsing file line: " + std::to_string(site->GetErrorLine()));
+    return false;
+  }
+  bool ok;
+  switch (kind) {
+    case ConvertKind::Xml:
+      ok = site->SaveAsXml(path + ".xml", flags);
+      break;
+    case ConvertKind::Csv:
+      ok = site->SaveAsCsv(path + ".csv", flags);
+      break;
+    default:
+      ok = site->SaveAsFlowLinkCsv(path + ".fl.csv", siteNameLine);
+      break;
+  }
+  if (!ok) sink.Error("Failed to convert " + path + " to " + KindName(kind));
+  return ok;
+}
+
+int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine, MessageSink& sink) {
+  const std::string listPath = Trim(commandLine);
+  std::ifstream list(listPath, std::ios::binary);
+  if (listPath.empty() || !list) {
+    sink.Error("Unable to open input file: " + listPath + "\nUsage: " + programName + " fileOfSiteFilesToProcess");
+    return 1;
+  }
+  int failures = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    const size_t firstComma = line.find(',');
+    const std::string path = line.substr(0, firstComma);
+    if (path.empty()) continue;
+    std::string format = "CSV";
+    if (firstComma != std::string::npos) {
+      std::string tail = Trim(line.substr(line.rfind(',') + 1));
+      for (char& c : tail) c = char(std::toupper(static_cast<unsigned char>(c)));
+      if (!tail.empty()) format = tail;
+    }
+    bool ok = true;
+    if (format == "XML")
+      ok = ConvertSiteFile(path, ConvertKind::Xml, kAllBlocks, siteNameLine, sink);
+    else if (format == "CSV")
+      ok = ConvertSiteFile(path, ConvertKind::Csv, kAllBlocks, siteNameLine, sink);
+    else if (format == "FLCSV")
+      ok = ConvertSiteFile(path, ConvertKind::FlowLinkCsv, kAllBlocks, siteNameLine, sink);
+    if (!ok) ++failures;
+  }
+  return failures;
+}
+
+bool ReadSiteNameFlag() {
+  auto v = platform::SettingsStore::ReadDword(kPellixKey, "FlowLink Dump Site Name Line Enabled");
+  return v && *v != 0;
+}
+
+ConverterSettings ConverterSettings::Load(const std::string& currentDirectory) {
+  ConverterSettings s;
+  s.lastDirectory = currentDirectory;
+  for (int i = 0; i < 9; ++i)
+    if (auto v = platform::SettingsStore::ReadDword(kPellixKey, kDumpValueNames[i])) s.dump[i] = *v != 0;
+  if (auto v = platform::SettingsStore::ReadDword(kPellixKey, "FlowLink Dump Enabled")) s.flowLinkButton = *v != 0;
+  if (auto v = platform::SettingsStore::ReadString(kPellixKey, "Last Directory"); v && !v->empty())
+    s.lastDirectory = v->substr(0, 260);
+  return s;
+}
+
+void ConverterSettings::Save() const {
+  if (!platform::SettingsStore::KeyExists(kPellixKey) && !platform::SettingsStore::CreateKey(kPellixKey)) return;
+  for (int i = 0; i < 9; ++i) platform::SettingsStore::WriteDword(kPellixKey, kDumpValueNames[i], dump[i] ? 1 : 0);
+  platform::SettingsStore::WriteString(kPellixKey, "Last Directory", lastDirectory);
+}
+
+ConverterModel::ConverterModel(const std::string& currentDirectory)
+    : settings_(ConverterSettings::Load(currentDirectory)) {
+  SetFlags(settings_.dump);
+}
+
+void ConverterModel::SetFlags(const DumpFlags& flags) {
+  settings_.dump = flags;
+  if (settings_.dump[0])
+    for (int i = 1; i < 9; ++i) settings_.dump[i] = true;
+}
+
+BlockFlags ConverterModel::Blocks() const {
+  BlockFlags b{};
+  for (int i = 0; i < 8; ++i) b[i] = settings_.dump[i + 1];
+  return b;
+}
+
+void ConverterModel::AddFiles(const std::vector<std::string>& fullPaths) {
+  for (const std::string& p : fullPaths) paths_.push_back(p);
+  if (!fullPaths.empty()) {
+    std::string dir = platform::DirectoryOfPath(fullPaths.front());
+    if (!dir.empty()) settings_.lastDirectory = dir.substr(0, 260);
+  }
+}
+
+void ConverterModel::Remove(std::vector<int> indices) {
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+    if (*it >= 0 && size_t(*it) < paths_.size()) paths_.erase(paths_.begin() + *it);
+}
+
+std::string ConverterModel::DisplayText(const std::string& path) { return ".../" + platform::FileNameOfPath(path); }
+
+void ConverterModel::Dump(ConvertKind kind, bool siteNameLine, MessageSink& sink,
+                          const std::function<void(int)>& progress) {
+  const BlockFlags blocks = Blocks();
+  int done = 0;
+  for (const std::string& path : paths_) {
+    ConvertSiteFile(path, kind, blocks, siteNameLine, sink);
+    if (progress) progress(++done);
+  }
+}
+
+void ConverterModel::Exit() {
+  paths_.clear();
+  settings_.Save();
+}
+
+}  // namespace pellix

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "pellix/Converter.h"
+#include "pellix/tests/Fixtures.h"
+#include "platform/system/Files.h"
+#include "platform/system/Settings.h"
+#include "platform/testsupport/TestSupport.h"
+
+using namespace pellix;
+using platform::FileExists;
+using platform::SettingsStore;
+
+namespace {
+
+class RecordingSink : public MessageSink {
+ public:
+  void Error(const std::string& text) override { errors.push_back(text); }
+  void Info(const std::string& text) override { infos.push_back(text); }
+  std::vector<std::string> errors, infos;
+};
+
+}  // namespace
+
+TEST(Converter, ConvertReportsEachFailure) {
+  testsupport::TestDirs dirs;
+  const std::string good = test::CopyFixture("v4.123", dirs.Root());
+  const std::string differ = test::CopyFixture("differ.123", dirs.Root());
+  std::string broken = testsupport::ReadFile(good);
+  broken.resize(broken.size() - 3);
+  testsupport::WriteFile(dirs.Path("broken.123"), broken);
+  testsupport::WriteFile(dirs.Path("text.123"), "not a site file at all");
+
+  RecordingSink sink;
+  EXPECT_TRUE(ConvertSiteFileToXml(good, kAllBlocks, false, sink));
+  EXPECT_TRUE(FileExists(good + ".xml"));
+  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("text.123"), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("nothing.123"), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("broken.123"), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToFlowLinkCsv(differ, false, sink));
+  ASSERT_EQ(sink.errors.size(), 4u);
+  EXPECT_EQ(sink.errors[0], "ERROR: File: " + dirs.Path("text.123") + " not supported or not found");
+  EXPECT_EQ(sink.errors[1], "ERROR: File: " + dirs.Path("nothing.123") + " not supported or not found");
+  EXPECT_EQ(sink.errors[2].rfind(
+                "ERROR: Failed to load file: " + dirs.Path("broken.123") + "\nError 4 parsing file line: ", 0),
+            0u)
+      << sink.errors[2];
+  EXPECT_EQ(sink.errors[3], "Failed to convert " + differ + " to FlowLink CSV");
+  EXPECT_FALSE(FileExists(dirs.Path("text.123.csv")));
+}
+
+TEST(Converter, BatchListFile) {
+  testsupport::TestDirs dirs;
+  for (const char* f : {"v4.123", "v5t1.123", "v5t2.123", "v5t3.123"}) test::CopyFixture(f, dirs.Root());
+  const std::string d = dirs.Root() + "/";
+  testsupport::WriteFile(dirs.Path("list.txt"),
+                         d + "v4.123\r\n" +                // no format: CSV with every block
+                             d + "v5t1.123, flcsv \r\n" +  // blanks around the format
+                             d + "v5t2.123,PDF\n" +        // unknown format: skipped, no message
+                             "\n" +                        // empty path: skipped
+                             ",xml\n" +                    // empty path: skipped
+                             d + "v5t3.123,Csv,xml\n" +    // the format after the last comma
+                             d + "missing.123,csv\n" +     // reported, the run goes on
+                             d + "v5t2.123,\n");           // nothing after the comma: CSV
+  RecordingSink sink;
+  EXPECT_EQ(RunBatchFile("  " + dirs.Path("list.txt") + " \n", "pellix", false, sink), 1);
+  EXPECT_TRUE(FileExists(d + "v4.123.csv"));
+  EXPECT_NE(testsupport::ReadFile(d + "v4.123.csv").find("ChannelsBlk:,3"), std::string::npos);
+  EXPECT_TRUE(FileExists(d + "v5t1.123.fl.csv"));
+  EXPECT_FALSE(FileExists(d + "v5t1.123.csv"));
+  EXPECT_TRUE(FileExists(d + "v5t3.123.xml"));
+  EXPECT_FALSE(FileExists(d + "v5t3.123.csv"));
+  EXPECT_TRUE(FileExists(d + "v5t2.123.csv"));
+  EXPECT_FALSE(FileExists(d + "v5t2.123.pdf"));
+  EXPECT_EQ(sink.errors, std::vector<std::string>{"ERROR: File: " + d + "missing.123 not supported or not found"});
+
+  RecordingSink usage;
+  EXPECT_EQ(RunBatchFile(dirs.Path("nolist.txt"), "pellix", false, usage), 1);
+  EXPECT_EQ(usage.errors, std::vector<std::string>{"Unable to open input file: " + dirs.Path("nolist.txt") +
+                                                   "\nUsage: pellix fileOfSiteFilesToProcess"});
+}
+
+// The program itself in a script: errors on standard error and a failing exit status
+// when there is no display.
+TEST(Converter, BatchProgramWithoutDisplay) {
+  testsupport::TestDirs dirs;
+  const std::string exe = std::string(std::getenv("FLUVIAN_BINARY_DIR")) + "/pellix/pellix";
+  test::CopyFixture("v4.123", dirs.Root());
+  testsupport::WriteFile(dirs.Path("good.txt"), dirs.Path("v4.123") + ",xml\n");
+  testsupport::WriteFile(dirs.Path("bad.txt"), dirs.Path("v4.123") + ",xml\n" + dirs.Path("gone.123") + "\n");
+  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ";
+  const std::string err = dirs.Path("stderr.txt");
+  EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("good.txt") + "' 2>'" + err + "'"), 0);
+  EXPECT_EQ(testsupport::ReadFile(err), "");
+  EXPECT_TRUE(FileExists(dirs.Path("v4.123.xml")));
+  EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("bad.txt") + "' 2>'" + err + "'"), 1);
+  EXPECT_NE(testsupport::ReadFile(err).find("ERROR: File: " + dirs.Path("gone.123") + " not supported or not found"),
+            std::string::npos);
+  EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("none.txt") + "' 2>'" + err + "'"), 1);
+  EXPECT_NE(testsupport::ReadFile(err).find("Unable to open input file"), std::string::npos);
+}
+
+TEST(Converter, SettingsAndDialogState) {
+  testsupport::TestDirs dirs;
+  {
+    ConverterModel fresh("/work/here");
+    EXPECT_EQ(fresh.Settings().lastDirectory, "/work/here");
+    EXPECT_FALSE(fresh.Settings().flowLinkButton);
+    EXPECT_TRUE(fresh.Flags()[0]);
+    EXPECT_FALSE(fresh.BlockBoxesEnabled());
+  }
+  ASSERT_TRUE(SettingsStore::WriteDword(kPellixKey, "Dump ALL", 1));
+  ASSERT_TRUE(SettingsStore::WriteDword(kPellixKey, "Dump TimeSerial", 0));
+  ASSERT_TRUE(SettingsStore::WriteDword(kPellixKey, "FlowLink Dump Enabled", 5));
+  ASSERT_TRUE(SettingsStore::WriteString(kPellixKey, "Dump Program", "1"));  // not a DWORD: default stays
+  ASSERT_TRUE(SettingsStore::WriteString(kPellixKey, "Last Directory", ""));
+  ASSERT_TRUE(SettingsStore::WriteDword(kPellixKey, "FlowLink Dump Site Name Line Enabled", 2));
+  EXPECT_TRUE(ReadSiteNameFlag());
+
+  ConverterModel model("/cwd");
+  EXPECT_TRUE(model.Settings().flowLinkButton);
+  EXPECT_EQ(model.Settings().lastDirectory, "/cwd");  // an empty stored value is ignored
+  // "All" sets every block even though "Dump TimeSerial" reads 0.
+  EXPECT_EQ(model.Blocks(), kAllBlocks);
+  EXPECT_FALSE(model.BlockBoxesEnabled());
+  DumpFlags some{};
+  some[2] = some[7] = true;
+  model.SetFlags(some);
+  EXPECT_TRUE(model.BlockBoxesEnabled());
+  EXPECT_EQ(model.Blocks(), (BlockFlags{false, true, false, false, false, false, true, false}));
+
+  // The same file twice is listed and converted twice.
+  const std::string site = test::CopyFixture("v4.123", dirs.Root());
+  model.AddFiles({site, site, dirs.Path("other.123")});
+  EXPECT_EQ(model.Paths().size(), 3u);
+  EXPECT_EQ(ConverterModel::DisplayText(site), ".../v4.123");
+  EXPECT_EQ(model.Settings().lastDirectory, dirs.Root());
+  RecordingSink sink;
+  std::vector<int> progress;
+  model.Dump(ConvertKind::Csv, false, sink, [&](int done) { progress.push_back(done); });
+  EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(sink.errors.size(), 1u);
+  const std::string csv = testsupport::ReadFile(site + ".csv");
+  EXPECT_NE(csv.find("ProgramBlk:"), std::string::npos);
+  EXPECT_EQ(csv.find("TimeSerialBlk:"), std::string::npos);
+
+  model.Remove({2, 0});
+  EXPECT_EQ(model.Paths(), std::vector<std::string>{site});
+  EXPECT_TRUE(model.DumpEnabled());
+  model.Exit();
+  EXPECT_FALSE(model.DumpEnabled());
+  EXPECT_EQ(SettingsStore::ReadDword(kPellixKey, "Dump ALL"), 0u);
+  EXPECT_EQ(SettingsStore::ReadDword(kPellixKey, "Dump Program"), 1u);
+  EXPECT_EQ(SettingsStore::ReadDword(kPellixKey, "Dump Channel Data"), 1u);
+  EXPECT_EQ(SettingsStore::ReadString(kPellixKey, "Last Directory"), dirs.Root());
+  // The two FlowLink values belong to whoever administers the program.
+  EXPECT_EQ(SettingsStore::ReadDword(kPellixKey, "FlowLink Dump Enabled"), 5u);
+}
