@@ -9,7 +9,7 @@
 
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/presentation/ReportFlow.h"
-#include "fluvian/presentation/ReportProgram.h"
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -131,7 +131,8 @@ ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
   if (::stat(path_.c_str(), &st) == 0) fileSize_ = uint64_t(st.st_size);
   readable_ = stream_->OpenError() == 0 && stream_->CheckSignature() == 0;
   stats_ = std::make_unique<Slot[]>(kReportSlots);
-  if (readable_ && LoadReportProgram(path_, program_) == 0) programLoaded_ = true;
+  program_ = std::make_unique<ProgramImage>();
+  if (readable_ && program_->Load(kProgramFromSiteFile, path_) == 0) programLoaded_ = true;
   if (readable_) {
     deviceLoaded_ = LoadPrimaryDevice() == 0;
     hasData_ = HasLoggedData();
@@ -186,8 +187,8 @@ int ReportWriter::LoadPrimaryDevice() {
     device_.headUnits = head;
     device_.flowUnits = flow;
   }
-  if (programLoaded_ && program_.primaryDevice == type) {
-    const float* a = program_.args;
+  if (programLoaded_ && program_->PrimaryDev == type) {
+    const float* a = program_->Args;
     const float* b = device_.params;
     bool same = true;
     switch (type) {
@@ -200,13 +201,13 @@ int ReportWriter::LoadPrimaryDevice() {
     }
     if (same) {
       for (int i = 0; i < 6; ++i) {
-        device_.params[i] = program_.args[i];
-        device_.units[i] = program_.argUnits[i];
+        device_.params[i] = program_->Args[i];
+        device_.units[i] = program_->ArgUnits[i];
       }
       if (table) {
-        device_.pointCount = program_.tablePoints;
-        device_.headUnits = program_.headUnits;
-        device_.flowUnits = program_.flowUnits;
+        device_.pointCount = program_->HFTablePoints;
+        device_.headUnits = program_->HFTableHeadUnits;
+        device_.flowUnits = program_->HFTableFlowUnits;
       }
     }
   }
@@ -313,8 +314,8 @@ int ReportWriter::AveragingIntervals(int& count, int intervals[11]) const {
 
 int ReportWriter::GetTotalizerSettings(int& unitCode, int& multiplier) const {
   if (!programLoaded_) return RC_RPALL_UNANSWERED;
-  unitCode = program_.totalizerUnits;
-  multiplier = program_.totalizerMultiplier;
+  unitCode = program_->TotalizerFlowUnits;
+  multiplier = program_->TotalizerFlowMultiplier;
   return 0;
 }
 

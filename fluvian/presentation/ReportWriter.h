@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "fluvian/presentation/ReportProgram.h"
 #include "fluvian/presentation/ReportSettings.h"
 #include "fluvian/sitedata/DateTime.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 
 class ReportFlow;
+class ProgramImage;
 
 // Statistics of one channel (or computed flow) over a day or the whole span.
 struct ChannelStatistics {
@@ -169,7 +169,7 @@ class ReportWriter {
   void Flush();
 
   std::unique_ptr<SiteFileStream> stream_;
-  ReportProgram program_;
+  std::unique_ptr<ProgramImage> program_;
   ReportMessageSink messages_;
   std::function<void(int)> progress_;
   bool programLoaded_ = false;
