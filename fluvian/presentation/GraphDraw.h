@@ -39,6 +39,8 @@ class GraphCanvas {
   // Writes with the text's top left corner at (x, y).
   virtual void Text(int x, int y, const std::string& text) = 0;
   virtual void Line(int x1, int y1, int x2, int y2, int width) = 0;
+  // Dotted lines until switched back (the printer's failed-sample marks).
+  virtual void SetDotted(bool dotted) = 0;
   virtual void Rectangle(const GraphRect& r) = 0;
   virtual void Fill(const GraphRect& r, int colour) = 0;
   // Clipping nests: PopClip restores the clip that PushClip found.
@@ -59,3 +61,16 @@ std::string FormatGraphTime(const GraphTime& t, const char* format);
 // region. Nothing is drawn while the window is minimised.
 void DrawGraph(const GraphView& view, GraphCanvas& canvas, const GraphRect& drawing, const GraphRect& region,
                int backgroundIndex, bool minimised = false);
+
+// What the printer reports of its page, in device pixels.
+struct GraphPage {
+  int physicalWidth = 0, physicalHeight = 0;
+  int printableWidth = 0, printableHeight = 0;
+  int offsetX = 0, offsetY = 0;
+  int resolution = 300;  // dots per inch
+};
+// The page area the chart fills.
+GraphRect GraphPageArea(const GraphPage& page);
+// Draws the view on one printer page (between the page's start and end). The canvas's
+// fonts are the printer's: GRAPH_FONT_TITLE the large one, GRAPH_FONT_TEXT the small one.
+void DrawGraphOnPrinter(const GraphView& view, GraphCanvas& canvas, const GraphPage& page);

@@ -27,7 +27,11 @@ class Recorder : public GraphCanvas {
   int TextWidth(const std::string& t) override { return 6 * int(t.size()); }
   int TextHeight(const std::string&) override { return font == GRAPH_FONT_TITLE ? 14 : 10; }
   void Text(int x, int y, const std::string& t) override { ops.push_back({'T', colour, x, y, 0, 0, 0, t}); }
-  void Line(int x1, int y1, int x2, int y2, int w) override { ops.push_back({'L', colour, x1, y1, x2, y2, w, ""}); }
+  void Line(int x1, int y1, int x2, int y2, int w) override {
+    ops.push_back({'L', colour, x1, y1, x2, y2, w, dotted ? "dotted" : ""});
+  }
+  void SetDotted(bool d) override { dotted = d; }
+  bool dotted = false;
   void Rectangle(const GraphRect& r) override { ops.push_back({'R', colour, r.left, r.top, r.right, r.bottom, 1, ""}); }
   void Fill(const GraphRect& r, int c) override { ops.push_back({'F', c, r.left, r.top, r.right, r.bottom, 0, ""}); }
   void PushClip(const GraphRect& r) override { ops.push_back({'C', colour, r.left, r.top, r.right, r.bottom, 0, ""}); }
@@ -61,7 +65,7 @@ struct Plots {
     v = std::move(values);
     GraphPlot p;
     p.kind = PLOT_LINE;
-    p.flags = right ? PLOT_RIGHT_AXIS : 0;
+    p.flags = right ? uint32_t(PLOT_RIGHT_AXIS) : 0u;
     p.dataStart = start;
     p.interval = interval;
     p.pointCount = int32_t(v.size());
@@ -239,6 +243,87 @@ TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
   // Points 05:30 .. 18:30: from one before the left edge to one after the right edge.
   ASSERT_EQ(starts.size(), 13u);
   EXPECT_EQ(starts.front(), int(std::floor(right - 750.0 * width / 720 + 0.5)));  // 05:30 is 750 minutes before 18:00
+}
+
+// A letter page at 300 dpi: 2550 x 3300 physical, 2400 x 3150 printable, offsets 75.
+const GraphPage kPage{2550, 3300, 2400, 3150, 75, 75, 300};
+
+TEST(GraphPrintTest, PageAreaFromTheDeviceCapabilities) {
+  EXPECT_EQ(GraphPageArea(kPage), (GraphRect{75, 75, 75 + 2400 - 150 - 1, 75 + 3150 - 150 - 1}));
+}
+
+TEST(GraphPrintTest, SinglePointGetsAllFourMarks) {
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {5}, 0, 10, false);
+  p.view.Prepare();
+  Recorder r;
+  DrawGraphOnPrinter(p.view, r, kPage);
+  // A mark's first edge runs from (x - s, y + s) up to (x, y - s), s = L / 4 = 3 with
+  // L = 1.5 x 10: four on the point and one in the legend.
+  int firstEdges = 0;
+  for (const auto& o : r.ops)
+    if (o.kind == 'L' && o.colour == GRAPH_BLACK && o.c - o.a == 3 && o.b - o.d == 6) ++firstEdges;
+  EXPECT_EQ(firstEdges, 4 + 1);  // four on the point, one in the legend
+  EXPECT_EQ(r.Count('F', GRAPH_BLACK) + r.Count('F', GRAPH_LIGHT_GREY), 0);  // no background on paper
+}
+
+TEST(GraphPrintTest, FailedSamplesAreDottedAndEverythingButDataIsBlack) {
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 10, false);
+  p.rain = {50, 50, 50};
+  GraphPlot rain;
+  rain.kind = PLOT_RAIN;
+  rain.dataStart = T(2007, 1, 1, 0, 0);
+  rain.dataStop = T(2007, 1, 1, 2, 0);
+  rain.interval = 60;
+  rain.pointCount = 3;
+  rain.values = p.rain.data();
+  rain.axisMin = 0;
+  rain.axisMax = 10;
+  p.view.SetPlot(rain, 2);
+  p.view.Prepare();
+  const GraphTime ok[] = {T(2007, 1, 1, 1, 0)};
+  const GraphTime failed[] = {T(2007, 1, 1, 1, 30)};
+  p.view.SetSuccessMarks(ok, 1);
+  p.view.SetFailureMarks(failed, 1);
+  Recorder r;
+  DrawGraphOnPrinter(p.view, r, kPage);
+  int dotted = 0, solidBlackMarks = 0, rainBars = 0;
+  const Recorder::Op* frame = r.First('R');
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->colour, GRAPH_BLACK);
+  const int top = frame->b + 2, bottom = frame->d - 2;
+  for (const auto& o : r.ops) {
+    if (o.kind != 'L') continue;
+    EXPECT_EQ(o.width, 1);
+    if (o.text == "dotted") {
+      ++dotted;
+      EXPECT_EQ(o.colour, GRAPH_BLACK);
+    }
+    if (o.text.empty() && o.colour == GRAPH_BLACK && o.a == o.c && o.b == top && o.d == top + (bottom - top) / 15)
+      ++solidBlackMarks;
+    if (o.colour == GRAPH_DARK_GREEN && o.b == bottom) {
+      ++rainBars;
+      EXPECT_GE(o.d, top - 1);  // 50 on a 0..10 axis is held at the top
+    }
+  }
+  EXPECT_EQ(dotted, 2);  // the legend line and the mark
+  EXPECT_EQ(solidBlackMarks, 1);
+  EXPECT_GT(rainBars, 0);
+  EXPECT_TRUE(r.HasText("Provtagning (FEL)"));
+}
+
+TEST(GraphPrintTest, ScatterPointsAreSmallSquares) {
+  Plots p(GRAPH_SCATTER);
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 9}, 0, 10, false);
+  p.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 9}, 0, 10, true);
+  p.view.Prepare();
+  Recorder r;
+  DrawGraphOnPrinter(p.view, r, kPage);
+  int edges = 0;
+  for (const auto& o : r.ops)
+    if (o.kind == 'L' && o.colour == GRAPH_DARK_BLUE && std::abs(o.c - o.a) + std::abs(o.d - o.b) == 1) ++edges;
+  EXPECT_EQ(edges, 8);
 }
 
 }  // namespace
