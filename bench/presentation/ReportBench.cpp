@@ -1,12 +1,12 @@
 // One year of twelve channels logged every minute, reported with 15-minute averages and
 // every statistics table.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "fluvian/presentation/ReportWriters.h"
 #include "fluvian/sitedata/SiteFile.h"

@@ -16,9 +16,8 @@ constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat
 
 // Time label lines of each span, and the word and count of its caption.
 constexpr const char* kLabelLines[8][3] = {
-    {"%H:%M %a", "%b %d", "%Y"}, {"%H:%M %a", "%b %d", "%Y"}, {"%H:%M %a", "%b %d", "%Y"},
-    {"%H:%M %a", "%b %d", "%Y"}, {"%a", "%b %d", "%Y"},       {"%b %d", "%Y", nullptr},
-    {"%b %d", "%Y", nullptr},    {"%b", "%Y", nullptr},
+    {"%H:%M %a", "%b %d", "%Y"}, {"%H:%M %a", "%b %d", "%Y"}, {"%H:%M %a", "%b %d", "%Y"}, {"%H:%M %a", "%b %d", "%Y"},
+    {"%a", "%b %d", "%Y"},       {"%b %d", "%Y", nullptr},    {"%b %d", "%Y", nullptr},    {"%b", "%Y", nullptr},
 };
 constexpr int kCaptionCount[8] = {1, 4, 12, 1, 1, 1, 3, 1};
 constexpr int kCaptionSlot[8] = {32, 33, 33, 35, 36, 37, 38, 39};
@@ -58,9 +57,12 @@ int GraphBackgroundIndex(uint32_t setting) { return setting < 2 ? int(setting) :
 
 int PlotPalette(int slot, int backgroundIndex) {
   switch (slot) {
-    case 0: return GRAPH_BLUE;
-    case 1: return GRAPH_RED;
-    default: return backgroundIndex == 1 ? GRAPH_DARK_GREY : GRAPH_LIGHT_GREY;
+    case 0:
+      return GRAPH_BLUE;
+    case 1:
+      return GRAPH_RED;
+    default:
+      return backgroundIndex == 1 ? GRAPH_DARK_GREY : GRAPH_LIGHT_GREY;
   }
 }
 
@@ -98,18 +100,34 @@ std::string FormatGraphTime(const GraphTime& t, const char* format) {
       continue;
     }
     switch (*++p) {
-      case 'H': std::snprintf(buf, sizeof buf, "%02d", t.Hour()); out += buf; break;
-      case 'M': std::snprintf(buf, sizeof buf, "%02d", t.Minute()); out += buf; break;
-      case 'd': std::snprintf(buf, sizeof buf, "%02d", t.Day()); out += buf; break;
-      case 'Y': std::snprintf(buf, sizeof buf, "%d", t.Year()); out += buf; break;
-      case 'b': out += kMonths[(t.Month() + 11) % 12]; break;
+      case 'H':
+        std::snprintf(buf, sizeof buf, "%02d", t.Hour());
+        out += buf;
+        break;
+      case 'M':
+        std::snprintf(buf, sizeof buf, "%02d", t.Minute());
+        out += buf;
+        break;
+      case 'd':
+        std::snprintf(buf, sizeof buf, "%02d", t.Day());
+        out += buf;
+        break;
+      case 'Y':
+        std::snprintf(buf, sizeof buf, "%d", t.Year());
+        out += buf;
+        break;
+      case 'b':
+        out += kMonths[(t.Month() + 11) % 12];
+        break;
       case 'a': {
         // 1970-01-01 was a Thursday.
         const int64_t days = (t.ms >= 0 ? t.ms : t.ms - kMsPerDay + 1) / kMsPerDay;
         out += kDays[((days + 4) % 7 + 7) % 7];
         break;
       }
-      default: out += *p; break;
+      default:
+        out += *p;
+        break;
     }
   }
   return out;
@@ -427,7 +445,9 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
       } else {
         int b = -10;
         float sum = 0;
-        auto limit = [&](float v) { return std::clamp(v, std::min(p.axisMin, p.axisMax), std::max(p.axisMin, p.axisMax)); };
+        auto limit = [&](float v) {
+          return std::clamp(v, std::min(p.axisMin, p.axisMax), std::max(p.axisMin, p.axisMax));
+        };
         for (; t < Em + p.interval && i < p.pointCount; ++i, t += p.interval) {
           const int x = xOf(double(t));
           const float v = pr ? limit(p.values[i]) : p.values[i];
@@ -476,8 +496,7 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
 
 }  // namespace
 
-void DrawGraph(const GraphView& view, GraphCanvas& c, const GraphRect& D, const GraphRect& V, int bg,
-               bool minimised) {
+void DrawGraph(const GraphView& view, GraphCanvas& c, const GraphRect& D, const GraphRect& V, int bg, bool minimised) {
   if (minimised) return;
   if (!view.HasAnyPlot()) {
     c.Fill(V, GRAPH_WINDOW_BACKGROUND);

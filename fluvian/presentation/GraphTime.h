@@ -8,8 +8,8 @@
 struct GraphTime {
   int64_t ms = 0;  // milliseconds since 1970-01-01 00:00 of the civil calendar, no zone
 
-  static GraphTime FromParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                             int64_t second = 0, int64_t millisecond = 0);
+  static GraphTime FromParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second = 0,
+                             int64_t millisecond = 0);
   int Year() const;
   int Month() const;
   int Day() const;

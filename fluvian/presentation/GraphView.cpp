@@ -47,8 +47,8 @@ const GraphSpan kGraphSpanTable[kGraphSpans] = {
     {365 * 1440, 30 * 1440, 12, 10 * 1440 + 3 * 60 + 20, 6},
 };
 
-GraphTime GraphTime::FromParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                               int64_t second, int64_t millisecond) {
+GraphTime GraphTime::FromParts(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                               int64_t millisecond) {
   const int64_t m0 = month - 1;
   year += FloorDiv(m0, 12);
   month = m0 - FloorDiv(m0, 12) * 12 + 1;
@@ -282,7 +282,8 @@ GraphTime GraphView::AlignToGrid(int mode, GraphTime time) const {
       t.hour = t.minute = 0;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return GraphTime::FromParts(t.year, t.month, t.day, t.hour, t.minute, 0, 0);
 }
@@ -366,13 +367,26 @@ bool GraphView::HandleKey(uint32_t keyState, int keyValue) {
       if (post_) post_(EV_GRAPH_DONE);
       return true;
     case 0x22:
-    case 0x6B: ZoomIn(); return true;
+    case 0x6B:
+      ZoomIn();
+      return true;
     case 0x21:
-    case 0x6D: ZoomOut(); return true;
-    case 0x24: Home(); return true;
-    case 0x23: End(); return true;
-    case 0x25: PageLeft(); return true;
-    case 0x27: PageRight(); return true;
-    default: return false;
+    case 0x6D:
+      ZoomOut();
+      return true;
+    case 0x24:
+      Home();
+      return true;
+    case 0x23:
+      End();
+      return true;
+    case 0x25:
+      PageLeft();
+      return true;
+    case 0x27:
+      PageRight();
+      return true;
+    default:
+      return false;
   }
 }

@@ -33,9 +33,9 @@ enum ReportHeaderFlag : int32_t {
 
 struct ReportHeaderRecord {
   int32_t flags = 0;
-  int16_t loggerType = 0;     // written by the report
-  std::string description;    // at most 49 bytes are used
-  std::string siteId;         // written by the report
+  int16_t loggerType = 0;   // written by the report
+  std::string description;  // at most 49 bytes are used
+  std::string siteId;       // written by the report
   std::string title;
   std::string info1;
   std::string info2;

@@ -192,12 +192,21 @@ int ReportWriter::LoadPrimaryDevice() {
     const float* b = device_.params;
     bool same = true;
     switch (type) {
-      case 0: same = a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; break;
+      case 0:
+        same = a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+        break;
       case 1:
-      case 13: same = a[0] == b[0]; break;
-      case 5: same = a[0] == b[0] && a[3] == b[3]; break;
-      case 20: same = a[3] == b[3]; break;
-      default: break;
+      case 13:
+        same = a[0] == b[0];
+        break;
+      case 5:
+        same = a[0] == b[0] && a[3] == b[3];
+        break;
+      case 20:
+        same = a[3] == b[3];
+        break;
+      default:
+        break;
     }
     if (same) {
       for (int i = 0; i < 6; ++i) {
@@ -518,14 +527,21 @@ void ReportWriter::WriteHeader(int mode, const std::string& text, const std::str
       WriteLine(CenterText(Format("%s - %s", LangText(535), text.c_str()), width));
       WriteLine(CenterText(second, width));
       break;
-    case 2: WriteLine(CenterText(LangText(536), width)); break;
+    case 2:
+      WriteLine(CenterText(LangText(536), width));
+      break;
     case 3:
       WriteLine(CenterText(Format("%s - %s", LangText(43), text.c_str()), width));
       WriteLine(Format("%-*s%s", 20, Format("%s:", LangText(605)).c_str(), second.c_str()));
       break;
-    case 4: WriteLine(CenterText(text, width)); break;
-    case 5: WriteLine(CenterText(LangText(458), width)); break;
-    default: break;
+    case 4:
+      WriteLine(CenterText(text, width));
+      break;
+    case 5:
+      WriteLine(CenterText(LangText(458), width));
+      break;
+    default:
+      break;
   }
   if (h.flags & HEADER_LOGGER_TYPE) {
     SoftwareRecord software;
@@ -813,8 +829,7 @@ void ReportWriter::LoggedDataPass() {
         const int slot = kFirstFlowSlot + k;
         if (!flowValid_[k] || !FlowIncluded(k) || !hasRange_[slot]) continue;
         const int level = rs.flowLevelType[k];
-        if (uint32_t(m) % work_[level].header.logInterval != 0 || index < firstIndex_[slot] ||
-            index > lastIndex_[slot])
+        if (uint32_t(m) % work_[level].header.logInterval != 0 || index < firstIndex_[slot] || index > lastIndex_[slot])
           continue;
         const float flow =
             flows_[k]->Flow(flowLevel_[k] * flowLevelFactor_[k], flowVelocity_[k] * flowVelocityFactor_[k]) *
@@ -900,9 +915,7 @@ std::string ReportWriter::TimeText(const DateTime& t) const {
   return Format("%02d:%02d%s", hour, t.minute, suffix);
 }
 
-std::string ReportWriter::UnitText(int32_t unitCode) const {
-  return "(" + UnitAbbreviation(uint16_t(unitCode)) + ")";
-}
+std::string ReportWriter::UnitText(int32_t unitCode) const { return "(" + UnitAbbreviation(uint16_t(unitCode)) + ")"; }
 
 float ReportWriter::FlowTotal(int k, const ChannelStatistics& s) const {
   const int level = settings_->flowLevelType[k];
@@ -947,8 +960,8 @@ void ReportWriter::WriteIntervalTable(int day, const std::string& dateText, int 
       const DateTime& when = minimum ? c.minimumTime : c.maximumTime;
       values += ValueText(minimum ? c.minimum : c.maximum, Decimals(slot));
       times += Format("%*s", w, TimeText(when).c_str());
-      dates += Format("%*s", w, Format("%s %d", LangText(LANG_MONTHS + (when.month <= 12 ? when.month : 0)),
-                                       when.day).c_str());
+      dates += Format("%*s", w,
+                      Format("%s %d", LangText(LANG_MONTHS + (when.month <= 12 ? when.month : 0)), when.day).c_str());
     });
     WriteNumberLine(values);
     WriteLine(times);
@@ -1013,10 +1026,10 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
       const std::string lastUnit = flow ? UnitText(rs.totalizerUnit) : unit;
 
       WriteHeader(3, monthText, r.Name());
-      WriteLine(Format("%*s%*s%*s%*s%*s%*s", 22, "", w, LangText(99), w, LangText(99), w, LangText(89), w,
-                       LangText(89), w, (rain || flow) ? LangText(9) : LangText(101)));
-      WriteLine(Format("%-*s%*s%*s%*s%*s%*s", 22, LangText(607), w, LangText(601), w, unit.c_str(), w, LangText(601),
-                       w, unit.c_str(), w, lastUnit.c_str()));
+      WriteLine(Format("%*s%*s%*s%*s%*s%*s", 22, "", w, LangText(99), w, LangText(99), w, LangText(89), w, LangText(89),
+                       w, (rain || flow) ? LangText(9) : LangText(101)));
+      WriteLine(Format("%-*s%*s%*s%*s%*s%*s", 22, LangText(607), w, LangText(601), w, unit.c_str(), w, LangText(601), w,
+                       unit.c_str(), w, lastUnit.c_str()));
       if (flow && rs.totalizerMultiplier > 1)
         WriteLine(Format("%*s%*s", 22 + 4 * w, "", w, Format("(x%d)", rs.totalizerMultiplier).c_str()));
       WriteNewLine();
@@ -1067,8 +1080,8 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
           const bool maximum = line == 0;
           std::string value = Format("%*.*f", w, decimals, double(maximum ? monthMax : monthMin));
           FitToColumn(value, w);
-          WriteNumberLine(Format("%*s%-*s%s %-*s%-s  ", 5, "", 12,
-                                 Format("%s:", LangText(maximum ? 99 : 89)).c_str(), value.c_str(), 6, unit.c_str(),
+          WriteNumberLine(Format("%*s%-*s%s %-*s%-s  ", 5, "", 12, Format("%s:", LangText(maximum ? 99 : 89)).c_str(),
+                                 value.c_str(), 6, unit.c_str(),
                                  FormatDateTime(maximum ? maxTime : minTime, 0, rs.use24Hour, ',').c_str()));
         }
         if (!rain && !ph) {
@@ -1086,13 +1099,13 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
             WriteNumberLine(Format("%*s%-*s%s %-*s %s%ld", 5, "", 12, Format("%s:", LangText(9)).c_str(),
                                    amount.c_str(), 6, lastUnit.c_str(), "x", long(rs.totalizerMultiplier)));
           else
-            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(9)).c_str(), amount.c_str(),
-                                   6, lastUnit.c_str()));
+            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(9)).c_str(), amount.c_str(), 6,
+                                   lastUnit.c_str()));
         } else if (rain) {
           std::string amount = Format("%*.*f", w, 2, total);
           FitToColumn(amount, w);
-          WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(9)).c_str(), amount.c_str(), 6,
-                                 unit.c_str()));
+          WriteNumberLine(
+              Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(9)).c_str(), amount.c_str(), 6, unit.c_str()));
         }
       }
       repeatHeadings_ = true;

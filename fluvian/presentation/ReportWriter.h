@@ -110,8 +110,8 @@ class ReportWriter {
     uint16_t present = 0;
     uint16_t selected = 0;
     ChannelHeader header;
-    int32_t unitCode = 0;     // the channel's unit
-    int32_t columnUnit = 0;   // the column's unit
+    int32_t unitCode = 0;    // the channel's unit
+    int32_t columnUnit = 0;  // the column's unit
     float factor = 0;
   };
 

@@ -136,8 +136,8 @@ int CsvReportWriter::WriteSampleHistory() {
     auto field = [&](size_t at) { return std::string(line.c_str() + at); };
     const int month = std::atoi(field(6).c_str());
     const std::string monthText = LangText(LANG_MONTHS + (month >= 0 && month <= 12 ? month : 0));
-    Emit(QuoteCsv(field(9) + "-" + monthText + "-" + field(12)) + "," + QuoteCsv(field(0)) + "," +
-         QuoteCsv(field(15)) + "," + QuoteCsv(field(18)) + "\n");
+    Emit(QuoteCsv(field(9) + "-" + monthText + "-" + field(12)) + "," + QuoteCsv(field(0)) + "," + QuoteCsv(field(15)) +
+         "," + QuoteCsv(field(18)) + "\n");
   }
   return 0;
 }

@@ -2,12 +2,13 @@
 // stand, or a well-formed file with the input's patches applied (three bytes each: a
 // 16-bit offset and a value), so that damage reaches deep into headers and blocks. The
 // report must end with a result, never a crash, a hang or an allocation beyond the file.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "fluvian/presentation/ReportWriters.h"

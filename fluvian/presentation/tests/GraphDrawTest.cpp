@@ -116,8 +116,8 @@ TEST(GraphDrawTest, AxisLabelForms) {
   struct Case {
     double value, magnitude;
     const char* text;
-  } cases[] = {{12345, 15000, "12345"}, {1.2, 1.2, "1.200"},       {2000000, 2000000, "2.000000e+06"},
-               {1500, 1500, "1500.0"},  {0.005, 0.005, "0.0050"},   {250, 250, "250.00"},
+  } cases[] = {{12345, 15000, "12345"},     {1.2, 1.2, "1.200"},      {2000000, 2000000, "2.000000e+06"},
+               {1500, 1500, "1500.0"},      {0.005, 0.005, "0.0050"}, {250, 250, "250.00"},
                {3e-6, 3e-6, "3.000000e-06"}};
   for (const Case& c : cases) EXPECT_EQ(FormatAxisLabel(c.value, c.magnitude), c.text);
 }
@@ -263,7 +263,7 @@ TEST(GraphPrintTest, SinglePointGetsAllFourMarks) {
   int firstEdges = 0;
   for (const auto& o : r.ops)
     if (o.kind == 'L' && o.colour == GRAPH_BLACK && o.c - o.a == 3 && o.b - o.d == 6) ++firstEdges;
-  EXPECT_EQ(firstEdges, 4 + 1);  // four on the point, one in the legend
+  EXPECT_EQ(firstEdges, 4 + 1);                                              // four on the point, one in the legend
   EXPECT_EQ(r.Count('F', GRAPH_BLACK) + r.Count('F', GRAPH_LIGHT_GREY), 0);  // no background on paper
 }
 

@@ -124,6 +124,12 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
       channels.Add(Channel(5, 45, 1, Time(2007, 6, 4, 0, 1), {1.0f, 1.1f, 1.2f}));
       break;
     }
+    case Fixture::Midnight: {
+      std::vector<float> level;
+      for (int i = 0; i <= 48; ++i) level.push_back(float(i));
+      channels.Add(Channel(4, 9, 60, Time(2007, 6, 4, 0, 0), level));
+      break;
+    }
     case Fixture::Wide: {
       channels.Add(Channel(4, 9, 15, Time(2007, 6, 4, 0, 15), {123456.789f, 1.5f}));
       break;

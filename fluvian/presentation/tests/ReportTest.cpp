@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,7 +117,7 @@ struct Report {
     settings.endTime = o.end;
     settings.dayStart = DateTime(0, 0, 0, uint16_t(o.dayStart), 0);
     settings.dayEnd = DateTime(0, 0, 0, uint16_t(o.dayEnd), 0);
-    settings.sections = o.sections & ~uint32_t(o.header ? 0 : REPORT_HEADER);
+    settings.sections = o.header ? o.sections : o.sections & ~uint32_t(REPORT_HEADER);
     settings.header = o.header ? &header : nullptr;
     settings.averagingInterval = o.averaging;
     settings.stampAtEnd = o.stampAtEnd;
@@ -173,9 +174,8 @@ const GoldenCase kGoldenCases[] = {
     {"mixed_csv_automatic.csv", Fixture::Mixed, With({[](Options& o) {
        o.csv = true, o.automatic = true, o.averaging = 60, o.sections = REPORT_DATA | REPORT_HISTORY | REPORT_SPAN;
      }})},
-    {"rain_text_offgrid.txt", Fixture::OffGridRain, With({[](Options& o) {
-       o.start = DateTime(6, 4, 7, 0, 0), o.end = DateTime(6, 4, 7, 23, 59), o.flow = false;
-     }})},
+    {"rain_text_offgrid.txt", Fixture::OffGridRain,
+     With({[](Options& o) { o.start = DateTime(6, 4, 7, 0, 0), o.end = DateTime(6, 4, 7, 23, 59), o.flow = false; }})},
 };
 
 class ReportGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
@@ -192,7 +192,9 @@ TEST_P(ReportGoldenTest, WritesTheReportByteForByte) {
   EXPECT_TRUE(ui.ui.messages.empty());
   const std::string bytes = ReadFile(out);
   ExpectGolden(c.name, bytes);
-  if (!c.options.header) EXPECT_EQ(bytes.find("====="), std::string::npos);
+  if (!c.options.header) {
+    EXPECT_EQ(bytes.find("====="), std::string::npos);
+  }
   // Every line ends with CR LF.
   for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
     ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
@@ -204,13 +206,12 @@ TEST_P(ReportGoldenTest, WritesTheReportByteForByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reports, ReportGoldenTest, ::testing::ValuesIn(kGoldenCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Reports, ReportGoldenTest, ::testing::ValuesIn(kGoldenCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 }  // namespace
 
@@ -414,6 +415,58 @@ TEST(ReportWriterTest, TextHelpers) {
   FitToColumn(c, 8);
   EXPECT_EQ(c, "1.5");
   EXPECT_EQ(QuoteCsv("a \"b\""), "\"a \"\"b\"\"\"");
+}
+
+// The lines of the report after the first line that starts with `from`.
+std::vector<std::string> LinesAfter(const std::string& bytes, const std::string& from) {
+  std::vector<std::string> lines;
+  size_t at = bytes.find(from);
+  while (at != std::string::npos && at < bytes.size()) {
+    size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(ReportWriterTest, MidnightValueBelongsToTheDayBefore) {
+  TestDirs dirs;
+  Options o;
+  o.flow = false, o.header = true, o.sections = REPORT_DAILY | REPORT_HEADER | REPORT_DATA, o.averaging = 60;
+  o.start = DateTime(6, 4, 7, 0, 0), o.end = DateTime(6, 6, 7, 0, 0);
+  Report report(WriteSite(dirs, Fixture::Midnight), dirs.Path("m.txt"), o);
+  ASSERT_EQ(report.rc, 0);
+  const std::string bytes = ReadFile(dirs.Path("m.txt"));
+  // The 4th holds the values of 01:00 to 24:00 (1..24), not the one of its own 00:00.
+  const auto day = LinesAfter(bytes, "                      Dag rapport - 04/JUN/07");
+  ASSERT_GT(day.size(), 20u);
+  auto line = [&](const std::string& label) {
+    for (const std::string& l : day)
+      if (l.rfind(label, 0) == 0) return l;
+    return std::string();
+  };
+  EXPECT_EQ(line("Minimum:"), "Minimum:                   1.000");
+  EXPECT_EQ(line("Maximum:"), "Maximum:                  24.000");
+  EXPECT_EQ(line("Medelv\344rde:"), "Medelv\344rde:               12.500");
+  // The hour rows: the first, stamped at its start, holds the 01:00 value.
+  EXPECT_NE(bytes.find("04/JUN/07  00:00           1.000\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.find("04/JUN/07  00:00           0.000"), std::string::npos);
+}
+
+TEST(ReportWriterTest, RowsAverageLevelAndSumRain) {
+  TestDirs dirs;
+  Options o;
+  o.flow = false, o.sections = REPORT_DATA, o.averaging = 15, o.columnWidth = 10;
+  Report report(WriteSite(dirs, Fixture::Mixed), dirs.Path("r.txt"), o);
+  ASSERT_EQ(report.rc, 0);
+  const std::string bytes = ReadFile(dirs.Path("r.txt"));
+  // 12:00 to 12:15: level values 0..2 and rain values 0..2 of the fixture, temperature 0.
+  double level = 0;
+  for (int i = 0; i < 3; ++i) level += 0.5 + 0.25 * std::sin(i / 30.0);
+  char row[128];
+  std::snprintf(row, sizeof row, "31/JAN/07  12:00      %10.1f%10.2f%10.3f\r\n", 4.0, 0.02, float(level / 3));
+  EXPECT_NE(bytes.find(row), std::string::npos) << row;
 }
 
 }  // namespace
