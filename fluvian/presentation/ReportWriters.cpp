@@ -48,12 +48,14 @@ std::string QuoteCsv(const std::string& text) {
 
 void TextReportWriter::WriteDataRow() {
   const int w = settings_->columnWidth;
+  // The window offers widths up to 100; a wider column writes no row.
+  if (w > 100) return;
   char buf[kValueBuffer];
   rowBuffer_.clear();
   size_t n = StampInto(buf, sizeof buf, rowStamp_, 0, settings_->use24Hour, ',');
   rowBuffer_.append(buf, n);
   if (n < 22) rowBuffer_.append(22 - n, ' ');
-  if (w <= 100) {
+  {
     ForEachColumn([&](int slot) {
       if (!acc_[slot].hasValue) {
         rowBuffer_.append(size_t(w), ' ');
