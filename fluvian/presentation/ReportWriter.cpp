@@ -492,7 +492,11 @@ int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
     }
   }
   WritePrimaryDevice();
-  if (hasData_ && (s & (REPORT_MONTHLY | REPORT_DAILY | REPORT_DATA | REPORT_SPAN))) LoggedDataPass();
+  // A span that ends before it starts holds no minute (the calendar arithmetic would wrap
+  // round a whole century).
+  if (hasData_ && (s & (REPORT_MONTHLY | REPORT_DAILY | REPORT_DATA | REPORT_SPAN)) &&
+      !IsEarlier(settings->endTime, settings->startTime))
+    LoggedDataPass();
   if ((s & REPORT_HISTORY) && automatic) WriteSampleHistory();
 
   Flush();

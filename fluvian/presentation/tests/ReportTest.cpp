@@ -397,6 +397,16 @@ TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
   }
 }
 
+TEST(ReportWriterTest, SpanEndingBeforeItStartsHasNoRows) {
+  TestDirs dirs;
+  Options o;
+  o.sections = REPORT_DATA | REPORT_SPAN;
+  o.start = DateTime(2, 1, 7, 12, 0), o.end = DateTime(1, 31, 7, 12, 0);
+  Report report(WriteSite(dirs, Fixture::Mixed), dirs.Path("r.txt"), o);
+  EXPECT_EQ(report.rc, 0);
+  EXPECT_EQ(ReadFile(dirs.Path("r.txt")).find("31/JAN/07"), std::string::npos);
+}
+
 TEST(ReportWriterTest, UnwritableDestinationIsReported) {
   TestDirs dirs;
   Options o;
