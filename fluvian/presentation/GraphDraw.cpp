@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/ProgramSettings.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void LegendMark(GraphCanvas& c, int slot, int x, int y, const GraphRect& clip) {
 }  // namespace
 
 int GraphBackgroundIndex(uint32_t setting) { return setting < 2 ? int(setting) : 0; }
+
+int GetGraphBackgroundIndex() { return GraphBackgroundIndex(ProgramSettings.graphBackgroundIndex); }
 
 int PlotPalette(int slot, int backgroundIndex) {
   switch (slot) {

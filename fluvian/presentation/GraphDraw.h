@@ -50,6 +50,8 @@ class GraphCanvas {
 
 // "Graph Background Index": 0 black, 1 light grey; 2 and above as 0.
 int GraphBackgroundIndex(uint32_t setting);
+// The same of the program's setting.
+int GetGraphBackgroundIndex();
 // The plot colour of a slot on the screen.
 int PlotPalette(int slot, int backgroundIndex);
 // An axis value in the form its axis's magnitude calls for.
