@@ -109,6 +109,7 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
       file.SetProgram(program);
       break;
     }
+    case Fixture::Table:
     case Fixture::TableNoUnits: {
       channels.Add(Channel(4, 9, 15, Time(2007, 6, 4, 0, 15), {0.1f, 0.2f}));
       device.type = 17;
@@ -116,6 +117,10 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
       for (int i = 0; i < 100; ++i) {
         device.table.heads[i] = float(i);
         device.table.flows[i] = float(i * 2);
+      }
+      if (which == Fixture::Table) {
+        device.tableHeadUnits = 9;
+        device.tableFlowUnits = 16;
       }
       break;
     }

@@ -6,6 +6,7 @@ enum class Fixture {
   Mixed,         // temperature 15 min, rain and level 5 min over one day across a month end
   OffGridRain,   // rain only, 15 min, first value at 00:07
   TableNoUnits,  // a head/flow table device stored without units
+  Table,         // the same table stored with its units (ft, cfs)
   Wide,          // one level channel holding 123456.789
   OneMinute,     // level and velocity logged every minute
   Midnight,      // level 0, 1, 2, ... every hour from 4 June 2007 00:00 to 6 June 00:00

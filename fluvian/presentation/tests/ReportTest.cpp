@@ -279,6 +279,22 @@ TEST(ReportWriterTest, TableStoredWithoutUnitsIsRefusedOnce) {
   EXPECT_EQ(ui.ui.messages.size(), 1u);
 }
 
+TEST(ReportWriterTest, TableDeviceReachesTheWindowWhole) {
+  TestDirs dirs;
+  ScopedUi ui;
+  TextReportWriter writer(WriteSite(dirs, Fixture::Table));
+  ReportDevice device;
+  int programLoaded = 1;
+  ASSERT_EQ(writer.GetPrimaryDevice(device, programLoaded), 0);
+  EXPECT_EQ(programLoaded, 0);
+  EXPECT_EQ(device.type, 17);
+  EXPECT_EQ(device.table[99], 99.0f);    // the 100th head
+  EXPECT_EQ(device.table[199], 198.0f);  // and its flow
+  EXPECT_EQ(device.headUnits, 9);
+  EXPECT_EQ(device.flowUnits, 16);
+  EXPECT_TRUE(ui.ui.messages.empty());
+}
+
 TEST(ReportWriterTest, ValueTooWideForItsColumnIsStars) {
   TestDirs dirs;
   const std::string site = WriteSite(dirs, Fixture::Wide);
