@@ -354,6 +354,17 @@ Response InstrumentModel::AnswerMeter(const std::string& line) {
   if (line == "?FAWHO") return TextResponse(Lines({WhoLine(true), "DONE"}));
   if (StartsWith(line, "?GETPW") || StartsWith(line, "?SECURE=") || StartsWith(line, "?SETPW="))
     return AnswerSecurity(line);
+  // The Modbus address is served whatever the security state: the address tool has no
+  // password exchange.
+  if (line == "?MADDR") return TextResponse(Lines({Printf("MADDR=%03d", modbusAddress_), "DONE"}));
+  if (StartsWith(line, "?MADDRSET=")) {
+    const std::string digits = line.substr(10);
+    if (digits.size() != 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::atoi(digits.c_str()) > 247)
+      return Invalid();
+    modbusAddress_ = std::atoi(digits.c_str());
+    return TextResponse(Lines({Printf("MADDR=%03d", modbusAddress_), "DONE"}));
+  }
   if (secured_) return TextResponse(Lines({"SECURED", "DONE"}));
 
   if (line == "?CURR") return TextResponse("CURR:" + std::string(kEnd) + CurrBody() + Lines({"DONE"}));

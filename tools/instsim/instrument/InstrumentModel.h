@@ -141,6 +141,8 @@ class InstrumentModel {
   std::optional<std::string> Setting(int number) const;
   int SelectedCell() const { return selectedCell_; }
   int SamplesTaken() const { return static_cast<int>(extraSamples_.size()); }
+  // The Modbus device address that "?MADDR" reports and "?MADDRSET=" changes.
+  int ModbusAddress() const { return modbusAddress_; }
 
   // Logged memory of a flow meter (all data, or what a "since last" read would give).
   std::vector<ChannelInfo> Channels() const;
@@ -194,6 +196,7 @@ class InstrumentModel {
   std::vector<Sample> extraSamples_;
   double levelOffsetCm_[3] = {0, 0, 0};
   int lastLevelInput_ = 0;
+  int modbusAddress_ = 1;
   FaultSwitches faults_;
   int commandsSinceFaults_ = 0;
   LineNoise noise_;
