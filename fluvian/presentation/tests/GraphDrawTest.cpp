@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "fluvian/presentation/GraphDraw.h"
+
+namespace {
+
+GraphTime T(int y, int mo, int d, int h, int mi) { return GraphTime::FromParts(y, mo, d, h, mi); }
+
+// Records what is drawn; texts are 6 pixels a character, 10 high (14 in the title font).
+class Recorder : public GraphCanvas {
+ public:
+  struct Op {
+    char kind;  // 'L' line, 'R' rectangle, 'F' fill, 'T' text, 'C' clip, 'P' pop
+    int colour;
+    int a, b, c, d, width;
+    std::string text;
+  };
+  std::vector<Op> ops;
+  int colour = -99, font = 0;
+
+  void SetColour(int c) override { colour = c; }
+  void SetFont(int f) override { font = f; }
+  int TextWidth(const std::string& t) override { return 6 * int(t.size()); }
+  int TextHeight(const std::string&) override { return font == GRAPH_FONT_TITLE ? 14 : 10; }
+  void Text(int x, int y, const std::string& t) override { ops.push_back({'T', colour, x, y, 0, 0, 0, t}); }
+  void Line(int x1, int y1, int x2, int y2, int w) override {
+    ops.push_back({'L', colour, x1, y1, x2, y2, w, dotted ? "dotted" : ""});
+  }
+  void SetDotted(bool d) override { dotted = d; }
+  bool dotted = false;
+  void Rectangle(const GraphRect& r) override { ops.push_back({'R', colour, r.left, r.top, r.right, r.bottom, 1, ""}); }
+  void Fill(const GraphRect& r, int c) override { ops.push_back({'F', c, r.left, r.top, r.right, r.bottom, 0, ""}); }
+  void PushClip(const GraphRect& r) override { ops.push_back({'C', colour, r.left, r.top, r.right, r.bottom, 0, ""}); }
+  void PopClip() override { ops.push_back({'P', colour, 0, 0, 0, 0, 0, ""}); }
+
+  int Count(char kind, int colour) const {
+    int n = 0;
+    for (const Op& o : ops) n += o.kind == kind && o.colour == colour;
+    return n;
+  }
+  bool HasText(const std::string& t) const {
+    for (const Op& o : ops)
+      if (o.kind == 'T' && o.text == t) return true;
+    return false;
+  }
+  const Op* First(char kind) const {
+    for (const Op& o : ops)
+      if (o.kind == kind) return &o;
+    return nullptr;
+  }
+};
+
+const GraphRect kRegion{0, 0, 799, 599};
+
+struct Plots {
+  std::vector<float> a, b, rain;
+  GraphView view;
+  explicit Plots(uint32_t flags = 0) : view("Titel", "Under", flags) {}
+  void Line(int slot, GraphTime start, int interval, std::vector<float> values, float lo, float hi, bool right) {
+    std::vector<float>& v = slot == 0 ? a : b;
+    v = std::move(values);
+    GraphPlot p;
+    p.kind = PLOT_LINE;
+    p.flags = right ? uint32_t(PLOT_RIGHT_AXIS) : 0u;
+    p.dataStart = start;
+    p.interval = interval;
+    p.pointCount = int32_t(v.size());
+    p.dataStop = start + int64_t(v.size() - 1) * interval * kMsPerMinute;
+    p.values = v.data();
+    p.axisMin = lo;
+    p.axisMax = hi;
+    std::snprintf(p.label, sizeof p.label, "Plot %d", slot);
+    view.SetPlot(p, slot);
+  }
+};
+
+TEST(GraphDrawTest, EmptyViewShowsOnlyTheWindowBackground) {
+  GraphView view(nullptr, nullptr, 0);
+  Recorder r;
+  DrawGraph(view, r, kRegion, kRegion, 0);
+  ASSERT_EQ(r.ops.size(), 1u);
+  EXPECT_EQ(r.ops[0].kind, 'F');
+  EXPECT_EQ(r.ops[0].colour, GRAPH_WINDOW_BACKGROUND);
+  Recorder minimised;
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2}, 0, 2, false);
+  DrawGraph(p.view, minimised, kRegion, kRegion, 0, true);
+  EXPECT_TRUE(minimised.ops.empty());
+}
+
+TEST(GraphDrawTest, OneLeftPlotKeepsAnEmptyRightColumn) {
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 15000, false);
+  p.view.Prepare();
+  Recorder r;
+  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  const int W = 6 * 9 + 5, L = 10;
+  const Recorder::Op* frame = r.First('R');
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->colour, GRAPH_WHITE);
+  EXPECT_EQ(frame->a, W / 6 + W);
+  EXPECT_EQ(frame->c, 799 - W / 6 - W);
+  EXPECT_EQ(frame->b, 14 + 14 + 14 + 2 * L);
+  EXPECT_EQ(frame->d, 599 - 4 * L);
+  // Axis labels in the plot's colour, without decimals on a 15,000 axis.
+  EXPECT_TRUE(r.HasText("15000"));
+  EXPECT_TRUE(r.HasText("1500"));
+  EXPECT_TRUE(r.HasText("Graf omr:  4 timmar "));
+}
+
+TEST(GraphDrawTest, AxisLabelForms) {
+  struct Case {
+    double value, magnitude;
+    const char* text;
+  } cases[] = {{12345, 15000, "12345"},     {1.2, 1.2, "1.200"},      {2000000, 2000000, "2.000000e+06"},
+               {1500, 1500, "1500.0"},      {0.005, 0.005, "0.0050"}, {250, 250, "250.00"},
+               {3e-6, 3e-6, "3.000000e-06"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatAxisLabel(c.value, c.magnitude), c.text);
+}
+
+TEST(GraphDrawTest, NinetyOneDaysLabelEveryFourthWeek) {
+  Plots p;
+  std::vector<float> v(80, 1.0f);
+  p.Line(0, T(2007, 1, 1, 0, 0), 1440, v, 0, 2, false);
+  p.view.Prepare();
+  ASSERT_EQ(p.view.SpanCode(), 6);
+  Recorder r;
+  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  const Recorder::Op* frame = r.First('R');
+  const int bottom = frame->d - 2;
+  int ticks = 0, gridVerticals = 0;
+  for (const auto& o : r.ops) {
+    if (o.kind != 'L') continue;
+    if (o.b == bottom + 3 && o.d == bottom + 5 && o.a == o.c) ++ticks;
+    if (o.colour == GRAPH_DARK_GREY && o.a == o.c && o.b == frame->b + 2 && o.d == bottom) ++gridVerticals;
+  }
+  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(gridVerticals, 12);
+  EXPECT_TRUE(r.HasText("Jan 01"));
+  EXPECT_TRUE(r.HasText("Jan 29"));
+}
+
+TEST(GraphDrawTest, BackgroundIndexColours) {
+  struct Case {
+    uint32_t setting;
+    int background, grid, rain;
+  } cases[] = {{0, GRAPH_BLACK, GRAPH_DARK_GREY, GRAPH_LIGHT_GREY},
+               {1, GRAPH_LIGHT_GREY, GRAPH_WHITE, GRAPH_DARK_GREY},
+               {2, GRAPH_BLACK, GRAPH_DARK_GREY, GRAPH_LIGHT_GREY}};
+  for (const Case& c : cases) {
+    Plots p;
+    p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2}, 0, 2, false);
+    p.rain = {0.5f, 0.2f};
+    GraphPlot rain;
+    rain.kind = PLOT_RAIN;
+    rain.dataStart = T(2007, 1, 1, 0, 0);
+    rain.dataStop = T(2007, 1, 1, 1, 0);
+    rain.interval = 60;
+    rain.pointCount = 2;
+    rain.values = p.rain.data();
+    rain.autoScale = 1;
+    p.view.SetPlot(rain, 2);
+    p.view.Prepare();
+    Recorder r;
+    const int bg = GraphBackgroundIndex(c.setting);
+    DrawGraph(p.view, r, kRegion, kRegion, bg);
+    EXPECT_EQ(r.ops[0].colour, c.background);
+    const Recorder::Op* frame = r.First('R');
+    bool gridSeen = false, rainSeen = false;
+    for (const auto& o : r.ops) {
+      if (o.kind != 'L') continue;
+      if (o.b == o.d && o.a == frame->a + 2 && o.c == frame->c - 2) gridSeen = gridSeen || o.colour == c.grid;
+      if (o.width == 2) rainSeen = rainSeen || o.colour == c.rain;
+    }
+    EXPECT_TRUE(gridSeen) << c.setting;
+    EXPECT_TRUE(rainSeen) << c.setting;
+  }
+}
+
+TEST(GraphDrawTest, SampleMarksInsideTheWindowOnly) {
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 0, 20, false);
+  p.view.Prepare();  // 12 hours: span 2, window 00:00 to 12:00
+  const GraphTime marks[] = {T(2007, 1, 1, 0, 0), T(2007, 1, 1, 12, 0), T(2007, 1, 1, 12, 1), T(2006, 12, 31, 23, 59)};
+  p.view.SetSuccessMarks(marks, 4);
+  p.view.SetFailureMarks(marks + 2, 1);
+  Recorder r;
+  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  const Recorder::Op* frame = r.First('R');
+  const int left = frame->a + 2, right = frame->c - 2;
+  std::vector<int> xs;
+  for (const auto& o : r.ops)
+    if (o.kind == 'L' && o.colour == GRAPH_DARK_GREEN && o.a == o.c && o.b == frame->b + 2) xs.push_back(o.a);
+  // The window spans right - left + 1 pixels, so its left edge maps one pixel before left.
+  EXPECT_EQ(xs, (std::vector<int>{left - 1, right}));
+  EXPECT_TRUE(r.HasText("Provtagning (OK)"));
+  EXPECT_TRUE(r.HasText("Provtagning (FEL)"));
+  EXPECT_EQ(r.Count('L', GRAPH_YELLOW), 1);  // the legend line only
+}
+
+TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
+  Plots p(GRAPH_SCATTER);
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3, 4, 5}, 0, 10, false);
+  p.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 10, true);
+  p.view.Prepare();
+  Recorder r;
+  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  int points = 0;
+  bool inside = false;
+  for (const auto& o : r.ops) {
+    if (o.kind == 'C') inside = true;
+    if (o.kind == 'P') inside = false;
+    if (inside && o.kind == 'L' && o.a == o.c && o.b == o.d && o.colour == GRAPH_BLUE) ++points;
+  }
+  EXPECT_EQ(points, 3);
+  EXPECT_FALSE(r.HasText("Provtagning (OK)"));
+  EXPECT_TRUE(r.HasText("Plot 1"));
+}
+
+TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
+  Plots p;
+  std::vector<float> v;
+  for (int i = 0; i < 48; ++i) v.push_back(float(i));
+  p.Line(0, T(2007, 1, 1, 0, 30), 60, v, 0, 50, false);
+  p.view.Prepare();
+  p.view.SetSpanCode(2);
+  p.view.SetCurrentTime(T(2007, 1, 1, 6, 0));
+  Recorder r;
+  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  const Recorder::Op* frame = r.First('R');
+  const int left = frame->a + 2, right = frame->c - 2, width = right - left + 1;
+  std::vector<int> starts;
+  bool inside = false;
+  for (const auto& o : r.ops) {
+    if (o.kind == 'C') inside = true;
+    if (o.kind == 'P') inside = false;
+    if (inside && o.kind == 'L' && o.colour == GRAPH_BLUE) starts.push_back(o.a);
+  }
+  // Points 05:30 .. 18:30: from one before the left edge to one after the right edge.
+  ASSERT_EQ(starts.size(), 13u);
+  EXPECT_EQ(starts.front(), int(std::floor(right - 750.0 * width / 720 + 0.5)));  // 05:30 is 750 minutes before 18:00
+}
+
+// A letter page at 300 dpi: 2550 x 3300 physical, 2400 x 3150 printable, offsets 75.
+const GraphPage kPage{2550, 3300, 2400, 3150, 75, 75, 300};
+
+TEST(GraphPrintTest, PageAreaFromTheDeviceCapabilities) {
+  EXPECT_EQ(GraphPageArea(kPage), (GraphRect{75, 75, 75 + 2400 - 150 - 1, 75 + 3150 - 150 - 1}));
+}
+
+TEST(GraphPrintTest, SinglePointGetsAllFourMarks) {
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {5}, 0, 10, false);
+  p.view.Prepare();
+  Recorder r;
+  DrawGraphOnPrinter(p.view, r, kPage);
+  // A mark's first edge runs from (x - s, y + s) up to (x, y - s), s = L / 4 = 3 with
+  // L = 1.5 x 10: four on the point and one in the legend.
+  int firstEdges = 0;
+  for (const auto& o : r.ops)
+    if (o.kind == 'L' && o.colour == GRAPH_BLACK && o.c - o.a == 3 && o.b - o.d == 6) ++firstEdges;
+  EXPECT_EQ(firstEdges, 4 + 1);                                              // four on the point, one in the legend
+  EXPECT_EQ(r.Count('F', GRAPH_BLACK) + r.Count('F', GRAPH_LIGHT_GREY), 0);  // no background on paper
+}
+
+TEST(GraphPrintTest, FailedSamplesAreDottedAndEverythingButDataIsBlack) {
+  Plots p;
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 10, false);
+  p.rain = {50, 50, 50};
+  GraphPlot rain;
+  rain.kind = PLOT_RAIN;
+  rain.dataStart = T(2007, 1, 1, 0, 0);
+  rain.dataStop = T(2007, 1, 1, 2, 0);
+  rain.interval = 60;
+  rain.pointCount = 3;
+  rain.values = p.rain.data();
+  rain.axisMin = 0;
+  rain.axisMax = 10;
+  p.view.SetPlot(rain, 2);
+  p.view.Prepare();
+  const GraphTime ok[] = {T(2007, 1, 1, 1, 0)};
+  const GraphTime failed[] = {T(2007, 1, 1, 1, 30)};
+  p.view.SetSuccessMarks(ok, 1);
+  p.view.SetFailureMarks(failed, 1);
+  Recorder r;
+  DrawGraphOnPrinter(p.view, r, kPage);
+  int dotted = 0, solidBlackMarks = 0, rainBars = 0;
+  const Recorder::Op* frame = r.First('R');
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->colour, GRAPH_BLACK);
+  const int top = frame->b + 2, bottom = frame->d - 2;
+  for (const auto& o : r.ops) {
+    if (o.kind != 'L') continue;
+    EXPECT_EQ(o.width, 1);
+    if (o.text == "dotted") {
+      ++dotted;
+      EXPECT_EQ(o.colour, GRAPH_BLACK);
+    }
+    if (o.text.empty() && o.colour == GRAPH_BLACK && o.a == o.c && o.b == top && o.d == top + (bottom - top) / 15)
+      ++solidBlackMarks;
+    if (o.colour == GRAPH_DARK_GREEN && o.b == bottom) {
+      ++rainBars;
+      EXPECT_GE(o.d, top - 1);  // 50 on a 0..10 axis is held at the top
+    }
+  }
+  EXPECT_EQ(dotted, 2);  // the legend line and the mark
+  EXPECT_EQ(solidBlackMarks, 1);
+  EXPECT_GT(rainBars, 0);
+  EXPECT_TRUE(r.HasText("Provtagning (FEL)"));
+}
+
+TEST(GraphPrintTest, ScatterPointsAreSmallSquares) {
+  Plots p(GRAPH_SCATTER);
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 9}, 0, 10, false);
+  p.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 9}, 0, 10, true);
+  p.view.Prepare();
+  Recorder r;
+  DrawGraphOnPrinter(p.view, r, kPage);
+  int edges = 0;
+  for (const auto& o : r.ops)
+    if (o.kind == 'L' && o.colour == GRAPH_DARK_BLUE && std::abs(o.c - o.a) + std::abs(o.d - o.b) == 1) ++edges;
+  EXPECT_EQ(edges, 8);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Small site files for the report tests, written through the site data library.
+#include <string>
+
+enum class Fixture {
+  Mixed,         // temperature 15 min, rain and level 5 min over one day across a month end
+  OffGridRain,   // rain only, 15 min, first value at 00:07
+  TableNoUnits,  // a head/flow table device stored without units
+  Table,         // the same table stored with its units (ft, cfs)
+  Wide,          // one level channel holding 123456.789
+  OneMinute,     // level and velocity logged every minute
+  Midnight,      // level 0, 1, 2, ... every hour from 4 June 2007 00:00 to 6 June 00:00
+};
+
+// Writes the fixture to path; false when the site file could not be saved.
+bool WriteFixture(Fixture which, const std::string& path, int programAngle = 90);
