@@ -1,6 +1,7 @@
 #pragma once
 // The equation interface that every primary device implements, and the device type
 // codes. All equations work in feet, feet per second and cubic feet per second.
+#include "fluvian/flow/TablePoints.h"
 #include <cstdint>
 
 // Primary-device type codes as stored with a site and passed to FlowCalculator::Create.
@@ -38,7 +39,6 @@ enum ChannelShape : int {
 
 // A head/flow table block: kTablePoints heads followed by kTablePoints flows (or
 // wetted areas for the area-velocity table), in the table's own units.
-constexpr int kTablePoints = 100;
 constexpr int kTableBlockSize = 2 * kTablePoints;
 
 class FlowEquation {

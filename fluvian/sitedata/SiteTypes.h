@@ -1,6 +1,7 @@
 #pragma once
 // The blocks of a site data file as the whole-file model holds them, the small lists
 // they sit on, and the text helpers that turn stored text blocks into lines and back.
+#include "fluvian/flow/TablePoints.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -106,8 +107,6 @@ struct SiteStrings {
   bool hasId = false;
   bool hasLocation = false;
 };
-
-constexpr int kTablePoints = 100;
 
 struct HeadFlowTable {
   uint16_t pointCount = 0;
