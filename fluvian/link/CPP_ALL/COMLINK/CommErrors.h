@@ -1,0 +1,43 @@
+#pragma once
+// Result codes of the communication library: all negative; 0 is success.
+
+enum CommError : int {
+  COMM_ERR_GENERAL = -801,
+  COMM_ERR_TIMEOUT = -802,
+  COMM_ERR_NOT_SUPPORTED = -803,
+  COMM_ERR_WRITE_INCOMPLETE = -805,
+  COMM_ERR_BREAK = -827,
+  COMM_ERR_HARDWARE = -828,
+  COMM_ERR_CLOSE = -829,
+  COMM_ERR_BAD_IN_HANDSHAKE = -830,
+  COMM_ERR_BAD_ARGUMENT = -832,
+  COMM_ERR_NO_MEMORY = -836,
+  COMM_ERR_ALREADY_OPEN = -838,
+  COMM_ERR_BAD_BAUD = -839,
+  COMM_ERR_BAD_PARITY = -840,
+  COMM_ERR_BAD_STOP_BITS = -841,
+  COMM_ERR_BAD_DATA_BITS = -842,
+  COMM_ERR_MODEM_NO_RESPONSE = -848,
+  COMM_ERR_MODEM_NOT_READY = -850,
+};
+
+// Line selectors of LineControl, SetHandshake and the LineStatus record.
+enum LineId : int {
+  LINE_XON_XOFF = 1,
+  LINE_DTR = 3,
+  LINE_RTS = 4,
+  LINE_BREAK = 7,
+  LINE_CTS = 12,
+  LINE_DSR = 13,
+  LINE_RI = 14,
+  LINE_CD = 15,
+  LINE_RESERVED_17 = 17,
+  LINE_RESERVED_18 = 18,
+  LINE_RESERVED_19 = 19,
+  LINE_RESERVED_20 = 20,
+  LINE_OVERRUN = 25,
+  LINE_PARITY_ERROR = 26,
+  LINE_FRAMING_ERROR = 27,
+  LINE_BREAK_DETECTED = 28,
+  LINE_RX_OVERFLOW = 31,
+};

@@ -1,0 +1,320 @@
+// XMODEM receiver and sender against scripted peers on the fake port, in virtual time.
+#include "FakeLink.h"
+#include "XmodemPeers.h"
+#include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ReadFile;
+using testsupport::SameBytes;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string Pattern(size_t n, uint32_t seed = 7) {
+  std::string s(n, '\0');
+  uint32_t x = seed;
+  for (auto& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = char(x >> 16);
+  }
+  return s;
+}
+
+class RecordingMonitor : public TransferMonitor {
+public:
+  void Message(const std::string& text) override { messages += text + "\n"; }
+  std::string messages;
+};
+
+struct XmodemFixture : ::testing::Test {
+  testsupport::TestDirs dirs;
+  FakeLink link;
+  RecordingMonitor monitor;
+  std::string file = dirs.Path("in.bin");
+
+  template <class Peer>
+  void RunPeer(Peer& peer) {
+    link.pair.SetWaitHook(0, [&peer] { peer.Step(); });
+  }
+};
+
+using XmodemReceive = XmodemFixture;
+
+TEST_F(XmodemReceive, CrcOneKBlocksKnownSizeDropsPadding) {
+  std::string data = Pattern(5000);
+  xpeer::Sender sender(link.pair, data);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.ReceiveKnownSize(file.c_str(), 5000));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+}
+
+TEST_F(XmodemReceive, KnownSizeWritesOnlyTheTotalOf128ByteBlocks) {
+  std::string data = Pattern(300);
+  xpeer::SenderOptions o;
+  o.blockSize = 128;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.ReceiveKnownSize(file.c_str(), 300));
+  EXPECT_EQ(3, sender.blocksSent);
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+}
+
+TEST_F(XmodemReceive, AppendsToAnExistingFile) {
+  WriteFile(file, "HEAD");
+  std::string data = Pattern(256);
+  xpeer::SenderOptions o;
+  o.blockSize = 128;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_TRUE(SameBytes("HEAD" + data, ReadFile(file)));
+}
+
+TEST_F(XmodemReceive, RepeatedBlockAfterLostAckIsAckedAndWrittenOnce) {
+  std::string data = Pattern(3 * 1024);
+  xpeer::SenderOptions o;
+  o.duplicateAfter = 2;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+  EXPECT_NE(std::string::npos, monitor.messages.find("Duplicate block 3"));
+}
+
+TEST_F(XmodemReceive, BadCrcIsNakedAndTheResentBlockAccepted) {
+  std::string data = Pattern(2 * 1024);
+  xpeer::SenderOptions o;
+  o.badCrcBlock = 2;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+  EXPECT_NE(std::string::npos, monitor.messages.find("Bad checksum value on block number 2"));
+  EXPECT_EQ(1u, monitor.totalErrors);
+}
+
+TEST_F(XmodemReceive, CanCanEndsWithCancelledAndSendsTheCancelSequence) {
+  xpeer::SenderOptions o;
+  o.cancelAt = 2;
+  xpeer::Sender sender(link.pair, Pattern(3 * 1024), o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(XFER_ERR_CANCELLED, rx.Receive(file.c_str()));
+  std::string out = link.pair.TakeWritten(0);
+  ASSERT_GE(out.size(), 20u);
+  EXPECT_TRUE(SameBytes(std::string(10, '\x18') + std::string(10, '\x08'), out.substr(out.size() - 20)));
+  // The block received before the cancel stays in the file.
+  EXPECT_EQ(1024u, ReadFile(file).size());
+}
+
+TEST_F(XmodemReceive, SingleCanIsTreatedAsSilence) {
+  std::string data = Pattern(2 * 1024);
+  xpeer::SenderOptions o;
+  o.singleCanAt = 2;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+}
+
+TEST_F(XmodemReceive, NakOnlySenderIsServedInChecksumModeAfterThreeSilences) {
+  std::string data = Pattern(1024);
+  xpeer::SenderOptions o;
+  o.ignoreC = true;
+  o.blockSize = 128;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  uint32_t start = link.Now();
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+  EXPECT_FALSE(rx.CrcMode());
+  EXPECT_EQ(1u, monitor.blockCheckKind);
+  EXPECT_GE(link.Now() - start, 15000u);
+  EXPECT_LT(link.Now() - start, 17000u);
+}
+
+TEST_F(XmodemReceive, TenSilencesGiveTimeoutAfterFiftySeconds) {
+  xpeer::SenderOptions o;
+  o.silent = true;
+  xpeer::Sender sender(link.pair, "", o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  uint32_t start = link.Now();
+  EXPECT_EQ(XFER_ERR_TIMEOUT, rx.Receive(file.c_str()));
+  uint32_t took = link.Now() - start;
+  EXPECT_GE(took, 50000u);
+  EXPECT_LT(took, 53000u);  // plus the cancel's one-second pause
+  std::string out = link.pair.TakeWritten(0);
+  // Three "C", then NAK from the fall-back on; ten start characters before the cancel.
+  EXPECT_TRUE(SameBytes(std::string("CCC") + std::string(8, '\x15') + std::string(10, '\x18') + std::string(10, '\x08'), out));
+}
+
+TEST_F(XmodemReceive, BlockZeroOfABatchSenderIsSurvived) {
+  std::string data = Pattern(2048);
+  xpeer::SenderOptions o;
+  o.blockZero = true;
+  xpeer::Sender sender(link.pair, data, o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+}
+
+TEST_F(XmodemReceive, OnePercentLineNoiseStillGivesAnExactFile) {
+  std::string data = Pattern(64 * 1024);
+  xpeer::Noise toUs(1.0, 11), toPeer(1.0, 23);
+  xpeer::SenderOptions o;
+  o.noise = &toUs;
+  xpeer::Sender sender(link.pair, data, o);
+  link.pair.SetWriteFilter(0, [&toPeer](std::string& bytes) { toPeer.Apply(bytes); });
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.ReceiveKnownSize(file.c_str(), uint32_t(data.size())));
+  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+  // About 1% of what the sender sent (retries included) arrived garbled.
+  EXPECT_GT(toUs.corrupted, int(data.size() / 200));
+  if (HasFailure()) std::cerr << monitor.messages.substr(0, 3000);
+}
+
+TEST_F(XmodemReceive, UnwritableFileFailsToOpen) {
+  xpeer::Sender sender(link.pair, Pattern(128));
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  std::string bad = dirs.Path("missing/dir/x.bin");
+  EXPECT_EQ(XFER_ERR_FILE_OPEN, rx.Receive(bad.c_str()));
+}
+
+using XmodemSend = XmodemFixture;
+
+TEST_F(XmodemSend, TwoKiBGoesAsTwoStxBlocksThenEot) {
+  std::string data = Pattern(2048);
+  WriteFile(file, data);
+  xpeer::Receiver receiver(link.pair);
+  RunPeer(receiver);
+  UploadTransfer tx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, tx.Send(file.c_str()));
+  EXPECT_EQ(std::string("\x02\x02"), receiver.headers);
+  EXPECT_EQ(std::string("\x01\x02"), receiver.numbers);
+  EXPECT_EQ(1, receiver.eots);
+  EXPECT_TRUE(SameBytes(data, receiver.data));
+}
+
+TEST(XmodemSendSizes, BlockSizesFollowWhatRemains) {
+  testsupport::TestDirs dirs;
+  std::string file = dirs.Path("out.bin");
+  struct Case {
+    size_t size;
+    const char* headers;  // 1 = SOH, 2 = STX
+  } cases[] = {{1000, "\x02"}, {896, "\x01\x01\x01\x01\x01\x01\x01"}, {1024 + 200, "\x02\x01\x01"}, {128, "\x01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    FakeLink l2;
+    std::string data = Pattern(c.size);
+    WriteFile(file, data);
+    xpeer::Receiver receiver(l2.pair);
+    l2.pair.SetWaitHook(0, [&receiver] { receiver.Step(); });
+    UploadTransfer tx(l2.stream.get(), nullptr);
+    EXPECT_EQ(0, tx.Send(file.c_str()));
+    EXPECT_EQ(std::string(c.headers), receiver.headers);
+    std::string padded = data;
+    padded.resize(receiver.data.size(), '\0');
+    EXPECT_TRUE(SameBytes(padded, receiver.data));
+  }
+}
+
+TEST_F(XmodemSend, PlainXmodemSends128ByteBlocks) {
+  std::string data = Pattern(2048);
+  WriteFile(file, data);
+  xpeer::Receiver receiver(link.pair);
+  RunPeer(receiver);
+  XmodemTransfer tx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, tx.Send(file.c_str()));
+  EXPECT_EQ(std::string(16, '\x01'), receiver.headers);
+  EXPECT_TRUE(SameBytes(data, receiver.data));
+}
+
+TEST_F(XmodemSend, NakStartFallsBackToChecksum) {
+  std::string data = Pattern(1500);
+  WriteFile(file, data);
+  xpeer::ReceiverOptions o;
+  o.checksumOnly = true;
+  xpeer::Receiver receiver(link.pair, o);
+  RunPeer(receiver);
+  UploadTransfer tx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, tx.Send(file.c_str()));
+  EXPECT_FALSE(tx.CrcMode());
+  EXPECT_NE(std::string::npos, monitor.messages.find("Falling back to checksum mode"));
+  EXPECT_EQ(data, receiver.data.substr(0, data.size()));
+}
+
+TEST_F(XmodemSend, LostFinalAckResendsEotAfterTheTimeout) {
+  WriteFile(file, Pattern(1024));
+  xpeer::ReceiverOptions o;
+  o.dropFirstEotAck = true;
+  xpeer::Receiver receiver(link.pair, o);
+  RunPeer(receiver);
+  UploadTransfer tx(link.stream.get(), &monitor);
+  uint32_t start = link.Now();
+  EXPECT_EQ(0, tx.Send(file.c_str()));
+  EXPECT_EQ(2, receiver.eots);
+  EXPECT_GE(link.Now() - start, 10000u);
+  EXPECT_EQ(1u, monitor.totalErrors);
+}
+
+TEST_F(XmodemSend, NakedBlockGoesAgain) {
+  std::string data = Pattern(3000);
+  WriteFile(file, data);
+  xpeer::ReceiverOptions o;
+  o.nakOnce = 2;
+  xpeer::Receiver receiver(link.pair, o);
+  RunPeer(receiver);
+  UploadTransfer tx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, tx.Send(file.c_str()));
+  EXPECT_EQ(data, receiver.data.substr(0, data.size()));
+  EXPECT_EQ(1u, monitor.totalErrors);
+}
+
+TEST_F(XmodemSend, CanCanFromTheReceiverCancels) {
+  WriteFile(file, Pattern(3000));
+  xpeer::ReceiverOptions o;
+  o.cancelAt = 2;
+  xpeer::Receiver receiver(link.pair, o);
+  RunPeer(receiver);
+  UploadTransfer tx(link.stream.get(), &monitor);
+  EXPECT_EQ(XFER_ERR_CANCELLED, tx.Send(file.c_str()));
+}
+
+TEST_F(XmodemSend, ErrorsAndTimeouts) {
+  UploadTransfer tx(link.stream.get(), &monitor);
+  EXPECT_EQ(XFER_ERR_NO_FILE, tx.Send(dirs.Path("nothing*.bin").c_str()));
+
+  WriteFile(file, "");
+  xpeer::Receiver receiver(link.pair);
+  RunPeer(receiver);
+  EXPECT_EQ(XFER_ERR_NOTHING_TO_SEND, tx.Send(file.c_str()));
+
+  // Nobody starts the transfer: ten rounds of ten seconds.
+  link.pair.SetWaitHook(0, {});
+  WriteFile(file, "x");
+  uint32_t start = link.Now();
+  EXPECT_EQ(XFER_ERR_TIMEOUT, tx.Send(file.c_str()));
+  EXPECT_GE(link.Now() - start, 100000u);
+}
+
+TEST(XmodemChecks, CrcAndChecksumOfKnownTexts) {
+  const std::string text = "123456789";
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  EXPECT_EQ(0x31C3u, Crc16().Compute(p, text.size(), 0));
+  EXPECT_EQ(uint32_t((0x31 + 0x32 + 0x33 + 0x34 + 0x35 + 0x36 + 0x37 + 0x38 + 0x39) & 0xFF), Checksum().Compute(p, text.size(), 0));
+}
+
+}  // namespace
