@@ -1,0 +1,273 @@
+#include "fluvian/sitedata/DataDirectories.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+struct DataDirPrefs {
+  std::string prefPath;
+  char mode = 'A';
+  std::string current;
+  std::string siteSuffix;
+  std::vector<std::string> known;
+};
+
+DataDirPrefs& Prefs() {
+  static DataDirPrefs p;
+  return p;
+}
+
+std::function<void(const std::string&)>& DisplayHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+bool MakeDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || platform::IsDirectory(path); }
+
+// Splits dirpref.dat's one line into its fields.
+std::vector<std::string> SplitFields(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    fields.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return fields;
+}
+
+bool ParseCount(const std::string& text, int& count) {
+  if (text.empty() || text.size() > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  count = v;
+  return v >= 1 && v <= kMaxKnownDataDirs;
+}
+
+bool ReadDirPrefs(std::string& savedCurrent) {
+  std::string text;
+  if (!platform::ReadWholeFile(Prefs().prefPath, text)) return false;
+  auto fields = SplitFields(text);
+  int count = 0;
+  if (fields.size() < 4 || fields[0].size() > 9 || fields[0].compare(0, 4, "BADM") != 0 ||
+      !ParseCount(fields[3], count) || fields[2].size() > kMaxDirPath)
+    return false;
+  savedCurrent = fields[2];
+  auto& known = Prefs().known;
+  known.clear();
+  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i)
+    if (fields[4 + i].size() <= kMaxDirPath) known.push_back(fields[4 + i]);
+  return true;
+}
+
+}  // namespace
+
+void SetDataDirDisplayHook(std::function<void(const std::string&)> hook) { DisplayHook() = std::move(hook); }
+
+std::string FormatDirPrefs() {
+  const auto& p = Prefs();
+  std::string out = "BADM,";
+  out += p.mode;
+  out += "," + p.current + "," + std::to_string(p.known.size());
+  for (const auto& k : p.known) out += "," + k;
+  return out;
+}
+
+bool SaveDirPrefs() { return platform::WriteFileAtomic(Prefs().prefPath, FormatDirPrefs()); }
+
+int InitDataDirectories(const std::string& programPath) {
+  SetProgramDir(programPath);
+  auto& p = Prefs();
+  p = DataDirPrefs();
+  std::string programDir = GetProgramDir();
+  std::string defaultDir = platform::JoinPath(programDir, "DATA");
+  p.prefPath = platform::JoinPath(programDir, "dirpref.dat");
+
+  std::string saved;
+  if (ReadDirPrefs(saved)) {
+    std::string target = saved;
+    if (saved.empty() || !DirectoryExists(saved)) {
+      RemoveKnownDataDir(saved);
+      target = defaultDir;
+    }
+    int rc = SetDataDir(target);
+    if (rc != 0 && rc != 2) {
+      ShowErrorMessage(62, true);
+      return rc;
+    }
+  } else {
+    p.known.clear();
+    int rc = SetDataDir(defaultDir);
+    if (rc != 0 && rc != 2) {
+      ShowErrorMessage(62, true);
+      return rc;
+    }
+    SaveDirPrefs();
+  }
+  std::string examples = platform::JoinPath(programDir, "EXAMPLES");
+  if (DirectoryExists(examples)) AddKnownDataDir(examples);
+  return 0;
+}
+
+int NormalizeDataDirPath(std::string& out, const std::string& in) {
+  if (in.empty()) return 3;
+  std::string path = in.substr(0, kMaxDirPath + 1);
+  std::string abs = platform::AbsolutePath(path);
+  if (abs.empty()) return 1;
+  while (!abs.empty() && (abs.back() == '/' || abs.back() == '.')) abs.pop_back();
+  // The root is refused, and a comma would split the path in dirpref.dat.
+  if (abs.empty() || abs.find(',') != std::string::npos) return 3;
+  out = abs;
+  return 0;
+}
+
+int SetDataDir(const std::string& path) {
+  if (path.empty()) return 3;
+  std::string dir;
+  if (int rc = NormalizeDataDirPath(dir, path)) return rc;
+  if (dir.size() + 6 > kMaxDirPath) return 4;
+  if (!platform::IsDirectory(dir) && !MakeDir(dir)) return 5;
+  for (const char* sub : {"EDIT", "MERGE", "TEXT"})
+    if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
+  auto& p = Prefs();
+  p.current = dir;
+  SaveDirPrefs();
+  if (DisplayHook()) DisplayHook()(dir);
+  p.siteSuffix.clear();
+  return AddKnownDataDir(dir);
+}
+
+int AddKnownDataDir(const std::string& path) {
+  std::string dir;
+  if (int rc = NormalizeDataDirPath(dir, path)) return rc;
+  auto& known = Prefs().known;
+  if (std::find(known.begin(), known.end(), dir) != known.end()) return 0;
+  if (known.size() >= kMaxKnownDataDirs) return 2;
+  known.push_back(dir);
+  SaveDirPrefs();
+  return 0;
+}
+
+int RemoveKnownDataDir(const std::string& path) {
+  auto& known = Prefs().known;
+  auto it = std::find(known.begin(), known.end(), path);
+  if (it == known.end()) return 1;
+  *it = known.back();
+  known.pop_back();
+  SaveDirPrefs();
+  return 0;
+}
+
+int IsKnownDataDir(const std::string& path) {
+  const auto& known = Prefs().known;
+  return std::find(known.begin(), known.end(), path) != known.end() ? 1 : 0;
+}
+
+std::vector<std::string> GetKnownDataDirs() { return Prefs().known; }
+
+int GetDataDir(std::string& out) {
+  if (Prefs().current.empty()) return 1;
+  out = Prefs().current;
+  return 0;
+}
+
+int GetSiteDataDir(std::string& out) {
+  out = Prefs().current;
+  if (UseSiteSubDir()) out += Prefs().siteSuffix;
+  return 0;
+}
+
+int GetEditDir(std::string& out) {
+  out = platform::JoinPath(Prefs().current, "EDIT");
+  return 0;
+}
+int GetMergeDir(std::string& out) {
+  out = platform::JoinPath(Prefs().current, "MERGE");
+  return 0;
+}
+int GetTextDir(std::string& out) {
+  out = platform::JoinPath(Prefs().current, "TEXT");
+  return 0;
+}
+
+int GetTextFileName(const std::string& filePath, std::string& out) {
+  std::string text;
+  GetTextDir(text);
+  out = platform::JoinPath(text, platform::FileNameOfPath(filePath) + ".txt");
+  return 0;
+}
+
+int SetSiteSubDir(const std::string& siteId) {
+  if (!UseSiteSubDir()) return 0;
+  if (siteId.empty()) return 3;
+  // A site id comes from an instrument or a file: it may name one directory, nothing more.
+  if (!platform::IsSafePathComponent(siteId)) return 3;
+  auto& p = Prefs();
+  if (p.current.size() + 6 + siteId.size() >= 260) return 4;
+  p.siteSuffix = "/Site-" + siteId;
+  if (!MakeDir(p.current + p.siteSuffix)) return 5;
+  return 0;
+}
+
+bool UseSiteSubDir() { return UseSiteSubDirSetting(); }
+
+bool DirectoryExists(const std::string& path) {
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return false;
+  ::closedir(d);
+  return true;
+}
+
+bool SetCurrentDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+bool FileList::Fill(const std::string& directory, const char* pattern) {
+  if (!pattern) return false;
+  std::string pat = *pattern ? pattern : "*";
+  DIR* d = ::opendir(directory.c_str());
+  if (!d) return false;
+  std::vector<FileEntry> found;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (::fnmatch(pat.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    std::string full = platform::JoinPath(directory, name);
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+    found.push_back({name, full, static_cast<uint64_t>(st.st_size)});
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end(), [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  entries_.insert(entries_.end(), found.begin(), found.end());
+  return true;
+}
+
+bool FileList::Next(FileEntry& out) {
+  if (position_ >= entries_.size()) return false;
+  out = entries_[position_++];
+  return true;
+}
+
+FileList* CreateFileList(const std::string& directory) {
+  auto* list = new FileList;
+  if (!list->Fill(directory, "*")) {
+    delete list;
+    return nullptr;
+  }
+  return list;
+}
+
+void DeleteFileList(FileList* list) { delete list; }

@@ -1,0 +1,62 @@
+#pragma once
+// The data directories: the current one and the known ones, kept in dirpref.dat beside
+// the program; the fixed sub-directories EDIT, MERGE and TEXT; per-site sub-directories
+// "Site-<id>"; and file lists by pattern.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int kMaxKnownDataDirs = 100;
+constexpr size_t kMaxDirPath = 259;
+
+// Sets up the directory state at start-up from dirpref.dat (or the default "DATA").
+int InitDataDirectories(const std::string& programPath);
+// Rewrites dirpref.dat from the state; false when it could not be written.
+bool SaveDirPrefs();
+// 0 done; 1 the path cannot be made absolute; 2 done but the known list is full; 3 empty
+// or invalid path; 4 path too long; 5 a directory cannot be created.
+int SetDataDir(const std::string& path);
+int AddKnownDataDir(const std::string& path);
+int RemoveKnownDataDir(const std::string& path);
+int IsKnownDataDir(const std::string& path);
+std::vector<std::string> GetKnownDataDirs();
+int GetDataDir(std::string& out);
+int GetSiteDataDir(std::string& out);
+int GetEditDir(std::string& out);
+int GetMergeDir(std::string& out);
+int GetTextDir(std::string& out);
+int GetTextFileName(const std::string& filePath, std::string& out);
+// 0 done or switched off; 3 empty or unusable id; 4 path too long; 5 cannot be created.
+int SetSiteSubDir(const std::string& siteId);
+bool UseSiteSubDir();
+bool DirectoryExists(const std::string& path);
+int NormalizeDataDirPath(std::string& out, const std::string& in);
+bool SetCurrentDir(const std::string& path);
+// Where the main window shows the current data directory; none installed: not shown.
+void SetDataDirDisplayHook(std::function<void(const std::string&)> hook);
+// The content of dirpref.dat for the current state.
+std::string FormatDirPrefs();
+
+struct FileEntry {
+  std::string name;
+  std::string path;
+  uint64_t size = 0;
+};
+
+class FileList {
+public:
+  // Adds the directory's regular, non-empty files whose names match the pattern
+  // (case-insensitive), sorted by name; false when the directory cannot be entered.
+  bool Fill(const std::string& directory, const char* pattern);
+  bool Next(FileEntry& out);
+  const std::vector<FileEntry>& Entries() const { return entries_; }
+
+private:
+  std::vector<FileEntry> entries_;
+  size_t position_ = 0;
+};
+
+// A list of the directory's files, or null when it cannot be entered.
+FileList* CreateFileList(const std::string& directory);
+void DeleteFileList(FileList* list);

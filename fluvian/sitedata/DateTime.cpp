@@ -1,0 +1,168 @@
+#include "fluvian/sitedata/DateTime.h"
+
+#include <cstdio>
+
+#include "fluvian/shell/LanguageTable.h"
+
+namespace {
+
+const int kMonthDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+bool Leap(int year) { return year % 4 == 0; }
+
+int MonthLength(int month, int year) {
+  if (month < 1 || month > 12) return 31;
+  return month == 2 && !Leap(year) ? 28 : kMonthDays[month];
+}
+
+int Expanded(int year) { return year < 93 ? year + 100 : year; }
+
+// Minutes from the start of two-digit year 0 to the record, within one hundred-year cycle.
+int64_t CycleMinute(const DateTime& t) {
+  int y = t.year % 100;
+  // Days before year y: 365 each plus one per leap year 0, 4, ... below y.
+  int64_t days = 365LL * y + (y + 3) / 4;
+  for (int m = 1; m < t.month && m <= 12; ++m) days += MonthLength(m, y);
+  days += t.day - 1;
+  return days * 1440 + t.hour * 60 + t.minute;
+}
+
+constexpr int64_t kCycleMinutes = (100LL * 365 + 25) * 1440;
+
+}  // namespace
+
+int DateTime::Compare(const DateTime& a, const DateTime& b) {
+  int fa[5] = {Expanded(a.year), a.month, a.day, a.hour, a.minute};
+  int fb[5] = {Expanded(b.year), b.month, b.day, b.hour, b.minute};
+  for (int i = 0; i < 5; ++i) {
+    if (fa[i] < fb[i]) return 1;
+    if (fa[i] > fb[i]) return 2;
+  }
+  return 0;
+}
+
+int CompareDateTime(const DateTime& a, const DateTime& b) { return DateTime::Compare(a, b); }
+int IsEarlier(const DateTime& a, const DateTime& b) { return DateTime::Compare(a, b) == 1 ? 1 : 0; }
+void CopyDateTime(DateTime& d, const DateTime& s) { d = s; }
+int MinutesOfDay(const DateTime& t) { return t.hour * 60 + t.minute; }
+
+void AddMinutes(DateTime& t, int32_t minutes) {
+  int64_t n = minutes;
+  if (n >= 0) {
+    int64_t days = n / 1440;
+    n %= 1440;
+    int64_t hours = n / 60;
+    n %= 60;
+    int64_t minute = t.minute + n, hour = t.hour + hours, day = t.day + days;
+    hour += minute / 60;
+    minute %= 60;
+    day += hour / 24;
+    hour %= 24;
+    int month = t.month, year = t.year;
+    while (day > kMonthDays[month < 1 || month > 12 ? 1 : month]) {
+      day -= kMonthDays[month < 1 || month > 12 ? 1 : month];
+      if (month == 2 && !Leap(year)) day += 1;
+      if (++month > 12) {
+        month = 1;
+        if (++year == 100) year = 0;
+      }
+    }
+    if (month == 2 && !Leap(year) && day > 28) {
+      day = 1;
+      month = 3;
+    }
+    t.minute = static_cast<uint16_t>(minute);
+    t.hour = static_cast<uint16_t>(hour);
+    t.day = static_cast<uint16_t>(day);
+    t.month = static_cast<uint16_t>(month);
+    t.year = static_cast<uint16_t>(year);
+    return;
+  }
+  int64_t days = 0, hours = 0;
+  if (n < -1439) {
+    days = (-n) / 1440;
+    n += days * 1440;
+  }
+  if (n < 0) {
+    hours = (-n + 59) / 60;
+    n += hours * 60;
+  }
+  int64_t minute = t.minute + n, hour = int64_t(t.hour) - hours, day = int64_t(t.day) - days;
+  if (minute > 59) {
+    hour += 1;
+    minute -= 60;
+  }
+  if (hour < 0) {
+    // A whole number of days back may be needed when the hours reach past one day.
+    int64_t back = (-hour + 23) / 24;
+    day -= back;
+    hour += back * 24;
+  }
+  int month = t.month, year = t.year;
+  while (day < 1) {
+    if (--month == 0) {
+      month = 12;
+      year = year == 0 ? 99 : year - 1;
+    }
+    day += MonthLength(month, year);
+  }
+  if (month == 2 && !Leap(year) && day > 28) {
+    day = 1;
+    month = 3;
+  }
+  t.minute = static_cast<uint16_t>(minute);
+  t.hour = static_cast<uint16_t>(hour);
+  t.day = static_cast<uint16_t>(day);
+  t.month = static_cast<uint16_t>(month);
+  t.year = static_cast<uint16_t>(year);
+}
+
+uint32_t MinutesBetween(const DateTime& from, const DateTime& to) {
+  int64_t d = CycleMinute(to) - CycleMinute(from);
+  if (d < 0) d += kCycleMinutes;
+  return static_cast<uint32_t>(d);
+}
+
+int DayOfWeek(int month, int day, int year) {
+  int64_t y = year < 93 ? 2000 + year : 1900 + year;
+  int64_t m;
+  if (month > 2) {
+    m = month - 3;
+  } else {
+    m = month + 9;
+    y -= 1;
+  }
+  int64_t c = y / 100, r = y - 100 * c;
+  int64_t j = (153 * m + 2) / 5 + day + (1461 * r) / 4 + (146097 * c) / 4 + 1721120;
+  return static_cast<int>((j % 7 + 6) % 7 + 1);
+}
+
+std::string FormatDateTime(const DateTime& t, int form, int clock, char separator) {
+  const char* month = LangText(LANG_MONTHS + (t.month <= 12 ? t.month : 0));
+  int hour = t.hour;
+  const char* suffix = "";
+  if (clock == 0) {
+    suffix = hour < 12 ? "a.m." : "p.m.";
+    if (hour == 0)
+      hour = 12;
+    else if (hour > 12)
+      hour -= 12;
+  }
+  char text[96];
+  if (form == 0) {
+    if (clock == 0)
+      std::snprintf(text, sizeof text, "%02d/%s/%02d  %02d:%02d%s", t.day, month, t.year, hour, t.minute, suffix);
+    else
+      std::snprintf(text, sizeof text, "%02d/%s/%02d  %02d:%02d", t.day, month, t.year, hour, t.minute);
+    return text;
+  }
+  if (clock == 0)
+    std::snprintf(text, sizeof text, "\"%2d/%s/%2d\"%c\"%2d:%2d%s\"", t.day, month, t.year, separator, hour, t.minute,
+                  suffix);
+  else
+    std::snprintf(text, sizeof text, "\"%2d/%s/%2d\"%c\"%2d:%2d\"", t.day, month, t.year, separator, hour, t.minute);
+  std::string out = text;
+  for (char& c : out)
+    if (c == ' ') c = '0';
+  return out;
+}

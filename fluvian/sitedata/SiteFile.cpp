@@ -1,0 +1,652 @@
+#include "fluvian/sitedata/SiteFile.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "platform/system/Files.h"
+
+static_assert(std::endian::native == std::endian::little, "site files are read and written in host byte order");
+
+namespace {
+
+bool ReadFileBytes(const std::string& path, uint64_t expectedSize, std::string& out, size_t limit) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  size_t want = static_cast<size_t>(expectedSize < limit ? expectedSize : limit);
+  out.resize(want);
+  size_t got = want ? std::fread(out.data(), 1, want, f) : 0;
+  std::fclose(f);
+  out.resize(got);
+  return true;
+}
+
+}  // namespace
+
+// Reads fields from the bytes of a whole file. Every step records its line and checks
+// the bytes that remain before it reads or allocates anything.
+class SiteFileReader {
+public:
+  SiteFileReader(SiteFile& f, const std::string& data) : f_(f), d_(data) {}
+
+  bool Seek(int64_t offset, int line) {
+    f_.lastErrorLine_ = line;
+    if (offset < 0) return Fail(SFE_SEEK);
+    pos_ = static_cast<uint64_t>(offset);
+    return true;
+  }
+  bool Need(uint64_t width, int line) {
+    f_.lastErrorLine_ = line;
+    if (pos_ > d_.size() || width > d_.size() - pos_) return Fail(SFE_READ_PAST_END);
+    return true;
+  }
+  bool Bytes(void* out, uint64_t n, int line) {
+    if (!Need(n, line)) return false;
+    if (n) std::memcpy(out, d_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  template <typename T>
+  bool Get(T& v, int line) {
+    return Bytes(&v, sizeof v, line);
+  }
+  const char* Here() const { return d_.data() + pos_; }
+  void Skip(uint64_t n) { pos_ += n; }
+  uint64_t Pos() const { return pos_; }
+  bool Fail(int code) {
+    f_.lastError_ = code;
+    return false;
+  }
+
+  bool Header();
+  bool Index();
+  bool Site();
+  bool Trace();
+  bool Text(int entry, StringList& out);
+  bool PrimaryDevice();
+  bool Software();
+  bool Template();
+  bool Channels();
+
+private:
+  SiteFile& f_;
+  const std::string& d_;
+  uint64_t pos_ = 0;
+};
+
+#define LN __LINE__
+
+bool SiteFileReader::Header() {
+  if (!Seek(0, LN)) return false;
+  char sig[9] = {};
+  if (!Bytes(sig, 8, LN)) return false;
+  if (std::strcmp(sig, kSiteFileSignature) != 0) return Fail(SFE_TOKEN);
+  uint16_t version = 0, year = 0;
+  if (!Get(version, LN)) return false;
+  if (version != 4 && version != 5) return Fail(SFE_VERSION);
+  if (!Get(year, LN)) return false;
+  f_.header_.version = version;
+  f_.header_.year = static_cast<uint16_t>(ToFourDigitYear(year));
+  f_.expectedIndexCount_ = version == 5 ? 10 : 9;
+  return true;
+}
+
+bool SiteFileReader::Index() {
+  if (!Seek(12, LN)) return false;
+  uint32_t count = 0;
+  if (!Get(count, LN)) return false;
+  if (count != static_cast<uint32_t>(f_.expectedIndexCount_)) return Fail(SFE_INDEX_COUNT);
+  int32_t e[IDX_COUNT] = {};
+  if (!Bytes(e, count * 4ull, LN)) return false;
+  for (int i = 0; i <= IDX_GARBAGE; ++i)
+    if (e[i] < 0) return Fail(SFE_INDEX_VALUE);
+  bool ordered = e[IDX_SITE] <= e[IDX_TRACE] && e[IDX_TRACE] <= e[IDX_PGM] && e[IDX_PGM] <= e[IDX_EVT] &&
+                 e[IDX_EVT] <= e[IDX_HIST] && e[IDX_HIST] <= e[IDX_PD] && e[IDX_PD] <= e[IDX_STATUS] &&
+                 e[IDX_STATUS] <= e[IDX_GARBAGE] && e[IDX_GARBAGE] <= e[IDX_CHAN] && e[IDX_TEMPLATE] <= e[IDX_CHAN];
+  if (!ordered) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "File: %s\nInvalid index value: Chan: %d, Site: %d, Trace: %d, Pgm: %d, Evt: %d, Hist: %d, PD: %d, "
+                  "Status: %d, Garbage: %d, Template: %d",
+                  f_.path_.c_str(), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
+    CurrentMessageUi().Message("Tavro File Error", text, false, 0);
+    return Fail(SFE_INDEX_VALUE);
+  }
+  std::memcpy(f_.index_.entry, e, sizeof e);
+  return true;
+}
+
+bool SiteFileReader::Site() {
+  const auto& e = f_.index_.entry;
+  if (!Seek(e[IDX_SITE], LN)) return false;
+  char id[10] = {};
+  if (!Bytes(id, 9, LN)) return false;
+  uint16_t length = 0;
+  if (!Get(length, LN)) return false;
+  if (int64_t(length) != int64_t(e[IDX_TRACE]) - (int64_t(e[IDX_SITE]) + 11)) return Fail(SFE_SITE_LOC_LEN);
+  f_.site_ = SiteStrings();
+  f_.site_.siteId = id;
+  f_.site_.hasId = true;
+  if (length > 0) {
+    if (!Need(length, LN)) return false;
+    f_.site_.location = std::string(Here(), strnlen(Here(), length));
+    f_.site_.hasLocation = true;
+    Skip(length);
+  }
+  return true;
+}
+
+bool SiteFileReader::Trace() {
+  if (!Seek(f_.index_.entry[IDX_TRACE], LN)) return false;
+  uint16_t n = 0;
+  if (!Get(n, LN)) return false;
+  if (!Need(12ull * n, LN)) return false;
+  f_.trace_.Clear();
+  for (uint16_t i = 0; i < n; ++i) {
+    std::string serial(Here(), strnlen(Here(), 12));
+    Skip(12);
+    if (!serial.empty()) f_.trace_.Add(serial);
+  }
+  return true;
+}
+
+bool SiteFileReader::Text(int entry, StringList& out) {
+  out.Clear();
+  if (!Seek(f_.index_.entry[entry], LN)) return false;
+  uint32_t length = 0;
+  if (!Get(length, LN)) return false;
+  if (length == 0) return true;
+  if (!Need(length, LN)) return false;
+  TextBlockToLines(Here(), length, out);
+  Skip(length);
+  return true;
+}
+
+bool SiteFileReader::PrimaryDevice() {
+  auto& r = f_.primaryDevice_;
+  r.Clear();
+  if (!Seek(f_.index_.entry[IDX_PD], LN)) return false;
+  if (!Get(r.type, LN)) return false;
+  if (r.type < 0) return true;
+  if (!Bytes(r.parameters, 24, LN)) return false;
+  if (r.IsTableDevice()) {
+    if (!Need(8 * kTablePoints + 4, LN)) return false;
+    r.table.pointCount = kTablePoints;
+    for (int i = 0; i < kTablePoints; ++i) {
+      Get(r.table.heads[i], LN);
+      Get(r.table.flows[i], LN);
+    }
+    Get(r.tableHeadUnits, LN);
+    Get(r.tableFlowUnits, LN);
+  }
+  return Get(r.flowUnits, LN) && Get(r.highSetPointOn, LN) && Get(r.highSetPoint, LN) && Get(r.lowSetPointOn, LN) &&
+         Get(r.lowSetPoint, LN) && Get(r.levelConversion, LN) && Get(r.velocityConversion, LN);
+}
+
+bool SiteFileReader::Software() {
+  auto& s = f_.software_;
+  if (!Seek(f_.index_.entry[IDX_GARBAGE], LN)) return false;
+  return Get(s.supportIndicator, LN) && Get(s.fileVersion, LN) && Get(s.downloadType, LN) &&
+         Get(s.templateVersion, LN) && Get(s.loggerType, LN);
+}
+
+bool SiteFileReader::Template() {
+  auto& t = f_.template_;
+  uint16_t version = static_cast<uint16_t>(f_.software_.templateVersion);
+  if (!Seek(f_.index_.entry[IDX_TEMPLATE], LN)) return false;
+  uint32_t dSize = 0, ndSize = 0;
+  if (!Get(dSize, LN)) return false;
+  if (dSize != ProgramTemplate::DestructiveSize(version)) return Fail(SFE_TPL_DESTRUCTIVE_SIZE);
+  if (!Get(ndSize, LN)) return false;
+  if (ndSize != ProgramTemplate::NonDestructiveSize(version) && ndSize != ProgramTemplate::kInstrumentNonDestructiveSize)
+    return Fail(SFE_TPL_NON_DESTRUCTIVE_SIZE);
+  t.CreateForVersion(version);
+  auto block = [&](auto& blk, int code, int line) {
+    using B = std::remove_reference_t<decltype(*blk)>;
+    if (!Need(B::kSize, line)) return false;
+    if (!blk->SetFromBytes(reinterpret_cast<const uint8_t*>(Here()), B::kSize)) return Fail(code);
+    Skip(B::kSize);
+    return true;
+  };
+  if (!block(t.destructiveV1, SFE_TPL_DESTRUCTIVE_V1, LN)) return false;
+  if (version >= 2 && !block(t.destructiveV2, SFE_TPL_DESTRUCTIVE_V2, LN)) return false;
+  if (!block(t.nonDestructiveV1, SFE_TPL_NON_DESTRUCTIVE_V1, LN)) return false;
+  if (version >= 2 && !block(t.nonDestructiveV2, SFE_TPL_NON_DESTRUCTIVE_V2, LN)) return false;
+  if (version == 3 && !block(t.nonDestructiveV3, SFE_TPL_NON_DESTRUCTIVE_V3, LN)) return false;
+  return true;
+}
+
+namespace {
+bool GetTime(SiteFileReader& r, ChannelTime& t, int line) {
+  uint16_t y = 0;
+  bool ok = r.Get(t.month, line) && r.Get(t.day, line) && r.Get(y, line) && r.Get(t.hour, line) &&
+            r.Get(t.minute, line);
+  t.year = static_cast<uint16_t>(ToFourDigitYear(y));
+  return ok;
+}
+}  // namespace
+
+bool SiteFileReader::Channels() {
+  auto& list = f_.channels_;
+  list.Clear();
+  if (!Seek(f_.index_.entry[IDX_CHAN], LN)) return false;
+  uint16_t n = 0;
+  if (!Get(n, LN)) return false;
+  if (n > kMaxChannels) return false;
+  for (uint16_t i = 0; i < n; ++i) {
+    ChannelRecord c;
+    uint32_t count = 0;
+    float value = 0;
+    if (!Get(c.nextOffset, LN) || !Get(c.dataOffset, LN) || !Get(c.channelType, LN) || !Get(count, LN)) return false;
+    c.hasStatus = (count & 0x80000000u) ? 1 : 0;
+    c.pointCount = count & 0x7FFFFFFFu;
+    if (!Get(c.logInterval, LN) || !Get(c.unitCode, LN) || !GetTime(*this, c.start, LN) || !GetTime(*this, c.end, LN))
+      return false;
+    if (!Get(c.highSetPointOn, LN) || !Get(value, LN)) return false;
+    if (c.highSetPointOn) c.highSetPoint = value;
+    if (!Get(c.lowSetPointOn, LN) || !Get(value, LN)) return false;
+    if (c.lowSetPointOn) c.lowSetPoint = value;
+    f_.lastErrorLine_ = LN;
+    if (int64_t(Pos()) != int64_t(c.dataOffset)) return Fail(SFE_CHNL_DATA_LOC);
+    uint64_t bytes = uint64_t(c.pointCount) * (4 + c.hasStatus);
+    if (!Need(bytes, LN)) return false;
+    c.values.resize(c.pointCount);
+    Bytes(c.values.data(), uint64_t(c.pointCount) * 4, LN);
+    if (c.hasStatus) {
+      c.status.resize(c.pointCount);
+      Bytes(c.status.data(), c.pointCount, LN);
+    }
+    f_.lastErrorLine_ = LN;
+    if (i + 1 < n && int64_t(Pos()) != int64_t(c.nextOffset)) return Fail(SFE_CHNL_LOC);
+    list.Add(std::move(c));
+  }
+  return true;
+}
+
+void SiteFile::Reset() {
+  *this = SiteFile();
+}
+
+bool SiteFile::ReadHeaderOnly(const std::string& path, int& version) {
+  Reset();
+  version = 0;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    lastError_ = SFE_NO_FILE;
+    return false;
+  }
+  std::string data;
+  if (!ReadFileBytes(path, static_cast<uint64_t>(st.st_size), data, 16)) return false;
+  path_ = path;
+  SiteFileReader r(*this, data);
+  if (!r.Header()) return false;
+  headerLoaded_ = true;
+  version = header_.version;
+  return true;
+}
+
+bool SiteFile::Load(const std::string& path) {
+  Reset();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    lastError_ = SFE_NO_FILE;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) return false;
+  // A site file states its positions in 32 bits; anything larger is not one.
+  if (st.st_size > 0x7FFFFFFF) {
+    lastError_ = SFE_READ_PAST_END;
+    return false;
+  }
+  std::string data;
+  if (!ReadFileBytes(path, static_cast<uint64_t>(st.st_size), data, static_cast<size_t>(st.st_size))) return false;
+  path_ = path;
+  fileSize_ = static_cast<uint32_t>(data.size());
+  return ReadAll(data);
+}
+
+bool SiteFile::ReadAll(const std::string& data) {
+  SiteFileReader r(*this, data);
+  if (!r.Header()) return false;
+  headerLoaded_ = true;
+  if (!r.Index()) return false;
+  indexLoaded_ = true;
+  if (!r.Site()) return false;
+  siteLoaded_ = true;
+  if (!r.Trace()) return false;
+  traceLoaded_ = true;
+
+  programLoaded_ = r.Text(IDX_PGM, program_);
+  if (!programLoaded_) program_.Clear();
+  eventsLoaded_ = r.Text(IDX_EVT, events_);
+  if (!eventsLoaded_) events_.Clear();
+  historyLoaded_ = r.Text(IDX_HIST, history_);
+  if (!historyLoaded_) history_.Clear();
+  primaryDeviceLoaded_ = r.PrimaryDevice();
+  if (!primaryDeviceLoaded_) primaryDevice_.Clear();
+  statusLoaded_ = r.Text(IDX_STATUS, status_);
+  if (!statusLoaded_) status_.Clear();
+  softwareLoaded_ = r.Software();
+  if (!softwareLoaded_) software_.Clear();
+
+  if (!r.Channels()) {
+    channels_.Clear();
+    return false;
+  }
+  channelsLoaded_ = true;
+
+  const auto& e = index_.entry;
+  int16_t tv = software_.templateVersion;
+  if (e[IDX_TEMPLATE] > e[IDX_GARBAGE] && e[IDX_TEMPLATE] < e[IDX_CHAN] && softwareLoaded_ && tv >= 1 && tv <= 3 &&
+      headerLoaded_ && header_.version == 5) {
+    templateLoaded_ = r.Template();
+    if (!templateLoaded_) template_.Clear();
+  }
+
+  loaded_ = true;
+  std::string message;
+  int severity = 0;
+  if (Validate(message, severity) || severity == kSeverityWarning) return true;
+  loaded_ = false;
+  CurrentMessageUi().Message("Site File Error", message, false, ICON_ERROR);
+  return false;
+}
+
+std::string SiteFileErrorText(int code) {
+  if (code < 0 || code > SFE_TPL_NON_DESTRUCTIVE_V3) return {};
+  return LangText(LANG_SITE_FILE_ERRORS + code);
+}
+
+bool ProbeSiteFileVersion(const std::string& path, int& version) {
+  SiteFile f;
+  return f.ReadHeaderOnly(path, version) && (version == 4 || version == 5);
+}
+
+bool IsSiteFile(const std::string& path) {
+  int version = 0;
+  return ProbeSiteFileVersion(path, version);
+}
+
+// Getters and setters.
+bool SiteFile::GetHeader(SiteFileHeader& out) const {
+  if (!headerLoaded_) return false;
+  out = header_;
+  return true;
+}
+bool SiteFile::GetSiteStrings(SiteStrings& out) const {
+  if (!siteLoaded_) return false;
+  out = site_;
+  return true;
+}
+#define GETTER(Name, Type, flag, member)      \
+  bool SiteFile::Name(Type& out) const {      \
+    if (!flag) return false;                  \
+    out.Assign(member);                       \
+    return true;                              \
+  }
+GETTER(GetTrace, TraceList, traceLoaded_, trace_)
+GETTER(GetProgram, ProgramList, programLoaded_, program_)
+GETTER(GetEvents, EventList, eventsLoaded_, events_)
+GETTER(GetHistory, HistoryList, historyLoaded_, history_)
+GETTER(GetStatus, StatusList, statusLoaded_, status_)
+GETTER(GetChannels, ChannelList, channelsLoaded_, channels_)
+#undef GETTER
+bool SiteFile::GetSoftware(SoftwareRecord& out) const {
+  if (!softwareLoaded_) return false;
+  out = software_;
+  return true;
+}
+bool SiteFile::GetTemplate(ProgramTemplate& out) const {
+  if (!templateLoaded_) return false;
+  out = template_;
+  return true;
+}
+bool SiteFile::GetPrimaryDevice(PrimaryDeviceRecord& out) const {
+  if (!primaryDeviceLoaded_) return false;
+  out = primaryDevice_;
+  return primaryDevice_.type != -1;
+}
+
+#define SETTER(Name, Type, flag, member) \
+  bool SiteFile::Name(const Type& in) {  \
+    member = in;                         \
+    flag = true;                         \
+    return true;                         \
+  }
+SETTER(SetSiteStrings, SiteStrings, siteLoaded_, site_)
+SETTER(SetPrimaryDevice, PrimaryDeviceRecord, primaryDeviceLoaded_, primaryDevice_)
+SETTER(SetSoftware, SoftwareRecord, softwareLoaded_, software_)
+SETTER(SetTemplate, ProgramTemplate, templateLoaded_, template_)
+#undef SETTER
+#define LIST_SETTER(Name, Type, flag, member) \
+  bool SiteFile::Name(const Type& in) {       \
+    member.Assign(in);                        \
+    flag = true;                              \
+    return true;                              \
+  }
+LIST_SETTER(SetTrace, TraceList, traceLoaded_, trace_)
+LIST_SETTER(SetProgram, ProgramList, programLoaded_, program_)
+LIST_SETTER(SetEvents, EventList, eventsLoaded_, events_)
+LIST_SETTER(SetHistory, HistoryList, historyLoaded_, history_)
+LIST_SETTER(SetStatus, StatusList, statusLoaded_, status_)
+LIST_SETTER(SetChannels, ChannelList, channelsLoaded_, channels_)
+#undef LIST_SETTER
+
+void SiteFile::ClearTrace() {
+  trace_.Clear();
+  traceLoaded_ = false;
+}
+void SiteFile::ClearProgram() {
+  program_.Clear();
+  programLoaded_ = false;
+}
+void SiteFile::ClearEvents() {
+  events_.Clear();
+  eventsLoaded_ = false;
+}
+void SiteFile::ClearHistory() {
+  history_.Clear();
+  historyLoaded_ = false;
+}
+void SiteFile::ClearPrimaryDevice() {
+  primaryDevice_.Clear();
+  primaryDeviceLoaded_ = false;
+}
+void SiteFile::ClearTemplate() {
+  template_.Clear();
+  templateLoaded_ = false;
+}
+
+// Writing.
+class SiteFileWriter {
+public:
+  explicit SiteFileWriter(std::string& out) : out_(out) {}
+  template <typename T>
+  void Put(T v) {
+    out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  void Bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  void Fixed(const std::string& text, size_t width) {
+    size_t n = text.size() < width ? text.size() : width;
+    out_.append(text.data(), n);
+    out_.append(width - n, '\0');
+  }
+  void Text32(const std::string& text) {
+    Put<uint32_t>(static_cast<uint32_t>(text.size() + 1));
+    out_.append(text);
+    out_.push_back('\0');
+  }
+  int32_t Pos() const { return static_cast<int32_t>(out_.size()); }
+  void Time(const ChannelTime& t) {
+    Put(t.month);
+    Put(t.day);
+    Put(static_cast<uint16_t>(ToTwoDigitYear(t.year)));
+    Put(t.hour);
+    Put(t.minute);
+  }
+  void PatchIndex(const SiteFileIndex& index) { std::memcpy(out_.data() + 16, index.entry, sizeof index.entry); }
+
+private:
+  std::string& out_;
+};
+
+bool SiteFile::WriteAll(std::string& out) {
+  bool templateUsable = templateLoaded_ && template_.version >= 1 && template_.version <= 3;
+  if (!templateUsable)
+    software_.templateVersion = -1;
+  else
+    // The record names the template it travels with, so the file reads back whole.
+    software_.templateVersion = static_cast<int16_t>(template_.version);
+
+  SiteFileWriter w(out);
+  w.Bytes(kSiteFileSignature, 8);
+  w.Put<uint16_t>(5);
+  w.Put<uint16_t>(static_cast<uint16_t>(ToTwoDigitYear(headerLoaded_ ? header_.year : 2003)));
+  index_ = SiteFileIndex();
+  w.Put<uint32_t>(10);
+  w.Bytes(index_.entry, sizeof index_.entry);
+
+  auto& e = index_.entry;
+  e[IDX_SITE] = w.Pos();
+  w.Fixed(siteLoaded_ ? site_.siteId : std::string(), 9);
+  std::string location = siteLoaded_ ? site_.location : std::string();
+  location = location.substr(0, strnlen(location.c_str(), location.size()));
+  if (location.size() > 0xFFFE) location.resize(0xFFFE);
+  w.Put<uint16_t>(static_cast<uint16_t>(location.size() + 1));
+  w.Bytes(location.c_str(), location.size() + 1);
+
+  e[IDX_TRACE] = w.Pos();
+  uint32_t n = traceLoaded_ ? trace_.Count() : 0;
+  if (n > 0xFFFF) n = 0xFFFF;
+  w.Put<uint16_t>(static_cast<uint16_t>(n));
+  for (uint32_t i = 0; i < n; ++i) w.Fixed(trace_.At(i), 12);
+
+  auto text = [&](int entry, bool flag, const StringList& list) {
+    e[entry] = w.Pos();
+    w.Text32(flag ? list.Join() : std::string());
+  };
+  text(IDX_PGM, programLoaded_, program_);
+  text(IDX_EVT, eventsLoaded_, events_);
+  text(IDX_HIST, historyLoaded_, history_);
+
+  e[IDX_PD] = w.Pos();
+  const auto& d = primaryDevice_;
+  int16_t type = primaryDeviceLoaded_ ? d.type : int16_t(-1);
+  w.Put(type);
+  if (type != -1) {
+    w.Bytes(d.parameters, 24);
+    if (d.IsTableDevice()) {
+      for (int i = 0; i < kTablePoints; ++i) {
+        w.Put(d.table.heads[i]);
+        w.Put(d.table.flows[i]);
+      }
+      w.Put(d.tableHeadUnits);
+      w.Put(d.tableFlowUnits);
+    }
+    w.Put(d.flowUnits);
+    w.Put(d.highSetPointOn);
+    w.Put(d.highSetPoint);
+    w.Put(d.lowSetPointOn);
+    w.Put(d.lowSetPoint);
+    w.Put(d.levelConversion);
+    w.Put(d.velocityConversion);
+  }
+
+  text(IDX_STATUS, statusLoaded_, status_);
+
+  e[IDX_GARBAGE] = w.Pos();
+  SoftwareRecord s = software_;
+  if (!softwareLoaded_) {
+    s.supportIndicator = 4;
+    s.fileVersion = 5.01f;
+    s.downloadType = 1;
+    s.loggerType = 0;
+    s.templateVersion = software_.templateVersion;
+  }
+  w.Put(s.supportIndicator);
+  w.Put(s.fileVersion);
+  w.Put(s.downloadType);
+  w.Put(s.templateVersion);
+  w.Put(s.loggerType);
+
+  if (templateLoaded_) {
+    lastErrorLine_ = LN;
+    if (!templateUsable) return false;
+    const auto& t = template_;
+    e[IDX_TEMPLATE] = w.Pos();
+    w.Put<uint32_t>(ProgramTemplate::DestructiveSize(t.version));
+    w.Put<uint32_t>(ProgramTemplate::NonDestructiveSize(t.version));
+    w.Bytes(t.destructiveV1->bytes.data(), 82);
+    if (t.version >= 2) w.Bytes(t.destructiveV2->bytes.data(), 32);
+    w.Bytes(t.nonDestructiveV1->bytes.data(), 1640);
+    if (t.version >= 2) w.Bytes(t.nonDestructiveV2->bytes.data(), 32);
+    if (t.version == 3) w.Bytes(t.nonDestructiveV3->bytes.data(), 1190);
+  }
+
+  e[IDX_CHAN] = w.Pos();
+  if (!channelsLoaded_) {
+    w.Put<uint16_t>(0);
+  } else {
+    lastErrorLine_ = LN;
+    if (channels_.Count() > kMaxChannels) return false;
+    w.Put<uint16_t>(static_cast<uint16_t>(channels_.Count()));
+    for (auto& c : channels_.Records()) {
+      // The values and status bytes held must match the count the header states.
+      lastErrorLine_ = LN;
+      if (c.values.size() != c.pointCount || (c.hasStatus && c.status.size() != c.pointCount) ||
+          c.pointCount > 0x7FFFFFFFu) {
+        lastError_ = SFE_SHORT_TRANSFER;
+        return false;
+      }
+      int64_t dataOffset = int64_t(w.Pos()) + 50;
+      int64_t nextOffset = dataOffset + 4ll * c.pointCount + (c.hasStatus ? c.pointCount : 0);
+      if (nextOffset > 0x7FFFFFFF) {
+        lastError_ = SFE_SHORT_TRANSFER;
+        return false;
+      }
+      c.dataOffset = static_cast<int32_t>(dataOffset);
+      c.nextOffset = static_cast<int32_t>(nextOffset);
+      w.Put<uint32_t>(static_cast<uint32_t>(c.nextOffset));
+      w.Put<uint32_t>(static_cast<uint32_t>(c.dataOffset));
+      w.Put(c.channelType);
+      w.Put<uint32_t>(c.pointCount | (c.hasStatus ? 0x80000000u : 0));
+      w.Put(c.logInterval);
+      w.Put(c.unitCode);
+      w.Time(c.start);
+      w.Time(c.end);
+      w.Put(c.highSetPointOn);
+      w.Put(c.highSetPoint);
+      w.Put(c.lowSetPointOn);
+      w.Put(c.lowSetPoint);
+      if (w.Pos() != c.dataOffset) {
+        CurrentMessageUi().Message("", "Invalid chnl data location calculated", false, 0);
+        return false;
+      }
+      w.Bytes(c.values.data(), 4ull * c.pointCount);
+      if (c.hasStatus) w.Bytes(c.status.data(), c.pointCount);
+      if (w.Pos() != c.nextOffset) {
+        CurrentMessageUi().Message("", "Invalid next chnl location calculated", false, 0);
+        return false;
+      }
+    }
+  }
+  w.PatchIndex(index_);
+  return true;
+}
+
+bool SiteFile::Save(const std::string& path) {
+  if (!siteLoaded_ || !traceLoaded_) return false;
+  path_ = path;
+  std::string out;
+  if (!WriteAll(out)) return false;
+  lastErrorLine_ = LN;
+  platform::AtomicFile file(path);
+  if (!file.Open() || !file.Write(out.data(), out.size()) || !file.Commit()) {
+    lastError_ = SFE_SHORT_TRANSFER;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The whole-file model of one site data file: loads every block (channel values
+// included), validates the content, hands out copies of the blocks, accepts blocks and
+// writes a complete file.
+#include <cstdint>
+#include <string>
+
+#include "fluvian/sitedata/ProgramTemplate.h"
+#include "fluvian/sitedata/SiteTypes.h"
+
+// The signature at the start of every site data file (seven characters and a NUL).
+inline constexpr char kSiteFileSignature[] = "*Tavro*";
+
+enum SiteFileError : int {
+  SFE_NONE = 0,
+  SFE_FILE_NOT_OPEN = 1,
+  SFE_END_OF_FILE = 2,
+  SFE_FILE_ERROR = 3,
+  SFE_READ_PAST_END = 4,
+  SFE_SHORT_TRANSFER = 5,
+  SFE_NO_FILE = 6,
+  SFE_ALREADY_LOADED = 7,
+  SFE_SEEK = 8,
+  SFE_TOKEN = 9,
+  SFE_VERSION = 10,
+  SFE_INDEX_COUNT = 11,
+  SFE_INDEX_VALUE = 12,
+  SFE_SITE_LOC_LEN = 13,
+  SFE_OPEN_FAIL = 14,
+  SFE_CHNL_DATA_LOC = 15,
+  SFE_CHNL_LOC = 16,
+  SFE_TPL_DESTRUCTIVE_SIZE = 17,
+  SFE_TPL_NON_DESTRUCTIVE_SIZE = 18,
+  SFE_TPL_DESTRUCTIVE_V1 = 19,
+  SFE_TPL_NON_DESTRUCTIVE_V1 = 20,
+  SFE_TPL_DESTRUCTIVE_V2 = 21,
+  SFE_TPL_NON_DESTRUCTIVE_V2 = 22,
+  SFE_TPL_NON_DESTRUCTIVE_V3 = 23,
+};
+
+// Validation severities.
+constexpr int kSeverityWarning = 1;
+constexpr int kSeverityCritical = 2;
+
+constexpr int kMaxChannels = 99;
+
+class SiteFile {
+public:
+  SiteFile() = default;
+
+  // Reads and validates the file. Warnings drop the faulty optional blocks and the load
+  // succeeds; a critical finding is shown ("Site File Error") and the load fails.
+  bool Load(const std::string& path);
+  // Writes a complete file (replacing any old one atomically); needs the site and trace
+  // blocks.
+  bool Save(const std::string& path);
+
+  bool GetHeader(SiteFileHeader& out) const;
+  bool GetSiteStrings(SiteStrings& out) const;
+  bool GetTrace(TraceList& out) const;
+  bool GetProgram(ProgramList& out) const;
+  bool GetEvents(EventList& out) const;
+  bool GetHistory(HistoryList& out) const;
+  bool GetStatus(StatusList& out) const;
+  bool GetSoftware(SoftwareRecord& out) const;
+  bool GetChannels(ChannelList& out) const;
+  bool GetTemplate(ProgramTemplate& out) const;
+  // Copies the record when held; true only for a real device (type not -1).
+  bool GetPrimaryDevice(PrimaryDeviceRecord& out) const;
+
+  bool SetSiteStrings(const SiteStrings& in);
+  bool SetTrace(const TraceList& in);
+  bool SetProgram(const ProgramList& in);
+  bool SetEvents(const EventList& in);
+  bool SetHistory(const HistoryList& in);
+  bool SetPrimaryDevice(const PrimaryDeviceRecord& in);
+  bool SetStatus(const StatusList& in);
+  bool SetSoftware(const SoftwareRecord& in);
+  bool SetChannels(const ChannelList& in);
+  bool SetTemplate(const ProgramTemplate& in);
+
+  void ClearTrace();
+  void ClearProgram();
+  void ClearEvents();
+  void ClearHistory();
+  void ClearPrimaryDevice();
+  void ClearTemplate();
+
+  bool HasPrimaryDevice() const { return primaryDeviceLoaded_ && primaryDevice_.type != -1; }
+  bool HasTemplate() const { return templateLoaded_; }
+  const std::string& FileName() const { return path_; }
+  bool IsLoaded() const { return loaded_; }
+
+  int LastErrorCode() const { return lastError_; }
+  int LastErrorLine() const { return lastErrorLine_; }
+  // Severity of the last load's validation: 0 clean, 1 warnings, 2 critical.
+  int LastValidationSeverity() const { return validationSeverity_; }
+
+  // False with severity 2 and the message for a critical finding; true otherwise, with
+  // severity 1 and the last warning's text when blocks were dropped.
+  bool Validate(std::string& message, int& severity);
+
+  // Writes "<path>.fl.csv" with the channels that share channel 0's time base.
+  void ExportFlowLinkCsv() const;
+
+  // Reads only the header: the file's format version (0 when the header was refused).
+  bool ReadHeaderOnly(const std::string& path, int& version);
+
+private:
+  friend class SiteFileReader;
+  friend class SiteFileWriter;
+  void Reset();
+  bool ReadAll(const std::string& data);
+  bool WriteAll(std::string& out);
+
+  bool headerLoaded_ = false, indexLoaded_ = false, siteLoaded_ = false, traceLoaded_ = false;
+  bool programLoaded_ = false, eventsLoaded_ = false, historyLoaded_ = false;
+  bool primaryDeviceLoaded_ = false, statusLoaded_ = false, softwareLoaded_ = false;
+  bool channelsLoaded_ = false, templateLoaded_ = false, loaded_ = false;
+  std::string path_;
+  int lastError_ = 0;
+  int lastErrorLine_ = 0;
+  int expectedIndexCount_ = 0;
+  int validationSeverity_ = 0;
+  uint32_t fileSize_ = 0;
+  SiteFileHeader header_;
+  SiteFileIndex index_;
+  SiteStrings site_;
+  TraceList trace_;
+  ProgramList program_;
+  EventList events_;
+  HistoryList history_;
+  PrimaryDeviceRecord primaryDevice_;
+  StatusList status_;
+  SoftwareRecord software_;
+  ChannelList channels_;
+  ProgramTemplate template_;
+};
+
+// The text of a failure code; empty for any other code.
+std::string SiteFileErrorText(int code);
+// Reads only the header; true when it was accepted and the version is 4 or 5.
+bool ProbeSiteFileVersion(const std::string& path, int& version);
+bool IsSiteFile(const std::string& path);
+// The primary-device checks of the validation; false with a warning text.
+bool ValidatePrimaryDevice(const PrimaryDeviceRecord& record, std::string& message);

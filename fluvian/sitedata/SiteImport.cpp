@@ -1,0 +1,116 @@
+#include "fluvian/sitedata/SiteImport.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+constexpr int kErrOpen = 16, kErrSignature = 31, kErrVersion = 26;
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+ImportCheck CheckSiteFileForImport(const std::string& path) {
+  ImportCheck result;
+  SiteFileStream stream(path, SiteFileStream::READ);
+  if (stream.OpenError()) {
+    ShowErrorMessage(kErrOpen, true);
+    return result;
+  }
+  if (stream.CheckSignature()) {
+    ShowErrorMessage(kErrSignature, true);
+    return result;
+  }
+  bool ok = false;
+  uint16_t version = stream.ReadVersion();
+  if (version < 3)
+    ShowErrorMessage(kErrVersion, true);
+  else if (version == 3)
+    ok = AskYesNo(LangText(713)) == ANSWER_YES;
+  else if (version == 4)
+    ok = AskYesNo(LangText(714)) == ANSWER_YES;
+  else if (version == 5)
+    ok = true;
+
+  if (stream.CountSamples(0) == -1) {
+    ShowMessage(LangText(715), true, ICON_EXCLAMATION);
+    ok = false;
+  }
+  if (stream.ReadChannelCount() < 1) {
+    ShowMessage(LangText(303), true, ICON_EXCLAMATION);
+    ok = false;
+  }
+  std::string siteId = stream.ReadSiteId();
+  if (siteId == "000000-1") {
+    ShowMessage(LangText(715), true, ICON_EXCLAMATION);
+    ok = false;
+  }
+  stream.Close();
+  if (ok) SetSiteSubDir(siteId);
+  result.ok = ok;
+  result.siteId = siteId;
+  return result;
+}
+
+ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destinationOut) {
+  std::string siteId;
+  {
+    SiteFileStream stream(path, SiteFileStream::READ);
+    if (stream.OpenError()) {
+      ShowErrorMessage(kErrOpen, true);
+      return ImportCopyResult::AskAgain;
+    }
+    if (stream.CheckSignature()) {
+      ShowErrorMessage(kErrSignature, true);
+      return ImportCopyResult::AskAgain;
+    }
+    if (stream.ReadVersion() < 3) {
+      ShowErrorMessage(kErrVersion, true);
+      return ImportCopyResult::AskAgain;
+    }
+    siteId = stream.ReadSiteId();
+  }
+  switch (SetSiteSubDir(siteId)) {
+    case 0:
+      break;
+    case 3:
+      ShowMessage(LangText(782), true, ICON_EXCLAMATION);
+      return ImportCopyResult::AskAgain;
+    case 4:
+      ShowMessage(LangText(781), true, ICON_EXCLAMATION);
+      return ImportCopyResult::AskAgain;
+    default:
+      ShowMessage(LangText(659), true, ICON_EXCLAMATION);
+      return ImportCopyResult::AskAgain;
+  }
+  std::string dir;
+  GetSiteDataDir(dir);
+  std::string destination = platform::JoinPath(dir, platform::FileNameOfPath(path));
+  if (destinationOut) *destinationOut = destination;
+  // The same file under another spelling is also already in place.
+  if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;
+  if (platform::FileExists(destination)) {
+    std::string question = std::string(LangText(619)) + "\r\n\r\n" + LangText(618) + "?";
+    if (CurrentMessageUi().Question(LangText(392), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
+  }
+  std::string content;
+  if (!platform::ReadWholeFile(path, content) || !platform::WriteFileAtomic(destination, content)) {
+    char text[1024];
+    std::snprintf(text, sizeof text, LangText(788), destination.c_str());
+    ShowMessage(text, true, ICON_EXCLAMATION);
+    return ImportCopyResult::CopyFailed;
+  }
+  return ImportCopyResult::Copied;
+}

@@ -1,0 +1,85 @@
+#include "fluvian/sitedata/UserChannelNames.h"
+
+#include <vector>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+struct SlotRow {
+  int channelType;
+  int textSlot;
+  const char* number;  // appended as "%s n", or null
+};
+
+// Slots 1..25 in order.
+const SlotRow kSlots[kUserChannelSlots] = {
+    {1, 16, nullptr},  {2, 149, nullptr}, {3, 150, nullptr}, {4, 176, nullptr},  {20, 176, "2"},
+    {22, 176, "3"},    {5, 158, nullptr}, {6, 159, nullptr}, {7, 160, nullptr},  {8, 161, nullptr},
+    {9, 10, nullptr},  {10, 163, nullptr}, {11, 164, nullptr}, {12, 170, "1"},   {50, 170, "2"},
+    {51, 170, "3"},    {13, 150, nullptr}, {14, 17, nullptr}, {15, 13, nullptr},  {16, 14, nullptr},
+    {17, 11, nullptr}, {18, 12, nullptr}, {19, 15, "1"},     {21, 15, "2"},      {23, 15, "3"},
+};
+
+std::vector<std::string> names;
+
+std::string DefaultName(int i) {
+  std::string text = LangText(kSlots[i].textSlot);
+  if (kSlots[i].number) text = text + " " + kSlots[i].number;
+  return text.substr(0, kUserChannelNameMax);
+}
+
+std::string FilePath() { return platform::JoinPath(GetProgramDir(), "userch.dat"); }
+
+}  // namespace
+
+int UserChannelSlot(int channelType) {
+  for (int i = 0; i < kUserChannelSlots; ++i)
+    if (kSlots[i].channelType == channelType) return i + 1;
+  return 0;
+}
+
+void LoadUserChannelNames() {
+  names.assign(kUserChannelSlots, std::string());
+  std::string text;
+  bool usable = platform::ReadWholeFile(FilePath(), text) && text.size() >= 3 && text[0] == 'U' && text[1] == 'S';
+  if (!usable) {
+    for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
+    return;
+  }
+  size_t pos = text.find('\n');
+  pos = pos == std::string::npos ? text.size() : pos + 1;
+  for (int i = 0; i < kUserChannelSlots && pos < text.size(); ++i) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    names[i] = line.substr(0, kUserChannelNameMax);
+    pos = end + 1;
+  }
+}
+
+bool SaveUserChannelNames() {
+  std::string out = "US,1\n";
+  for (int i = 0; i < kUserChannelSlots; ++i) out += (size_t(i) < names.size() ? names[i] : std::string()) + "\n";
+  return platform::WriteFileAtomic(FilePath(), out);
+}
+
+void FreeUserChannelNames() { names.clear(); }
+
+void GetUserChannelName(int channelType, std::string& out) {
+  int slot = UserChannelSlot(channelType);
+  if (slot == 0 || size_t(slot) > names.size()) return;
+  out = names[slot - 1].substr(0, kUserChannelNameMax);
+}
+
+void SetUserChannelName(int channelType, const std::string& name) {
+  int slot = UserChannelSlot(channelType);
+  if (slot == 0 || size_t(slot) > names.size()) return;
+  // Each name is one line of the file.
+  if (name.find_first_of("\r\n") != std::string::npos) return;
+  names[slot - 1] = name.substr(0, kUserChannelNameMax);
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/sitedata/UserChannelNames.h"
+#include "fluvian/sitedata/tests/RecordingUi.h"
+#include "platform/system/Files.h"
+#include "platform/testsupport/TestSupport.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+class Directories : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramSettings.useSiteSubDir = 0;
+    home_ = dirs_.Home();
+  }
+  void TearDown() override { ProgramSettings.useSiteSubDir = 0; }
+  std::string Pref() const { return home_ + "/dirpref.dat"; }
+  testsupport::TestDirs dirs_;
+  RecordingUi ui_;
+  std::string home_;
+};
+
+TEST_F(Directories, UnusablePrefsFallBackToTheDefault) {
+  for (const char* content : {"BADM,A,/x,0", "BADM,A,/x,101,/x", "BADM,A,/x,abc,/x", "XXXX,A,/x,1,/x", ""}) {
+    SCOPED_TRACE(content);
+    if (*content) WriteFile(Pref(), content);
+    ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+    std::string dir;
+    ASSERT_EQ(GetDataDir(dir), 0);
+    EXPECT_EQ(dir, home_ + "/DATA");
+    EXPECT_EQ(ReadFile(Pref()), "BADM,A," + home_ + "/DATA,1," + home_ + "/DATA");
+    for (const char* sub : {"EDIT", "MERGE", "TEXT"}) EXPECT_TRUE(platform::IsDirectory(dir + "/" + sub));
+  }
+}
+
+TEST_F(Directories, SavedDirectoryAndExamples) {
+  std::string north = dirs_.Path("North"), gone = dirs_.Path("Gone");
+  testsupport::MakeDirs(north);
+  testsupport::MakeDirs(home_ + "/EXAMPLES");
+  WriteFile(Pref(), "BADM,A," + north + ",2," + north + "," + gone);
+  std::string shown;
+  SetDataDirDisplayHook([&](const std::string& d) { shown = d; });
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  std::string dir;
+  GetDataDir(dir);
+  EXPECT_EQ(dir, north);
+  EXPECT_EQ(shown, north);
+  EXPECT_EQ(GetKnownDataDirs(), (std::vector<std::string>{north, gone, home_ + "/EXAMPLES"}));
+
+  // A saved current directory that is gone is dropped and the default becomes current.
+  WriteFile(Pref(), "BADM,A," + gone + ",2," + north + "," + gone);
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  GetDataDir(dir);
+  EXPECT_EQ(dir, home_ + "/DATA");
+  EXPECT_EQ(IsKnownDataDir(gone), 0);
+  EXPECT_EQ(IsKnownDataDir(north), 1);
+  SetDataDirDisplayHook(nullptr);
+}
+
+TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  std::string d = dirs_.Path("A");
+  EXPECT_EQ(SetDataDir(d + "/C/../"), 0);
+  std::string dir;
+  GetDataDir(dir);
+  EXPECT_EQ(dir, d);
+  EXPECT_EQ(SetDataDir("/"), 3);
+  EXPECT_EQ(SetDataDir(""), 3);
+  EXPECT_EQ(SetDataDir(dirs_.Path("with,comma")), 3);
+  EXPECT_EQ(SetDataDir("/" + std::string(300, 'x')), 4);
+  testsupport::WriteFile(dirs_.Path("plainfile"), "x");
+  EXPECT_EQ(SetDataDir(dirs_.Path("plainfile")), 5);
+  GetDataDir(dir);
+  EXPECT_EQ(dir, d);
+}
+
+TEST_F(Directories, KnownListIsLimitedTo100) {
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  for (int i = 0; GetKnownDataDirs().size() < 100; ++i) ASSERT_EQ(AddKnownDataDir(dirs_.Path("k" + std::to_string(i))), 0);
+  EXPECT_EQ(SetDataDir(dirs_.Path("extra")), 2);
+  std::string dir;
+  GetDataDir(dir);
+  EXPECT_EQ(dir, dirs_.Path("extra"));
+  EXPECT_EQ(GetKnownDataDirs().size(), 100u);
+  // Removing moves the last entry into the gap.
+  auto before = GetKnownDataDirs();
+  EXPECT_EQ(RemoveKnownDataDir(before[1]), 0);
+  EXPECT_EQ(GetKnownDataDirs()[1], before.back());
+  EXPECT_EQ(RemoveKnownDataDir("/not/there"), 1);
+}
+
+TEST_F(Directories, SiteSubDirectories) {
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  std::string base, dir;
+  GetDataDir(base);
+  EXPECT_EQ(SetSiteSubDir("1234"), 0);
+  GetSiteDataDir(dir);
+  EXPECT_EQ(dir, base);
+
+  ProgramSettings.useSiteSubDir = 1;
+  EXPECT_EQ(SetSiteSubDir("1234"), 0);
+  GetSiteDataDir(dir);
+  EXPECT_EQ(dir, base + "/Site-1234");
+  EXPECT_TRUE(platform::IsDirectory(dir));
+  for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(bad), 3) << bad;
+  EXPECT_EQ(SetSiteSubDir(std::string(300, 'x')), 4);
+  SetDataDir(base);
+  GetSiteDataDir(dir);
+  EXPECT_EQ(dir, base);
+
+  std::string text;
+  GetTextFileName("/a/b/0520.123", text);
+  EXPECT_EQ(text, base + "/TEXT/0520.123.txt");
+}
+
+TEST_F(Directories, FileListsByPattern) {
+  std::string d = dirs_.Path("files");
+  testsupport::MakeDirs(d + "/1234.old");
+  WriteFile(d + "/1234.002", "b");
+  WriteFile(d + "/1234.001", "a");
+  WriteFile(d + "/1234.003", "");
+  WriteFile(d + "/5678.001", "c");
+  FileList list;
+  ASSERT_TRUE(list.Fill(d, "1234.*"));
+  std::vector<std::string> names;
+  FileEntry e;
+  while (list.Next(e)) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"1234.001", "1234.002"}));
+  EXPECT_FALSE(list.Fill(d, nullptr));
+  EXPECT_FALSE(list.Fill(dirs_.Path("none"), "*"));
+  EXPECT_TRUE(DirectoryExists(d));
+  EXPECT_EQ(CreateFileList(dirs_.Path("none")), nullptr);
+}
+
+class ChannelNames : public ::testing::Test {
+protected:
+  void SetUp() override { SetProgramDir(dirs_.Home() + "/fluvian"); }
+  void TearDown() override { FreeUserChannelNames(); }
+  std::string Name(int type, std::string start = "unchanged") {
+    GetUserChannelName(type, start);
+    return start;
+  }
+  testsupport::TestDirs dirs_;
+};
+
+TEST_F(ChannelNames, DefaultsWithoutAFile) {
+  LoadUserChannelNames();
+  EXPECT_EQ(Name(9), "Batteri");
+  EXPECT_EQ(Name(20), "Niv\345 2");
+  EXPECT_EQ(Name(50), "Fl\366de 2");
+  EXPECT_EQ(Name(23), "Hastig. 3");
+  EXPECT_EQ(Name(30), "unchanged");
+  SetUserChannelName(3, "mine");
+  EXPECT_EQ(Name(13), "pH/REDOX");
+}
+
+TEST_F(ChannelNames, WrittenAndReadBack) {
+  LoadUserChannelNames();
+  SetUserChannelName(4, "A very long name");
+  SetUserChannelName(5, "bad\nname");
+  ASSERT_TRUE(SaveUserChannelNames());
+  std::string file = ReadFile(dirs_.Home() + "/userch.dat");
+  EXPECT_EQ(file.substr(0, 5), "US,1\n");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 26);
+  EXPECT_EQ(file.find('\r'), std::string::npos);
+  FreeUserChannelNames();
+  LoadUserChannelNames();
+  EXPECT_EQ(Name(4), "A very lon");
+  EXPECT_EQ(Name(5), "KAN 1");
+}
+
+TEST_F(ChannelNames, ShortOrForeignFiles) {
+  WriteFile(dirs_.Home() + "/userch.dat", "US,1\r\nOne\r\nTwo\r\n");
+  LoadUserChannelNames();
+  EXPECT_EQ(Name(1), "One");
+  EXPECT_EQ(Name(2), "Two");
+  EXPECT_EQ(Name(3), "");
+  WriteFile(dirs_.Home() + "/userch.dat", "XX,1\nOne\n");
+  LoadUserChannelNames();
+  EXPECT_EQ(Name(1), "Temp.");
+}
+
+}  // namespace

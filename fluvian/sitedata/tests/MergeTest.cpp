@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/Merge.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/sitedata/tests/RecordingUi.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "platform/system/Files.h"
+#include "platform/testsupport/TestSupport.h"
+
+namespace {
+
+class Merge : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetProgramDir(dirs_.Home() + "/fluvian");
+    mergeDir_ = dirs_.Path("MERGE");
+    testsupport::MakeDirs(mergeDir_);
+  }
+  std::string Site(const SiteContent& content, const std::string& name = "download.abc") {
+    std::string path = dirs_.Path(name);
+    EXPECT_TRUE(WriteSite(path, content));
+    return path;
+  }
+  std::string Db(const SiteContent& content, const std::string& ext) {
+    std::string path = mergeDir_ + "/" + content.siteId + "." + ext;
+    EXPECT_TRUE(WriteSite(path, content));
+    return path;
+  }
+  static ChannelList Channels(const std::string& path) {
+    SiteFile f;
+    EXPECT_TRUE(f.Load(path));
+    ChannelList c;
+    f.GetChannels(c);
+    return c;
+  }
+  testsupport::TestDirs dirs_;
+  RecordingUi ui_;
+  std::string mergeDir_;
+};
+
+TEST_F(Merge, FirstDownloadStartsANewDatabase) {
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
+  std::string site = Site(content);
+  testsupport::WriteFile(mergeDir_ + "/1234.000", "not a site file");
+  std::string db;
+  ASSERT_TRUE(FindMergeFile(site, mergeDir_, db));
+  EXPECT_EQ(db, mergeDir_ + "/1234.001");
+  ASSERT_TRUE(MergeFiles(site, db));
+  EXPECT_EQ(Channels(db).At(0)->values, (std::vector<float>{0, 1, 2}));
+}
+
+TEST_F(Merge, ChoosesTheNearestCandidate) {
+  SiteContent site;
+  site.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 0), 4)};
+  std::string sitePath = Site(site);
+  auto db = [&](int day, const char* ext) {
+    SiteContent s;
+    s.channels = {Channel(4, 7, 15, At(2003, 3, day, 0, 0), 4)};
+    return Db(s, ext);
+  };
+  struct Case {
+    int firstDay, secondDay;
+    const char* chosen;
+  } cases[] = {
+      {1, 10, "002"},  // the second overlaps
+      {5, 7, "002"},   // 5 and 3 days away
+      {7, 5, "001"},   // the nearer one first stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    db(c.firstDay, "001");
+    db(c.secondDay, "002");
+    std::string out;
+    ASSERT_TRUE(FindMergeFile(sitePath, mergeDir_, out));
+    EXPECT_EQ(out, mergeDir_ + "/1234." + c.chosen);
+  }
+  // A first candidate at gap 0 gives way to one the site range encloses.
+  SiteContent wide;
+  wide.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 0), 96 * 3)};
+  std::string widePath = Site(wide, "wide.abc");
+  SiteContent overlap, inside;
+  overlap.channels = {Channel(4, 7, 15, At(2003, 3, 9, 0, 0), 100)};
+  inside.channels = {Channel(4, 7, 15, At(2003, 3, 11, 0, 0), 4)};
+  Db(overlap, "001");
+  Db(inside, "002");
+  std::string out;
+  ASSERT_TRUE(FindMergeFile(widePath, mergeDir_, out));
+  EXPECT_EQ(out, mergeDir_ + "/1234.002");
+}
+
+// Databases that would lose or shift data are passed over and a new one is started.
+TEST_F(Merge, UnfitDatabasesAreNotCandidates) {
+  SiteContent site;
+  site.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 5), 4)};
+  std::string sitePath = Site(site);
+  SiteContent offGrid;
+  offGrid.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 0), 4)};
+  Db(offGrid, "000");
+  SiteContent otherUnits;
+  otherUnits.channels = {Channel(4, 8, 15, At(2003, 3, 10, 0, 5), 4)};
+  Db(otherUnits, "001");
+  SiteContent warned = offGrid;
+  warned.serials = {"SHORT"};  // a trace warning drops the block at load
+  warned.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 5), 4)};
+  Db(warned, "002");
+  std::string out;
+  ASSERT_TRUE(FindMergeFile(sitePath, mergeDir_, out));
+  EXPECT_EQ(out, mergeDir_ + "/1234.003");
+}
+
+TEST_F(Merge, ChannelsJoinOverBothRanges) {
+  // Site 10:00..12:00, database 11:00..14:00, 15 minutes.
+  SiteContent site, db;
+  site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 9, [](uint32_t i) { return 100.0f + i; }),
+                   Channel(1, 41, 15, At(2003, 1, 2, 10, 0), 2)};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 11, 0), 13, [](uint32_t i) { return 200.0f + i; })};
+  site.events = {"E1", "E2"};
+  db.events = {"E0", "E1"};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ChannelList merged = Channels(dbPath);
+  ASSERT_EQ(merged.Count(), 2u);
+  const ChannelRecord& level = *merged.At(0);
+  EXPECT_EQ(level.pointCount, 17u);
+  EXPECT_EQ(level.start, At(2003, 1, 2, 10, 0));
+  EXPECT_EQ(level.end, At(2003, 1, 2, 14, 0));
+  for (uint32_t i = 0; i < 17; ++i) {
+    float want = i <= 8 ? 100.0f + i : 200.0f + (i - 4);
+    EXPECT_EQ(level.values[i], want) << i;
+    EXPECT_EQ(level.status[i], 0) << i;
+  }
+  EXPECT_EQ(merged.At(1)->channelType, 1);  // a new channel type is appended
+  SiteFile f;
+  ASSERT_TRUE(f.Load(dbPath));
+  EventList events;
+  f.GetEvents(events);
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"E0", "E1", "E2"}));
+}
+
+TEST_F(Merge, GapsHaveNoData) {
+  SiteContent site, db;
+  site.channels = {Channel(4, 7, 60, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 5.0f; })};
+  db.channels = {Channel(4, 7, 60, At(2003, 1, 2, 6, 0), 2, [](uint32_t) { return 7.0f; }, true)};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ChannelList merged = Channels(dbPath);
+  const ChannelRecord& c = *merged.At(0);
+  EXPECT_EQ(c.values, (std::vector<float>{7, 7, 0, 0, 5, 5}));
+  EXPECT_EQ(c.status, (std::vector<uint8_t>{0, 0, 1, 1, 0, 0}));
+}
+
+TEST_F(Merge, PrimaryDeviceIsReplacedOnlyOnYes) {
+  SiteContent site, db;
+  site.device.type = 1;
+  site.device.flowUnits = 16;
+  site.device.parameters[0] = 90;
+  db.device = site.device;
+  db.device.parameters[0] = 60;
+  site.channels = db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_EQ(ui_.questions.size(), 1u);
+  EXPECT_EQ(ui_.questions[0].title, "Primary Device Inconsistency");
+  SiteFile f;
+  PrimaryDeviceRecord d;
+  ASSERT_TRUE(f.Load(dbPath) && f.GetPrimaryDevice(d));
+  EXPECT_EQ(d.parameters[0], 60);
+  ui_.answers = {ANSWER_YES};
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(f.Load(dbPath) && f.GetPrimaryDevice(d));
+  EXPECT_EQ(d.parameters[0], 90);
+}
+
+TEST_F(Merge, NewTemplateReachesAnExistingDatabase) {
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string dbPath = Db(content, "000");
+  std::string sitePath = Site(content);
+  SiteFile f;
+  ASSERT_TRUE(f.Load(sitePath));
+  ProgramTemplate t;
+  t.CreateForVersion(2);
+  t.nonDestructiveV1->bytes[1500] = 42;
+  f.SetTemplate(t);
+  ASSERT_TRUE(f.Save(sitePath));
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  SiteFile db;
+  ProgramTemplate back;
+  ASSERT_TRUE(db.Load(dbPath));
+  ASSERT_TRUE(db.GetTemplate(back));
+  EXPECT_EQ(back.version, 2);
+  EXPECT_EQ(back.nonDestructiveV1->bytes[1500], 42);
+}
+
+TEST_F(Merge, RefusedInputs) {
+  EXPECT_FALSE(MergeFiles(dirs_.Path("none"), mergeDir_ + "/x"));
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string sitePath = Site(content);
+  EXPECT_FALSE(MergeFiles(sitePath, ""));
+  testsupport::WriteFile(mergeDir_ + "/1234.000", "garbage");
+  EXPECT_FALSE(MergeFiles(sitePath, mergeDir_ + "/1234.000"));
+  EXPECT_EQ(testsupport::ReadFile(mergeDir_ + "/1234.000"), "garbage");
+  SiteContent bad = content;
+  bad.siteId = "../x";
+  std::string badPath = Site(bad, "bad.abc");
+  std::string out;
+  EXPECT_FALSE(FindMergeFile(badPath, mergeDir_, out));
+}
+
+TEST_F(Merge, BlocksOfDifferentIntervalsAreRefused) {
+  ChannelRecord a = Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2);
+  ChannelRecord b = Channel(4, 7, 5, At(2003, 1, 2, 10, 0), 2);
+  EXPECT_FALSE(MergeBlks(a, b));
+  EXPECT_EQ(b.logInterval, 5);
+  EXPECT_EQ(RangeGap(10, 20, 0, 5), 5);
+  EXPECT_EQ(RangeGap(10, 20, 25, 30), 5);
+  EXPECT_EQ(RangeGap(0, 100, 25, 30), -75);
+}
+
+TEST_F(Merge, DebugTraceWhenEnabled) {
+  ProgramSettings.mergeDebugEnabled = 1;
+  OpenMergeDebugLog();
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string out;
+  FindMergeFile(Site(content), mergeDir_, out);
+  CloseMergeDebugLog();
+  ProgramSettings.mergeDebugEnabled = 0;
+  std::string log = testsupport::ReadFile(dirs_.Home() + "/MergeDebug.txt");
+  EXPECT_NE(log.find("No merge files found, new merge file name:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Merge, TwoChannelsOfOneTypeStayApart) {
+  SiteContent site, db;
+  site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 1.0f; }),
+                   Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 2.0f; })};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 9, 0), 2, [](uint32_t) { return 3.0f; }),
+                 Channel(4, 7, 15, At(2003, 1, 2, 9, 0), 2, [](uint32_t) { return 4.0f; })};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ChannelList merged = Channels(dbPath);
+  ASSERT_EQ(merged.Count(), 2u);
+  EXPECT_EQ(merged.At(0)->values, (std::vector<float>{3, 3, 0, 0, 1, 1}));
+  EXPECT_EQ(merged.At(1)->values, (std::vector<float>{4, 4, 0, 0, 2, 2}));
+}
+
+TEST_F(Merge, OffGridMergeWritesNothing) {
+  SiteContent site, db;
+  site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 5), 2)};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  std::string before = testsupport::ReadFile(dbPath);
+  EXPECT_FALSE(MergeFiles(sitePath, dbPath));
+  EXPECT_EQ(testsupport::ReadFile(dbPath), before);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "fluvian/sitedata/SiteImport.h"
+#include "fluvian/sitedata/tests/RecordingUi.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "platform/testsupport/TestSupport.h"
+
+using testsupport::ReadFile;
+
+namespace {
+
+void AppendValues(const std::string& path, const std::vector<float>& values, const std::vector<uint8_t>& status = {}) {
+  FILE* f = std::fopen(path.c_str(), "ab");
+  std::fwrite(values.data(), 4, values.size(), f);
+  if (!status.empty()) std::fwrite(status.data(), 1, status.size(), f);
+  std::fclose(f);
+}
+
+ChannelHeader Header(int16_t type, uint32_t count, uint16_t minute0, uint16_t minute1) {
+  ChannelHeader h;
+  h.channelType = type;
+  h.pointCount = count;
+  h.logInterval = 15;
+  h.unitCode = 7;
+  h.startMonth = 1, h.startDay = 2, h.startYear = 3, h.startHour = 10, h.startMinute = minute0;
+  h.endMonth = 1, h.endDay = 2, h.endYear = 3, h.endHour = 10, h.endMinute = minute1;
+  return h;
+}
+
+// A file written in the order a download writes it.
+std::string WriteDownload(const std::string& path, int templateVersion, const std::string& history) {
+  bool withTemplate = templateVersion != 0;
+  SiteFileStream s(path, SiteFileStream::CREATE);
+  EXPECT_EQ(s.OpenError(), 0);
+  s.WriteField(SF_SIGNATURE, "       ");
+  s.WriteField(SF_VERSION, 5);
+  s.WriteField(SF_YEAR, 3);
+  s.WriteField(SF_SITE_ID, "12345678");
+  s.WriteField(SF_LOCATION, "North");
+  s.WriteField(SF_SERIAL, "ABC12345678");
+  s.WriteField(SF_PROGRAM, "PGM:\r\nRP001=1\r\nDONE\r\n");
+  s.WriteField(SF_EVENTS, "");
+  s.WriteField(SF_HISTORY, history);
+  s.BeginPrimaryDevice(1);
+  float p[6] = {90, 0, 0, 0, 0, 0};
+  s.WriteDeviceParams(p);
+  s.WriteU16FromText("25 gpm");
+  s.WriteField(SF_HIGH_ON, 0);
+  s.WriteField(SF_HIGH, 0);
+  s.WriteField(SF_LOW_ON, 0);
+  s.WriteField(SF_LOW, 0);
+  s.WriteField(SF_LEVEL_CONVERSION, 1);
+  s.WriteField(SF_VELOCITY_CONVERSION, 1);
+  s.WriteField(SF_STATUS, "CURR:\r\nOK\r\n");
+  s.WriteField(SF_SUPPORT, 4);
+  s.WriteField(SF_FILE_VERSION, 5.8);
+  s.WriteField(SF_DOWNLOAD_TYPE, 1);
+  s.WriteField(SF_TEMPLATE_VERSION, withTemplate ? templateVersion : -1);
+  s.WriteField(SF_LOGGER_TYPE, 3);
+  std::string area;
+  if (withTemplate) {
+    uint32_t sizes[2] = {114, templateVersion == 3 ? 2862u : 1666u};
+    area.assign(reinterpret_cast<const char*>(sizes), 8);
+    area.resize(8 + sizes[0] + sizes[1], '\0');
+    area[8 + 114 + 10] = 7;
+  }
+  s.WriteField(SF_TEMPLATE, area);
+  s.BeginChannels(2);
+  s.WriteChannelHeader(Header(4, 3, 0, 30));
+  s.Close();
+  AppendValues(path, {1, 2, 3});
+  s.PatchNextChannelOffset(path);
+  s.WriteChannelHeader(Header(4, 0x80000000u | 2, 0, 15));
+  s.Close();
+  AppendValues(path, {8, 9}, {0, 1});
+  s.PatchNextChannelOffset(path);
+  EXPECT_EQ(s.CheckSignature(), 1);  // the placeholder until the end
+  s.WriteField(SF_SIGNATURE, "*Tavro*");
+  s.Close();
+  EXPECT_FALSE(s.WriteFailed());
+  return path;
+}
+
+class Stream : public ::testing::Test {
+protected:
+  testsupport::TestDirs dirs_;
+  RecordingUi ui_;
+};
+
+TEST_F(Stream, DownloadOrderGivesAFileTheModelLoads) {
+  std::string path = WriteDownload(dirs_.Path("0102.ABC"), 2, "SAMP:");
+  SiteFile f;
+  ASSERT_TRUE(f.Load(path));
+  ProgramTemplate t;
+  ASSERT_TRUE(f.GetTemplate(t));
+  EXPECT_EQ(t.nonDestructiveV1->bytes[10], 7);
+  PrimaryDeviceRecord d;
+  ASSERT_TRUE(f.GetPrimaryDevice(d));
+  EXPECT_EQ(d.flowUnits, 25);
+  ChannelList ch;
+  f.GetChannels(ch);
+  ASSERT_EQ(ch.Count(), 2u);
+  EXPECT_EQ(ch.At(1)->status, (std::vector<uint8_t>{0, 1}));
+  ProgramList program;
+  f.GetProgram(program);
+  EXPECT_EQ(program.Lines(), (std::vector<std::string>{"PGM:", "RP001=1", "DONE"}));
+}
+
+TEST_F(Stream, LongTemplateIsKeptWhole) {
+  std::string path = WriteDownload(dirs_.Path("v3"), 3, "");
+  SiteFile f;
+  ASSERT_TRUE(f.Load(path));
+  ProgramTemplate t;
+  ASSERT_TRUE(f.GetTemplate(t));
+  EXPECT_EQ(t.version, 3);
+  EXPECT_EQ(t.nonDestructiveV1->bytes[10], 7);
+}
+
+TEST_F(Stream, ReadersTakeSingleBlocks) {
+  std::string path = WriteDownload(dirs_.Path("0102.ABC"), 2, "SAMP:");
+  SiteFileStream s(path, SiteFileStream::READ);
+  EXPECT_EQ(s.CheckSignature(), 0);
+  EXPECT_EQ(s.ReadVersion(), 5);
+  EXPECT_EQ(s.ReadSiteId(), "12345678");
+  EXPECT_EQ(s.ReadLocation(), "North");
+  EXPECT_EQ(s.ReadChannelCount(), 2);
+  EXPECT_EQ(s.ReadChannelTypes(), (std::vector<int16_t>{4, 4}));
+  ChannelHeader h;
+  ASSERT_EQ(s.FindChannel(4, h), 0);
+  EXPECT_EQ(h.pointCount, 3u);  // the first of the two
+  EXPECT_EQ(h.startMonth, 1);
+  EXPECT_EQ(h.startDay, 2);
+  EXPECT_EQ(s.FindChannel(12, h), 1);
+  std::vector<float> v;
+  EXPECT_EQ(s.ReadChannelValues(4, 2, v), 0);
+  EXPECT_EQ(v, (std::vector<float>{1, 2}));
+  EXPECT_EQ(s.ReadChannelValues(4, 4, v), 1);
+  EXPECT_EQ(s.ReadDeviceType(), 1);
+  EXPECT_EQ(s.ReadFlowUnits(), 25);
+  EXPECT_FLOAT_EQ(s.ReadLevelConversion(), 1);
+  EXPECT_EQ(s.ReadProgramText(), "PGM:\r\nRP001=1\r\nDONE\r\n");
+  EXPECT_EQ(s.ReadTemplateVersion(), 2);
+  EXPECT_EQ(s.TemplateSize(), 114u + 1666u);
+  std::vector<uint8_t> tpl;
+  ASSERT_TRUE(s.ReadTemplate(tpl));
+  EXPECT_EQ(tpl.size(), 8u + 1780u);
+}
+
+TEST_F(Stream, EmptyTemplateAreaLeavesTheEntryZero) {
+  std::string path = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
+  std::string bytes = ReadFile(path);
+  int32_t entry;
+  std::memcpy(&entry, bytes.data() + 52, 4);
+  EXPECT_EQ(entry, 0);
+  SiteFileStream s(path, SiteFileStream::READ);
+  EXPECT_EQ(s.TemplateSize(), 0u);
+  SiteFile f;
+  EXPECT_TRUE(f.Load(path));
+  EXPECT_FALSE(f.HasTemplate());
+}
+
+TEST_F(Stream, SampleHistoryCounts) {
+  std::string samp = "SAMP:" + std::string(31, ' ') +
+                     "\r\nTIME  DATE      RESULT\r\n"
+                     "10:15 03/04/03    SUCCESS  bottle 1\r\n"
+                     "11:15 03/04/03    FAILED   no liquid\r\n"
+                     "12:15 03/04/03    SUCCESS  bottle 2\r\nDONE\r\n";
+  std::string path = WriteDownload(dirs_.Path("a"), 0, samp);
+  SiteFileStream s(path, SiteFileStream::READ);
+  EXPECT_EQ(s.CountSamples(1), 2);
+  EXPECT_EQ(s.CountSamples(0), 1);
+  std::string old = WriteDownload(dirs_.Path("b"), 0, "SAMP\r\n");
+  EXPECT_EQ(SiteFileStream(old, SiteFileStream::READ).CountSamples(0), -1);
+  std::string none = WriteDownload(dirs_.Path("c"), 0, "");
+  EXPECT_EQ(SiteFileStream(none, SiteFileStream::READ).CountSamples(0), 0);
+
+  DateTime t;
+  EXPECT_EQ(ParseSampleLine("10:15 03/04/89    SUCCESS", t), 1);
+  EXPECT_EQ(t.year, 2089);
+  EXPECT_EQ(ParseSampleLine("10:15 03/04/90    FAILED   x", t), 0);
+  EXPECT_EQ(t.year, 1990);
+  EXPECT_EQ(ParseSampleLine("TIME  DATE      RESULT x", t), -1);
+}
+
+TEST_F(Stream, ForeignAndMissingFiles) {
+  testsupport::WriteFile(dirs_.Path("x"), std::string(16, ' '));
+  SiteFileStream s(dirs_.Path("x"), SiteFileStream::READ);
+  EXPECT_EQ(s.CheckSignature(), 1);
+  EXPECT_EQ(s.ReadChannelCount(), 0);
+  EXPECT_TRUE(s.ReadChannelTypes().empty());
+  SiteFileStream missing(dirs_.Path("none"), SiteFileStream::READ);
+  EXPECT_EQ(missing.OpenError(), 16);
+  EXPECT_EQ(missing.CheckSignature(), 1);
+}
+
+class FlowLink : public ::testing::Test {
+protected:
+  testsupport::TestDirs dirs_;
+  RecordingUi ui_;
+};
+
+TEST_F(FlowLink, ExportBytes) {
+  SiteContent content;
+  ChannelRecord level = Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t i) { return i == 1 ? -1.5f : 2.0f; });
+  ChannelRecord temp = Channel(1, 42, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t) { return 20.25f; }, true);
+  temp.status[2] = 1;
+  ChannelRecord late = Channel(4, 7, 15, At(2003, 1, 2, 10, 15), 3);
+  content.channels = {level, temp, late};
+  std::string path = dirs_.Path("X.001");
+  ASSERT_TRUE(WriteSite(path, content));
+  SiteFile f;
+  ASSERT_TRUE(f.Load(path));
+  f.ExportFlowLinkCsv();
+  EXPECT_TRUE(testsupport::SameBytes(
+      "Isco Quantity,Niv\345 1,Temperatur\r\n"
+      "Label,Niv\345 1,Temperatur\r\n"
+      "Units,in,\260F\r\n"
+      "Resolution,0.001000,0.001000\r\n"
+      "Significant Digits,8,8\r\n"
+      "01/02/2003 10:00:00,2.000,20.250\r\n"
+      "01/02/2003 10:15:00,-1.500,20.250\r\n"
+      "01/02/2003 10:30:00,2.000,\r\n",
+      ReadFile(path + ".fl.csv")));
+
+  SiteFile unloaded;
+  unloaded.ExportFlowLinkCsv();  // nothing happens
+}
+
+class Import : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramSettings.useSiteSubDir = 0;
+    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    GetDataDir(dataDir_);
+  }
+  testsupport::TestDirs dirs_;
+  RecordingUi ui_;
+  std::string dataDir_;
+};
+
+TEST_F(Import, ChecksReportEachProblem) {
+  std::string good = WriteDownload(dirs_.Path("good"), 0, "");
+  EXPECT_TRUE(CheckSiteFileForImport(good).ok);
+  EXPECT_TRUE(ui_.messages.empty());
+
+  // A version-4 file answered with no, and an old sample history: two messages.
+  std::string bytes = ReadFile(good);
+  bytes[8] = 4;
+  testsupport::WriteFile(dirs_.Path("v4"), bytes);
+  std::string old = WriteDownload(dirs_.Path("old"), 0, "SAMP\r\n");
+  std::string oldBytes = ReadFile(old);
+  oldBytes[8] = 4;
+  testsupport::WriteFile(old, oldBytes);
+  EXPECT_FALSE(CheckSiteFileForImport(old).ok);
+  EXPECT_EQ(ui_.questions.size(), 1u);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text.substr(0, 20), "This file was downlo");
+  ui_.answers = {ANSWER_YES};
+  EXPECT_TRUE(CheckSiteFileForImport(dirs_.Path("v4")).ok);
+
+  testsupport::WriteFile(dirs_.Path("foreign"), "hello world, not a site file");
+  ui_.messages.clear();
+  EXPECT_FALSE(CheckSiteFileForImport(dirs_.Path("foreign")).ok);
+  EXPECT_EQ(ui_.messages.size(), 1u);
+}
+
+TEST_F(Import, CopyIntoTheSiteDataDirectory) {
+  std::string src = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
+  std::string dest;
+  EXPECT_EQ(ImportSiteFileCopy(src, &dest), ImportCopyResult::Copied);
+  EXPECT_EQ(dest, dataDir_ + "/0102.ABC");
+  EXPECT_EQ(ReadFile(dest), ReadFile(src));
+  // Already in place: nothing to copy.
+  EXPECT_EQ(ImportSiteFileCopy(dest), ImportCopyResult::InPlace);
+  EXPECT_EQ(ImportSiteFileCopy(dataDir_ + "/./0102.ABC"), ImportCopyResult::InPlace);
+  // A file of that name exists: no keeps it, yes overwrites.
+  testsupport::WriteFile(dest, "older");
+  EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::AskAgain);
+  EXPECT_EQ(ReadFile(dest), "older");
+  ui_.answers = {ANSWER_YES};
+  EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::Copied);
+  EXPECT_EQ(ReadFile(dest), ReadFile(src));
+}
+
+}  // namespace
