@@ -1,0 +1,180 @@
+#include "fluvian/link/SecuritySession.h"
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/IoLog.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/Messages.h"
+#include "platform/system/Settings.h"
+
+#include <cctype>
+#include <cstdlib>
+
+int SecurityLastResult = 0;
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+constexpr size_t kPasswordLength = 8;
+
+// The last comma field of the reply's first line (the whole line without a comma).
+std::string LastFieldOfFirstLine(const std::string& reply) {
+  std::string line = reply.substr(0, reply.find_first_of("\n\r"));
+  size_t comma = line.rfind(',');
+  return comma == std::string::npos ? line : line.substr(comma + 1);
+}
+
+// The password goes back to the instrument inside a command line: a character that
+// could end the line or split its fields makes the reply malformed.
+bool UsablePassword(const std::string& text) {
+  if (text.size() != kPasswordLength) return false;
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F || c == ',') return false;
+  return true;
+}
+
+bool ParsePermutation(const std::string& text, std::array<int, 8>& out) {
+  if (text.size() != 8) return false;
+  bool seen[8] = {};
+  for (size_t i = 0; i < 8; ++i) {
+    int d = text[i] - '0';
+    if (d < 0 || d > 7 || seen[d]) return false;
+    seen[d] = true;
+    out[i] = d;
+  }
+  return true;
+}
+
+bool ParseOffsets(const std::string& text, std::array<int, 8>& out) {
+  const char* p = text.c_str();
+  for (size_t i = 0; i < 8; ++i) {
+    char* end = nullptr;
+    long v = std::strtol(p, &end, 10);
+    if (end == p || v < -255 || v > 255) return false;
+    out[i] = int(v);
+    while (*end == ' ') ++end;
+    if (i < 7) {
+      if (*end != ',') return false;
+      p = end + 1;
+    } else if (*end != '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PasswordTransform LoadPasswordTransform() {
+  PasswordTransform t;
+  PasswordTransform parsed;
+  if (auto v = platform::SettingsStore::ReadString(kSecurityKey, kPasswordPermutationValue);
+      v && ParsePermutation(*v, parsed.permutation))
+    t.permutation = parsed.permutation;
+  if (auto v = platform::SettingsStore::ReadString(kSecurityKey, kPasswordOffsetsValue);
+      v && ParseOffsets(*v, parsed.offsets))
+    t.offsets = parsed.offsets;
+  return t;
+}
+
+SecuritySession::SecuritySession(bool borrowed) : linkBorrowed(borrowed) { SecurityLastResult = 0; }
+
+SecuritySession::~SecuritySession() = default;
+
+int SecuritySession::Done(int result) {
+  SecurityLastResult = result;
+  return result;
+}
+
+int SecuritySession::QueryState() {
+  if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
+  if (int rc = CurrentLink->SendCommand("?WHO", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  if (ParseWhoField(reply, WHO_STATUS, CurrentLink->ReplyText()) != 0) return Done(RC_FIELD_NOT_FOUND);
+  std::string flags = reply.Text().substr(0, 10);
+  if (flags.size() < 9) {
+    state = SECURITY_NOT_SUPPORTED;
+  } else if (flags.size() == 10 && flags[9] == '1') {
+    if (int rc = GetPassword(); rc != 0) return Done(rc);
+    state = SECURITY_SECURED;
+  } else {
+    state = SECURITY_UNSECURED;
+  }
+  return Done(0);
+}
+
+int SecuritySession::GetState(int& out) {
+  out = SECURITY_UNKNOWN;
+  int rc = QueryState();
+  if (rc == 0) out = state;
+  return rc;
+}
+
+std::string SecuritySession::DecodePassword(const std::string& received) {
+  const PasswordTransform t = LoadPasswordTransform();
+  std::string plain(kPasswordLength, '\0');
+  for (size_t i = 0; i < kPasswordLength; ++i) {
+    size_t from = size_t(t.permutation[i]);
+    unsigned char c = from < received.size() ? static_cast<unsigned char>(received[from]) : 0;
+    plain[i] = char(c - t.offsets[i]);
+  }
+  return plain;
+}
+
+int SecuritySession::GetPassword() {
+  password.clear();
+  if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
+  if (int rc = CurrentLink->SendCommand("?GETPW", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  std::string field = LastFieldOfFirstLine(CurrentLink->ReplyText());
+  if (field.size() != kPasswordLength) return Done(RC_SECURITY_REPLY_ERROR);
+  std::string plain = DecodePassword(field);
+  if (!UsablePassword(plain)) return Done(RC_SECURITY_REPLY_ERROR);
+  receivedPassword = field;
+  password = plain;
+  // Both forms are secrets wherever they show up in the I/O log.
+  IoLogAddSecret(receivedPassword);
+  IoLogAddSecret(password);
+  return Done(0);
+}
+
+int SecuritySession::SetSecure(bool on) {
+  if (int rc = GetPassword(); rc != 0) return Done(rc);
+  std::string command = "?SECURE=" + password + (on ? ",1" : ",0");
+  if (int rc = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  std::string flag = LastFieldOfFirstLine(CurrentLink->ReplyText());
+  if (flag.size() != 1 || flag[0] != (on ? '1' : '0')) return Done(RC_SECURITY_REPLY_ERROR);
+  return Done(0);
+}
+
+int SecuritySession::SetPassword(const std::string& newPassword) {
+  if (newPassword.size() != kPasswordLength) return Done(RC_PASSWORD_LENGTH_ERROR);
+  for (unsigned char c : newPassword)
+    if (!std::isdigit(c)) return Done(RC_PASSWORD_LENGTH_ERROR);
+  if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
+  IoLogAddSecret(newPassword);
+  std::string command = "?SETPW=" + newPassword;
+  if (int rc = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  if (int rc = GetPassword(); rc != 0) return Done(rc);
+  return Done(newPassword.compare(0, kPasswordLength, password) == 0 ? 0 : RC_SECURITY_REPLY_ERROR);
+}
+
+SecurityOffScope::SecurityOffScope(SecuritySession& session, std::function<void(int)> reportFailure)
+    : session_(session), report_(std::move(reportFailure)) {
+  if (!report_) report_ = [](int code) { ShowErrorMessage(code, true); };
+}
+
+SecurityOffScope::~SecurityOffScope() {
+  if (!off_) return;
+  if (int rc = Restore(); rc != 0) report_(rc);
+}
+
+int SecurityOffScope::SwitchOff() {
+  off_ = true;
+  return session_.SetSecure(false);
+}
+
+int SecurityOffScope::Restore() {
+  if (!off_) return 0;
+  off_ = false;
+  if (!CurrentLink) return RC_COM_PORT_ERROR;
+  if (CurrentLink->UserAbort()) CurrentLink->ClearAbort();
+  return session_.SetSecure(true);
+}
