@@ -14,6 +14,8 @@
 #include <csignal>
 #include <future>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -64,6 +66,24 @@ std::string ReadUntil(int fd, const std::string& until) {
   return got;
 }
 
+// Copies bytes both ways between the line and rx until rx has closed its side.
+void Relay(int line, int rx) {
+  char buf[4096];
+  for (;;) {
+    pollfd fds[2] = {{line, POLLIN, 0}, {rx, POLLIN, 0}};
+    if (poll(fds, 2, 20000) <= 0) return;
+    if (fds[0].revents & POLLIN) {
+      ssize_t n = read(line, buf, sizeof buf);
+      if (n > 0 && write(rx, buf, size_t(n)) != n) return;
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      ssize_t n = read(rx, buf, sizeof buf);
+      if (n <= 0) return;
+      if (write(line, buf, size_t(n)) != n) return;
+    }
+  }
+}
+
 class LrzszUpload : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -106,10 +126,18 @@ protected:
       if (ReadUntil(fd, "?RPTOYOU\r\n").find("?RPTOYOU") != std::string::npos) {
         (void)!write(fd, "\x06", 1);
         header = ReadUntil(fd, "DONE\n\r");
-        int flags = fcntl(fd, F_GETFL);
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        pid_t rx = Spawn({"rx", "-c", "-q", name}, fd, dir);
-        if (rx > 0) waitpid(rx, &status, 0);
+        // rx talks through a socket pair that this thread relays to the line: on its
+        // way out rx resets its terminal, which on a pty could drop its last ACK.
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
+          pid_t rx = Spawn({"rx", "-c", "-q", name}, pair[0], dir);
+          close(pair[0]);
+          if (rx > 0) {
+            Relay(fd, pair[1]);
+            waitpid(rx, &status, 0);
+          }
+          close(pair[1]);
+        }
       }
     }
     // The line stays open until the link has read rx's last answer: closing it at
