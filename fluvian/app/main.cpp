@@ -1,7 +1,22 @@
-// Placeholder entry until the windows are built.
-#include <cstdio>
+// Fluvian's program entry: the kit's start-up, then Main with the steps and windows of
+// the other subsystems bound in.
+#include "fluvian/shell/Main.h"
 
-int main() {
-  std::puts("Fluvian: the main window is not built yet; only the headless libraries and their tests are.");
-  return 0;
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/Units.h"
+#include "fluvian/sitedata/UserChannelNames.h"
+
+int main(int argc, char** argv) {
+  ZafApplication app(argc, argv);
+  SetUnitBeepHook(ZafBeep);
+  StartupServices services;
+  services.initDataDirectories = [](const std::string& programPath) {
+    SetDataDirDisplayHook(ShowDataDirStatus);
+    InitDataDirectories(programPath);
+  };
+  services.loadUserChannelNames = LoadUserChannelNames;
+  services.freeUserChannelNames = FreeUserChannelNames;
+  // The windows of the subsystems that have not joined the program yet stay unbound:
+  // their entries show "Funktion ej inlaggd".
+  return Main(app, services);
 }

@@ -1,11 +1,11 @@
 #include "fluvian/link/IoLog.h"
 
-#include "fluvian/shell/ErrorCodes.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#include "fluvian/shell/ErrorCodes.h"
 
 namespace {
 
@@ -114,6 +114,7 @@ std::string IoLogPathIn(const std::string& directory) {
 
 bool IoLogOpenFile(const std::string& path, uint32_t setting) {
   IoLogClose();
+  if (setting == 0) return false;  // the log is off: no file is created or touched
   LogState& s = S();
   const char* mode = s.firstOpen && setting == 1 ? "wb" : "ab";
   s.firstOpen = false;

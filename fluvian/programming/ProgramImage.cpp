@@ -264,7 +264,7 @@ int ProgramImage::Load(int mode, const std::string& path) {
   isLoaded = 0;
   if (mode == kProgramFromSiteFile) {
     std::unique_ptr<SiteTemplateSource> file;
-    if (Sources().openSiteFile) file = Sources().openSiteFile(path);
+    file = Sources().openSiteFile ? Sources().openSiteFile(path) : OpenSiteTemplateStream(path);
     if (!file) return RC_FILE_OPEN_ERROR;
     return LoadFromSiteFile(*file);
   }

@@ -2,6 +2,7 @@
 // The in-memory program of one flow meter or sampler: every setting with its default,
 // packing to and from the instrument's binary program, and loading from a site file's
 // Template block or from the instrument.
+#include "fluvian/sitedata/SiteFileStream.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +22,8 @@ constexpr int RC_TEMPLATE_UNREADABLE = 30;  // the site file's Template block co
 constexpr int kProgramFromSiteFile = 2;
 constexpr int kProgramFromInstrument = 3;
 
-// The area that site files and template files keep a packed program in.
-constexpr int kTemplateAreaSize = 2048;
+// The area that site files and template files keep a packed program in:
+// kTemplateAreaSize, from the site data stream.
 
 // Packed sizes, header included: 8 + 82 + 1640 and 8 + 114 + 1666.
 constexpr int kPackedSizeV1 = 1730;
@@ -71,6 +72,8 @@ struct ProgramSources {
   std::function<ProgramExchange*()> currentInstrument;
 };
 void SetProgramSources(ProgramSources sources);
+// The site data stream's Template block: the source used when none is installed.
+std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const std::string& path);
 
 class ProgramImage : public ProgramFields {
  public:

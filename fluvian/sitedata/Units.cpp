@@ -318,11 +318,11 @@ const int kDeviceNameSlots[22] = {0, 120, 117, 118, 116, 121, 119, 105, 106, 107
 void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], int w, const float p[6],
                            const uint16_t u[6], uint16_t headUnit, uint16_t flowUnit, int storedUnits) {
   auto length = [&](int slot, int i) {
-    std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[i])) : LangText(LANG_UNITS + UNIT_FT);
+    std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[i])) : LangText(int(LANG_UNITS) + int(UNIT_FT));
     return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), unit.c_str());
   };
   auto inches = [&](int slot, int i) {
-    return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), LangText(LANG_UNITS + UNIT_IN));
+    return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), LangText(int(LANG_UNITS) + int(UNIT_IN)));
   };
   auto table = [&](int secondUnitLabel) {
     std::string headLabel = Format("%s(%s)", LangText(TXT_LEVEL_UNIT), LangText(TXT_TABLE));

@@ -1,14 +1,14 @@
 #include "platform/serial/FakePort.h"
 
-#include "platform/system/Clock.h"
-
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/system/Clock.h"
 
 namespace platform {
 
 class FakeEnd : public SerialDevice {
-public:
+ public:
   FakeEnd(FakePortPair& pair, int end) : pair_(pair), end_(end) {}
   ~FakeEnd() override {
     std::lock_guard<std::mutex> lock(pair_.mu_);
@@ -53,8 +53,7 @@ public:
     return long(self().held.size());
   }
   int SetLine(const LineParams& p) override {
-    if (p.dataBits < 5 || p.dataBits > 8 || p.stopBits < 1 || p.stopBits > 2 || p.baud == 0)
-      return -EINVAL;
+    if (p.dataBits < 5 || p.dataBits > 8 || p.stopBits < 1 || p.stopBits > 2 || p.baud == 0) return -EINVAL;
     std::lock_guard<std::mutex> lock(pair_.mu_);
     self().lines.push_back(p);
     return 0;
@@ -110,7 +109,7 @@ public:
   }
   std::string Path() const override { return "fake:" + std::to_string(end_); }
 
-private:
+ private:
   FakePortPair::End& self() { return pair_.ends_[end_]; }
   FakePortPair& pair_;
   int end_;

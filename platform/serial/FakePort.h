@@ -4,16 +4,16 @@
 // on the process clock (CurrentClock), so a test on a VirtualClock never waits in real
 // time. A wait hook per end lets a scripted peer or a simulator run whenever that end
 // waits; the pair is also safe to use from two threads.
-#include "platform/serial/SerialDevice.h"
-
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "platform/serial/SerialDevice.h"
+
 namespace platform {
 
 class FakePortPair {
-public:
+ public:
   FakePortPair();
   FakePortPair(const FakePortPair&) = delete;
   FakePortPair& operator=(const FakePortPair&) = delete;
@@ -58,12 +58,12 @@ public:
   // Number of Wait calls on an end.
   uint64_t WaitCount(int end);
 
-private:
+ private:
   friend class FakeEnd;
   struct End {
-    std::deque<uint8_t> in;       // bytes for this end to read
-    std::deque<uint8_t> held;     // this end's output held back
-    std::string written;          // this end's delivered output, for TakeWritten
+    std::deque<uint8_t> in;    // bytes for this end to read
+    std::deque<uint8_t> held;  // this end's output held back
+    std::string written;       // this end's delivered output, for TakeWritten
     bool taken = false;
     bool hold = false;
     size_t queueLimit = SIZE_MAX;

@@ -1,10 +1,10 @@
 #include "platform/serial/PortMap.h"
 
-#include "platform/system/Settings.h"
-
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/system/Settings.h"
 
 namespace platform {
 

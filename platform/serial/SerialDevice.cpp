@@ -1,9 +1,9 @@
 #include "platform/serial/SerialDevice.h"
 
-#include "platform/serial/PortMap.h"
-
 #include <cerrno>
 #include <utility>
+
+#include "platform/serial/PortMap.h"
 
 namespace platform {
 

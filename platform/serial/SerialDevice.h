@@ -48,7 +48,7 @@ struct FlowParams {
 };
 
 class SerialDevice {
-public:
+ public:
   virtual ~SerialDevice() = default;
   // Bytes read into buf (0 when none are waiting), or -errno.
   virtual long Read(uint8_t* buf, size_t n) = 0;

@@ -1,14 +1,16 @@
 // The terminal-device side of the seam. termios2 is used throughout so that any baud
 // rate (14400 among them) can be set with BOTHER; glibc's <termios.h> is left out because
 // its struct termios clashes with the kernel's.
-#include "platform/serial/SerialDevice.h"
-
 #include <asm/termbits.h>
-#include <cerrno>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/serial/SerialDevice.h"
 
 namespace platform {
 
@@ -19,14 +21,14 @@ struct BaudCode {
   unsigned code;
 };
 constexpr BaudCode kStandardRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 class TermiosDevice : public SerialDevice {
-public:
+ public:
   TermiosDevice(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~TermiosDevice() override {
     ::ioctl(fd_, TIOCNXCL);
@@ -67,20 +69,39 @@ public:
     if (::ioctl(fd_, TCGETS2, &t) != 0) return -errno;
     tcflag_t c = t.c_cflag & ~(CBAUD | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
     switch (p.dataBits) {
-      case 5: c |= CS5; break;
-      case 6: c |= CS6; break;
-      case 7: c |= CS7; break;
-      case 8: c |= CS8; break;
-      default: return -EINVAL;
+      case 5:
+        c |= CS5;
+        break;
+      case 6:
+        c |= CS6;
+        break;
+      case 7:
+        c |= CS7;
+        break;
+      case 8:
+        c |= CS8;
+        break;
+      default:
+        return -EINVAL;
     }
     if (p.stopBits == 2) c |= CSTOPB;
     switch (p.parity) {
-      case 'N': break;
-      case 'O': c |= PARENB | PARODD; break;
-      case 'E': c |= PARENB; break;
-      case 'M': c |= PARENB | CMSPAR | PARODD; break;
-      case 'S': c |= PARENB | CMSPAR; break;
-      default: return -EINVAL;
+      case 'N':
+        break;
+      case 'O':
+        c |= PARENB | PARODD;
+        break;
+      case 'E':
+        c |= PARENB;
+        break;
+      case 'M':
+        c |= PARENB | CMSPAR | PARODD;
+        break;
+      case 'S':
+        c |= PARENB | CMSPAR;
+        break;
+      default:
+        return -EINVAL;
     }
     if (p.baud == 0) return -EINVAL;
     unsigned code = BOTHER;
@@ -141,8 +162,7 @@ public:
     } else {
       return -EINVAL;
     }
-    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &m) != 0 && errno != ENOTTY && errno != EINVAL)
-      return -errno;
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &m) != 0 && errno != ENOTTY && errno != EINVAL) return -errno;
     return 0;
   }
 
@@ -158,7 +178,23 @@ public:
     return 0;
   }
 
-  unsigned TakeLineErrors() override { return 0; }
+  // The driver's error counters, compared with those of the last call. Devices without
+  // counters (ptys, some adapters) report none.
+  unsigned TakeLineErrors() override {
+    serial_icounter_struct c{};
+    if (::ioctl(fd_, TIOCGICOUNT, &c) != 0) return 0;
+    unsigned bits = 0;
+    if (haveCounts_) {
+      if (c.overrun != counts_.overrun) bits |= kErrOverrun;
+      if (c.parity != counts_.parity) bits |= kErrParity;
+      if (c.frame != counts_.frame) bits |= kErrFraming;
+      if (c.brk != counts_.brk) bits |= kErrBreak;
+      if (c.buf_overrun != counts_.buf_overrun) bits |= kErrRxOverflow;
+    }
+    counts_ = c;
+    haveCounts_ = true;
+    return bits;
+  }
 
   void Wait(uint32_t ms, bool forOutput) override {
     pollfd p{fd_, 0, 0};
@@ -167,17 +203,18 @@ public:
     if (forOutput) p.events |= POLLOUT;
     int r = ::poll(&p, 1, int(ms));
     // A hung-up pty reports POLLHUP at once; wait the time instead of spinning.
-    if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & (POLLIN | POLLOUT)))
-      ::poll(nullptr, 0, int(ms));
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & (POLLIN | POLLOUT))) ::poll(nullptr, 0, int(ms));
   }
 
   std::string Path() const override { return path_; }
 
-private:
+ private:
   int fd_;
   std::string path_;
   bool dtr_ = true;
   bool rts_ = true;
+  serial_icounter_struct counts_{};
+  bool haveCounts_ = false;
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "fluvian/programming/tests/Golden.h"
 #include "fluvian/programming/tests/TestImages.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/testsupport/TestSupport.h"
 
 namespace {
 
@@ -435,4 +437,42 @@ TEST(ProgramImage, LoadAndSaveFindTheirSources) {
   EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
   EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_OK);
   EXPECT_EQ(link.sentLength, 1788);
+}
+
+// A download stores the instrument's packed program in the site file's Template block;
+// loading it back through the site data stream gives the same program.
+TEST(ProgramImage, LoadsTheTemplateBlockOfASiteFile) {
+  testsupport::TestDirs dirs;
+  const std::string packed = Packed(PatternImage(), 2);
+  const std::string path = dirs.Path("0520.123");
+  {
+    SiteFileStream s(path, SiteFileStream::CREATE);
+    ASSERT_EQ(s.OpenError(), 0);
+    s.WriteField(SF_SIGNATURE, "       ");
+    s.WriteField(SF_VERSION, 5);
+    s.WriteField(SF_YEAR, 26);
+    s.WriteField(SF_SITE_ID, "1234");
+    s.WriteField(SF_LOCATION, "North");
+    s.WriteField(SF_SERIAL, "05201430123");
+    s.WriteField(SF_PROGRAM, "");
+    s.WriteField(SF_EVENTS, "");
+    s.WriteField(SF_HISTORY, "");
+    s.BeginPrimaryDevice(-1);
+    s.WriteField(SF_STATUS, "");
+    s.WriteField(SF_SUPPORT, 4);
+    s.WriteField(SF_FILE_VERSION, 5.8);
+    s.WriteField(SF_DOWNLOAD_TYPE, 1);
+    s.WriteField(SF_TEMPLATE_VERSION, 2);
+    s.WriteField(SF_LOGGER_TYPE, 7);
+    s.WriteField(SF_TEMPLATE, packed);
+    s.BeginChannels(0);
+    s.WriteField(SF_SIGNATURE, "*Tavro*");
+    s.Close();
+    ASSERT_FALSE(s.WriteFailed());
+  }
+  ProgramImage image;
+  ASSERT_EQ(image.Load(kProgramFromSiteFile, path), RC_OK);
+  EXPECT_EQ(image.isLoaded, 1);
+  EXPECT_TRUE(testsupport::SameBytes(packed, Packed(image, 2)));
+  EXPECT_EQ(ProgramImage().Load(kProgramFromSiteFile, dirs.Path("missing")), RC_FILE_OPEN_ERROR);
 }

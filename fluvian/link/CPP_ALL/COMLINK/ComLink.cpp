@@ -1,13 +1,13 @@
 #include "fluvian/link/CPP_ALL/COMLINK/ComLink.h"
 
-#include "platform/serial/PortMap.h"
-#include "platform/system/Clock.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "platform/serial/PortMap.h"
+#include "platform/system/Clock.h"
 
 namespace {
 
@@ -26,30 +26,47 @@ constexpr uint32_t kDrainPollMs = 2;
 int LineField(int line) {
   // byte * 4 + field index, or -1
   switch (line) {
-    case LINE_DTR: return 0;
-    case LINE_RTS: return 1;
-    case LINE_BREAK: return 2;
-    case LINE_DSR: return 3;
-    case LINE_CTS: return 4;
-    case LINE_RI: return 5;
-    case LINE_CD: return 6;
-    case LINE_RESERVED_20: return 7;
-    case LINE_RESERVED_19: return 8;
-    case LINE_RESERVED_17: return 9;
-    case LINE_RESERVED_18: return 10;
-    case LINE_BREAK_DETECTED: return 11;
-    case LINE_PARITY_ERROR: return 12;
-    case LINE_FRAMING_ERROR: return 13;
-    case LINE_RX_OVERFLOW: return 14;
-    case LINE_OVERRUN: return 15;
-    default: return -1;
+    case LINE_DTR:
+      return 0;
+    case LINE_RTS:
+      return 1;
+    case LINE_BREAK:
+      return 2;
+    case LINE_DSR:
+      return 3;
+    case LINE_CTS:
+      return 4;
+    case LINE_RI:
+      return 5;
+    case LINE_CD:
+      return 6;
+    case LINE_RESERVED_20:
+      return 7;
+    case LINE_RESERVED_19:
+      return 8;
+    case LINE_RESERVED_17:
+      return 9;
+    case LINE_RESERVED_18:
+      return 10;
+    case LINE_BREAK_DETECTED:
+      return 11;
+    case LINE_PARITY_ERROR:
+      return 12;
+    case LINE_FRAMING_ERROR:
+      return 13;
+    case LINE_RX_OVERFLOW:
+      return 14;
+    case LINE_OVERRUN:
+      return 15;
+    default:
+      return -1;
   }
 }
 
-constexpr int kStatusLines[] = {LINE_DTR,           LINE_RTS,         LINE_BREAK,        LINE_DSR,
-                                LINE_CTS,           LINE_RI,          LINE_CD,           LINE_RESERVED_20,
-                                LINE_RESERVED_19,   LINE_RESERVED_17, LINE_RESERVED_18,  LINE_BREAK_DETECTED,
-                                LINE_PARITY_ERROR,  LINE_FRAMING_ERROR, LINE_RX_OVERFLOW, LINE_OVERRUN};
+constexpr int kStatusLines[] = {
+    LINE_DTR,          LINE_RTS,           LINE_BREAK,       LINE_DSR,         LINE_CTS,         LINE_RI,
+    LINE_CD,           LINE_RESERVED_20,   LINE_RESERVED_19, LINE_RESERVED_17, LINE_RESERVED_18, LINE_BREAK_DETECTED,
+    LINE_PARITY_ERROR, LINE_FRAMING_ERROR, LINE_RX_OVERFLOW, LINE_OVERRUN};
 
 bool ParityKnown(char p) { return p == 'N' || p == 'O' || p == 'E' || p == 'M' || p == 'S'; }
 
@@ -88,17 +105,22 @@ SerialPort::~SerialPort() {
 
 int SerialPort::MapErrno(int err) {
   switch (err) {
-    case 0: return 0;
-    case EBUSY: return COMM_ERR_ALREADY_OPEN;
+    case 0:
+      return 0;
+    case EBUSY:
+      return COMM_ERR_ALREADY_OPEN;
     case ENOENT:
     case ENODEV:
     case ENXIO:
     case ENOTTY:
     case EACCES:
     case EPERM:
-    case EIO: return COMM_ERR_HARDWARE;
-    case ENOMEM: return COMM_ERR_NO_MEMORY;
-    default: return COMM_ERR_GENERAL;
+    case EIO:
+      return COMM_ERR_HARDWARE;
+    case ENOMEM:
+      return COMM_ERR_NO_MEMORY;
+    default:
+      return COMM_ERR_GENERAL;
   }
 }
 
@@ -151,12 +173,17 @@ void SerialPort::AccumulateErrors() {
 
 int SerialPort::Idle() {
   platform::RunIdlePump();
+  uint32_t step = kPollMs;
+  if (int limit = TakeWaitLimit(); limit > 0 && uint32_t(limit) < step) step = uint32_t(limit);
   if (!device_) {
-    platform::CurrentClock().Sleep(kPollMs);
+    platform::CurrentClock().Sleep(step);
     return 0;
   }
   long queued = writeBlocked_ ? device_->OutputCount() : 0;
-  device_->Wait(queued > 0 ? kDrainPollMs : kPollMs, writeBlocked_);
+  if (queued > 0 && step > kDrainPollMs) step = kDrainPollMs;
+  // Room in the device is worth waiting for only when the device itself refused bytes;
+  // a queue held at our own send size would report room at once.
+  device_->Wait(step, deviceFull_);
   return 0;
 }
 
@@ -184,8 +211,10 @@ int SerialPort::GetBufferStatus(BufferStatus& out, int) {
   long outq = device_->OutputCount();
   out.rxWaiting = int32_t(Buffered() + size_t(std::max(0L, in)));
   out.txWaiting = int32_t(std::max(0L, outq));
-  uint32_t ms = ReadModemStatus();
-  if ((flow_.ctsOut && !(ms & kMsCts)) || (flow_.dsrOut && !(ms & kMsDsr))) out.holdFlags = 2;
+  if (flow_.ctsOut || flow_.dsrOut) {
+    uint32_t ms = ReadModemStatus();
+    if ((flow_.ctsOut && !(ms & kMsCts)) || (flow_.dsrOut && !(ms & kMsDsr))) out.holdFlags = 2;
+  }
   return 0;
 }
 
@@ -210,22 +239,39 @@ int SerialPort::ApplyFlow() {
 int SerialPort::SetHandshake(int input, int output) {
   platform::FlowParams f;
   switch (input) {
-    case 0: break;
-    case LINE_XON_XOFF: f.xonXoffIn = true; break;
-    case LINE_DTR: f.dtrIn = true; break;
-    case LINE_RTS: f.rtsIn = true; break;
-    case LINE_DSR: return Fail(COMM_ERR_NOT_SUPPORTED);
+    case 0:
+      break;
+    case LINE_XON_XOFF:
+      f.xonXoffIn = true;
+      break;
+    case LINE_DTR:
+      f.dtrIn = true;
+      break;
+    case LINE_RTS:
+      f.rtsIn = true;
+      break;
+    case LINE_DSR:
+      return Fail(COMM_ERR_NOT_SUPPORTED);
     default:
       lastError_ = COMM_ERR_BAD_IN_HANDSHAKE;
       return COMM_ERR_GENERAL;
   }
   switch (output) {
-    case 0: break;
-    case LINE_XON_XOFF: f.xonXoffOut = true; break;
-    case LINE_CTS: f.ctsOut = true; break;
-    case LINE_DSR: f.dsrOut = true; break;
-    case LINE_CD: return Fail(COMM_ERR_NOT_SUPPORTED);
-    default: return Fail(COMM_ERR_BAD_ARGUMENT);
+    case 0:
+      break;
+    case LINE_XON_XOFF:
+      f.xonXoffOut = true;
+      break;
+    case LINE_CTS:
+      f.ctsOut = true;
+      break;
+    case LINE_DSR:
+      f.dsrOut = true;
+      break;
+    case LINE_CD:
+      return Fail(COMM_ERR_NOT_SUPPORTED);
+    default:
+      return Fail(COMM_ERR_BAD_ARGUMENT);
   }
   platform::FlowParams old = flow_;
   flow_ = f;
@@ -259,22 +305,40 @@ int SerialPort::LineControl(int line, int value) {
     if (device_) device_->SetModemLine(line == LINE_DTR ? platform::kLineDtr : platform::kLineRts, stored != 0);
   }
   switch (line) {
-    case LINE_DTR: return int(dtr_);
-    case LINE_RTS: return int(rts_);
-    case LINE_CTS: return (ReadModemStatus() & kMsCts) ? 1 : 0;
-    case LINE_DSR: return (ReadModemStatus() & kMsDsr) ? 1 : 0;
-    case LINE_RI: return (ReadModemStatus() & kMsRing) ? 1 : 0;
-    case LINE_CD: return (ReadModemStatus() & kMsRlsd) ? 1 : 0;
+    case LINE_DTR:
+      return int(dtr_);
+    case LINE_RTS:
+      return int(rts_);
+    case LINE_CTS:
+      return (ReadModemStatus() & kMsCts) ? 1 : 0;
+    case LINE_DSR:
+      return (ReadModemStatus() & kMsDsr) ? 1 : 0;
+    case LINE_RI:
+      return (ReadModemStatus() & kMsRing) ? 1 : 0;
+    case LINE_CD:
+      return (ReadModemStatus() & kMsRlsd) ? 1 : 0;
     case LINE_RESERVED_17:
     case LINE_RESERVED_18:
     case LINE_RESERVED_19:
-    case LINE_RESERVED_20: return 0;
-    case LINE_OVERRUN: AccumulateErrors(); return (lineErrors_ & platform::kErrOverrun) ? 1 : 0;
-    case LINE_PARITY_ERROR: AccumulateErrors(); return (lineErrors_ & platform::kErrParity) ? 1 : 0;
-    case LINE_FRAMING_ERROR: AccumulateErrors(); return (lineErrors_ & platform::kErrFraming) ? 1 : 0;
-    case LINE_BREAK_DETECTED: AccumulateErrors(); return (lineErrors_ & platform::kErrBreak) ? 1 : 0;
-    case LINE_RX_OVERFLOW: AccumulateErrors(); return (lineErrors_ & platform::kErrRxOverflow) ? 1 : 0;
-    default: return 2;
+    case LINE_RESERVED_20:
+      return 0;
+    case LINE_OVERRUN:
+      AccumulateErrors();
+      return (lineErrors_ & platform::kErrOverrun) ? 1 : 0;
+    case LINE_PARITY_ERROR:
+      AccumulateErrors();
+      return (lineErrors_ & platform::kErrParity) ? 1 : 0;
+    case LINE_FRAMING_ERROR:
+      AccumulateErrors();
+      return (lineErrors_ & platform::kErrFraming) ? 1 : 0;
+    case LINE_BREAK_DETECTED:
+      AccumulateErrors();
+      return (lineErrors_ & platform::kErrBreak) ? 1 : 0;
+    case LINE_RX_OVERFLOW:
+      AccumulateErrors();
+      return (lineErrors_ & platform::kErrRxOverflow) ? 1 : 0;
+    default:
+      return 2;
   }
 }
 
@@ -329,10 +393,12 @@ int SerialPort::Write(const uint8_t* buffer, int count) {
   long taken = n > 0 ? device_->Write(buffer, size_t(n)) : 0;
   if (taken < 0) {
     writeBlocked_ = true;
+    deviceFull_ = false;
     Fail(MapErrno(int(-taken)));
     return 0;
   }
   writeBlocked_ = taken < count;
+  deviceFull_ = taken < n;
   if (taken < count) lastError_ = COMM_ERR_WRITE_INCOMPLETE;
   return int(taken);
 }
@@ -390,7 +456,11 @@ int SerialPort::DumpSettings(const std::function<void(const std::string&)>& line
   BufferStatus b;
   GetBufferStatus(b, 0);
   char text[200];
-  int parityCode = line_.parity == 'O' ? 1 : line_.parity == 'E' ? 2 : line_.parity == 'M' ? 3 : line_.parity == 'S' ? 4 : 0;
+  int parityCode = line_.parity == 'O'   ? 1
+                   : line_.parity == 'E' ? 2
+                   : line_.parity == 'M' ? 3
+                   : line_.parity == 'S' ? 4
+                                         : 0;
   std::snprintf(text, sizeof text, "Port type: termios  BaudRate: %-6u  ByteSize: %1d  Parity: %1d", line_.baud,
                 line_.dataBits, parityCode);
   line(text);
@@ -398,13 +468,13 @@ int SerialPort::DumpSettings(const std::function<void(const std::string&)>& line
                 flow_.rtsIn ? 2 : int(rts_));
   line(text);
   std::snprintf(text, sizeof text,
-                "Parity: %1d  OutCtsFlow: %1d  OutDsrFlow: %1d  DtrControl: %1d  OutX: %1d  InX: %1d",
-                parityCode != 0, flow_.ctsOut, flow_.dsrOut, flow_.dtrIn ? 2 : int(dtr_), flow_.xonXoffOut,
-                flow_.xonXoffIn);
+                "Parity: %1d  OutCtsFlow: %1d  OutDsrFlow: %1d  DtrControl: %1d  OutX: %1d  InX: %1d", parityCode != 0,
+                flow_.ctsOut, flow_.dsrOut, flow_.dtrIn ? 2 : int(dtr_), flow_.xonXoffOut, flow_.xonXoffIn);
   line(text);
   std::snprintf(text, sizeof text, "Null: %1d  XonChar: %02x  XoffChar: %02x", 0, 0x11, 0x13);
   line(text);
-  std::snprintf(text, sizeof text, "XonLim: %-5u XoffLim: %-5u EofChr: %02x  EvtChr: %02x", rxSize_ / 4, xoffLimit_, 0, 0);
+  std::snprintf(text, sizeof text, "XonLim: %-5u XoffLim: %-5u EofChr: %02x  EvtChr: %02x", rxSize_ / 4, xoffLimit_, 0,
+                0);
   line(text);
   std::snprintf(text, sizeof text, "RX sz/ct: %5d/%-5d  TX sz/ct: %5d/%-5d  BLOCK SENT:%d  BLOCK RECEIVED:%d", b.rxSize,
                 b.rxWaiting, b.txSize, b.txWaiting, b.holdFlags == 2, 0);

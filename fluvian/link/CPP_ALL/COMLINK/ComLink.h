@@ -2,13 +2,13 @@
 // The abstract serial port of the instrument link and its implementation over the
 // platform's serial device (a terminal device, or a fake end in tests). Reads never
 // block; every wait above this layer polls and calls Idle between polls.
-#include "fluvian/link/CPP_ALL/COMLINK/CommErrors.h"
-#include "platform/serial/SerialDevice.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "fluvian/link/CPP_ALL/COMLINK/CommErrors.h"
+#include "platform/serial/SerialDevice.h"
 
 // Four 2-bit fields per byte, lowest bits first; each holds LineControl(line, -1).
 struct LineStatus {
@@ -29,7 +29,7 @@ struct BufferStatus {
 };
 
 class ComLink {
-public:
+ public:
   explicit ComLink(uint32_t portIndex = 0) : portIndex_(portIndex) {}
   virtual ~ComLink() = default;
   ComLink(const ComLink&) = delete;
@@ -61,19 +61,29 @@ public:
 
   uint32_t PortIndex() const { return portIndex_; }
   int LastError() const { return lastError_; }
+  // A wait that ends sooner than Idle's poll step tells the port, so that the next
+  // Idle waits no longer than that.
+  void LimitNextWait(int ms) { waitLimitMs_ = ms < 1 ? 1 : ms; }
 
-protected:
+ protected:
+  // The poll step of the next Idle, at most; 0 when no limit was given.
+  int TakeWaitLimit() {
+    int limit = waitLimitMs_;
+    waitLimitMs_ = 0;
+    return limit;
+  }
   int Fail(int code) {
     lastError_ = code;
     return code;
   }
   uint32_t portIndex_;
   int lastError_ = 0;
+  int waitLimitMs_ = 0;
 };
 
 // The serial port: one per port index at a time in the process.
 class SerialPort : public ComLink {
-public:
+ public:
   // Opens the port (through platform::OpenComDevice) unless noOpen is set; callers test
   // LastError() afterwards.
   SerialPort(uint32_t portIndex, uint32_t rxSize, uint32_t txSize, bool noOpen = false);
@@ -102,6 +112,25 @@ public:
   int Purge(int direction, int count) override;
   int DumpSettings(const std::function<void(const std::string&)>& line) override;
 
+  // The device event operations have no user in the program; the event character and
+  // mask are kept, and waiting for an event is not supported.
+  int SetEventChar(uint8_t byte) {
+    eventChar_ = byte;
+    return 0;
+  }
+  int GetEventMask(uint32_t& mask) {
+    mask = eventMask_;
+    return 0;
+  }
+  int SetEventMask(uint32_t mask) {
+    eventMask_ = mask;
+    return 0;
+  }
+  int WaitEvent(uint32_t& mask) {
+    mask = 0;
+    return Fail(COMM_ERR_NOT_SUPPORTED);
+  }
+
   // mask 1: stored DTR; 2: stored RTS; else 1 when any bit of the mask is in the modem
   // status (0x10 CTS, 0x20 DSR, 0x40 RI, 0x80 CD).
   int ModemStatus(uint32_t mask);
@@ -113,7 +142,7 @@ public:
   int OpenErrno() const { return openErrno_; }
   bool IsOpen() const { return device_ != nullptr; }
 
-private:
+ private:
   void AccumulateErrors();
   int ApplyFlow();
   void FillReadBuffer();
@@ -133,7 +162,10 @@ private:
   uint32_t txSize_;
   uint32_t rxSize_;
   uint32_t xoffLimit_ = 128;
-  bool writeBlocked_ = false;
+  uint8_t eventChar_ = 0;
+  uint32_t eventMask_ = 0;
+  bool writeBlocked_ = false;  // the last write took less than asked
+  bool deviceFull_ = false;    // ... because the device refused bytes
   std::string devicePath_;
   int openErrno_ = 0;
   // Reads pull what the device holds into this buffer, so that a byte-by-byte reader

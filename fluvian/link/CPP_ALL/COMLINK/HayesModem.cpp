@@ -4,8 +4,26 @@
 #include <cstring>
 
 const ModemDescription HAYES_DEFAULT_DESCRIPTION = {
-    "Hayes compatible", "AT", "\r", "X1 V1 S0=0", "DT", "DP", "~~~+++~~~ATH0", "Z", "S%d=%d", "S%d?",
-    "S0=1", "S0=0", "A", "E1", "E0", "O", "H0", "H1", "V0", "V1",
+    "Hayes compatible",
+    "AT",
+    "\r",
+    "X1 V1 S0=0",
+    "DT",
+    "DP",
+    "~~~+++~~~ATH0",
+    "Z",
+    "S%d=%d",
+    "S%d?",
+    "S0=1",
+    "S0=0",
+    "A",
+    "E1",
+    "E0",
+    "O",
+    "H0",
+    "H1",
+    "V0",
+    "V1",
     {"M0", "M1", "M2", "", ""},
     {"X0", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "", ""},
 };
@@ -13,6 +31,24 @@ const ModemDescription HAYES_DEFAULT_DESCRIPTION = {
 namespace {
 constexpr int kPauseMs = 500;
 constexpr int kLinePollMs = 55;
+
+// The register formats come from the modem list, which users edit: one is used as a
+// format only when it holds exactly the expected number of "%d" and nothing else.
+bool RegisterFormatOk(const std::string& format, int numbers) {
+  int found = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      ++i;
+    } else if (i + 1 < format.size() && format[i + 1] == 'd') {
+      ++found;
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return found == numbers;
+}
 }  // namespace
 
 HayesModem::HayesModem() = default;
@@ -153,40 +189,48 @@ int HayesModem::HangUp() {
   if (!stream_) return COMM_ERR_MODEM_NOT_READY;
   if (SendCommand(description_->hangUp.c_str(), false) != 0) return COMM_ERR_NOT_SUPPORTED;
   if (int idle = Pause(100); idle < 0) return idle;
-  ::LineControl control(stream_);
-  control.ReadStatus();
-  return control.CarrierDetect() ? COMM_ERR_GENERAL : 0;
+  ::LineControl* control = stream_->Control();
+  if (!control) return COMM_ERR_GENERAL;
+  control->ReadStatus();
+  return control->CarrierDetect() ? COMM_ERR_GENERAL : 0;
 }
 
-int HayesModem::Reset() { return SendCommand(description_ ? description_->reset.c_str() : nullptr, true); }
-int HayesModem::AutoAnswerOn() { return SendCommand(description_ ? description_->autoAnswerOn.c_str() : nullptr, true); }
-int HayesModem::AutoAnswerOff() { return SendCommand(description_ ? description_->autoAnswerOff.c_str() : nullptr, true); }
-int HayesModem::SendInitString() { return SendCommand(description_ ? description_->init.c_str() : nullptr, true); }
-int HayesModem::EchoOn() { return SendCommand(description_ ? description_->echoOn.c_str() : nullptr, true); }
-int HayesModem::EchoOff() { return SendCommand(description_ ? description_->echoOff.c_str() : nullptr, true); }
-int HayesModem::Answer() { return SendCommandNoWait(description_ ? description_->answer.c_str() : nullptr, true); }
-int HayesModem::Online() { return SendCommandNoWait(description_ ? description_->online.c_str() : nullptr, true); }
-int HayesModem::OnHook() { return SendCommand(description_ ? description_->onHook.c_str() : nullptr, true); }
-int HayesModem::OffHook() { return SendCommand(description_ ? description_->offHook.c_str() : nullptr, true); }
-int HayesModem::NumericResults() { return SendCommand(description_ ? description_->numericResults.c_str() : nullptr, true); }
-int HayesModem::VerboseResults() { return SendCommand(description_ ? description_->verboseResults.c_str() : nullptr, true); }
+int HayesModem::SendEntry(const std::string ModemDescription::*entry, bool wait) {
+  if (!stream_ || !description_) return COMM_ERR_MODEM_NOT_READY;
+  const char* text = (description_->*entry).c_str();
+  return wait ? SendCommand(text, true) : SendCommandNoWait(text, true);
+}
+
+int HayesModem::Reset() { return SendEntry(&ModemDescription::reset, true); }
+int HayesModem::AutoAnswerOn() { return SendEntry(&ModemDescription::autoAnswerOn, true); }
+int HayesModem::AutoAnswerOff() { return SendEntry(&ModemDescription::autoAnswerOff, true); }
+int HayesModem::SendInitString() { return SendEntry(&ModemDescription::init, true); }
+int HayesModem::EchoOn() { return SendEntry(&ModemDescription::echoOn, true); }
+int HayesModem::EchoOff() { return SendEntry(&ModemDescription::echoOff, true); }
+int HayesModem::Answer() { return SendEntry(&ModemDescription::answer, false); }
+int HayesModem::Online() { return SendEntry(&ModemDescription::online, false); }
+int HayesModem::OnHook() { return SendEntry(&ModemDescription::onHook, true); }
+int HayesModem::OffHook() { return SendEntry(&ModemDescription::offHook, true); }
+int HayesModem::NumericResults() { return SendEntry(&ModemDescription::numericResults, true); }
+int HayesModem::VerboseResults() { return SendEntry(&ModemDescription::verboseResults, true); }
 
 int HayesModem::SetSpeaker(int level) {
-  if (!description_) return COMM_ERR_MODEM_NOT_READY;
+  if (!stream_ || !description_) return COMM_ERR_MODEM_NOT_READY;
   if (level < 0 || level >= int(description_->speaker.size()) || description_->speaker[size_t(level)].empty())
     return COMM_ERR_BAD_ARGUMENT;
   return SendCommand(description_->speaker[size_t(level)].c_str(), true);
 }
 
 int HayesModem::SetResultSet(int set) {
-  if (!description_) return COMM_ERR_MODEM_NOT_READY;
+  if (!stream_ || !description_) return COMM_ERR_MODEM_NOT_READY;
   if (set < 0 || set >= int(description_->resultSet.size()) || description_->resultSet[size_t(set)].empty())
     return COMM_ERR_BAD_ARGUMENT;
   return SendCommand(description_->resultSet[size_t(set)].c_str(), true);
 }
 
 int HayesModem::SetRegister(int reg, int value) {
-  if (!description_) return COMM_ERR_MODEM_NOT_READY;
+  if (!stream_ || !description_) return COMM_ERR_MODEM_NOT_READY;
+  if (!RegisterFormatOk(description_->setRegister, 2)) return COMM_ERR_BAD_ARGUMENT;
   char text[512];
   std::snprintf(text, sizeof text, description_->setRegister.c_str(), reg, value);
   return SendCommand(text, true);
@@ -195,6 +239,7 @@ int HayesModem::SetRegister(int reg, int value) {
 const char* HayesModem::QueryRegister(int reg) {
   if (!stream_) return nullptr;
   stream_->PurgeInput(0);
+  if (!RegisterFormatOk(description_->queryRegister, 1)) return nullptr;
   const char* savedExpected = expected_;
   expected_ = nullptr;
   char text[64];

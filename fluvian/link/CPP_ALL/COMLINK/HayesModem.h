@@ -1,9 +1,9 @@
 #pragma once
 // A modem that speaks the Hayes AT command set, over a PortStream.
-#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
-
 #include <array>
 #include <string>
+
+#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
 
 // The command strings of one modem type. Every text keeps the width limit of the
 // stored record (the size given includes the terminator).
@@ -29,14 +29,14 @@ struct ModemDescription {
   std::string offHook;
   std::string numericResults;
   std::string verboseResults;
-  std::array<std::string, 5> speaker;    // empty: no entry
-  std::array<std::string, 10> resultSet; // empty: no entry
+  std::array<std::string, 5> speaker;     // empty: no entry
+  std::array<std::string, 10> resultSet;  // empty: no entry
 };
 
 extern const ModemDescription HAYES_DEFAULT_DESCRIPTION;
 
 class HayesModem {
-public:
+ public:
   HayesModem();
   // Not a polymorphic base for deletion: destroyed as part of the object deriving from it.
 
@@ -77,9 +77,11 @@ public:
   PortStream* Stream() const { return stream_; }
   const ModemDescription* Description() const { return description_; }
 
-protected:
+ protected:
   ~HayesModem() = default;
   int SendBytes(bool wait);
+  // Sends one command of the description, with the prefix.
+  int SendEntry(const std::string ModemDescription::*entry, bool wait);
   int Pause(int ms);
 
   int commandDelay_ = 0;

@@ -1,12 +1,10 @@
 #include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
 
-#include "platform/system/Clock.h"
-
 #include <cstring>
 
-int32_t ElapsedSince(uint32_t startTick) {
-  return int32_t(platform::CurrentClock().TickCount() - startTick);
-}
+#include "platform/system/Clock.h"
+
+int32_t ElapsedSince(uint32_t startTick) { return int32_t(platform::CurrentClock().TickCount() - startTick); }
 
 LineSettings::LineSettings(PortStream* stream) {
   if (stream) Attach(stream);
@@ -91,7 +89,9 @@ int PortStream::ReadChar(int timeoutMs) {
   for (;;) {
     int c = port_->ReadChar();
     if (c >= 0) return c;
-    if (ElapsedSince(start) >= timeoutMs) return COMM_ERR_TIMEOUT;
+    int elapsed = ElapsedSince(start);
+    if (elapsed >= timeoutMs) return COMM_ERR_TIMEOUT;
+    port_->LimitNextWait(timeoutMs - elapsed);
     if (int rc = port_->Idle(); rc < 0) return rc;
   }
 }
@@ -115,7 +115,9 @@ int PortStream::ReadUntil(char* buffer, int max, int stop, int timeoutMs) {
       if (stop != -1 && c == stop) break;
       continue;
     }
-    if (ElapsedSince(start) >= timeoutMs) break;
+    int elapsed = ElapsedSince(start);
+    if (elapsed >= timeoutMs) break;
+    port_->LimitNextWait(timeoutMs - elapsed);
     if (int rc = port_->Idle(); rc < 0) return rc;
   }
   buffer[count] = '\0';
@@ -145,7 +147,9 @@ int PortStream::ReadBuffer(uint8_t* buffer, int count, int timeoutMs) {
   uint32_t start = platform::CurrentClock().TickCount();
   int done = port_->Read(buffer, count);
   while (done < count) {
-    if (ElapsedSince(start) >= timeoutMs) break;
+    int elapsed = ElapsedSince(start);
+    if (elapsed >= timeoutMs) break;
+    port_->LimitNextWait(timeoutMs - elapsed);
     if (int rc = port_->Idle(); rc < 0) return rc;
     done += port_->Read(buffer + done, count - done);
   }
@@ -167,7 +171,8 @@ int PortStream::OutputCount() {
 
 int SleepWithIdle(PortStream* stream, int ms) {
   uint32_t start = platform::CurrentClock().TickCount();
-  while (ElapsedSince(start) < ms) {
+  for (int elapsed = 0; elapsed < ms; elapsed = ElapsedSince(start)) {
+    stream->Port()->LimitNextWait(ms - elapsed);
     if (int rc = stream->Idle(); rc < 0) return rc;
   }
   return 0;

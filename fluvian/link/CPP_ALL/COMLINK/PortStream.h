@@ -2,16 +2,16 @@
 // The timed byte stream over a port that every protocol of the link uses, and the two
 // companions that change a port's line parameters and handshake and put the old ones
 // back when they go.
-#include "fluvian/link/CPP_ALL/COMLINK/ComLink.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "fluvian/link/CPP_ALL/COMLINK/ComLink.h"
+
 class PortStream;
 
 class LineSettings {
-public:
+ public:
   explicit LineSettings(PortStream* stream = nullptr);
   ~LineSettings();
   LineSettings(const LineSettings&) = delete;
@@ -31,12 +31,12 @@ public:
   uint32_t savedDataBits = 8;
   uint32_t savedStopBits = 1;
 
-private:
+ private:
   ComLink* port_ = nullptr;
 };
 
 class LineControl {
-public:
+ public:
   explicit LineControl(PortStream* stream);
   ~LineControl();
   LineControl(const LineControl&) = delete;
@@ -50,14 +50,14 @@ public:
   int CarrierDetect() const { return status_.Get(LINE_CD); }
   const LineStatus& Status() const { return status_; }
 
-private:
+ private:
   int savedIn_ = 0, savedOut_ = 0, curIn_ = 0, curOut_ = 0;
   LineStatus status_;
   ComLink* port_ = nullptr;
 };
 
 class PortStream {
-public:
+ public:
   explicit PortStream(ComLink* port);
   virtual ~PortStream();
   PortStream(const PortStream&) = delete;
@@ -88,7 +88,7 @@ public:
 
   int postWriteDelay = 0;
 
-private:
+ private:
   ComLink* port_;
   std::unique_ptr<::LineControl> control_;
   std::unique_ptr<::LineSettings> settings_;

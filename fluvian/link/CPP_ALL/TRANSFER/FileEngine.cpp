@@ -1,15 +1,16 @@
 #include "fluvian/link/CPP_ALL/TRANSFER/FileEngine.h"
 
-#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
-#include "platform/system/Clock.h"
-
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <algorithm>
+
+#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
+#include "platform/system/Clock.h"
 
 namespace {
 // How deep a recursive search descends.
@@ -49,8 +50,8 @@ DiskFileEngine::~DiskFileEngine() {
   if (file_) std::fclose(file_);
 }
 
-int DiskFileEngine::BeginSearch(const char* fileSpec, uint32_t flags) {
-  if (fileSpec) spec_ = fileSpec;
+int DiskFileEngine::BeginSearch(const char* filePattern, uint32_t flags) {
+  if (filePattern) patterns_ = filePattern;
   flags_ = flags;
   searched_ = false;
   matches_.clear();
@@ -88,12 +89,12 @@ int DiskFileEngine::FindNext() {
     searched_ = true;
     size_t i = 0;
     const std::string seps = ",; \t\r\n";
-    while (i < spec_.size()) {
-      size_t start = spec_.find_first_not_of(seps, i);
+    while (i < patterns_.size()) {
+      size_t start = patterns_.find_first_not_of(seps, i);
       if (start == std::string::npos) break;
-      size_t end = spec_.find_first_of(seps, start);
-      if (end == std::string::npos) end = spec_.size();
-      std::string one = spec_.substr(start, end - start);
+      size_t end = patterns_.find_first_of(seps, start);
+      if (end == std::string::npos) end = patterns_.size();
+      std::string one = patterns_.substr(start, end - start);
       size_t slash = one.find_last_of('/');
       std::string dir = slash == std::string::npos ? "" : one.substr(0, slash + 1);
       std::string pattern = slash == std::string::npos ? one : one.substr(slash + 1);

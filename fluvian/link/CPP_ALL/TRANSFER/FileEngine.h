@@ -1,5 +1,5 @@
 #pragma once
-// File access for transfers: finds the files of a file spec, opens, reads and writes
+// File access for transfers: finds the files of a file pattern, opens, reads and writes
 // them.
 #include <cstdint>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include <vector>
 
 class FileEngine {
-public:
+ public:
   virtual ~FileEngine() = default;
   // flags: kSearchRecursive to descend into sub-directories, kSearchDirectories to
   // list directories too.
   static constexpr uint32_t kSearchRecursive = 1, kSearchDirectories = 2;
-  virtual int BeginSearch(const char* fileSpec, uint32_t flags) = 0;
+  virtual int BeginSearch(const char* filePattern, uint32_t flags) = 0;
   // mode: a C-runtime style text ("ab", "rb", "w", ...). 0 or a FILE_ERR_ code.
   virtual int Open(const std::string& name, const std::string& mode) = 0;
   virtual int Close() = 0;
@@ -37,18 +37,18 @@ public:
   void SetDateTime(int year, int month, int day, int hour, int minute, int second);
   void GetDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second) const;
 
-protected:
+ protected:
   int year_ = 1970, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0;
   int64_t sizeCache_ = -1;
 };
 
-// Files on the local file system. A file spec is a list of paths separated by ',', ';'
+// Files on the local file system. A file pattern is a list of paths separated by ',', ';'
 // or white space; the name part may hold the wildcards '*' and '?', matched without
 // regard to case. Matches come in sorted order.
 class DiskFileEngine : public FileEngine {
-public:
+ public:
   ~DiskFileEngine() override;
-  int BeginSearch(const char* fileSpec, uint32_t flags) override;
+  int BeginSearch(const char* filePattern, uint32_t flags) override;
   int Open(const std::string& name, const std::string& mode) override;
   int Close() override;
   int Seek(int64_t offset, int origin) override;
@@ -64,9 +64,9 @@ public:
   int Flush() override;
   std::string CurrentName() const override { return current_; }
 
-private:
+ private:
   void Walk(const std::string& dir, const std::string& pattern, int depth, std::vector<std::string>& out) const;
-  std::string spec_;
+  std::string patterns_;
   uint32_t flags_ = 0;
   std::string current_;
   FILE* file_ = nullptr;

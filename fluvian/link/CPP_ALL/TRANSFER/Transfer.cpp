@@ -1,9 +1,9 @@
 #include "fluvian/link/CPP_ALL/TRANSFER/Transfer.h"
 
-#include "platform/system/Clock.h"
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform/system/Clock.h"
 
 namespace {
 constexpr int kWriteCharTimeoutMs = 30000;
@@ -12,7 +12,7 @@ constexpr uint8_t kCan = 0x18, kBackspace = 0x08;
 }  // namespace
 
 const char* const TransferMonitor::kBlockCheckNames[5] = {"Not Determined", "1 Byte Checksum", "2 Byte Checksum",
-                                                           "16 bit CRC", "32 bit CRC"};
+                                                          "16 bit CRC", "32 bit CRC"};
 
 int TransferMonitor::Reset(uint32_t dir) {
   direction = dir;
@@ -113,7 +113,9 @@ int BufferedTransfer::WriteBuffer(const uint8_t* buffer, int count) {
   if (done >= count) return count;
   for (;;) {
     int before = done;
-    while (done < count && stream_->Port()->WriteChar(buffer[done]) == 0) ++done;
+    // What the send queue takes now, in one call rather than byte by byte.
+    int n = stream_->Write(buffer + done, count - done);
+    if (n > 0) done += n;
     if (done >= count) return 0;
     int elapsed = ElapsedSince(start);
     if (done == before && elapsed >= kWriteBufferTimeoutMs) {

@@ -1,16 +1,16 @@
 #pragma once
 // Whole-file transfers over a PortStream: the progress monitor, the abstract transfer
 // and the buffered transfer that the protocols build on.
-#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
-#include "fluvian/link/CPP_ALL/TRANSFER/FileEngine.h"
-#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
+#include "fluvian/link/CPP_ALL/TRANSFER/FileEngine.h"
+#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
+
 class TransferMonitor {
-public:
+ public:
   virtual ~TransferMonitor() = default;
   virtual int Reset(uint32_t direction);
   // Called at every abort check with the current status; returns it.
@@ -40,13 +40,13 @@ public:
 };
 
 class FileTransfer {
-public:
+ public:
   FileTransfer(PortStream* stream, TransferMonitor* monitor);
   virtual ~FileTransfer();
   FileTransfer(const FileTransfer&) = delete;
   FileTransfer& operator=(const FileTransfer&) = delete;
 
-  virtual int Send(const char* fileSpec) = 0;
+  virtual int Send(const char* filePattern) = 0;
   virtual int Receive(const char* fileName) = 0;
   // Uses the caller's engine (not owned): 1, or 0 for none.
   virtual int SetFileEngine(FileEngine* engine);
@@ -54,7 +54,7 @@ public:
 
   TransferMonitor* Monitor() const { return monitor_; }
 
-protected:
+ protected:
   bool ownsEngine_ = true;
   bool fileOpen_ = false;
   bool carrierCheck_ = false;
@@ -67,7 +67,7 @@ protected:
 };
 
 class BufferedTransfer : public FileTransfer {
-public:
+ public:
   using FileTransfer::FileTransfer;
 
   virtual int Allocate();
@@ -80,7 +80,7 @@ public:
   void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
   static std::string BaseName(const std::string& path);
 
-protected:
+ protected:
   // A run's cancel sequence goes out once, however many ways lead to Finish.
   bool cancelSent_ = false;
   // The block buffer, made by the protocol class.

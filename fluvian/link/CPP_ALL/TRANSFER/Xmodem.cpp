@@ -1,12 +1,13 @@
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 
-#include "fluvian/link/IoLog.h"
-#include "platform/system/Clock.h"
-
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "fluvian/link/IoLog.h"
+#include "platform/system/Clock.h"
 
 int32_t TransferGaugeBase = 0;
 int32_t TransferGaugeSpan = 0;
@@ -20,6 +21,11 @@ constexpr int kDataGapMs = 4000;
 constexpr int kByteWaitMs = 5000;
 constexpr int kStepMs = 1000;
 constexpr int kFrameOverhead = 5;  // header, number, complement, two check bytes
+// Some receivers clear their input right after answering; a block sent back at once
+// can be lost in that clear, costing the receiver's time-out. Once a block has had to
+// go again, the sender pauses this long after each answer for the rest of the run (on
+// a real line the block's own travel time does the same).
+constexpr int kAnswerSettleMs = 1;
 
 std::function<void(int)>& GaugeHook() {
   static std::function<void(int)> hook;
@@ -341,11 +347,17 @@ int XmodemTransfer::WaitStartChar() {
   for (;;) {
     int c = COMM_ERR_TIMEOUT;
     for (uint32_t waited = 0; waited < timeoutMs; waited += kStepMs) {
-      c = ReadControl(kStepMs);
+      c = ReadControl(int(std::min<uint32_t>(kStepMs, timeoutMs - waited)));
       if (c >= 0 || monitor_->status != 0) break;
       if (CheckAbort()) return 0;
     }
     if (monitor_->status != 0) return 0;
+    if ((c == NAK || c == CRC_START) && settleMs_ > 0) {
+      if (int idle = SleepWithIdle(stream_, settleMs_); idle < 0) {
+        monitor_->status = idle;
+        return 0;
+      }
+    }
     if (c == NAK) {
       lastControl_ = c;
       if (crcMode_) {
@@ -387,11 +399,17 @@ int XmodemTransfer::WaitAnswer() {
   }
   int c = COMM_ERR_TIMEOUT;
   for (uint32_t waited = 0; waited < timeoutMs; waited += kStepMs) {
-    c = ReadControl(kStepMs);
+    c = ReadControl(int(std::min<uint32_t>(kStepMs, timeoutMs - waited)));
     if (c >= 0 || monitor_->status != 0) break;
     if (CheckAbort()) return -2;
   }
   if (monitor_->status != 0) return -2;
+  if (c >= 0 && settleMs_ > 0) {
+    if (int idle = SleepWithIdle(stream_, settleMs_); idle < 0) {
+      monitor_->status = idle;
+      return -2;
+    }
+  }
   if (c == ACK) {
     lastControl_ = c;
     monitor_->consecutiveErrors = 0;
@@ -405,6 +423,7 @@ int XmodemTransfer::WaitAnswer() {
     lastControl_ = c;
     if (c != NAK && c != CAN) DrainQuiet(kStepMs);
   }
+  settleMs_ = kAnswerSettleMs;
   if (++monitor_->totalErrors >= 10) {
     Message("Exceeded maximum error count");
     monitor_->status = XFER_ERR_TOO_MANY_ERRORS;
@@ -413,11 +432,12 @@ int XmodemTransfer::WaitAnswer() {
   return -1;
 }
 
-int XmodemTransfer::Send(const char* fileSpec) {
+int XmodemTransfer::Send(const char* filePattern) {
   monitor_->Reset(1);
+  settleMs_ = 0;
   cancelSent_ = false;
   if (!Allocate()) return monitor_->status;
-  engine_->BeginSearch(fileSpec, 0);
+  engine_->BeginSearch(filePattern, 0);
   RestoreCrc();
   if (!engine_->FindNext()) {
     Finish();

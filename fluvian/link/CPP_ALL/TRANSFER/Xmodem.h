@@ -1,12 +1,12 @@
 #pragma once
 // XMODEM receiver and sender, with 1024-byte blocks as in YMODEM but never a header
 // block 0: transfers start at block 1 and end with EOT.
-#include "fluvian/link/CPP_ALL/TRANSFER/Transfer.h"
-
 #include <functional>
 
+#include "fluvian/link/CPP_ALL/TRANSFER/Transfer.h"
+
 class Checksum {
-public:
+ public:
   virtual ~Checksum() = default;
   virtual uint32_t Compute(const uint8_t* buffer, size_t length, uint32_t seed) const;
   virtual int Width() const { return 8; }
@@ -14,7 +14,7 @@ public:
 
 // CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final XOR.
 class Crc16 : public Checksum {
-public:
+ public:
   uint32_t Compute(const uint8_t* buffer, size_t length, uint32_t seed) const override;
   int Width() const override { return 16; }
 };
@@ -29,10 +29,10 @@ extern int32_t TransferGaugeBlocks;
 void SetTransferGaugeHook(std::function<void(int percent)> hook);
 
 class XmodemTransfer : public BufferedTransfer {
-public:
+ public:
   XmodemTransfer(PortStream* stream, TransferMonitor* monitor);
 
-  int Send(const char* fileSpec) override;
+  int Send(const char* filePattern) override;
   int Receive(const char* fileName) override;
   int Allocate() override;
   virtual int ReceiveKnownSize(const char* fileName, uint32_t totalBytes);
@@ -41,7 +41,7 @@ public:
   // The sender's wait for the start character and for each answer.
   uint32_t timeoutMs = 10000;
 
-private:
+ private:
   enum class Header { kData, kEot };
   int ReceiveFile(const char* fileName, int64_t total);
   void RestoreCrc();
@@ -60,19 +60,20 @@ private:
   std::unique_ptr<Checksum> check_;
   bool crcMode_ = true;
   int lastControl_ = -1;
+  int settleMs_ = 0;  // pause after each answer before sending (see Xmodem.cpp)
 };
 
 class YmodemTransfer : public XmodemTransfer {
-public:
+ public:
   YmodemTransfer(PortStream* stream, TransferMonitor* monitor);
 };
 
 class DownloadTransfer : public YmodemTransfer {
-public:
+ public:
   using YmodemTransfer::YmodemTransfer;
 };
 
 class UploadTransfer : public YmodemTransfer {
-public:
+ public:
   using YmodemTransfer::YmodemTransfer;
 };

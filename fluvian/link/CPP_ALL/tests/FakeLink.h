@@ -1,10 +1,10 @@
 #pragma once
 // A port and stream on end 0 of a fake pair, in virtual time, for the link's tests.
+#include <memory>
+
 #include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
-
-#include <memory>
 
 struct FakeLink {
   platform::VirtualClock clock;

@@ -55,7 +55,10 @@ void Sender::Put(std::string bytes) {
 
 void Sender::SendCurrent() {
   if (zeroPending_) {
-    std::string header("data.bin\0" "1024 0 0", 17);
+    std::string header(
+        "data.bin\0"
+        "1024 0 0",
+        17);
     header.resize(128, '\0');
     Put(Frame(0, header, true));
     return;

@@ -1,12 +1,12 @@
 #pragma once
 // Scripted XMODEM peers on end 1 of a fake pair. They run on the wait hook of end 0, so
 // the transfer under test and its peer take turns on one thread in virtual time.
-#include "platform/serial/FakePort.h"
-
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
+
+#include "platform/serial/FakePort.h"
 
 namespace xpeer {
 
@@ -18,12 +18,12 @@ std::string Frame(int number, const std::string& data, bool crc);
 // Line noise as it comes on a real line: hits that each garble a burst of bytes, about
 // `percent` of all bytes in all (deterministic for a seed).
 class Noise {
-public:
+ public:
   Noise(double percent, uint32_t seed, int burst = 32) : percent_(percent), burst_(burst), rng_(seed) {}
   void Apply(std::string& bytes);
   int corrupted = 0;
 
-private:
+ private:
   double percent_;
   int burst_;
   int left_ = 0;  // bytes of the current burst still to garble
@@ -32,24 +32,24 @@ private:
 
 struct SenderOptions {
   int blockSize = 1024;
-  bool ignoreC = false;          // answers only NAK, as a checksum-only sender
-  bool silent = false;           // never sends anything
-  int duplicateAfter = -1;       // sends this block once more after its ACK
-  int badCrcBlock = -1;          // first copy of this block has a wrong check
-  int cancelAt = -1;             // sends CAN CAN instead of this block
-  int singleCanAt = -1;          // sends one CAN before this block
-  bool blockZero = false;        // opens with a header block 0, as a batch sender
+  bool ignoreC = false;     // answers only NAK, as a checksum-only sender
+  bool silent = false;      // never sends anything
+  int duplicateAfter = -1;  // sends this block once more after its ACK
+  int badCrcBlock = -1;     // first copy of this block has a wrong check
+  int cancelAt = -1;        // sends CAN CAN instead of this block
+  int singleCanAt = -1;     // sends one CAN before this block
+  bool blockZero = false;   // opens with a header block 0, as a batch sender
   Noise* noise = nullptr;
 };
 
 class Sender {
-public:
+ public:
   Sender(platform::FakePortPair& pair, std::string data, SenderOptions options = {});
   void Step();  // the wait hook
   bool done = false;
   int blocksSent = 0;
 
-private:
+ private:
   void SendCurrent();
   void Put(std::string bytes);
   platform::FakePortPair& pair_;
@@ -71,16 +71,16 @@ struct ReceiverOptions {
 };
 
 class Receiver {
-public:
+ public:
   Receiver(platform::FakePortPair& pair, ReceiverOptions options = {});
   void Step();
-  std::string data;          // the accepted blocks' data
-  std::string headers;       // header byte of each accepted block
-  std::string numbers;       // number byte of each accepted block
+  std::string data;     // the accepted blocks' data
+  std::string headers;  // header byte of each accepted block
+  std::string numbers;  // number byte of each accepted block
   int eots = 0;
   bool done = false;
 
-private:
+ private:
   platform::FakePortPair& pair_;
   ReceiverOptions o_;
   bool started_ = false;

@@ -1,10 +1,10 @@
 // XMODEM receiver and sender against scripted peers on the fake port, in virtual time.
+#include <gtest/gtest.h>
+
 #include "FakeLink.h"
 #include "XmodemPeers.h"
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 using testsupport::ReadFile;
 using testsupport::SameBytes;
@@ -23,7 +23,7 @@ std::string Pattern(size_t n, uint32_t seed = 7) {
 }
 
 class RecordingMonitor : public TransferMonitor {
-public:
+ public:
   void Message(const std::string& text) override { messages += text + "\n"; }
   std::string messages;
 };
@@ -155,7 +155,8 @@ TEST_F(XmodemReceive, TenSilencesGiveTimeoutAfterFiftySeconds) {
   EXPECT_LT(took, 53000u);  // plus the cancel's one-second pause
   std::string out = link.pair.TakeWritten(0);
   // Three "C", then NAK from the fall-back on; ten start characters before the cancel.
-  EXPECT_TRUE(SameBytes(std::string("CCC") + std::string(8, '\x15') + std::string(10, '\x18') + std::string(10, '\x08'), out));
+  EXPECT_TRUE(
+      SameBytes(std::string("CCC") + std::string(8, '\x15') + std::string(10, '\x18') + std::string(10, '\x08'), out));
 }
 
 TEST_F(XmodemReceive, BlockZeroOfABatchSenderIsSurvived) {
@@ -183,6 +184,21 @@ TEST_F(XmodemReceive, OnePercentLineNoiseStillGivesAnExactFile) {
   // About 1% of what the sender sent (retries included) arrived garbled.
   EXPECT_GT(toUs.corrupted, int(data.size() / 200));
   if (HasFailure()) std::cerr << monitor.messages.substr(0, 3000);
+}
+
+TEST_F(XmodemReceive, MovesTheActivityGaugeByTheNextBlockExpected) {
+  xpeer::Sender sender(link.pair, Pattern(4 * 1024));
+  RunPeer(sender);
+  std::vector<int> percents;
+  SetTransferGaugeHook([&percents](int p) { percents.push_back(p); });
+  TransferGaugeBase = 10;
+  TransferGaugeSpan = 50;
+  TransferGaugeBlocks = 4;
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  SetTransferGaugeHook({});
+  TransferGaugeBase = TransferGaugeSpan = TransferGaugeBlocks = 0;
+  EXPECT_EQ((std::vector<int>{35, 47, 60, 72, 72}), percents);
 }
 
 TEST_F(XmodemReceive, UnwritableFileFailsToOpen) {
@@ -314,7 +330,8 @@ TEST(XmodemChecks, CrcAndChecksumOfKnownTexts) {
   const std::string text = "123456789";
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   EXPECT_EQ(0x31C3u, Crc16().Compute(p, text.size(), 0));
-  EXPECT_EQ(uint32_t((0x31 + 0x32 + 0x33 + 0x34 + 0x35 + 0x36 + 0x37 + 0x38 + 0x39) & 0xFF), Checksum().Compute(p, text.size(), 0));
+  EXPECT_EQ(uint32_t((0x31 + 0x32 + 0x33 + 0x34 + 0x35 + 0x36 + 0x37 + 0x38 + 0x39) & 0xFF),
+            Checksum().Compute(p, text.size(), 0));
 }
 
 }  // namespace

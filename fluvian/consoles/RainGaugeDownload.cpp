@@ -1,0 +1,192 @@
+#include "fluvian/consoles/RainGaugeDownload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+constexpr int kSlotTransferError = 297;
+constexpr int kSlotDone = 321;
+constexpr int kSlotSaved = 326;
+constexpr int kSlotDestination = 364;
+constexpr int kSlotStartAtOnce = 389;
+constexpr int kSlotStartCondition = 390;
+constexpr int kSlotStartFirstRain = 391;
+constexpr int kSlotUnknownError = 395;
+constexpr int kSlotPointCount = 402;
+constexpr int kSlotRolling = 403;
+constexpr int kSlotFixed = 404;
+constexpr int kSlotMemoryFunction = 406;
+constexpr int kSlotMin = 407;
+constexpr int kSlotLocation = 427;
+constexpr int kSlotIdNo = 428;
+constexpr int kSlotInterval = 481;
+
+constexpr int kRainChannelType = 2;
+constexpr int kInchesUnit = 7;
+constexpr int kRainLoggerType = 111;
+
+std::string Format(const char* format, auto... args) {
+  int n = std::snprintf(nullptr, 0, format, args...);
+  std::string out(size_t(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, format, args...);
+  return out;
+}
+
+bool IsRealDate(const DateTime& t) {
+  ChannelTime c{t.month, t.day, uint16_t(t.year < 80 ? 2000 + t.year : 1900 + t.year), t.hour, t.minute};
+  return t.year < 100 && IsValidChannelTime(c);
+}
+
+// The program block of a site file takes printable ASCII only (its readers drop a block
+// with any other byte), so accented letters lose their accents there.
+std::string PlainText(std::string text) {
+  static const char kLatin[] = "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?saaaaaaaceeeeiiiidnooooo?ouuuuy?y";
+  for (char& ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n' || c == '\t' || (c >= 32 && c <= 126)) continue;
+    ch = c >= 0xC0 ? kLatin[c - 0xC0] : '?';
+  }
+  return text;
+}
+
+// A memory without a time stamp gives no time base; such a file would not read back.
+bool IsWritable(const RainGaugeData& data) {
+  return !data.values.empty() && data.interval >= 1 && IsRealDate(data.start) && IsRealDate(data.end);
+}
+
+}  // namespace
+
+std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusBytes]) {
+  std::string site, start, interval, memory, further;
+  RainGaugeLogger::StatusField(raw, RSF_SITE_TEXT, site);
+  RainGaugeLogger::StatusField(raw, RSF_START_MODE, start);
+  RainGaugeLogger::StatusField(raw, RSF_INTERVAL, interval);
+  RainGaugeLogger::StatusField(raw, RSF_MEMORY_MODE, memory);
+  RainGaugeLogger::StatusField(raw, RSF_FURTHER_MODE, further);
+  const char* startText = start == "0" ? LangText(kSlotStartAtOnce) : start == "1" ? LangText(kSlotStartFirstRain) : "";
+  const char* memoryText = memory == "0" ? LangText(kSlotFixed) : memory == "1" ? LangText(kSlotRolling) : "";
+  int index = interval.size() == 1 ? interval[0] - '0' : -1;
+  return {
+      Format("%s:", LangText(kSlotIdNo)),
+      Format("  %s", site.c_str()),
+      Format("%s  %s", LangText(kSlotStartCondition), startText),
+      Format("%s  %d %s", LangText(kSlotInterval), RainIntervalMinutes(index), LangText(kSlotMin)),
+      Format("%s:  %s", LangText(kSlotMemoryFunction), memoryText),
+  };
+}
+
+int ClaimRainGaugeFile(const std::string& dir, const DateTime& end, std::string& path) {
+  path.clear();
+  std::string base = Format("%02d%02d%02d%02d", end.month % 100, end.day % 100, end.hour % 100, end.minute % 100);
+  for (int k = 0; k <= 99; ++k) {
+    std::string name = k == 0 ? base + ".000" : base + Format(".#%02d", k);
+    std::string candidate = platform::JoinPath(dir, name);
+    if (!platform::IsSafePathComponent(name) || !platform::IsPathInside(dir, candidate)) return -1;
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      path = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, const RainGaugeData& data) {
+  auto fail = [&]() {
+    std::remove(path.c_str());
+    return -1;
+  };
+  if (!IsWritable(data)) return fail();
+
+  std::string name = platform::FileNameOfPath(path);
+  {
+    SiteFileStream s(path, SiteFileStream::CREATE);
+    if (s.OpenError() != 0) return fail();
+    s.WriteField(SF_SIGNATURE, "       ");
+    s.WriteField(SF_VERSION, 5);
+    s.WriteField(SF_YEAR, data.start.year);
+    s.WriteField(SF_SITE_ID, siteId.substr(0, 8));
+    s.WriteField(SF_LOCATION, data.siteText.substr(0, 30));
+    s.WriteField(SF_SERIAL, name.substr(0, 8) + "000");
+    s.WriteField(SF_PROGRAM,
+                 PlainText(Format("\n%s %s\n%s %s\n%s: %s\n%s %d min\n%s %d", LangText(kSlotLocation),
+                                  data.siteText.c_str(), LangText(kSlotStartCondition), data.startModeText.c_str(),
+                                  LangText(kSlotMemoryFunction), data.memoryModeText.c_str(), LangText(kSlotInterval),
+                                  data.interval, LangText(kSlotPointCount), int(data.values.size()))));
+    s.WriteField(SF_EVENTS, " ");
+    s.WriteField(SF_HISTORY, " ");
+    s.BeginPrimaryDevice(-1);
+    s.WriteField(SF_STATUS, " ");
+    s.WriteField(SF_SUPPORT, 4);
+    s.WriteField(SF_FILE_VERSION, 5.8);
+    s.WriteField(SF_DOWNLOAD_TYPE, 1);
+    s.WriteField(SF_TEMPLATE_VERSION, -1);
+    s.WriteField(SF_LOGGER_TYPE, kRainLoggerType);
+    s.WriteField(SF_TEMPLATE, std::string_view());
+    s.BeginChannels(1);
+    ChannelHeader h;
+    h.channelType = kRainChannelType;
+    h.pointCount = uint32_t(data.values.size());
+    h.logInterval = uint16_t(data.interval);
+    h.unitCode = kInchesUnit;
+    h.startMonth = data.start.month, h.startDay = data.start.day, h.startYear = data.start.year;
+    h.startHour = data.start.hour, h.startMinute = data.start.minute;
+    h.endMonth = data.end.month, h.endDay = data.end.day, h.endYear = data.end.year;
+    h.endHour = data.end.hour, h.endMinute = data.end.minute;
+    s.WriteChannelHeader(h);
+    s.Close();
+    if (s.WriteFailed()) return fail();
+
+    FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return fail();
+    bool ok = std::fwrite(data.values.data(), sizeof(float), data.values.size(), f) == data.values.size();
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) return fail();
+
+    // Opened again for update (never truncated): the channel's end offset, then the
+    // signature, which is always the last write.
+    if (s.PatchNextChannelOffset(path) != 0) return fail();
+    s.WriteField(SF_SIGNATURE, kSiteFileSignature);
+    s.Close();
+    if (s.WriteFailed()) return fail();
+  }
+  return 0;
+}
+
+int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std::string& path) {
+  path.clear();
+  if (logger.Download() != 0) {
+    ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
+    return -1;
+  }
+  const RainGaugeData& data = logger.Data();
+  std::string dir;
+  GetSiteDataDir(dir);
+  std::string claimed;
+  if (!IsWritable(data) || ClaimRainGaugeFile(dir, data.end, claimed) != 0) {
+    ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
+    return -1;
+  }
+  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), claimed.c_str()), false,
+              ICON_INFORMATION);
+  if (WriteRainGaugeSiteFile(claimed, siteId, data) != 0) {
+    ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
+    return -1;
+  }
+  ShowMessage(LangText(kSlotSaved), false, ICON_INFORMATION);
+  path = claimed;
+  return 0;
+}

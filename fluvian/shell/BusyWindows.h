@@ -1,0 +1,49 @@
+#pragma once
+// The busy windows of long operations: the activity window (a scrolling list of lines
+// and a gauge) and the progress window (one text and a gauge). Every update pumps the
+// event queue; Esc sets AbortRequested.
+#include "fluvian/shell/EventPump.h"
+#include "fluvian/shell/WindowPattern.h"
+
+extern int ActivityShown;
+extern int ActivityGaugeEnabled;
+extern int ProgressGaugeEnabled;
+
+class ActivityWindow : public FormWindow {
+ public:
+  ActivityWindow();
+  ~ActivityWindow() override;
+  ZafEventType Event(const ZafEventStruct& event) override;
+  void AddLine(const std::string& text);
+  void SetGauge(int percent);
+  void ResetGauge();
+  int LineCount() const { return lines_; }
+
+ private:
+  ZafVtList* list_;
+  int lines_ = 0;
+};
+
+class ProgressWindow : public FormWindow {
+ public:
+  explicit ProgressWindow(const std::string& title);
+  ~ProgressWindow() override;
+  ZafEventType Event(const ZafEventStruct& event) override;
+};
+
+// The real pump: takes every waiting event without blocking; a key other than Esc and
+// every mouse event are dropped; the rest goes to the window manager.
+void PumpKitEvents();
+
+void BeginActivity();
+void AddActivityLine(const std::string& text);
+void SetActivityGauge(int percent);
+void ResetActivityGauge();
+void EndActivity();
+void BeginProgress(const std::string& title);
+void SetProgressText(const std::string& text);
+void SetProgressGauge(int percent);
+void EndProgress();
+void ClearActivityFlag();
+ActivityWindow* CurrentActivityWindow();
+ProgressWindow* CurrentProgressWindow();

@@ -1,0 +1,61 @@
+#include "fluvian/shell/Help.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/Support.h"
+#include "platform/kit/ZafKit.h"
+
+namespace {
+bool firstCallDone = false;
+bool helpAvailable = false;
+std::function<bool(const std::string&)> helpOpener;
+
+constexpr int kHelpNotInstalled = 665;
+constexpr int kHelpError = 666;
+
+// The help file keeps its base name; a build may ship it as HTML or PDF.
+std::string FindHelpFile() {
+  for (const char* ext : {".html", ".htm", ".pdf", ".chm"}) {
+    std::string path = GetExeDirectory() + "FluvianHelp" + ext;
+    if (FileExists(path)) return path;
+  }
+  return "";
+}
+
+bool OpenWithDesktop(const std::string& path) {
+  if (helpOpener) return helpOpener(path);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+}  // namespace
+
+void SetHelpOpener(std::function<bool(const std::string&)> opener) { helpOpener = std::move(opener); }
+
+void ResetHelpState() {
+  firstCallDone = false;
+  helpAvailable = false;
+}
+
+void ShowHelp() {
+  if (!firstCallDone) {
+    firstCallDone = true;
+    std::string path = FindHelpFile();
+    if (path.empty() || !OpenWithDesktop(path)) {
+      CurrentMessageUi().Message(LangText(kHelpError), LangText(kHelpNotInstalled), false, 0);
+      return;
+    }
+    helpAvailable = true;
+    return;
+  }
+  if (!helpAvailable) return;
+  std::string path = FindHelpFile();
+  if (!path.empty()) OpenWithDesktop(path);
+}
+
+int ComboCurrentIndex(ZafComboBox* combo) {
+  if (!combo) return 0;
+  int i = combo->CurrentIndex();
+  return i < 0 ? 0 : i;
+}

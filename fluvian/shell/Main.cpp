@@ -1,0 +1,136 @@
+#include "fluvian/shell/Main.h"
+
+#include <memory>
+#include <vector>
+
+#include "fluvian/shell/BusyWindows.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/MessageWindows.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/OwnClasses.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "platform/system/Files.h"
+#include "platform/system/Paths.h"
+#include "platform/system/ProgramDirectory.h"
+
+ZafEventType sendQuitMsg(ZafWindowObject*, ZafEventStruct&, ZafEventType ccode) {
+  if (ccode == N_SELECT && zafEventManager) zafEventManager->Put(ZafEvent(EV_QUIT_REQUEST));
+  return 0;
+}
+
+// Served a printer and plotter set-up dialog that no window opens: it does nothing.
+ZafEventType UpdatePortGroup(ZafWindowObject*, ZafEventStruct&, ZafEventType) { return 0; }
+
+namespace {
+
+struct HandleReset {
+  ~HandleReset() {
+    if (zafDefaultPersistence == AppPersistence) zafDefaultPersistence = nullptr;
+    AppPersistence = nullptr;
+    UiStorage = nullptr;
+    SetPumpEventsHook(nullptr);
+  }
+};
+
+}  // namespace
+
+const ZafUserCallback kProgramCallbacks[] = {
+    {"sendQuitMsg", sendQuitMsg},
+    {"UpdatePortGroup", UpdatePortGroup},
+    {nullptr, nullptr},
+};
+
+const ZafObjectConstructor* ProgramObjectTable() {
+  static const std::vector<ZafObjectConstructor> table = [] {
+    std::vector<ZafObjectConstructor> t;
+    for (const ZafObjectConstructor* o = kZafKitObjects; o->classID != ID_END; ++o) t.push_back(*o);
+    t.push_back({ID_LIST_BUTTON, "ListButton", ListButton::Read});
+    t.push_back({ID_SELECTABLE_VT_LIST_TABLE, "SelectableVtList", SelectableVtList::Read});
+    t.push_back({ID_END, nullptr, nullptr});
+    return t;
+  }();
+  return table.data();
+}
+
+std::string FindLayoutFile(const std::string& programPath) {
+  std::string home = platform::ProgramDirectoryFor(programPath);
+  std::string path = platform::JoinPath(home.empty() ? "." : home, "ui.znc");
+  if (platform::FileExists(path)) return path;
+  std::string beside = platform::DirectoryOfPath(programPath);
+  return platform::JoinPath(beside.empty() ? "." : beside, "ui.znc");
+}
+
+int Main(ZafApplication& app, const StartupServices& services) {
+  const std::string programPath = app.argv.empty() ? std::string() : app.argv[0];
+
+  // 1. The window manager.
+  auto* manager = new AppWindowManager();
+  app.Kit().SetWindowManager(manager);
+  WindowManager = manager;
+
+  // 2. The layout file.
+  auto storage = std::make_unique<ZafStorage>(FindLayoutFile(programPath));
+  if (storage->Error()) {
+    ZafErrorReport("Error", "ui.znc could not be found.");
+    return -1;
+  }
+  HandleReset reset;
+  UiStorage = storage.get();
+
+  // 3. The persistence with the program's tables.
+  auto persistence = std::make_unique<ZafPersistence>(storage.get(), kZafKitData, ProgramObjectTable(),
+                                                      kProgramCallbacks, nullptr, nullptr);
+  AppPersistence = persistence.get();
+  zafDefaultPersistence = AppPersistence;
+
+  // 4.-6. Handles, fonts and colours.
+  EventManager = zafEventManager;
+  AppDisplay = zafDisplay;
+  ArialFontId = AppDisplay->RegisterFont("arial", 8);
+  CourierFontId = AppDisplay->RegisterFont("courier", 8);
+  unsigned highlight = ZafDisplay::HighlightColorValue();
+  unsigned highlightText = ZafDisplay::HighlightTextColorValue();
+  HighlightColorId = AppDisplay->ColorRequest(254, highlight & 0xFF, (highlight >> 8) & 0xFF, (highlight >> 16) & 0xFF);
+  HighlightTextColorId =
+      AppDisplay->ColorRequest(254, highlightText & 0xFF, (highlightText >> 8) & 0xFF, (highlightText >> 16) & 0xFF);
+
+  // 7. The program directory.
+  SetProgramDir(programPath);
+
+  WindowedMessageUi messages;
+  SetMessageUi(services.messageUi ? services.messageUi : &messages);
+  SetPumpEventsHook(PumpKitEvents);
+  try {
+    // 8. Settings.
+    LoadSettings();
+    // 9. The main window, maximised.
+    auto* main = new MainWindow(services.mainWindow);
+    main->SetMaximized(true);
+    WindowManager->Add(main);
+    // 10.-11. Data directories and user channel names.
+    if (services.initDataDirectories) services.initDataDirectories(programPath);
+    if (services.loadUserChannelNames) services.loadUserChannelNames();
+    // 12. The reorganization reminder.
+    if (!ReorgReminderDone())
+      CurrentMessageUi().Message(LangText(LANG_NOTE), LangText(LANG_REORG_REMINDER), false, ICON_INFORMATION);
+    // 13. The event loop.
+    ZafControl();
+  } catch (...) {
+    CurrentMessageUi().Message(LangText(LANG_NOTE), LangText(LANG_ABNORMAL_END), false, ICON_INFORMATION);
+    SetMessageUi(nullptr);
+    return -1;
+  }
+  SetMessageUi(nullptr);
+
+  // Normal end.
+  AppDisplay->FreeFont(ArialFontId);
+  AppDisplay->FreeFont(CourierFontId);
+  AppDisplay->FreeColor(HighlightColorId);
+  AppDisplay->FreeColor(HighlightTextColorId);
+  persistence.reset();
+  storage.reset();
+  if (services.freeUserChannelNames) services.freeUserChannelNames();
+  SaveSettingsAtExit();
+  return 0;
+}

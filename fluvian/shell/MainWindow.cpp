@@ -1,0 +1,471 @@
+#include "fluvian/shell/MainWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "fluvian/shell/BusyWindows.h"
+#include "fluvian/shell/Help.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+
+namespace {
+
+constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
+
+std::string Format(const char* format, const std::string& text) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, text.c_str());
+  return buf;
+}
+
+
+struct MenuText {
+  const char* name;
+  int slot;  // -1: the text below
+  const char* text;
+  bool dots;
+  bool hotKey;
+};
+
+const MenuText kMenuTexts[] = {
+    {"MAIN_SITE", 609, nullptr, false, true},
+    {"MAIN_CONNECT", 611, nullptr, false, true},
+    {"MAIN_ADVANCED", 541, nullptr, false, true},
+    {"MAIN_HELP", 548, nullptr, false, true},
+    {"MAIN_QUIT", 610, nullptr, false, true},
+    {"MAIN_SITE_OPEN", 612, nullptr, false, false},
+    {"MAIN_SITE_OPEN_SITE", 65, nullptr, true, false},
+    {"MAIN_SITE_OPEN_DB", 397, nullptr, true, false},
+    {"MAIN_SITE_DEL", 324, nullptr, false, false},
+    {"MAIN_SITE_DEL_SITE", 65, nullptr, true, false},
+    {"MAIN_SITE_DEL_DB", 397, nullptr, true, false},
+    {"MAIN_IMPORT", 613, nullptr, false, false},
+    {"MAIN_IMPORT_DATABASE", 55, nullptr, false, false},
+    {"MAIN_IMPORT_SITE", 63, nullptr, false, false},
+    {"MAIN_EXPORT", 357, nullptr, false, false},
+    {"MAIN_TO_ASCII_SITE", 65, nullptr, true, false},
+    {"MAIN_TO_ASCII_DB", 397, nullptr, true, false},
+    {"MAIN_CONN_RS232", 614, nullptr, false, false},
+    {"MAIN_RS232_FM", 330, nullptr, true, false},
+    {"MAIN_RS232_SAMP", 332, nullptr, true, false},
+    {"MAIN_CONN_MODEM", 517, nullptr, false, false},
+    {"MAIN_MODEM_FM", 330, nullptr, true, false},
+    {"MAIN_MODEM_SAMP", 332, nullptr, true, false},
+    {"MAIN_TEMPLATE", 387, nullptr, true, false},
+    {"MAIN_FLOW_SIM", 506, nullptr, true, false},
+    {"MAIN_SHOW_TOOL", 615, nullptr, false, false},
+    {"MAIN_SPEED_TOOL", 617, nullptr, false, false},
+    {"MAIN_DATA_BASE", 397, nullptr, false, false},
+    {"MAIN_SCHEDULE", 598, nullptr, true, false},
+    {"MAIN_HELP_INDEX", -1, "Index", true, false},
+    {"MAIN_ABOUT_TAVRO", 53, nullptr, true, false},
+    {"MAIN_DATA_DIRS", 505, nullptr, true, false},
+    {"MAIN_MODEM_REPORT", 635, nullptr, true, false},
+    {"MAIN_LAPTOP", 91, nullptr, false, false},
+};
+
+struct BarButton {
+  int slot;  // -1: the text below
+  const char* text;
+  int code;
+  const char* bitmap;
+};
+
+const BarButton kToolBarButtons[] = {
+    {330, nullptr, 10015, "FLWMETER"}, {-1, "Pluvent", 10017, "RAIN"},    {-1, "Q1X", 10018, "Q1X"},
+    {-1, "PDX-I", 10020, "PDX1"},      {-1, "PDX-II", 10021, "PDX2_BMP"}, {330, nullptr, 10019, "newQ4A"},
+    {442, nullptr, 10668, "MODEM"},    {65, nullptr, 10024, "GRAPH"},
+};
+
+const BarButton kDatabaseButtons[] = {
+    {67, nullptr, 10810, "GRAPH"},
+    {68, nullptr, 10811, "YIELD"},
+    {356, nullptr, 10813, "YIELD_OUT"},
+    {64, nullptr, 10814, "HELP10"},
+};
+
+}  // namespace
+
+const MainWindow::Route MainWindow::kRoutes[] = {
+    {10003, &MainWindow::DirectPort},
+    {10004, &MainWindow::DirectPort},
+    {10015, &MainWindow::DirectPort},
+    {10018, &MainWindow::DirectPort},
+    {10019, &MainWindow::DirectPort},
+    {10005, &MainWindow::DirectPort},
+    {10020, &MainWindow::DirectPort},
+    {10006, &MainWindow::DirectPort},
+    {10021, &MainWindow::DirectPort},
+    {10007, &MainWindow::RainGauge},
+    {10017, &MainWindow::RainGauge},
+    {10008, &MainWindow::Modem},
+    {10009, &MainWindow::Modem},
+    {10668, &MainWindow::Modem},
+    {10010, &MainWindow::NotInstalledCode},
+    {10011, &MainWindow::NotInstalledCode},
+    {10812, &MainWindow::NotInstalledCode},
+    {10012, &MainWindow::TemplateModel},
+    {10013, &MainWindow::ExportSites},
+    {10813, &MainWindow::ExportSites},
+    {10014, &MainWindow::FlowSimulator},
+    {10016, &MainWindow::ImportToDirectory},
+    {10023, &MainWindow::ToggleToolBar},
+    {10024, &MainWindow::OpenSites},
+    {10036, &MainWindow::OpenSites},
+    {10037, &MainWindow::OpenSites},
+    {10810, &MainWindow::OpenSites},
+    {10025, &MainWindow::ToggleSpeedBar},
+    {10026, &MainWindow::SpeedCode},
+    {10027, &MainWindow::SpeedCode},
+    {10029, &MainWindow::SpeedCode},
+    {10030, &MainWindow::Schedule},
+    {10031, &MainWindow::ToggleLaptopKeys},
+    {10032, &MainWindow::ImportToDatabase},
+    {10811, &MainWindow::ImportToDatabase},
+    {10033, &MainWindow::About},
+    {10034, &MainWindow::About},
+    {10666, &MainWindow::About},
+    {10667, &MainWindow::About},
+    {10035, &MainWindow::ModemReport},
+    {10038, &MainWindow::DeleteSites},
+    {10039, &MainWindow::DeleteSites},
+    {10040, &MainWindow::DataDirs},
+    {10041, &MainWindow::Help},
+    {10814, &MainWindow::Help},
+    {EV_PROMPT_CANCEL, &MainWindow::ClosePortCode},
+    {EV_PASSWORD_CANCEL, &MainWindow::ClosePortCode},
+    {EV_EVENTS_CLOSED, &MainWindow::EndSpeed},
+    {EV_CURRENT_CLOSED, &MainWindow::EndSpeed},
+    {EV_DOWNLOAD_CLOSED, &MainWindow::EndSpeed},
+    {EV_SITE_DIR_CLOSED, &MainWindow::RestoreSiteDatabase},
+    {EV_MERGE_NAME_CLOSED, &MainWindow::RestoreSiteDatabase},
+    {EV_PASSWORD_OK, &MainWindow::PasswordAccepted},
+    {EV_NO_PASSWORD, &MainWindow::NoPassword},
+    {10669, &MainWindow::ToggleDatabaseMode},
+};
+
+std::string AboutNotice() {
+  return std::string(LangText(LANG_PRODUCT)) + "\n" + LangText(LANG_VERSION) + "\n" + LangText(LANG_NOTICE);
+}
+
+void ShowDataDirStatus(const std::string& directory) {
+  ZafWindow* main = MainWin();
+  if (!main) return;
+  if (ZafWindowObject* f = main->GetObject("MAIN_STATUS_VER")) {
+    f->SetText(std::string(LangText(790)) + ": " + directory);
+    f->Event(ZafEvent(S_REDISPLAY_DATA));
+  }
+}
+
+MainWindow::MainWindow(const MainWindowServices& services)
+    : ZafMDIWindow("MAIN_WIN", *AppPersistence), services_(services) {
+  resecureAfter_ = false;
+  ClearActivityFlag();
+  if (services_.clearCurrentLink) services_.clearCurrentLink();
+  SetTitle(LangText(LANG_PRODUCT));
+  SetMenuTexts();
+
+  databaseMode_ = GetDatabaseModeSetting();
+  UseSiteDatabase = databaseMode_ ? 1 : 0;
+  if (ZafWindowObject* item = GetObject("MAIN_DATA_BASE")) item->SetSelected(databaseMode_ != 0);
+  LaptopKeysActive = GetLaptopKeysSetting() != 0;
+  if (ZafWindowObject* item = GetObject("MAIN_LAPTOP")) item->SetSelected(LaptopKeysActive);
+
+  BuildToolBar();
+  toolBarBits_ = GetToolBarBitsSetting();
+  bool tool = toolBarBits_ == 1 || toolBarBits_ == 3;
+  if (tool) Add(mainToolBar_);
+  if (ZafWindowObject* item = GetObject("MAIN_SHOW_TOOL")) item->SetSelected(tool);
+
+  BuildSpeedBar();
+  bool speed = toolBarBits_ == 2 || toolBarBits_ == 3;
+  if (speed) Add(speedBar_);
+  if (ZafWindowObject* item = GetObject("MAIN_SPEED_TOOL")) item->SetSelected(speed);
+
+  BuildDatabaseBar();
+  if (databaseMode_) Add(databaseBar_);
+
+  char status[512];
+  std::snprintf(status, sizeof status, "%s      %s", LangText(LANG_NOTICE), LangText(LANG_VERSION));
+  if (ZafWindowObject* f = GetObject("MAIN_STATUS_COPY")) f->SetText(status);
+  if (ZafWindowObject* f = GetObject("MAIN_STATUS_VER")) f->SetText("");
+}
+
+MainWindow::~MainWindow() {
+  for (ZafWindowObject* bar : {static_cast<ZafWindowObject*>(speedBar_), static_cast<ZafWindowObject*>(databaseBar_),
+                               static_cast<ZafWindowObject*>(mainToolBar_)}) {
+    if (!bar) continue;
+    if (HasChild(bar)) Subtract(bar);
+    delete bar;
+  }
+}
+
+void MainWindow::SetMenuTexts() {
+  for (const MenuText& m : kMenuTexts) {
+    ZafWindowObject* item = GetObject(m.name);
+    if (!item) continue;
+    std::string text = m.slot >= 0 ? LangText(m.slot) : m.text;
+    if (m.dots) text = Format("%s...", text);
+    if (m.hotKey)
+      SetButtonCaption(item, text);
+    else
+      item->SetText(text);
+  }
+}
+
+void MainWindow::BuildToolBar() {
+  mainToolBar_ = new ZafToolBar(0, 0, 0, 0);
+  mainToolBar_->SetStringID("MAIN_TOOL_BAR");
+  for (const BarButton& b : kToolBarButtons) {
+    auto* button = new ZafButton(0, 0, 9, 1, b.slot >= 0 ? LangText(b.slot) : b.text, BTN_PUSH, b.code);
+    button->SetBitmap(AppPersistence->Bitmap(b.bitmap));
+    mainToolBar_->Add(button);
+  }
+}
+
+void MainWindow::BuildSpeedBar() {
+  bool small = zafDisplay && zafDisplay->Width() == 640;
+  speedBar_ = new ZafWindow(small ? 290 : 320, small ? 2 : 7, 500, 50);
+  speedBar_->SetStringID("SPEED_BAR");
+  const struct {
+    int slot;
+    const char* key;
+    int code;
+    int column;
+  } buttons[] = {{510, "F7", 10026, 1}, {511, "F8", 10027, 17}, {512, "F9", 10029, 33}};
+  for (const auto& b : buttons) {
+    char caption[128];
+    std::snprintf(caption, sizeof caption, "%s (%s)", LangText(b.slot), b.key);
+    speedBar_->Add(new ZafButton(b.column, 1, 15, 1, caption, BTN_PUSH, b.code));
+  }
+  auto* status = new ZafStatusBar(0, 0, 0, 1);
+  status->Add(new ZafPrompt(0, 0, 0, LangText(570)));
+  speedBar_->Add(status);
+  speedBar_->Add(new ZafBorder);
+  speedBar_->Add(new ZafTitle(LangText(509)));
+}
+
+void MainWindow::BuildDatabaseBar() {
+  bool small = zafDisplay && zafDisplay->Width() == 640;
+  databaseBar_ = new ZafWindow(small ? 5 : 20, small ? 2 : 7, 280, small ? 113 : 95);
+  databaseBar_->SetStringID("DATABASE_BAR");
+  int line = 1;
+  for (const BarButton& b : kDatabaseButtons) {
+    auto* button = new ZafButton(1, line, 25, 1, LangText(b.slot), BTN_PUSH, b.code);
+    button->SetBitmap(AppPersistence->Bitmap(b.bitmap));
+    databaseBar_->Add(button);
+    line += 2;
+  }
+  databaseBar_->Add(new ZafBorder);
+  databaseBar_->Add(new ZafTitle(LangText(66)));
+}
+
+bool MainWindow::HasChild(ZafWindowObject* child) const {
+  return std::find(children_.begin(), children_.end(), child) != children_.end();
+}
+
+bool MainWindow::ToolBarShown() const { return HasChild(mainToolBar_); }
+bool MainWindow::SpeedBarShown() const { return HasChild(speedBar_); }
+
+bool MainWindow::DatabaseBarShown() const {
+  return databaseBar_ && HasChild(databaseBar_) && databaseBar_->Visible() && databaseBar_->Shown();
+}
+
+void MainWindow::NotInstalled() { ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION); }
+
+void MainWindow::Call(const std::function<void()>& target) {
+  if (target)
+    target();
+  else
+    NotInstalled();
+}
+
+void MainWindow::RunSpeed(SpeedOperation op) {
+  const std::function<void()>& target = op == SPEED_STATUS     ? services_.speedStatus
+                                        : op == SPEED_TRANSFER ? services_.speedTransfer
+                                                               : services_.speedEvents;
+  if (op == SPEED_TRANSFER) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
+  Call(target);
+}
+
+ZafEventType MainWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
+  return ZafMDIWindow::Draw(event, ccode);
+}
+
+void MainWindow::HandleKey(const ZafEventStruct& event) {
+  if (!event.keyDown) return;
+  bool speedShown = toolBarBits_ == 2 || toolBarBits_ == 3;
+  if (event.key == VK_F1) {
+    Help(0);
+  } else if (speedShown && (event.key == VK_F1 + 6 || event.key == VK_F1 + 7 || event.key == VK_F1 + 8)) {
+    zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+    RunSpeed(event.key == VK_F1 + 6 ? SPEED_STATUS : event.key == VK_F1 + 7 ? SPEED_TRANSFER : SPEED_EVENTS);
+    zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  }
+}
+
+ZafEventType MainWindow::Event(const ZafEventStruct& event) {
+  if (event.type == E_KEY) {
+    HandleKey(event);
+    return ZafMDIWindow::Event(event);
+  }
+  for (const Route& r : kRoutes) {
+    if (r.code == event.type) {
+      (this->*r.action)(event.type);
+      // The site-browser and merge-name closings answer the kit's continue code.
+      if (event.type == EV_SITE_DIR_CLOSED || event.type == EV_MERGE_NAME_CLOSED) return S_CONTINUE;
+      return event.type;
+    }
+  }
+  return ZafMDIWindow::Event(event);
+}
+
+void MainWindow::DirectPort(int code) {
+  int mode = (code == 10005 || code == 10020) ? 2 : (code == 10006 || code == 10021) ? 3 : 1;
+  if (mode == 1) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
+  if (services_.openDirectPortWindow)
+    services_.openDirectPortWindow(mode);
+  else
+    NotInstalled();
+}
+
+void MainWindow::RainGauge(int) {
+  // The port window sets the normal cursor once it is shown.
+  zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+  if (services_.openRainGaugePortWindow) {
+    services_.openRainGaugePortWindow();
+  } else {
+    zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+    NotInstalled();
+  }
+}
+
+void MainWindow::Modem(int) {
+  UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
+  Call(services_.openModemWindow);
+}
+
+void MainWindow::NotInstalledCode(int) { NotInstalled(); }
+void MainWindow::TemplateModel(int) { Call(services_.openTemplateModelWindow); }
+
+void MainWindow::ExportSites(int code) {
+  UseSiteDatabase = code == 10813 ? 1 : 0;
+  if (services_.openSiteBrowser)
+    services_.openSiteBrowser(2);
+  else
+    NotInstalled();
+}
+
+void MainWindow::FlowSimulator(int) { Call(services_.openFlowSimulator); }
+
+void MainWindow::ImportToDirectory(int) {
+  UseSiteDatabase = 0;
+  Call(services_.importSiteToDirectory);
+  UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0;
+}
+
+void MainWindow::ToggleToolBar(int) {
+  if (toolBarBits_ == 1 || toolBarBits_ == 3) {
+    Subtract(mainToolBar_);
+    toolBarBits_ -= 1;
+  } else {
+    Add(mainToolBar_);
+    toolBarBits_ += 1;
+  }
+  SetToolBarBits(toolBarBits_);
+}
+
+void MainWindow::OpenSites(int code) {
+  UseSiteDatabase = (code == 10037 || code == 10810) ? 1 : 0;
+  BusyCursor busy(this);
+  if (services_.openSiteBrowser)
+    services_.openSiteBrowser(0);
+  else
+    NotInstalled();
+}
+
+void MainWindow::ToggleSpeedBar(int) {
+  if (toolBarBits_ == 2 || toolBarBits_ == 3) {
+    Subtract(speedBar_);
+    toolBarBits_ -= 2;
+  } else {
+    Add(speedBar_);
+    toolBarBits_ += 2;
+  }
+  SetToolBarBits(toolBarBits_);
+}
+
+void MainWindow::SpeedCode(int code) {
+  BusyCursor busy(this);
+  RunSpeed(code == 10026 ? SPEED_STATUS : code == 10027 ? SPEED_TRANSFER : SPEED_EVENTS);
+}
+
+void MainWindow::Schedule(int) { Call(services_.openScheduleWindow); }
+
+void MainWindow::ToggleLaptopKeys(int) {
+  LaptopKeysActive = !LaptopKeysActive;
+  SetLaptopKeys(LaptopKeysActive ? 1 : 0);
+}
+
+void MainWindow::ImportToDatabase(int) {
+  UseSiteDatabase = 1;
+  Call(services_.importSiteToDatabase);
+}
+
+void MainWindow::About(int) { ShowMessage(AboutNotice(), false, ICON_EXCLAMATION); }
+void MainWindow::ModemReport(int) { Call(services_.openModemReportSetup); }
+
+void MainWindow::DeleteSites(int code) {
+  UseSiteDatabase = code == 10039 ? 1 : 0;
+  std::unique_ptr<BusyCursor> busy;
+  if (code == 10039) busy = std::make_unique<BusyCursor>(this);
+  if (services_.openSiteBrowser)
+    services_.openSiteBrowser(1);
+  else
+    NotInstalled();
+}
+
+void MainWindow::DataDirs(int) { Call(services_.openDataDirWindow); }
+
+void MainWindow::Help(int) {
+  if (services_.showHelp)
+    services_.showHelp();
+  else
+    ShowHelp();
+}
+
+void MainWindow::ClosePortCode(int) {
+  if (services_.closePort) services_.closePort();
+}
+
+void MainWindow::EndSpeed(int) {
+  if (services_.endSpeedOperation)
+    services_.endSpeedOperation(resecureAfter_);
+  else if (services_.closePort)
+    services_.closePort();
+}
+
+void MainWindow::RestoreSiteDatabase(int) { UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0; }
+
+void MainWindow::PasswordAccepted(int) {
+  resecureAfter_ = true;
+  if (services_.runPendingSpeedOperation) services_.runPendingSpeedOperation(true);
+}
+
+void MainWindow::NoPassword(int) {
+  resecureAfter_ = false;
+  if (services_.runPendingSpeedOperation) services_.runPendingSpeedOperation(false);
+}
+
+void MainWindow::ToggleDatabaseMode(int) {
+  databaseMode_ = databaseMode_ ? 0 : 1;
+  if (databaseMode_) {
+    UseSiteDatabase = 1;
+    if (!HasChild(databaseBar_)) Add(databaseBar_);
+  } else {
+    UseSiteDatabase = 0;
+    if (HasChild(databaseBar_)) Subtract(databaseBar_);
+  }
+  SetDatabaseMode(databaseMode_);
+}

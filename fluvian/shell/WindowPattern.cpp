@@ -1,0 +1,174 @@
+#include "fluvian/shell/WindowPattern.h"
+
+#include <algorithm>
+#include <cstdio>
+
+AppWindowManager* WindowManager = nullptr;
+ZafEventManager* EventManager = nullptr;
+ZafDisplay* AppDisplay = nullptr;
+ZafPersistence* AppPersistence = nullptr;
+ZafStorage* UiStorage = nullptr;
+int CourierFontId = ZAF_FONT_FIXED;
+int ArialFontId = ZAF_FONT_SYSTEM;
+int HighlightColorId = ZAF_CLR_BLACK;
+int HighlightTextColorId = ZAF_CLR_WHITE;
+bool LaptopKeysActive = false;
+int UseSiteDatabase = 0;
+
+CenteredRegion CenterRegion(int screenWidth, int screenHeight, int width, int height) {
+  int usable = screenHeight - 25;
+  width = std::min(width, screenWidth);
+  height = std::min(height, usable);
+  CenteredRegion r;
+  r.left = (screenWidth - width) / 2;
+  r.top = (usable - height) / 2;
+  r.right = r.left + width - 1;
+  r.bottom = r.top + height - 1;
+  return r;
+}
+
+void AppWindowManager::CenterWindow(ZafWindow* window) {
+  if (!window || !zafDisplay) return;
+  int l, t, w, h;
+  window->PixelRegion(l, t, w, h);
+  CenteredRegion r = CenterRegion(zafDisplay->Width(), zafDisplay->Height(), w, h);
+  window->SetPixelRegion(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+}
+
+void SplitHotKey(const std::string& caption, std::string& text, char& hotKey, int& index) {
+  std::string in = caption.size() > 254 ? caption.substr(0, 254) : caption;
+  text.clear();
+  hotKey = '0';
+  index = -1;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '&') {
+      if (index < 0) {
+        index = int(text.size());
+        hotKey = i + 1 < in.size() ? in[i + 1] : '0';
+      }
+      continue;
+    }
+    text.push_back(in[i]);
+  }
+}
+
+std::string ButtonCaption(const std::string& text, const char* key) {
+  if (!LaptopKeysActive || !key) return text;
+  return text + " (" + key + ")";
+}
+
+void SetButtonCaption(ZafWindowObject* button, const std::string& caption) {
+  if (!button) return;
+  std::string text;
+  char key;
+  int index;
+  SplitHotKey(caption, text, key, index);
+  button->SetText(text);
+  button->SetHotKey(key, index);
+}
+
+ZafWindow* MainWin() { return zafWindowManager ? zafWindowManager->GetObject("MAIN_WIN") : nullptr; }
+
+BusyCursor::BusyCursor(ZafWindowObject* captureFor) {
+  ZafSetCapture(captureFor);
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+}
+
+BusyCursor::~BusyCursor() {
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  ZafReleaseCapture();
+}
+
+BusyBracket::BusyBracket(ZafWindow* window, const char* statusField, const std::string& readingText, bool hasTimers)
+    : window_(window), status_(statusField), timers_(hasTimers) {
+  if (timers_ && zafEventManager) {
+    zafEventManager->DeviceState(E_DEVICE_TIMER, TIMER_OFF);
+    zafEventManager->DeviceState(E_DEVICE_TIMER, D_DEACTIVATE);
+  }
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+  ZafSetCapture(window);
+  if (status_ && window_)
+    if (ZafWindowObject* f = window_->GetObject(status_)) f->SetText(readingText);
+}
+
+BusyBracket::~BusyBracket() {
+  if (status_ && window_ && !result_.empty())
+    if (ZafWindowObject* f = window_->GetObject(status_)) f->SetText(result_);
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  ZafReleaseCapture();
+  if (timers_ && zafEventManager) {
+    zafEventManager->DeviceState(E_DEVICE_TIMER, D_ACTIVATE);
+    zafEventManager->DeviceState(E_DEVICE_TIMER, TIMER_ON);
+  }
+}
+
+FormWindow::FormWindow(const std::string& layoutName) : ZafWindow(layoutName, *AppPersistence) { SetOwner(MainWin()); }
+
+FormWindow::~FormWindow() {
+  if (timer_) {
+    if (zafEventManager) zafEventManager->Subtract(timer_);
+    delete timer_;
+  }
+}
+
+void FormWindow::SetChildText(const char* name, const std::string& text) {
+  if (ZafWindowObject* o = GetObject(name)) {
+    o->SetText(text);
+    o->Event(ZafEvent(S_REDISPLAY_DATA));
+  }
+}
+
+void FormWindow::SetButton(const char* name, const std::string& text, const char* key) {
+  SetButtonCaption(GetObject(name), ButtonCaption(text, key));
+}
+
+ZafTimer* FormWindow::StartTimer(uint32_t intervalMs) {
+  if (timer_) return timer_;
+  timer_ = new ZafTimer(TIMER_ON, intervalMs);
+  if (zafEventManager) zafEventManager->Add(timer_);
+  timer_->Event(ZafEvent(S_ADD_OBJECT, this));
+  return timer_;
+}
+
+ZafEventType FormWindow::DrawGroupFrames(int count) {
+  ZafEventType ccode = ZafWindow::Draw(ZafEvent(S_REDISPLAY), S_REDISPLAY);
+  if (!zafDisplay || !zafDisplay->Drawing()) return ccode;
+  int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
+  for (int n = 1; n <= count && n <= 4; ++n) {
+    char ul[16], lr[16];
+    std::snprintf(ul, sizeof ul, "UL%d_BTN", n);
+    std::snprintf(lr, sizeof lr, "LR%d_BTN", n);
+    ZafWindowObject* a = GetObject(ul);
+    ZafWindowObject* b = GetObject(lr);
+    if (!a || !b) continue;
+    int L = a->Left() * cw, T = a->Top() * ch, R = b->Left() * cw, B = b->Top() * ch;
+    int old = zafDisplay->SetForeground(ZAF_CLR_DARKGRAY);
+    zafDisplay->Rectangle(L, T, R, B, 1, false);
+    zafDisplay->SetForeground(ZAF_CLR_WHITE);
+    zafDisplay->Line(L + 1, T + 1, R - 2, T + 1);
+    zafDisplay->Line(L, B + 1, R, B + 1);
+    zafDisplay->Line(L + 1, T + 1, L + 1, B - 1);
+    zafDisplay->Line(R + 1, T, R + 1, B + 1);
+    zafDisplay->SetForeground(old);
+  }
+  return ccode;
+}
+
+void FormWindow::PostToSelf(int code) {
+  if (!zafEventManager) return;
+  ZafEventStruct e = ZafEvent(code);
+  e.target = Serial();
+  zafEventManager->Put(e);
+}
+
+ZafEventType FormWindow::Event(const ZafEventStruct& event) {
+  if (event.type == E_KEY && event.keyDown && LaptopKeysActive) {
+    for (const KeyBinding& k : keys_) {
+      if (k.key == event.key && (k.modifiers & KEY_ALT) == (event.modifiers & KEY_ALT)) {
+        PostToSelf(k.code);
+        break;
+      }
+    }
+  }
+  return ZafWindow::Event(event);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// What every window of the program shares: the process-wide kit handles, the window
+// manager with CenterWindow, hot-key captions, the busy bracket, group frames and the
+// FormWindow base built from a layout of "ui.znc".
+#include <string>
+#include <vector>
+
+#include "fluvian/shell/EventCodes.h"
+#include "platform/kit/ZafKit.h"
+
+class AppWindowManager : public ZafWindowManager {
+ public:
+  // Places the window in the middle of the screen (its height less 25 pixels), cut to it.
+  void CenterWindow(ZafWindow* window);
+};
+
+// The placement CenterWindow makes: left, top, right, bottom.
+struct CenteredRegion {
+  int left, top, right, bottom;
+};
+CenteredRegion CenterRegion(int screenWidth, int screenHeight, int width, int height);
+
+extern AppWindowManager* WindowManager;
+extern ZafEventManager* EventManager;
+// The display handle (the plain name belongs to the X11 headers that Qt pulls in).
+extern ZafDisplay* AppDisplay;
+extern ZafPersistence* AppPersistence;
+extern ZafStorage* UiStorage;
+extern int CourierFontId;
+extern int ArialFontId;
+extern int HighlightColorId;
+extern int HighlightTextColorId;
+// Extended keyboard mode: buttons show their function key and windows map keys to them.
+extern bool LaptopKeysActive;
+// 1 when the next site window works on the merged site databases.
+extern int UseSiteDatabase;
+
+// Splits a caption at its first '&': text without any '&', the hot key after the first
+// one ('0' without) and its index (-1 without). Captions are cut to 254 characters.
+void SplitHotKey(const std::string& caption, std::string& text, char& hotKey, int& index);
+// "%s (KEY)" when LaptopKeysActive, else the text.
+std::string ButtonCaption(const std::string& text, const char* key);
+// Sets a button's text and hot key from a caption.
+void SetButtonCaption(ZafWindowObject* button, const std::string& caption);
+
+// The window "MAIN_WIN" when it is open.
+ZafWindow* MainWin();
+
+// Capture and wait cursor around an action; the normal cursor and the release return on
+// every way out.
+class BusyCursor {
+ public:
+  explicit BusyCursor(ZafWindowObject* captureFor);
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The busy bracket around an instrument exchange: timers off, wait cursor and capture,
+// the reading text in the status field; all restored on every way out.
+class BusyBracket {
+ public:
+  BusyBracket(ZafWindow* window, const char* statusField, const std::string& readingText, bool hasTimers);
+  ~BusyBracket();
+  void SetResultText(const std::string& text) { result_ = text; }
+  BusyBracket(const BusyBracket&) = delete;
+  BusyBracket& operator=(const BusyBracket&) = delete;
+
+ private:
+  ZafWindow* window_;
+  const char* status_;
+  std::string result_;
+  bool timers_;
+};
+
+// A window built from the layout of its name, owned by "MAIN_WIN".
+class FormWindow : public ZafWindow {
+ public:
+  explicit FormWindow(const std::string& layoutName);
+  ~FormWindow() override;
+  const char* ClassName() const override { return "FormWindow"; }
+
+  void SetChildText(const char* name, const std::string& text);
+  // Caption from a text through the laptop-key format and SplitHotKey.
+  void SetButton(const char* name, const std::string& text, const char* key = nullptr);
+  // A polling window's timer: on, with the window as its target.
+  ZafTimer* StartTimer(uint32_t intervalMs);
+  ZafTimer* Timer() const { return timer_; }
+
+  // Draws the frames between "UL<n>_BTN" and "LR<n>_BTN" anchors (n = 1..count).
+  ZafEventType DrawGroupFrames(int count);
+
+  // The keys this window maps to button events in extended keyboard mode (a virtual key,
+  // KEY_ALT for Alt with a digit, and the code to post).
+  struct KeyBinding {
+    int key;
+    int modifiers;
+    int code;
+  };
+  void SetKeyBindings(std::vector<KeyBinding> bindings) { keys_ = std::move(bindings); }
+  // Posts a code to this window itself (read-on-open and the like).
+  void PostToSelf(int code);
+
+  // Keys: mapped to their button events when LaptopKeysActive, then to the kit.
+  ZafEventType Event(const ZafEventStruct& event) override;
+
+ private:
+  ZafTimer* timer_ = nullptr;
+  std::vector<KeyBinding> keys_;
+};

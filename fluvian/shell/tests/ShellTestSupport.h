@@ -1,0 +1,47 @@
+#pragma once
+// The shell's windows under test: the kit offscreen, the assembled layouts, a private
+// program directory and recorded messages.
+#include <cstdlib>
+
+#include "fluvian/shell/Main.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/sitedata/ProgramDir.h"
+#include "platform/kit/tests/KitTestSupport.h"
+#include "platform/testsupport/TestSupport.h"
+
+inline std::string AssembledLayoutPath() {
+  const char* bin = std::getenv("FLUVIAN_BINARY_DIR");
+  return std::string(bin ? bin : ".") + "/fluvian/ui.znc";
+}
+
+class ShellTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    auto* manager = new AppWindowManager();
+    kit_->SetWindowManager(manager);
+    WindowManager = manager;
+    storage_ = std::make_unique<ZafStorage>(AssembledLayoutPath());
+    ASSERT_EQ(storage_->Error(), 0) << storage_->ErrorText();
+    persistence_ =
+        std::make_unique<ZafPersistence>(storage_.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
+    AppPersistence = persistence_.get();
+    UiStorage = storage_.get();
+    EventManager = zafEventManager;
+    AppDisplay = zafDisplay;
+    ProgramSettings = ProgramSettingsRecord{};
+    SetProgramDir(dirs_.Home() + "/fluvian");
+    LaptopKeysActive = false;
+  }
+  void TearDown() override {
+    KitTest::TearDown();
+    AppPersistence = nullptr;
+    UiStorage = nullptr;
+    WindowManager = nullptr;
+  }
+  testsupport::TestDirs dirs_;
+  RecordingMessageUi messages_;
+  std::unique_ptr<ZafStorage> storage_;
+  std::unique_ptr<ZafPersistence> persistence_;
+};

@@ -1,0 +1,358 @@
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "fluvian/shell/BusyWindows.h"
+#include "fluvian/shell/Help.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/MessageWindows.h"
+#include "fluvian/shell/OwnClasses.h"
+#include "fluvian/shell/tests/ShellTestSupport.h"
+
+namespace {
+
+TEST(SplitHotKeyTest, Cases) {
+  struct Case {
+    const char* caption;
+    const char* text;
+    char key;
+    int index;
+  } cases[] = {
+      {"Spara", "Spara", '0', -1}, {"&Spara", "Spara", 'S', 0}, {"\305&terg\345", "\305terg\345", 't', 1},
+      {"A&b&c", "Abc", 'b', 1},  // both '&' go; the key follows the first
+      {"End&", "End", '0', 3},     {"", "", '0', -1},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    char key;
+    int index;
+    SplitHotKey(c.caption, text, key, index);
+    EXPECT_EQ(text, c.text) << c.caption;
+    EXPECT_EQ(key, c.key) << c.caption;
+    EXPECT_EQ(index, c.index) << c.caption;
+  }
+  std::string text;
+  char key;
+  int index;
+  SplitHotKey(std::string(300, 'x'), text, key, index);
+  EXPECT_EQ(text.size(), 254u);
+}
+
+TEST(CenterWindowTest, Cases) {
+  struct Case {
+    int sw, sh, w, h;
+    CenteredRegion r;
+  } cases[] = {
+      {800, 600, 400, 300, {200, 137, 599, 436}},
+      {800, 600, 2000, 1000, {0, 0, 799, 574}},  // cut to the screen less 25 pixels
+      {640, 480, 101, 51, {269, 202, 369, 252}},
+      {800, 600, 800, 575, {0, 0, 799, 574}},
+  };
+  for (const Case& c : cases) {
+    CenteredRegion r = CenterRegion(c.sw, c.sh, c.w, c.h);
+    EXPECT_EQ(r.left, c.r.left);
+    EXPECT_EQ(r.top, c.r.top);
+    EXPECT_EQ(r.right, c.r.right);
+    EXPECT_EQ(r.bottom, c.r.bottom);
+  }
+}
+
+class ShellWindowsTest : public ShellTest {};
+
+TEST_F(ShellWindowsTest, CenterWindowMovesAShownWindow) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  w->SetPixelRegion(0, 0, 300, 100);
+  WindowManager->CenterWindow(w);
+  int l, t, width, height;
+  w->PixelRegion(l, t, width, height);
+  CenteredRegion r = CenterRegion(zafDisplay->Width(), zafDisplay->Height(), 300, 100);
+  EXPECT_EQ(l, r.left);
+  EXPECT_EQ(t, r.top);
+  EXPECT_EQ(width, 300);
+}
+
+TEST_F(ShellWindowsTest, ButtonCaptionsCarryTheirKeyOnlyInLaptopMode) {
+  EXPECT_EQ(ButtonCaption("Spara", "F2"), "Spara");
+  LaptopKeysActive = true;
+  EXPECT_EQ(ButtonCaption("Spara", "F2"), "Spara (F2)");
+  EXPECT_EQ(ButtonCaption("Avbryt", "ESC"), "Avbryt (ESC)");
+}
+
+TEST_F(ShellWindowsTest, PumpEventsSetsAbortOnEscAndDropsOtherInput) {
+  SetPumpEventsHook(PumpKitEvents);
+  auto* w = new RecordingWindow("MAIN_WIN");
+  zafWindowManager->Add(w);
+  auto* button = new ZafButton(1, 1, 10, 1, "Go", BTN_PUSH, 10026);
+  w->Add(button);
+  QWidget* b = button->Widget();
+  QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+
+  AbortRequested = 0;
+  QCoreApplication::sendEvent(b, &press);
+  QCoreApplication::sendEvent(b, &release);
+  QCoreApplication::sendEvent(b, &f7);
+  zafEventManager->Put(ZafEvent(10040));  // posted events still run
+  PumpEvents();
+  EXPECT_EQ(AbortRequested, 0);
+  EXPECT_EQ(w->seen, std::vector<int>{10040});  // the click had no effect
+  EXPECT_EQ(zafEventManager->Count(), 0u);
+
+  QCoreApplication::sendEvent(b, &esc);
+  PumpEvents();
+  EXPECT_EQ(AbortRequested, 1);
+  SetPumpEventsHook(nullptr);
+  AbortRequested = 0;
+}
+
+TEST_F(ShellWindowsTest, ActivityWindowShowsOnFirstLineAndMovesItsGaugeOnlyWhenEnabled) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  AbortRequested = 1;
+  BeginActivity();
+  EXPECT_EQ(AbortRequested, 0);
+  EXPECT_EQ(ActivityShown, 1);
+  ActivityWindow* w = CurrentActivityWindow();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->Shown());
+  EXPECT_EQ(w->Title(), LangText(579));
+  AddActivityLine("Ansluter");
+  EXPECT_TRUE(w->Shown());
+  for (int i = 0; i < 5; ++i) AddActivityLine("rad");
+  EXPECT_EQ(w->Get<ZafVtList>("ACT_VLIST")->Count(), 6);
+  SetActivityGauge(40);
+  EXPECT_EQ(w->Get<ZafProgressBar>("ACT_GUAGE")->Progress(), 0);
+  ActivityGaugeEnabled = 1;
+  SetActivityGauge(40);
+  EXPECT_EQ(w->Get<ZafProgressBar>("ACT_GUAGE")->Progress(), 40);
+  ResetActivityGauge();
+  EXPECT_EQ(w->Get<ZafProgressBar>("ACT_GUAGE")->Progress(), 0);
+  EndActivity();
+  EXPECT_EQ(CurrentActivityWindow(), nullptr);
+  EXPECT_EQ(zafWindowManager->Count(), 1u);
+  // Without a window the calls only reset the flags.
+  AbortRequested = 1;
+  EndActivity();
+  EXPECT_EQ(AbortRequested, 0);
+  EXPECT_EQ(ActivityShown, 0);
+}
+
+TEST_F(ShellWindowsTest, ProgressWindowCancelClosesItAndLaterUpdatesFindNoWindow) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  SetPumpEventsHook(PumpKitEvents);
+  BeginProgress("H\344mtar Rapport");
+  ProgressWindow* w = CurrentProgressWindow();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Title(), "H\344mtar Rapport");
+  SetProgressText("V\344nta");
+  EXPECT_EQ(w->GetObject("ACT2_TXT")->Text(), "V\344nta");
+  ProgressGaugeEnabled = 1;
+  SetProgressGauge(30);
+  EXPECT_EQ(w->Get<ZafProgressBar>("ACT_GUAGE")->Progress(), 30);
+  qobject_cast<QPushButton*>(w->GetObject("ACT2_CANCEL")->Widget())->click();
+  PumpEvents();
+  EXPECT_EQ(CurrentProgressWindow(), nullptr);
+  SetProgressText("x");  // no window: nothing happens
+  EndProgress();
+  EXPECT_EQ(zafWindowManager->Count(), 1u);
+  SetPumpEventsHook(nullptr);
+}
+
+TEST_F(ShellWindowsTest, QuestionAnswersYesOnlyForTheYesButton) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  WindowedMessageUi ui;
+  for (const char* button : {"WARNING_YES", "WARNING_NO"}) {
+    std::string seenText;
+    QTimer::singleShot(0, [&] {
+      ZafWindow* dlg = zafWindowManager->GetObject("WARNING_DLG");
+      ASSERT_TRUE(dlg);
+      seenText = dlg->GetObject("MSG_TEXT")->Text();
+      qobject_cast<QPushButton*>(dlg->GetObject(button)->Widget())->click();
+    });
+    int answer = ui.Question("Note", "Radera 100%?", false);
+    EXPECT_EQ(answer, std::string(button) == "WARNING_YES" ? -2999 : -2998);
+    EXPECT_EQ(seenText, "Radera 100%?");
+  }
+}
+
+TEST_F(ShellWindowsTest, HelpWithoutAFileSaysSoOnce) {
+  ResetHelpState();
+  std::vector<std::string> opened;
+  SetHelpOpener([&](const std::string& p) {
+    opened.push_back(p);
+    return true;
+  });
+  ShowHelp();
+  ShowHelp();
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, LangText(665));
+  EXPECT_EQ(messages_.shown[0].title, LangText(666));
+  EXPECT_TRUE(opened.empty());
+
+  ResetHelpState();
+  testsupport::WriteFile(dirs_.Home() + "/FluvianHelp.html", "<html></html>");
+  ShowHelp();
+  ShowHelp();
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  SetHelpOpener(nullptr);
+  ResetHelpState();
+}
+
+ZafEventType CountCalls(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {
+  if (ccode == N_SELECT) o->SetValue(o->Value() + 1);
+  return 0;
+}
+
+TEST_F(ShellWindowsTest, SelectableListTellsExactlyTheItemsWhoseSelectionChanged) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* list = new SelectableVtList(1, 1, 30, 8, true);
+  w->Add(list);
+  for (int i = 0; i < 5; ++i) {
+    auto* item = new ListButton(0, 0, 30, 1, "rad " + std::to_string(i));
+    item->SetUserFunction(CountCalls);
+    list->Add(item);
+  }
+  auto calls = [&] {
+    std::vector<int> v;
+    for (int i = 0; i < 5; ++i) v.push_back(list->Row(i)->Value());
+    return v;
+  };
+  list->SelectRows({0, 2, 3});
+  EXPECT_EQ(calls(), (std::vector<int>{1, 0, 1, 1, 0}));
+  list->SelectRows({0, 3});
+  EXPECT_EQ(calls(), (std::vector<int>{1, 0, 2, 1, 0}));
+  EXPECT_FALSE(list->Row(2)->Selected());
+  EXPECT_TRUE(list->Row(3)->Selected());
+}
+
+TEST_F(ShellWindowsTest, EnterOnASelectableListWithoutACurrentItemDoesNothing) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* list = new SelectableVtList(1, 1, 30, 8);
+  w->Add(list);
+  list->Event(ZafEvent(L_SELECT));
+  Drain();
+  EXPECT_TRUE(w->seen.empty());
+  auto* item = new ListButton(0, 0, 30, 1, "site", EV_SITE_OPEN);
+  list->Add(item);
+  list->SetCurrentIndex(0);
+  list->Event(ZafEvent(L_SELECT));
+  Drain();
+  EXPECT_EQ(w->seen, std::vector<int>{EV_SITE_OPEN});
+}
+
+TEST_F(ShellWindowsTest, ListButtonRowsUseTheHighlightColoursOnlyForTheCurrentRow) {
+  HighlightColorId = zafDisplay->ColorRequest(254, 0, 0, 128);
+  HighlightTextColorId = zafDisplay->ColorRequest(254, 255, 255, 255);
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* list = new SelectableVtList(0, 0, 30, 6);
+  w->Add(list);
+  for (int i = 0; i < 3; ++i) list->Add(new ListButton(0, 0, 30, 1, "rad"));
+  list->SetCurrentIndex(1);
+  w->Widget()->resize(400, 300);
+  auto* view = qobject_cast<QListView*>(list->Widget());
+  QImage image = view->viewport()->grab().toImage();
+  QRect row0 = view->visualRect(view->model()->index(0, 0));
+  QRect row1 = view->visualRect(view->model()->index(1, 0));
+  EXPECT_EQ(image.pixelColor(row0.right() - 2, row0.center().y()), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(row1.right() - 2, row1.center().y()), QColor(0, 0, 128));
+}
+
+TEST_F(ShellWindowsTest, GroupFramesAreDrawnBetweenTheirAnchors) {
+  auto storage = ZafStorage::FromText(
+      "ZafWindow FRAMED {\n size = 30 10\n ZafButton UL1_BTN { at = 2 2\n size = 1 1\n hidden }\n"
+      " ZafButton LR1_BTN { at = 20 6\n size = 1 1\n hidden }\n}\n");
+  ZafPersistence persistence(storage.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
+  ZafPersistence* saved = AppPersistence;
+  AppPersistence = &persistence;
+  struct Framed : FormWindow {
+    Framed() : FormWindow("FRAMED") {}
+    ZafEventType Draw(const ZafEventStruct&, ZafEventType) override { return DrawGroupFrames(1); }
+  } framed;
+  AppPersistence = saved;
+  QImage image = framed.Client()->grab().toImage();
+  int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
+  EXPECT_EQ(image.pixelColor(2 * cw, 2 * ch), QColor(0x80, 0x80, 0x80));
+  EXPECT_EQ(image.pixelColor(20 * cw, 6 * ch), QColor(0x80, 0x80, 0x80));
+  EXPECT_EQ(image.pixelColor(10 * cw, 2 * ch + 1), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(10 * cw, 6 * ch + 1), QColor(Qt::white));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
+  struct Keyed : FormWindow {
+    Keyed() : FormWindow("ACT2_WIN") {
+      SetKeyBindings({{VK_ESCAPE, 0, EV_CANCEL}, {VK_F1 + 1, 0, EV_OK}, {'1', KEY_ALT, 10005}});
+    }
+    ZafEventType Event(const ZafEventStruct& e) override {
+      if (e.type >= 10000) {
+        seen.push_back(e.type);
+        return e.type;
+      }
+      return FormWindow::Event(e);
+    }
+    std::vector<int> seen;
+  };
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  auto* w = new Keyed;
+  EXPECT_EQ(w->Owner(), MainWin());
+  zafWindowManager->Add(w);
+  auto key = [&](int vk, int modifiers) {
+    ZafEventStruct e = ZafEvent(E_KEY);
+    e.key = vk;
+    e.modifiers = modifiers;
+    e.target = w->Serial();
+    zafEventManager->Put(e);
+  };
+  key(VK_F1 + 1, 0);
+  Drain();
+  EXPECT_TRUE(w->seen.empty());
+  LaptopKeysActive = true;
+  key(VK_F1 + 1, 0);
+  key('1', 0);  // without Alt: no binding
+  key('1', KEY_ALT);
+  key(VK_ESCAPE, 0);
+  Drain();
+  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, EV_CANCEL}));
+}
+
+ZafEventType Toggled(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {
+  if (ccode == N_SELECT) o->SetValue(o->Selected() ? 1 : 2);
+  return 0;
+}
+
+TEST_F(ShellWindowsTest, CheckAndRadioButtonsKeepTheirSelectedState) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* check = new ZafButton(1, 1, 10, 1, "Visa", BTN_CHECK);
+  check->SetUserFunction(Toggled);
+  auto* a = new ZafButton(1, 2, 10, 1, "COM 1", BTN_RADIO);
+  auto* b = new ZafButton(1, 3, 10, 1, "COM 2", BTN_RADIO);
+  w->Add(check);
+  w->Add(a);
+  w->Add(b);
+  qobject_cast<QAbstractButton*>(check->Widget())->click();
+  EXPECT_TRUE(check->Selected());
+  EXPECT_EQ(check->Value(), 1);
+  qobject_cast<QAbstractButton*>(check->Widget())->click();
+  EXPECT_FALSE(check->Selected());
+  EXPECT_EQ(check->Value(), 2);
+  a->SetSelected(true);
+  qobject_cast<QAbstractButton*>(b->Widget())->click();
+  EXPECT_TRUE(b->Selected());
+  EXPECT_FALSE(qobject_cast<QAbstractButton*>(a->Widget())->isChecked());
+  EXPECT_FALSE(a->Selected());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <QAction>
+#include <QTimer>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/tests/ShellTestSupport.h"
+#include "platform/system/Files.h"
+#include "platform/system/Settings.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() { KitTestApp(); }
+  void SetUp() override {
+    ProgramSettings = ProgramSettingsRecord{};
+    SetZafErrorReporter(
+        [this](const std::string& title, const std::string& text) { errors.push_back(title + ": " + text); });
+  }
+  void TearDown() override { SetZafErrorReporter(nullptr); }
+
+  int RunMain(const StartupServices& services) {
+    int argc = 1;
+    char name[] = "fluvian";
+    char* argv[] = {name, nullptr};
+    ZafApplication app(argc, argv);
+    app.argv[0] = dirs.Home() + "/fluvian";
+    StartupServices s = services;
+    s.messageUi = &messages;
+    return Main(app, s);
+  }
+  void InstallLayouts() {
+    testsupport::WriteFile(dirs.Home() + "/ui.znc", testsupport::ReadFile(AssembledLayoutPath()));
+  }
+  std::string BaDat() { return testsupport::ReadFile(dirs.Home() + "/ba.dat"); }
+
+  testsupport::TestDirs dirs;
+  RecordingMessageUi messages;
+  std::vector<std::string> errors;
+};
+
+TEST_F(StartupTest, WithoutLayoutsTheErrorShowsAndNoSettingsAreWritten) {
+  StartupServices services;
+  bool loaded = false;
+  services.loadUserChannelNames = [&] { loaded = true; };
+  EXPECT_EQ(RunMain(services), -1);
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: ui.znc could not be found."});
+  EXPECT_FALSE(platform::FileExists(dirs.Home() + "/ba.dat"));
+  EXPECT_FALSE(loaded);
+}
+
+TEST_F(StartupTest, ClosingTheMainWindowEndsCleanlyAndRewritesBaDat) {
+  InstallLayouts();
+  platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 0);
+  testsupport::WriteFile(
+      dirs.Home() + "/ba.dat",
+      "BA,J\n19200\n0\n0\n.\nNOFILE\n2\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n0\n0\n0\n0\n0\n0\n12");
+  std::vector<std::string> steps;
+  StartupServices services;
+  services.initDataDirectories = [&](const std::string& path) {
+    steps.push_back("dirs " + path);
+    EXPECT_TRUE(MainWin());  // the status line needs the main window
+    ShowDataDirStatus("/data");
+  };
+  services.loadUserChannelNames = [&] {
+    steps.push_back("names");
+    EXPECT_EQ(MainWin()->GetObject("MAIN_STATUS_VER")->Text(), std::string(LangText(790)) + ": /data");
+    EXPECT_FALSE(static_cast<MainWindow*>(MainWin())->ToolBarShown());  // the saved settings
+    zafEventManager->Put(ZafEvent(S_CLOSE));
+  };
+  services.freeUserChannelNames = [&] { steps.push_back("free"); };
+  EXPECT_EQ(RunMain(services), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"dirs " + dirs.Home() + "/fluvian", "names", "free"}));
+  // ba.dat rewritten in its own form (the last line gets its line end).
+  EXPECT_TRUE(testsupport::SameBytes(FormatBaDat(ProgramSettings), BaDat()));
+  EXPECT_EQ(BaDat().back(), '\n');
+  // The reminder showed and its count went up.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, LangText(LANG_REORG_REMINDER));
+  EXPECT_EQ(platform::SettingsStore::ReadDword(platform::kFluvianKey, "PXRTA Warn Count").value_or(0), 1u);
+}
+
+TEST_F(StartupTest, TheQuitMenuEntryEndsTheProgramThroughTheExitEvent) {
+  InstallLayouts();
+  platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
+  int quitRequests = 0;
+  StartupServices services;
+  services.loadUserChannelNames = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* quit = static_cast<ZafPopUpItem*>(MainWin()->GetObject("MAIN_QUIT"));
+      ASSERT_TRUE(quit);
+      ASSERT_EQ(quit->UserFunction(), &sendQuitMsg);
+      quit->Action()->trigger();
+      ZafEventStruct e;
+      ASSERT_EQ(zafEventManager->Get(e, Q_NO_WAIT), EV_QUIT_REQUEST);
+      quitRequests++;
+      zafEventManager->Put(e, Q_BEGIN);
+    });
+  };
+  EXPECT_EQ(RunMain(services), 0);
+  EXPECT_EQ(quitRequests, 1);
+  EXPECT_TRUE(messages.shown.empty());  // no reminder once reorganized
+  EXPECT_TRUE(platform::FileExists(dirs.Home() + "/ba.dat"));
+}
+
+TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
+  InstallLayouts();
+  const std::string saved =
+      "BA,J\n9600\n1\n0\n.\nNOFILE\n3\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n1\n0\n0\n0\n0\n0\n12";
+  testsupport::WriteFile(dirs.Home() + "/ba.dat", saved);
+  bool freed = false;
+  StartupServices services;
+  services.initDataDirectories = [](const std::string&) { throw std::runtime_error("disk gone"); };
+  services.freeUserChannelNames = [&] { freed = true; };
+  EXPECT_EQ(RunMain(services), -1);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, LangText(LANG_ABNORMAL_END));
+  EXPECT_EQ(messages.shown.back().title, LangText(LANG_NOTE));
+  EXPECT_TRUE(testsupport::SameBytes(saved, BaDat()));
+  EXPECT_FALSE(freed);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+# Joins the window layouts (*.zui, sorted) and the bitmaps (bitmaps/*.xpm, each as a
+# "bitmap NAME" block named after its file) into one layout file.
+file(GLOB layouts ${LAYOUT_DIR}/*.zui)
+file(GLOB bitmaps ${LAYOUT_DIR}/bitmaps/*.xpm)
+list(SORT layouts)
+list(SORT bitmaps)
+set(text "# ui.znc: assembled at build time from the window layouts and bitmaps\n")
+foreach(f ${layouts})
+  file(READ ${f} body)
+  string(APPEND text "\n${body}")
+endforeach()
+foreach(f ${bitmaps})
+  get_filename_component(name ${f} NAME_WE)
+  file(READ ${f} body)
+  string(APPEND text "\nbitmap ${name}\n${body}end\n")
+endforeach()
+file(WRITE ${OUTPUT}.tmp "${text}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
