@@ -32,35 +32,46 @@ bool UsablePassword(const std::string& text) {
   return true;
 }
 
-bool ParsePermutation(const std::string& text, std::array<int, 8>& out) {
-  if (text.size() != 8) return false;
-  bool seen[8] = {};
-  for (size_t i = 0; i < 8; ++i) {
-    int d = text[i] - '0';
-    if (d < 0 || d > 7 || seen[d]) return false;
-    seen[d] = true;
-    out[i] = d;
+// Eight whole numbers within [lo, hi]: comma-separated, or eight digits without
+// separators. The instrument simulator reads the same settings the same way.
+bool ParseEight(const std::string& text, int lo, int hi, std::array<int, 8>& out) {
+  std::array<int, 8> v{};
+  if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos) {
+    for (size_t i = 0; i < 8; ++i) v[i] = text[i] - '0';
+  } else {
+    size_t pos = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      const size_t comma = text.find(',', pos);
+      const bool last = i == 7;
+      if (last != (comma == std::string::npos)) return false;
+      const std::string item = text.substr(pos, last ? std::string::npos : comma - pos);
+      if (item.empty()) return false;
+      char* end = nullptr;
+      const long n = std::strtol(item.c_str(), &end, 10);
+      if (*end != '\0' || n < lo || n > hi) return false;
+      v[i] = int(n);
+      pos = comma + 1;
+    }
   }
+  for (int n : v)
+    if (n < lo || n > hi) return false;
+  out = v;
   return true;
 }
 
-bool ParseOffsets(const std::string& text, std::array<int, 8>& out) {
-  const char* p = text.c_str();
-  for (size_t i = 0; i < 8; ++i) {
-    char* end = nullptr;
-    long v = std::strtol(p, &end, 10);
-    if (end == p || v < -255 || v > 255) return false;
-    out[i] = int(v);
-    while (*end == ' ') ++end;
-    if (i < 7) {
-      if (*end != ',') return false;
-      p = end + 1;
-    } else if (*end != '\0') {
-      return false;
-    }
+bool ParsePermutation(const std::string& text, std::array<int, 8>& out) {
+  std::array<int, 8> v{};
+  if (!ParseEight(text, 0, 7, v)) return false;
+  bool seen[8] = {};
+  for (int n : v) {
+    if (seen[n]) return false;
+    seen[n] = true;
   }
+  out = v;
   return true;
 }
+
+bool ParseOffsets(const std::string& text, std::array<int, 8>& out) { return ParseEight(text, -32, 32, out); }
 
 }  // namespace
 

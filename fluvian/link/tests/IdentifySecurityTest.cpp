@@ -185,12 +185,33 @@ TEST_F(SecuredInstrument, PasswordIsDecodedWithTheTransferFormSettings) {
   EXPECT_EQ(plain, SecuritySession::DecodePassword(sent));
 }
 
-TEST_F(SecuredInstrument, MalformedTransferFormSettingsGiveTheShippedForm) {
-  platform::SettingsStore::WriteString(kSecurityKey, kPasswordPermutationValue, "01234566");
-  platform::SettingsStore::WriteString(kSecurityKey, kPasswordOffsetsValue, "1,2,3");
-  PasswordTransform t = LoadPasswordTransform();
-  EXPECT_EQ((std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}), t.permutation);
-  EXPECT_EQ((std::array<int, 8>{}), t.offsets);
+TEST_F(SecuredInstrument, TransferFormSettingsOutsideTheirFormReadAsShipped) {
+  using Eight = std::array<int, 8>;
+  const Eight identity{0, 1, 2, 3, 4, 5, 6, 7};
+  const Eight reversed{7, 6, 5, 4, 3, 2, 1, 0};
+  const Eight zeros{};
+  struct Case {
+    const char* permutation;
+    const char* offsets;
+    Eight wantPermutation;
+    Eight wantOffsets;
+  };
+  const Case cases[] = {
+      {"76543210", "1,2,3,4,5,6,7,8", reversed, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"7,6,5,4,3,2,1,0", "-32,0,0,0,0,0,0,32", reversed, {-32, 0, 0, 0, 0, 0, 0, 32}},
+      {"01234566", "0,0,0,0,0,0,0,33", identity, zeros},  // a repeated position; an amount too large
+      {"0123456", "1,2,3", identity, zeros},
+      {"01234568", "1,2,3,4,5,6,7,8,9", identity, zeros},
+      {"", "1,,3,4,5,6,7,8", identity, zeros},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.permutation);
+    platform::SettingsStore::WriteString(kSecurityKey, kPasswordPermutationValue, c.permutation);
+    platform::SettingsStore::WriteString(kSecurityKey, kPasswordOffsetsValue, c.offsets);
+    PasswordTransform t = LoadPasswordTransform();
+    EXPECT_EQ(c.wantPermutation, t.permutation);
+    EXPECT_EQ(c.wantOffsets, t.offsets);
+  }
 }
 
 TEST_F(SecuredInstrument, MalformedRepliesGive59) {
