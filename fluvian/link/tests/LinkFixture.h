@@ -188,7 +188,11 @@ protected:
     ProgramSettings.numMsgRetry = 3;
     ProgramSettings.ioLogEnabled = 0;
   }
+  // The link closes while the test's peer is still whole (the hang-up reaches it).
+  void TearDown() override { ClosePort(); }
   ~LinkFixture() override {
+    peer.onLine = nullptr;
+    peer.onStep = nullptr;
     ClosePort();
     SetLinkUi(nullptr);
     platform::SetComDeviceOpener({});
