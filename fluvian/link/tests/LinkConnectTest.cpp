@@ -31,7 +31,8 @@ protected:
       if (dialAnswer.rfind("CONNECT", 0) == 0) pair.SetDrivenLine(1, platform::kLineCd, true);
       return;
     }
-    if (line.rfind("AT", 0) == 0 && !silent) peer.Send(line + "\r\r\n" + ack + "\r\n");
+    if (line.rfind("AT", 0) == 0 && !silent)
+      peer.Send(line + "\r\r\n" + (line == refused ? std::string("ERROR") : ack) + "\r\n");
   }
 
   int Open(const std::string& number = "5551234", int baud = 9600) {
@@ -41,6 +42,7 @@ protected:
   std::string ack = "OK";
   std::string dialAnswer = "CONNECT 9600";
   bool silent = false;
+  std::string refused;  // the command line answered "ERROR"
   int hangUps = 0;
   uint32_t dialBaud = 0;
   uint32_t dialTick = 0;
@@ -113,6 +115,18 @@ TEST_F(ModemLink, SilentModemGives54) {
   silent = true;
   EXPECT_EQ(RC_MODEM_SETUP_FAILED, Open());
   EXPECT_EQ(nullptr, CurrentLink);
+  EXPECT_EQ(0, peer.Count("ATE1V1"));
+}
+
+TEST_F(ModemLink, OnlyAWholeOkOrZeroLineAcknowledges) {
+  // The echo of the refused init line holds zeros; it is no acknowledgement.
+  refused = "AT&FS7=90S37=9S11=50E1V1";
+  EXPECT_EQ(RC_MODEM_SETUP_FAILED, Open());
+  EXPECT_EQ(0, peer.Count("ATN1"));
+  refused.clear();
+  peer.lines.clear();
+  ack = "OK NOW";
+  EXPECT_EQ(RC_MODEM_SETUP_FAILED, Open());
   EXPECT_EQ(0, peer.Count("ATE1V1"));
 }
 
