@@ -122,6 +122,38 @@ TEST_F(DataTransferUnit, InvalidChallFallsBackToAllAndTheFileReadsBack) {
   EXPECT_EQ(1, ui.gaugeEnables);
 }
 
+TEST_F(DataTransferUnit, AcceptedChallKeepsEventsAndStatusAndTakesTheTrailingBlock) {
+  OpenDirect();
+  Answer([this](const std::string& cmd) {
+    if (cmd != "?CHALL") return Reply(cmd);
+    peer.StartXmodemSend(level, [this] {
+      peer.Send(Lines({"DONE"}));
+      peer.StartXmodemSend(flow, [this] {
+        peer.Send(Lines({"DONE"}));
+        peer.StartXmodemSend(std::string(2048, 't'));
+      });
+    });
+    return Lines({"CURR:", "#3Battery 12.1 V", "EVENTS:", "05/20/26 09:00 POWER ON", "FAMEM:", "DONE", "PGM:",
+                  "UNIT REPORT", "S/N: 4711-A", "SITE ID 0042", "SAMP:", "TALLY:", "DATA:"}) +
+           ChannelLines(firstPoints) + Lines({"DONE"});
+  });
+  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  EXPECT_EQ((std::vector<std::string>{"?MEM", "?CHALL"}), peer.lines);
+  EXPECT_EQ(4, peer.blocksSent);  // one block per channel and the two of the trailing block
+  SiteFile site;
+  ASSERT_TRUE(site.Load(dataDir + "/05201045.471"));
+  EventList events;
+  ASSERT_TRUE(site.GetEvents(events));
+  EXPECT_TRUE(events.Contains("05/20/26 09:00 POWER ON"));
+  StatusList status;
+  ASSERT_TRUE(site.GetStatus(status));
+  EXPECT_TRUE(status.Contains("#3Battery 12.1 V"));
+  ChannelList channels;
+  ASSERT_TRUE(site.GetChannels(channels));
+  ASSERT_EQ(2u, channels.Count());
+  EXPECT_EQ((std::vector<float>{10.f, 12.5f, 15.f, 17.5f}), channels.At(1)->values);
+}
+
 TEST_F(DataTransferUnit, ASecondDownloadOfTheCellTakesTheNextFreeName) {
   OpenDirect();
   ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
