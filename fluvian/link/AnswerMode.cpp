@@ -1,13 +1,13 @@
 // Answer mode: the PC plays a reporting base unit for instruments that call in.
+#include <cstdio>
+#include <cstring>
+
 #include "fluvian/link/CallInReport.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -35,11 +35,8 @@ int InstrumentLink::StartAnswerMode(uint32_t baud, int seconds) {
     bool prefix;
   };
   const Step steps[] = {
-      {"AT&F", "&F", true},
-      {"ATE1V1", "E1V1", true},
-      {initLine.c_str(), initLine.c_str(), false},
-      {waitLine, waitLine, false},
-      {"ATS0=1", "S0=1", true},
+      {"AT&F", "&F", true},        {"ATE1V1", "E1V1", true}, {initLine.c_str(), initLine.c_str(), false},
+      {waitLine, waitLine, false}, {"ATS0=1", "S0=1", true},
   };
   for (const Step& s : steps)
     if (int rc = ModemSetupCommand(s.shown, s.sent, s.prefix, true, false); rc != 0) return rc;

@@ -1,12 +1,12 @@
 #include "fluvian/link/Identify.h"
 
+#include <algorithm>
+
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/ProgramSettings.h"
-
-#include <algorithm>
 
 namespace {
 

@@ -1,18 +1,17 @@
 #include "fluvian/link/InstrumentLink.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/system/Clock.h"
-
-#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
-
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 
 InstrumentLink* CurrentLink = nullptr;
 
@@ -66,11 +65,11 @@ bool Contains(const char* text, const char* key) { return std::strstr(text, key)
 // While the modem hangs up, a pending cancel must not cut the hang-up string short:
 // the line would stay open.
 class HangUpGuard {
-public:
+ public:
   explicit HangUpGuard(LinkPort& port) : port_(port) { port_.SetQuiet(true); }
   ~HangUpGuard() { port_.SetQuiet(false); }
 
-private:
+ private:
   LinkPort& port_;
 };
 
@@ -142,7 +141,8 @@ bool InstrumentLink::SetModemStrings(const std::string& init, const std::string&
 int InstrumentLink::AwaitModemAck(bool testPartial) {
   std::string echo = CommandBuffer();
   const std::string& suffix = modemDescription_.suffix;
-  if (!suffix.empty() && echo.size() >= suffix.size() && echo.compare(echo.size() - suffix.size(), suffix.size(), suffix) == 0)
+  if (!suffix.empty() && echo.size() >= suffix.size() &&
+      echo.compare(echo.size() - suffix.size(), suffix.size(), suffix) == 0)
     echo.resize(echo.size() - suffix.size());
   char line[41];
   int reads = 0;

@@ -3,12 +3,12 @@
 // the instrument or to a Hayes modem that dials it, the command layer that sends "?"
 // commands and collects their replies, the bulk transfers, and answer mode for
 // instruments that call in. At most one link exists; CurrentLink points to it.
-#include "fluvian/link/CPP_ALL/COMLINK/HayesModem.h"
-#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "fluvian/link/CPP_ALL/COMLINK/HayesModem.h"
+#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
 
 struct CallInReport;
 
@@ -21,7 +21,7 @@ constexpr size_t kReplyTextMax = 34999;
 
 // The link's serial port: its idle step serves the GUI and notices the user's cancel.
 class LinkPort : public Win32SerialPort {
-public:
+ public:
   explicit LinkPort(uint32_t portIndex);
   // 0, or -1 once the user cancelled (Esc or the busy window's cancel).
   int Idle() override;
@@ -33,13 +33,13 @@ public:
   // must go out whole).
   void SetQuiet(bool quiet) { quiet_ = quiet; }
 
-private:
+ private:
   uint32_t userAbort_ = 0;
   bool quiet_ = false;
 };
 
 class InstrumentLink final : public HayesModem {
-public:
+ public:
   InstrumentLink(uint32_t portIndex, uint32_t baud);
   ~InstrumentLink();
   InstrumentLink(const InstrumentLink&) = delete;
@@ -92,7 +92,7 @@ public:
   // A failed transfer's code as a result code; the user's cancel gives 43.
   int MapTransferResult(int transferCode) const;
 
-private:
+ private:
   // Reads modem answers for the acknowledgement of the command just sent ("OK" or "0"
   // as a whole line; the echo and blank lines do not count). 1 acknowledged, 0 not, or
   // a negative code when the read failed.

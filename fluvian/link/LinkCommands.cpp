@@ -1,4 +1,9 @@
 // The command layer: "?" commands out, reply lines in, with retries and one result code.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
@@ -6,11 +11,6 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/system/Files.h"
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 

@@ -1,5 +1,10 @@
 // Bulk transfers of the link: the program upload, the cell selection of a data transfer
 // unit and the download of one cell's memory into a new site data file.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
@@ -13,11 +18,6 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
-
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 class LinkUi {
-public:
+ public:
   virtual ~LinkUi() = default;
   // The activity window's list and gauge.
   virtual void AddActivityLine(const std::string& text) { (void)text; }

@@ -1,13 +1,13 @@
 #include "fluvian/link/SecuritySession.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Settings.h"
-
-#include <cctype>
-#include <cstdlib>
 
 int SecurityLastResult = 0;
 

@@ -4,11 +4,11 @@
 // switching security on and off, and setting a new password. Every operation works on
 // the current link and returns a result code, which it also leaves in
 // SecurityLastResult for the password windows.
-#include "fluvian/link/ReplyDecoders.h"
-
 #include <array>
 #include <functional>
 #include <string>
+
+#include "fluvian/link/ReplyDecoders.h"
 
 enum SecurityState : int {
   SECURITY_SECURED = 10401,
@@ -33,7 +33,7 @@ struct PasswordTransform {
 PasswordTransform LoadPasswordTransform();
 
 class SecuritySession {
-public:
+ public:
   // The session always works on CurrentLink and never opens or closes a port.
   explicit SecuritySession(bool linkBorrowed = true);
   virtual ~SecuritySession();
@@ -57,7 +57,7 @@ public:
   // The text the user typed in a password window.
   std::string typedPassword;
 
-protected:
+ protected:
   int Done(int result);
 
   ReplyBuffer reply;
@@ -72,7 +72,7 @@ protected:
 // return). A failure to switch it back on goes to the report function (by default the
 // error message window).
 class SecurityOffScope {
-public:
+ public:
   explicit SecurityOffScope(SecuritySession& session, std::function<void(int)> reportFailure = {});
   ~SecurityOffScope();
   SecurityOffScope(const SecurityOffScope&) = delete;
@@ -86,7 +86,7 @@ public:
   int Restore();
   bool IsOff() const { return off_; }
 
-private:
+ private:
   SecuritySession& session_;
   std::function<void(int)> report_;
   bool off_ = false;

@@ -8,7 +8,7 @@ using namespace linktest;
 namespace {
 
 class AnswerMode : public LinkFixture {
-protected:
+ protected:
   AnswerMode() {
     pair.SetDrivenLines(1, platform::kLineCts | platform::kLineDsr);
     peer.onLine = [this](const std::string& line) {
@@ -51,11 +51,11 @@ TEST_F(AnswerMode, StartSetsUpTheModemToAnswer) {
     ui.lines.clear();
     EXPECT_EQ(0, CurrentLink->StartAnswerMode(c.baud, 45));
     EXPECT_EQ(c.line, pair.LineHistory(0).back().baud);
-    const std::vector<std::string> sent = {"ATZ",    "AT&FS7=90S37=9S11=50", "AT&F", "ATE1V1", "AT&FS7=90S37=9S11=50",
-                                           "ATS7=45", "ATS0=1"};
+    const std::vector<std::string> sent = {
+        "ATZ", "AT&FS7=90S37=9S11=50", "AT&F", "ATE1V1", "AT&FS7=90S37=9S11=50", "ATS7=45", "ATS0=1"};
     EXPECT_EQ(sent, peer.lines);
-    const std::vector<std::string> shown = {"AT&F", "OK", "ATE1V1", "OK", "AT&FS7=90S37=9S11=50", "OK",
-                                            "ATS7=45", "OK", "ATS0=1", "OK"};
+    const std::vector<std::string> shown = {"AT&F", "OK",      "ATE1V1", "OK",     "AT&FS7=90S37=9S11=50",
+                                            "OK",   "ATS7=45", "OK",     "ATS0=1", "OK"};
     EXPECT_EQ(shown, ui.lines);
   }
 }

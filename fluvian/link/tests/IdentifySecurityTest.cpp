@@ -23,10 +23,18 @@ TEST_F(Identification, EveryModelByItsNameInTheModelField) {
     LoggerType type;
   };
   const Case cases[] = {
-      {"Q1A FLOW METER", LOGGER_Q1A}, {"Q1D", LOGGER_Q1D},          {"Q2A SAMPLER", LOGGER_Q2A},
-      {"Q2B", LOGGER_Q2B},            {"Q3A", LOGGER_Q3A},          {"Q4A", LOGGER_Q4A},
-      {"Q5A", LOGGER_Q5A},            {"MODEL Q6A", LOGGER_Q6A},    {"Q9A", LOGGER_Q9A},
-      {"Q6A/Q9A", LOGGER_Q9A},        {"Q1A+Q1D", LOGGER_Q1D},      {"Q2B Q2A", LOGGER_Q2A},
+      {"Q1A FLOW METER", LOGGER_Q1A},
+      {"Q1D", LOGGER_Q1D},
+      {"Q2A SAMPLER", LOGGER_Q2A},
+      {"Q2B", LOGGER_Q2B},
+      {"Q3A", LOGGER_Q3A},
+      {"Q4A", LOGGER_Q4A},
+      {"Q5A", LOGGER_Q5A},
+      {"MODEL Q6A", LOGGER_Q6A},
+      {"Q9A", LOGGER_Q9A},
+      {"Q6A/Q9A", LOGGER_Q9A},
+      {"Q1A+Q1D", LOGGER_Q1D},
+      {"Q2B Q2A", LOGGER_Q2A},
   };
   OpenDirect();
   for (const Case& c : cases) {
@@ -95,7 +103,7 @@ TEST_F(Identification, DataTransferUnits) {
 // An instrument with password security: it answers "?WHO" with its status flags, hands
 // out its password in transfer form, and keeps its flag and password as told.
 class SecuredInstrument : public LinkFixture {
-protected:
+ protected:
   SecuredInstrument() {
     Answer([this](const std::string& cmd) { return Reply(cmd); });
   }
@@ -154,11 +162,9 @@ TEST_F(SecuredInstrument, StateFromTheStatusField) {
     int state;
   };
   const Case cases[] = {
-      {"000000000", SECURITY_UNSECURED},
-      {"00000000", SECURITY_NOT_SUPPORTED},
-      {"0000000000", SECURITY_UNSECURED},
-      {"         1", SECURITY_SECURED},  // blanks read as '0'
-      {"00000000012", SECURITY_SECURED},  // only the tenth flag counts
+      {"000000000", SECURITY_UNSECURED},  {"00000000", SECURITY_NOT_SUPPORTED},
+      {"0000000000", SECURITY_UNSECURED}, {"         1", SECURITY_SECURED},  // blanks read as '0'
+      {"00000000012", SECURITY_SECURED},                                     // only the tenth flag counts
   };
   OpenDirect();
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The command layer against scripted instruments on the fake port, in virtual time.
+#include <dirent.h>
+
 #include "LinkFixture.h"
 #include "fluvian/shell/ErrorCodes.h"
-
-#include <dirent.h>
 
 using namespace linktest;
 

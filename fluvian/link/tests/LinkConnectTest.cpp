@@ -8,7 +8,7 @@ using namespace linktest;
 namespace {
 
 class ModemLink : public LinkFixture {
-protected:
+ protected:
   ModemLink() {
     // Carrier comes with "CONNECT" and goes with the hang-up.
     pair.SetDrivenLines(1, platform::kLineCts | platform::kLineDsr);
@@ -58,9 +58,15 @@ TEST_F(ModemLink, ConnectSendsTheSetUpLinesInOrderEachFollowedByASecondOfSilence
     ASSERT_NE(nullptr, CurrentLink);
     EXPECT_TRUE(CurrentLink->Online());
     EXPECT_EQ(1, CurrentLink->IsConnected());
-    const std::vector<std::string> expected = {
-        "ATZ", "AT&FS7=90S37=9S11=50E1V1", "AT&F", "ATE1V1", "AT&FS7=90S37=9S11=50E1V1", "ATN1", "ATS37=0",
-        "ATS7=60", "ATDT5551234"};
+    const std::vector<std::string> expected = {"ATZ",
+                                               "AT&FS7=90S37=9S11=50E1V1",
+                                               "AT&F",
+                                               "ATE1V1",
+                                               "AT&FS7=90S37=9S11=50E1V1",
+                                               "ATN1",
+                                               "ATS37=0",
+                                               "ATS7=60",
+                                               "ATDT5551234"};
     EXPECT_EQ(expected, peer.lines);
     for (size_t i = 0; i + 1 < peer.lineTicks.size(); ++i) EXPECT_GE(peer.lineTicks[i + 1] - peer.lineTicks[i], 1000u);
     ClosePort();
@@ -72,9 +78,9 @@ TEST_F(ModemLink, ConnectSendsTheSetUpLinesInOrderEachFollowedByASecondOfSilence
 
 TEST_F(ModemLink, ActivityLinesShowEachCommandAndItsAcknowledgement) {
   ASSERT_EQ(0, Open());
-  const std::vector<std::string> expected = {"AT&F", "OK",   "ATE1V1",  "OK", "AT&FS7=90S37=9S11=50E1V1", "OK",
-                                             "ATN1", "OK",   "ATS37=0", "OK", "ATS7=60",                  "OK",
-                                             "ATDT5551234", "OK"};
+  const std::vector<std::string> expected = {"AT&F",    "OK",   "ATE1V1",      "OK",      "AT&FS7=90S37=9S11=50E1V1",
+                                             "OK",      "ATN1", "OK",          "ATS37=0", "OK",
+                                             "ATS7=60", "OK",   "ATDT5551234", "OK"};
   EXPECT_EQ(expected, ui.lines);
 }
 

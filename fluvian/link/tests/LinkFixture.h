@@ -2,6 +2,13 @@
 // The link's test bench: COM1 is end 0 of a fake port pair on a virtual clock, and a
 // scripted peer (an instrument, a modem or a data transfer unit) answers on end 1 each
 // time the link waits. Nothing waits in real time.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
@@ -10,18 +17,11 @@
 #include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <functional>
-#include <string>
-#include <vector>
-
 namespace linktest {
 
 // Records what the link shows and lets a test press Esc.
 class RecordingLinkUi : public LinkUi {
-public:
+ public:
   void AddActivityLine(const std::string& text) override { lines.push_back(text); }
   void SetActivityGauge(int percent) override { gauges.push_back(percent); }
   void EnableActivityGauge() override { ++gaugeEnables; }
@@ -48,7 +48,7 @@ public:
 // The far end: collects the link's lines (up to CR, LF dropped), answers through
 // onLine, delivers timed bytes, and can send or receive an XMODEM stream.
 class ScriptedPeer {
-public:
+ public:
   ScriptedPeer(platform::FakePortPair& pair, platform::VirtualClock& clock) : pair_(pair), clock_(clock) {}
 
   std::function<void(const std::string& line)> onLine;
@@ -128,7 +128,7 @@ public:
     return f;
   }
 
-private:
+ private:
   void SendBlock() {
     int blocks = int((xdata_.size() + 1023) / 1024);
     if (xblock_ > blocks) {
@@ -174,7 +174,7 @@ private:
 };
 
 class LinkFixture : public ::testing::Test {
-protected:
+ protected:
   LinkFixture() {
     platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
       if (index != 0) {

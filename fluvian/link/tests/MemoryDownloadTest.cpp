@@ -1,14 +1,15 @@
 // Memory downloads of the data transfer units and the program upload's refusal, against
 // scripted units in virtual time. The downloaded files are read back as site files.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "LinkFixture.h"
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
-
-#include <algorithm>
-#include <cstring>
-#include <dirent.h>
 
 using namespace linktest;
 
@@ -34,7 +35,7 @@ std::string Floats(std::initializer_list<float> values) {
 // A PDX-II unit whose firmware refuses "?CHALL": the memory comes by "?ALL", then each
 // channel's values by XMODEM, channels separated by a "DONE" line.
 class DataTransferUnit : public LinkFixture {
-protected:
+ protected:
   DataTransferUnit() {
     Answer([this](const std::string& cmd) { return Reply(cmd); });
     level = Floats({1.25f, 1.5f, 1.75f, 2.0f});
@@ -133,8 +134,8 @@ TEST_F(DataTransferUnit, AcceptedChallKeepsEventsAndStatusAndTakesTheTrailingBlo
         peer.StartXmodemSend(std::string(2048, 't'));
       });
     });
-    return Lines({"CURR:", "#3Battery 12.1 V", "EVENTS:", "05/20/26 09:00 POWER ON", "FAMEM:", "DONE", "PGM:",
-                  "UNIT REPORT", "S/N: 4711-A", "SITE ID 0042", "SAMP:", "TALLY:", "DATA:"}) +
+    return Lines({"CURR:", "#3Battery 12.1 V", "EVENTS:", "05/20/26 09:00 POWER ON", "FAMEM:", "DONE",
+                  "PGM:", "UNIT REPORT", "S/N: 4711-A", "SITE ID 0042", "SAMP:", "TALLY:", "DATA:"}) +
            ChannelLines(firstPoints) + Lines({"DONE"});
   });
   ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));

@@ -2,25 +2,25 @@
 // pair: the instrument side answers the version query and the upload request itself,
 // then hands its end of the line to rx. Runs on the real clock; the waits here are for
 // the transfer, never for a time-out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <thread>
+
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <future>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -85,7 +85,7 @@ void Relay(int line, int rx) {
 }
 
 class LrzszUpload : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (!OnPath("socat") || !OnPath("rx")) GTEST_SKIP() << "socat and lrzsz's rx are needed";
     link_ = dirs.Path("link-pty");
