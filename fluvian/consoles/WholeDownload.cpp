@@ -1,0 +1,510 @@
+// The whole-instrument download. Every reply is written to the new file as it arrives;
+// the channel values go from the link straight into the file. The signature is the last
+// thing written, and a run that fails in any way removes its file.
+#include "fluvian/consoles/WholeDownload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "fluvian/link/Identify.h"
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/LinkUi.h"
+#include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "fluvian/sitedata/Units.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+// Language slots.
+constexpr int kTextFetchingData = 275;
+constexpr int kTextUnknownError = 395;
+constexpr int kTextOk = 569;
+constexpr int kTextIdRequested = 582;
+constexpr int kTextSettingsRequested = 583;
+constexpr int kTextEventsRequested = 584;
+constexpr int kTextSamplesRequested = 585;
+constexpr int kTextStatusRequested = 586;
+constexpr int kTextTemplateRequested = 587;
+constexpr int kTextMemoryRequested = 588;
+constexpr int kTextWaitingForReply = 589;
+constexpr int kTextCannotCreateSiteDir = 659;
+constexpr int kTextDownloadException = 709;
+constexpr int kTextPathTooLong = 781;
+constexpr int kTextInvalidDirectory = 782;
+
+constexpr int kCommandTimeoutMs = 30000;
+constexpr int kStatusTimeoutMs = 20000;
+constexpr int kClosingLineTimeoutMs = 10000;
+constexpr uint32_t kCommandPauseMs = 500;
+constexpr uint32_t kBeforeTransferPauseMs = 3000;
+constexpr uint32_t kAfterChannelPauseMs = 1000;
+constexpr int kMaxChannelList = 24;
+constexpr size_t kMaxModelText = 11;
+constexpr int kHeadFlowPairs = 100;
+
+// A failure of the file itself (or anything unforeseen while it is open): the run ends
+// with 28 after the message box.
+struct FileFailure {};
+
+void Pause(uint32_t ms) { platform::CurrentClock().Sleep(ms); }
+
+LinkUi& Ui() { return CurrentLinkUi(); }
+
+void WaitingLine(int slot) {
+  Ui().AddActivityLine(std::string(LangText(slot)) + ", " + LangText(kTextWaitingForReply));
+}
+
+void OkLine() { Ui().AddActivityLine(LangText(kTextOk)); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool DigitsAt(const std::string& text, std::initializer_list<size_t> positions) {
+  for (size_t p : positions)
+    if (p >= text.size() || !IsDigit(text[p])) return false;
+  return true;
+}
+
+int TwoDigits(const std::string& text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+// The decimal number at the start of a text (0 when it does not begin with one).
+long LeadingNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+// "MM/DD/YY hh:mm" into the header's fields; false when the text has another shape.
+bool ParseStamp(const std::string& text, uint16_t& month, uint16_t& day, uint16_t& year, uint16_t& hour,
+                uint16_t& minute) {
+  if (!DigitsAt(text, {0, 1, 3, 4, 6, 7, 9, 10, 12, 13})) return false;
+  month = uint16_t(TwoDigits(text, 0));
+  day = uint16_t(TwoDigits(text, 3));
+  year = uint16_t(TwoDigits(text, 6));
+  hour = uint16_t(TwoDigits(text, 9));
+  minute = uint16_t(TwoDigits(text, 12));
+  return true;
+}
+
+// A set point value: "N..." is off; anything else is on with its number.
+void SetPoint(const std::string& text, uint16_t& on, float& value) {
+  if (!text.empty() && text[0] == 'N') {
+    on = 0;
+    value = 0;
+    return;
+  }
+  on = 1;
+  value = float(std::atof(text.c_str()));
+}
+
+uint16_t UnitFromValue(const std::string& text) {
+  if (!text.empty() && IsDigit(text[0])) return uint16_t(LeadingNumber(text));
+  return UnitCodeFromText(text);
+}
+
+// "head=flow,head=flow,..." into 100 pairs; pairs the text does not hold stay 0.
+void ParseHeadFlowTable(const std::string& text, float heads[kHeadFlowPairs], float flows[kHeadFlowPairs]) {
+  size_t at = 0;
+  for (int i = 0; i < kHeadFlowPairs; ++i) {
+    heads[i] = 0;
+    flows[i] = 0;
+    if (at >= text.size()) continue;
+    size_t equals = text.find('=', at);
+    if (equals == std::string::npos) {
+      at = text.size();
+      continue;
+    }
+    size_t comma = text.find(',', equals + 1);
+    if (comma == std::string::npos) comma = text.size();
+    heads[i] = float(std::atof(text.substr(at, equals - at).c_str()));
+    flows[i] = float(std::atof(text.substr(equals + 1, comma - equals - 1).c_str()));
+    at = comma + 1;
+  }
+}
+
+// One run of the download. `result` keeps the first failure; the file, once claimed, is
+// removed on every way out that is not a complete download.
+class WholeDownload {
+ public:
+  WholeDownload(InstrumentLink& link, int allData) : link_(link), allData_(allData) {}
+  ~WholeDownload() { Discard(); }
+
+  int Run(std::string& path);
+
+ private:
+  int Command(const char* command, int timeoutMs = kCommandTimeoutMs) {
+    return link_.SendCommand(command, timeoutMs, "DONE", true);
+  }
+  const std::string& Reply() const { return link_.ReplyText(); }
+  int Who(int selector, const std::string& reply) { return ParseWhoField(value_, selector, reply); }
+  int Value(int selector, const std::string& reply, int n = 1) { return ParseProgramValue(value_, selector, reply, n); }
+  const std::string& Text() const { return value_.Text(); }
+
+  int Identify();
+  int ClaimFile();
+  int WriteSiteAndTrace();
+  int WriteListings();
+  int WritePrimaryDevice();
+  int WriteStatusAndSoftware();
+  int WriteTemplate();
+  int ReadChannelList();
+  int ReadChannel(int index);
+  void CheckFile() {
+    if (stream_ && stream_->WriteFailed()) throw FileFailure{};
+  }
+  void Discard() {
+    if (stream_) stream_->Close();
+    stream_.reset();
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
+
+  InstrumentLink& link_;
+  int allData_;
+  ReplyBuffer value_;
+  std::string date_, time_, serial_, model_;
+  int year_ = 0;
+  int programVersion_ = -1;
+  std::vector<int> channelTypes_;
+  std::string path_;
+  std::unique_ptr<SiteFileStream> stream_;
+};
+
+int WholeDownload::Identify() {
+  LoggerType type = 0;
+  if (int r = IdentifyLogger(type); r != 0) return r;
+  Pause(kCommandPauseMs);
+  WaitingLine(kTextIdRequested);
+  if (int r = Command("?FAWHO"); r != 0) return r;
+  const std::string reply = Reply();
+
+  if (Who(WHO_STATUS, reply) != 0) return RC_FIELD_NOT_FOUND;
+  switch (SetSiteSubDir(Text())) {
+    case 0: break;
+    case 3: ShowMessage(LangText(kTextInvalidDirectory), true, ICON_EXCLAMATION); return RC_DATA_DIR_ERROR;
+    case 4: ShowMessage(LangText(kTextPathTooLong), true, ICON_EXCLAMATION); return RC_DATA_DIR_ERROR;
+    default: ShowMessage(LangText(kTextCannotCreateSiteDir), true, ICON_EXCLAMATION); return RC_DATA_DIR_ERROR;
+  }
+  OkLine();
+
+  if (Who(WHO_DATE, reply) != 0) return RC_FIELD_NOT_FOUND;
+  date_ = Text();
+  if (Who(WHO_TIME, reply) != 0) return RC_FIELD_NOT_FOUND;
+  time_ = Text();
+  if (Who(WHO_NUMBER, reply) != 0) return RC_FIELD_NOT_FOUND;
+  serial_ = Text();
+  // The file's name is made of these: a date, time or serial number that cannot give
+  // "MMDDhhmm.nnn" is as good as missing.
+  if (!DigitsAt(date_, {0, 1, 3, 4, 6, 7}) || !DigitsAt(time_, {0, 1, 3, 4}) || serial_.size() < 3)
+    return RC_FIELD_NOT_FOUND;
+  serial_.resize(3);
+  year_ = TwoDigits(date_, 6);
+  return 0;
+}
+
+int WholeDownload::ClaimFile() {
+  std::string dir;
+  GetSiteDataDir(dir);
+  const std::string base = date_.substr(0, 2) + date_.substr(3, 2) + time_.substr(0, 2) + time_.substr(3, 2);
+  std::string claimed;
+  if (dir.empty() || ClaimDownloadFile(dir, base, serial_, claimed) != 0) throw FileFailure{};
+  path_ = claimed;
+  stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::CREATE);
+  if (stream_->OpenError() != 0) throw FileFailure{};
+  return 0;
+}
+
+int WholeDownload::WriteSiteAndTrace() {
+  Pause(kCommandPauseMs);
+  if (int r = Command("?FAWHO"); r != 0) return r;
+  const std::string reply = Reply();
+  const std::string base = path_.substr(path_.find_last_of('/') + 1, 8);
+
+  stream_->WriteField(SF_SIGNATURE, std::string(7, ' '));
+  stream_->WriteField(SF_VERSION, 5);
+  stream_->WriteField(SF_YEAR, year_);
+  if (int r = Who(WHO_STATUS, reply); r != 0) return r;
+  stream_->WriteField(SF_SITE_ID, Text());
+  if (int r = Who(WHO_LOCATION, reply); r != 0) return r;
+  stream_->WriteField(SF_LOCATION, Text());
+  if (int r = Who(WHO_MODEL, reply); r != 0) return r;
+  model_ = Text().substr(0, kMaxModelText);
+  // The serial number keeps the instrument's three characters whatever extension the
+  // file had to take.
+  stream_->WriteField(SF_SERIAL, base + serial_);
+  CheckFile();
+  return 0;
+}
+
+int WholeDownload::WriteListings() {
+  struct Listing {
+    int slot;
+    const char* command;
+    int field;
+  };
+  static const Listing kListings[] = {
+      {kTextSettingsRequested, "?PGM", SF_PROGRAM},
+      {kTextEventsRequested, "?EVENTS", SF_EVENTS},
+      {kTextSamplesRequested, "?SAMP", SF_HISTORY},
+  };
+  for (const Listing& l : kListings) {
+    Pause(kCommandPauseMs);
+    WaitingLine(l.slot);
+    if (int r = Command(l.command); r != 0) return r;
+    stream_->WriteField(l.field, Reply());
+    OkLine();
+    CheckFile();
+  }
+  return 0;
+}
+
+int WholeDownload::WritePrimaryDevice() {
+  Pause(kCommandPauseMs);
+  WaitingLine(kTextMemoryRequested);
+  if (int r = Command("?FAMEM"); r != 0) return r;
+  OkLine();
+  const std::string reply = Reply();
+
+  int r = Value(PV_PRIM_TYPE, reply);
+  if (r == RC_NO_PRIMARY_DEVICE) {
+    stream_->BeginPrimaryDevice(-1);
+    CheckFile();
+    return 0;
+  }
+  if (r != 0) return r;
+  const int type = int(LeadingNumber(Text()));
+  stream_->BeginPrimaryDevice(int16_t(type));
+
+  if (int e = Value(PV_PRIM_PARAMS, reply); e != 0) return e;
+  float params[6];
+  ParseSixFloats(Text(), params);
+  stream_->WriteDeviceParams(params);
+
+  if (type == 17 || type == 21) {
+    if (int e = Value(PV_HEADFLOW, reply); e != 0) return e;
+    float heads[kHeadFlowPairs], flows[kHeadFlowPairs];
+    ParseHeadFlowTable(Text(), heads, flows);
+    stream_->WriteHeadFlowTable(heads, flows);
+    if (int e = Value(PV_HEAD_UNITS, reply); e != 0) return e;
+    stream_->WriteU16(uint16_t(LeadingNumber(Text())));
+    if (int e = Value(PV_FLOW_UNITS, reply); e != 0) return e;
+    stream_->WriteU16(uint16_t(LeadingNumber(Text())));
+  }
+
+  if (int e = Value(PV_CH12_UNITS, reply); e != 0) return e;
+  stream_->WriteU16FromText(Text());
+
+  // The device's set points are kept as whole numbers.
+  struct SetPointFields {
+    int selector, onField, valueField;
+  };
+  static const SetPointFields kSetPoints[] = {{6, SF_HIGH_ON, SF_HIGH}, {7, SF_LOW_ON, SF_LOW}};
+  for (const SetPointFields& s : kSetPoints) {
+    if (int e = Value(s.selector, reply); e != 0) return e;
+    if (!Text().empty() && Text()[0] == 'N') {
+      stream_->WriteField(s.onField, 0);
+      stream_->WriteField(s.valueField, 0);
+    } else {
+      stream_->WriteField(s.onField, 1);
+      stream_->WriteField(s.valueField, float(std::trunc(std::atof(Text().c_str()))));
+    }
+  }
+
+  if (int e = Value(PV_LEVEL_CONV, reply); e != 0) return e;
+  stream_->WriteField(SF_LEVEL_CONVERSION, float(std::atof(Text().c_str())));
+  if (int e = Value(PV_VEL_CONV, reply); e != 0) return e;
+  stream_->WriteField(SF_VELOCITY_CONVERSION, float(std::atof(Text().c_str())));
+  CheckFile();
+  return 0;
+}
+
+int WholeDownload::WriteStatusAndSoftware() {
+  Pause(kCommandPauseMs);
+  WaitingLine(kTextStatusRequested);
+  if (int r = Command("?CURR", kStatusTimeoutMs); r != 0) return r;
+  stream_->WriteField(SF_STATUS, Reply());
+  OkLine();
+
+  stream_->WriteField(SF_SUPPORT, 4);
+  stream_->WriteField(SF_FILE_VERSION, 5.8f);
+  stream_->WriteField(SF_DOWNLOAD_TYPE, 1);
+  // An instrument that does not tell its program version still downloads, without a
+  // template.
+  programVersion_ = -1;
+  if (link_.QueryProgramVersion() == 0) {
+    ParseVersionOrLength(value_, Reply(), 0);
+    programVersion_ = int(LeadingNumber(Text()));
+  }
+  stream_->WriteField(SF_TEMPLATE_VERSION, programVersion_);
+  stream_->WriteField(SF_LOGGER_TYPE, !model_.empty() && IsDigit(model_[0]) ? LeadingNumber(model_) : 0);
+  CheckFile();
+  return 0;
+}
+
+int WholeDownload::WriteTemplate() {
+  if (programVersion_ == -1) {
+    stream_->WriteField(SF_TEMPLATE, std::string_view());
+    CheckFile();
+    return 0;
+  }
+  WaitingLine(kTextTemplateRequested);
+  if (link_.QueryProgramVersion() != 0) {
+    stream_->WriteField(SF_TEMPLATE, std::string_view());
+    CheckFile();
+    return 0;
+  }
+  uint32_t length = 0;
+  if (int r = link_.ReadWholeProgram(length); r != 0) return r;
+  OkLine();
+  stream_->WriteField(SF_TEMPLATE, Reply());
+  CheckFile();
+  return 0;
+}
+
+int WholeDownload::ReadChannelList() {
+  Pause(kCommandPauseMs);
+  WaitingLine(kTextMemoryRequested);
+  if (int r = Command("?FAMEM"); r != 0) return r;
+  OkLine();
+  Ui().EnableActivityGauge();
+  const std::string reply = Reply();
+  if (int r = Value(PV_CHANNEL_COUNT, reply); r != 0) return r;
+  const long count = LeadingNumber(Text());
+  // The list holds at most 24 channels; a count outside that is no count at all.
+  if (count < 0 || count > kMaxChannelList) return DEC_CHANNEL_COUNT_MISSING;
+  stream_->BeginChannels(uint16_t(count));
+  channelTypes_.clear();
+  for (int n = 1; n <= count; ++n)
+    channelTypes_.push_back(Value(PV_CHANNEL_ID, reply, n) == 0 ? int(LeadingNumber(Text())) : 0);
+  CheckFile();
+  return 0;
+}
+
+int WholeDownload::ReadChannel(int index) {
+  const int type = channelTypes_[size_t(index)];
+  std::string name;
+  CopyChannelTypeName(type, name);
+  Ui().AddActivityLine(std::string(LangText(kTextFetchingData)) + ": " + name);
+
+  const std::string id = std::to_string(type);
+  if (int r = allData_ ? link_.SendFadatcCommand(id.c_str()) : link_.SendLstdatcCommand(id.c_str()); r != 0) return r;
+  const std::string reply = Reply();
+
+  ChannelHeader h;
+  if (int r = Value(PV_CHANNEL_ID, reply); r != 0) return r;
+  h.channelType = int16_t(LeadingNumber(Text()));
+  if (int r = Value(PV_INTERVAL, reply); r != 0) return r;
+  h.logInterval = uint16_t(LeadingNumber(Text()));
+  if (int r = Value(PV_UNITS, reply); r != 0) return r;
+  h.unitCode = UnitFromValue(Text());
+  if (int r = Value(PV_SET_LOW, reply); r != 0) return r;
+  SetPoint(Text(), h.highSetPointOn, h.highSetPoint);
+  if (int r = Value(PV_SET_HIGH, reply); r != 0) return r;
+  SetPoint(Text(), h.lowSetPointOn, h.lowSetPoint);
+  if (int r = Value(PV_POINT_COUNT, reply); r != 0) return r;
+  const unsigned long long points = std::strtoull(Text().c_str(), nullptr, 10);
+  if (points == 0) return RC_NO_LOGGED_DATA;
+  // Four bytes a point must stay addressable by the file's 32-bit offsets.
+  if (points > UINT32_MAX / 4) return DEC_POINT_COUNT_MISSING;
+  h.pointCount = uint32_t(points);
+  if (int r = Value(PV_START, reply); r != 0) return r;
+  if (!ParseStamp(Text(), h.startMonth, h.startDay, h.startYear, h.startHour, h.startMinute)) return DEC_START_MISSING;
+  if (int r = Value(PV_END, reply); r != 0) return r;
+  if (!ParseStamp(Text(), h.endMonth, h.endDay, h.endYear, h.endHour, h.endMinute)) return DEC_END_MISSING;
+
+  TransferGaugeBlocks = int32_t(points * 4 / 1024 + 2);
+  stream_->WriteChannelHeader(h);
+  CheckFile();
+  Pause(kBeforeTransferPauseMs);
+  // The values are appended to the file by the transfer itself.
+  stream_->Close();
+  CheckFile();
+  if (int r = link_.ReceiveFile(path_.c_str(), h.pointCount, true); r != 0) return r;
+  link_.ReadReplyLine(kClosingLineTimeoutMs);
+  OkLine();
+  if (stream_->PatchNextChannelOffset(path_) != 0) throw FileFailure{};
+  CheckFile();
+  return 0;
+}
+
+int WholeDownload::Run(std::string& path) {
+  if (int r = Identify(); r != 0) return r;
+  try {
+    ClaimFile();
+    int result = WriteSiteAndTrace();
+    if (result == 0) result = WriteListings();
+    if (result == 0) result = WritePrimaryDevice();
+    if (result == 0) result = WriteStatusAndSoftware();
+    if (result == 0) result = WriteTemplate();
+    if (result == 0) result = ReadChannelList();
+    const int count = int(channelTypes_.size());
+    if (result == 0 && count != 0) {
+      TransferGaugeBase = 0;
+      TransferGaugeSpan = 100 / count;
+      Ui().SetActivityGauge(0);
+    }
+    for (int i = 0; result == 0 && i < count; ++i) {
+      result = ReadChannel(i);
+      if (result != 0) break;
+      TransferGaugeBase = (100 / count) * (i + 1);
+      Pause(kAfterChannelPauseMs);
+    }
+    if (result != 0) return result;  // the destructor removes the file
+
+    stream_->WriteField(SF_SIGNATURE, kSiteFileSignature);
+    Ui().SetActivityGauge(100);
+    stream_->Close();
+    CheckFile();
+  } catch (const FileFailure&) {
+    CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
+    return RC_TRANSFER_ERROR;
+  } catch (const std::exception&) {
+    CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
+    return RC_TRANSFER_ERROR;
+  }
+  path = path_;
+  stream_.reset();
+  path_.clear();  // complete: kept
+  return 0;
+}
+
+}  // namespace
+
+int ClaimDownloadFile(const std::string& dir, const std::string& base8, const std::string& serial,
+                      std::string& path) {
+  for (int k = 0; k <= 99; ++k) {
+    char extension[8];
+    if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);
+    const std::string name = base8 + "." + (k == 0 ? serial : std::string(extension));
+    const std::string candidate = platform::JoinPath(dir, name);
+    if (!platform::IsSafePathComponent(name) || !platform::IsPathInside(dir, candidate)) return 1;
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      path = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return 3;
+  }
+  return 2;
+}
+
+int DownloadQxAG(std::string& path, int allData) {
+  if (!CurrentLink) {
+    LoggerType type = 0;
+    return IdentifyLogger(type);  // reports the missing link
+  }
+  WholeDownload run(*CurrentLink, allData);
+  return run.Run(path);
+}

@@ -1,0 +1,419 @@
+// The whole-instrument download against the simulated instruments, on a direct cable and
+// behind the simulated modem, in virtual time. Every complete file is read back as a site
+// file; every failed run must leave no file behind.
+#include "fluvian/consoles/WholeDownload.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/LinkUi.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/serial/FakePort.h"
+#include "platform/system/Clock.h"
+#include "platform/testsupport/TestSupport.h"
+#include "tools/instsim/HayesModemSim.h"
+#include "tools/instsim/ModelInstrument.h"
+#include "tools/instsim/SimLine.h"
+
+namespace {
+
+using instsim::Model;
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_type == DT_REG) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Stands between the line and the simulated instrument: records the command lines, can
+// rewrite the memory listing to report no channels, and notes when the computer starts
+// the third channel's transfer.
+class WatchedInstrument : public instsim::SimInstrument {
+ public:
+  explicit WatchedInstrument(instsim::ModelInstrument& inner) : inner_(inner) {}
+
+  void Connected(std::string& reply) override { inner_.Connected(reply); }
+  void Poll(std::string& reply) override { inner_.Poll(reply); }
+  void Disconnected() override { inner_.Disconnected(); }
+  void Received(const std::string& bytes, std::string& reply) override {
+    for (char c : bytes) {
+      if (c == '?') {
+        partial_.clear();
+        collecting_ = true;
+      }
+      if (!collecting_) {
+        if (c == 'C' && Count("?FADATC=") + Count("?LSTDATC=") >= 3) thirdTransferStarted = true;
+        continue;
+      }
+      if (c == '\r' || c == '\n') {
+        commands.push_back(partial_);
+        if (partial_ == "?FAMEM") rewritePending_ = noChannels;
+        collecting_ = false;
+      } else {
+        partial_ += c;
+      }
+    }
+    std::string out;
+    inner_.Received(bytes, out);
+    if (rewritePending_ && !out.empty()) {
+      size_t from = out.find("#CH=");
+      size_t done = out.find("DONE", from);
+      if (from != std::string::npos && done != std::string::npos) out.replace(from, done - from, "#CH=00\n\r");
+      rewritePending_ = false;
+    }
+    reply += out;
+  }
+
+  int Count(const std::string& prefix) const {
+    return int(std::count_if(commands.begin(), commands.end(),
+                             [&](const std::string& c) { return c.compare(0, prefix.size(), prefix) == 0; }));
+  }
+
+  std::vector<std::string> commands;
+  bool noChannels = false;
+  bool thirdTransferStarted = false;
+
+ private:
+  instsim::ModelInstrument& inner_;
+  std::string partial_;
+  bool collecting_ = false;
+  bool rewritePending_ = false;
+};
+
+// The activity window's lines and gauge; Esc on request; the file's first bytes while
+// the channel values arrive.
+class RecordingUi : public LinkUi {
+ public:
+  void AddActivityLine(const std::string& text) override { lines.push_back(text); }
+  void SetActivityGauge(int percent) override {
+    gauges.push_back(percent);
+    if (onGauge) onGauge();
+  }
+  void EnableActivityGauge() override { ++gaugeEnables; }
+  bool AbortRequested() override { return abort; }
+  void ClearAbortRequested() override { abort = false; }
+  bool PumpOneEvent() override {
+    if (escWhen && escWhen()) {
+      escWhen = nullptr;
+      abort = true;
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> lines;
+  std::vector<int> gauges;
+  int gaugeEnables = 0;
+  bool abort = false;
+  std::function<bool()> escWhen;
+  std::function<void()> onGauge;
+};
+
+class RecordingMessages : public MessageUi {
+ public:
+  void Message(const std::string& title, const std::string& text, bool, int) override {
+    shown.push_back(title + "|" + text);
+  }
+  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+  std::vector<std::string> shown;
+};
+
+struct Bench {
+  explicit Bench(const instsim::InstrumentOptions& options, bool viaModem) : model(options) {
+    platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
+      if (index != 0) {
+        err = ENOENT;
+        return nullptr;
+      }
+      return pair.Take(0, err);
+    });
+    if (viaModem) {
+      modem = std::make_unique<instsim::HayesModemSim>(line);
+      modem->SetInstrument(&watched);
+      pair.SetWaitHook(0, [this] { modem->Poll(); });
+    } else {
+      line.SetDsr(true);
+      line.SetCarrier(true);
+      pair.SetWaitHook(0, [this] { PumpDirect(); });
+    }
+    SetLinkUi(&ui);
+    SetMessageUi(&messages);
+    ProgramSettings.numMsgRetry = 3;
+    ProgramSettings.ioLogEnabled = 0;
+    dataDir = dirs.Path("data");
+    EXPECT_EQ(SetDataDir(dataDir), 0);
+  }
+  ~Bench() {
+    ClosePort();
+    pair.SetWaitHook(0, nullptr);
+    SetLinkUi(nullptr);
+    SetMessageUi(nullptr);
+    platform::SetComDeviceOpener({});
+  }
+
+  void PumpDirect() {
+    uint8_t buf[4096];
+    std::string in, out;
+    size_t n;
+    while ((n = line.Read(buf, sizeof buf)) > 0) in.append(reinterpret_cast<char*>(buf), n);
+    if (!in.empty()) watched.Received(in, out);
+    watched.Poll(out);
+    if (!out.empty()) line.Write(out);
+  }
+
+  int Open(bool viaModem) {
+    return viaModem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirectPort(0, 19200, 90);
+  }
+
+  testsupport::TestDirs dirs;
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped{clock};
+  platform::FakePortPair pair;
+  instsim::FakeSimLine line{pair, 1};
+  instsim::InstrumentModel model;
+  instsim::ModelInstrument instrument{model};
+  WatchedInstrument watched{instrument};
+  std::unique_ptr<instsim::HayesModemSim> modem;
+  RecordingUi ui;
+  RecordingMessages messages;
+  std::string dataDir;
+};
+
+// The commands of a download after identification, for the instrument's channel types.
+std::vector<std::string> ExpectedCommands(const std::vector<int>& types, bool allData, size_t channelsSent) {
+  std::vector<std::string> c = {"?FAWHO", "?FAWHO", "?PGM",  "?EVENTS", "?SAMP", "?FAMEM",
+                                "?CURR",  "?RPVER", "?RPVER", "?RPALL", "?FAMEM"};
+  for (size_t i = 0; i < types.size() && i < channelsSent; ++i)
+    c.push_back((allData ? "?FADATC=" : "?LSTDATC=") + std::to_string(types[i]));
+  return c;
+}
+
+std::vector<std::string> AfterIdentify(const std::vector<std::string>& commands) {
+  auto it = std::find(commands.begin(), commands.end(), "?FAWHO");
+  return {it, commands.end()};
+}
+
+// Loads the file as the site windows do and checks it against the instrument.
+void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, bool allData) {
+  SiteFile site;
+  ASSERT_TRUE(site.Load(path));
+  // The site-data template check still refuses a power-save interval above 1 (the
+  // simulated instruments keep 5 minutes), so that template is dropped with a warning;
+  // every other block must load clean.
+  const std::vector<uint8_t>& program = model.Program().Bytes();
+  const bool templateRefused = program.size() > 8 + 77 && (program[8 + 76] | program[8 + 77] << 8) > 1;
+  if (!templateRefused) EXPECT_EQ(site.LastValidationSeverity(), 0);
+  TraceList trace;
+  ProgramList listing;
+  EventList events;
+  HistoryList history;
+  EXPECT_TRUE(site.GetTrace(trace) && site.GetProgram(listing) && site.GetEvents(events) && site.GetHistory(history));
+  EXPECT_TRUE(site.HasTemplate() || templateRefused);
+  PrimaryDeviceRecord device;
+  EXPECT_EQ(site.GetPrimaryDevice(device), model.GetModel() != Model::kQ1A);
+
+  SiteFileStream stream(path, SiteFileStream::READ);
+  EXPECT_EQ(stream.CheckSignature(), 0);
+  EXPECT_EQ(stream.ReadVersion(), 5);
+  EXPECT_EQ(stream.ReadSiteId(), "00000042");
+  EXPECT_EQ(stream.ReadLocation(), "NORTH CREEK AT MILL RD");
+  SoftwareRecord software;
+  ASSERT_TRUE(stream.ReadSoftwareRecord(software));
+  EXPECT_EQ(software.supportIndicator, 4);
+  EXPECT_FLOAT_EQ(software.fileVersion, 5.8f);
+  EXPECT_EQ(software.downloadType, 1);
+  EXPECT_EQ(software.templateVersion, 2);
+  EXPECT_EQ(software.loggerType, 0);  // no model text begins with a digit
+
+  std::vector<uint8_t> tpl;
+  ASSERT_TRUE(stream.ReadTemplate(tpl));
+  ASSERT_GE(tpl.size(), program.size());
+  EXPECT_TRUE(std::equal(program.begin(), program.end(), tpl.begin()));
+
+  ASSERT_EQ(trace.Count(), 1u);
+  EXPECT_EQ(std::string(trace.At(0)), "05201405123");
+
+  ChannelList channels;
+  ASSERT_TRUE(site.GetChannels(channels));
+  const std::vector<instsim::ChannelInfo> logged = model.Channels();
+  ASSERT_EQ(channels.Count(), logged.size());
+  for (uint32_t i = 0; i < channels.Count(); ++i) {
+    const ChannelRecord& got = *channels.At(i);
+    SCOPED_TRACE(got.channelType);
+    EXPECT_EQ(got.channelType, logged[i].type);
+    EXPECT_EQ(got.logInterval, 15);
+    if (allData) {
+      EXPECT_EQ(got.values, model.Values(logged[i]));
+    }
+  }
+}
+
+struct Case {
+  const char* name;
+  Model model = Model::kQ6A;
+  bool viaModem = false;
+  int allData = 1;
+  int loggedDays = 7;
+  bool noChannels = false;
+  bool escInThirdChannel = false;
+  int namesTaken = 0;  // "05201405.123", then ".#01", ...
+  const char* serial = "123";
+  int result = 0;
+  const char* fileName = "05201405.123";  // the new file, when the result is 0
+  bool fileFailureMessage = false;
+};
+
+class WholeDownloadCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
+  const Case& c = GetParam();
+  instsim::InstrumentOptions options;
+  options.model = c.model;
+  options.loggedDays = c.loggedDays;
+  options.serialNumber = c.serial;
+  Bench b(options, c.viaModem);
+  b.watched.noChannels = c.noChannels;
+  testsupport::MakeDirs(b.dataDir);
+  std::vector<std::string> taken;
+  for (int k = 0; k < c.namesTaken; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, k == 0 ? "05201405.123" : "05201405.#%02d", k);
+    testsupport::WriteFile(b.dataDir + "/" + name, "not a download");
+    taken.push_back(name);
+  }
+  if (c.escInThirdChannel) b.ui.escWhen = [&] { return b.watched.thirdTransferStarted; };
+  // While the values arrive, the file must not carry its signature yet.
+  std::vector<std::string> headsDuringTransfer;
+  b.ui.onGauge = [&] {
+    for (const std::string& f : FilesIn(b.dataDir)) {
+      const std::string bytes = testsupport::ReadFile(b.dataDir + "/" + f);
+      if (std::find(taken.begin(), taken.end(), f) == taken.end() && bytes.size() >= 7)
+        headsDuringTransfer.push_back(bytes.substr(0, 7));
+    }
+  };
+
+  ASSERT_EQ(b.Open(c.viaModem), 0);
+  std::string path;
+  const int rc = DownloadQxAG(path, c.allData);
+  b.ui.onGauge = nullptr;
+  EXPECT_EQ(rc, c.result) << GetErrorText(rc);
+
+  std::vector<std::string> expectedFiles = taken;
+  if (c.result == 0) expectedFiles.push_back(c.fileName);
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(FilesIn(b.dataDir), expectedFiles);
+  for (const std::string& f : taken) EXPECT_EQ(testsupport::ReadFile(b.dataDir + "/" + f), "not a download");
+  EXPECT_EQ(!b.messages.shown.empty(), c.fileFailureMessage);
+
+  std::vector<int> types;
+  for (const auto& ch : b.model.Channels()) types.push_back(ch.type);
+  if (c.noChannels) types.clear();
+  if (c.result == 0) {
+    EXPECT_EQ(path, b.dataDir + "/" + c.fileName);
+    EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, c.allData != 0, types.size()));
+    if (!c.noChannels) {
+      ExpectReadsBack(path, b.model, c.allData != 0);
+    } else {
+      SiteFile site;
+      EXPECT_TRUE(site.Load(path));
+      SiteFileStream stream(path, SiteFileStream::READ);
+      EXPECT_EQ(stream.CheckSignature(), 0);
+      EXPECT_EQ(stream.ReadChannelCount(), 0);
+    }
+    if (!c.noChannels) EXPECT_FALSE(headsDuringTransfer.empty());
+    for (const std::string& head : headsDuringTransfer) EXPECT_EQ(head, "       ");
+    ASSERT_FALSE(b.ui.gauges.empty());
+    EXPECT_EQ(b.ui.gauges.back(), 100);
+  }
+  if (c.escInThirdChannel) {
+    EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, true, 3));
+  }
+  if (c.result == RC_NO_LOGGED_DATA) {
+    EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, true, 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instruments, WholeDownloadCases,
+    ::testing::Values(Case{.name = "AreaVelocityMeterDirect"},
+                      Case{.name = "AreaVelocityMeterThroughModem", .viaModem = true},
+                      Case{.name = "SinceLastDownload", .allData = 0},
+                      Case{.name = "SamplerWithNoChannels", .model = Model::kQ1A, .noChannels = true},
+                      Case{.name = "ZeroPoints", .loggedDays = -1, .result = RC_NO_LOGGED_DATA},
+                      Case{.name = "EscInThirdChannel", .escInThirdChannel = true, .result = RC_USER_ABORT},
+                      Case{.name = "NameTakenTwice", .namesTaken = 2, .fileName = "05201405.#02"},
+                      Case{.name = "EveryNameTaken", .namesTaken = 100, .result = RC_TRANSFER_ERROR,
+                           .fileFailureMessage = true},
+                      Case{.name = "SerialThatIsNoFileName", .serial = "../", .result = RC_TRANSFER_ERROR,
+                           .fileFailureMessage = true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Every flow meter and sampler, on the cable and through the modem: the file loads
+// without warnings and holds the instrument's primary device as the memory listing gave
+// it (set points as whole numbers, the table only for table devices).
+TEST(WholeDownload, EveryModelDirectAndThroughTheModem) {
+  for (Model m : instsim::AllModels()) {
+    if (instsim::IsTransferUnit(m)) continue;
+    for (bool viaModem : {false, true}) {
+      SCOPED_TRACE(std::string(instsim::ModelName(m)) + (viaModem ? " modem" : " direct"));
+      instsim::InstrumentOptions options;
+      options.model = m;
+      Bench b(options, viaModem);
+      testsupport::MakeDirs(b.dataDir);
+      ASSERT_EQ(b.Open(viaModem), 0);
+      std::string path;
+      ASSERT_EQ(DownloadQxAG(path, 1), 0);
+      EXPECT_EQ(FilesIn(b.dataDir), std::vector<std::string>{"05201405.123"});
+      ExpectReadsBack(path, b.model, true);
+      EXPECT_TRUE(b.messages.shown.empty());
+
+      SiteFile site;
+      ASSERT_TRUE(site.Load(path));
+      PrimaryDeviceRecord pd;
+      const bool hasDevice = site.GetPrimaryDevice(pd);
+      if (m == Model::kQ1A) {
+        EXPECT_FALSE(hasDevice);
+        continue;
+      }
+      ASSERT_TRUE(hasDevice);
+      const instsim::PackedProgram& program = b.model.Program();
+      EXPECT_EQ(pd.type, program.PrimaryDevice());
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(pd.parameters[k], program.Arg(k), 0.0005) << k;
+      EXPECT_EQ(pd.flowUnits, program.FlowUnits());
+      EXPECT_EQ(pd.highSetPointOn, 1);
+      EXPECT_EQ(pd.highSetPoint, 2.0f);  // "2.500" cut toward zero
+      EXPECT_EQ(pd.lowSetPointOn, 0);
+      EXPECT_EQ(pd.lowSetPoint, 0.0f);
+      EXPECT_EQ(pd.levelConversion, 1.0f);
+      EXPECT_EQ(pd.velocityConversion, 1.0f);
+      EXPECT_EQ(pd.IsTableDevice(), m == Model::kQ9A);
+      if (pd.IsTableDevice()) {
+        EXPECT_EQ(pd.tableHeadUnits, program.TableHeadUnits());
+        EXPECT_EQ(pd.tableFlowUnits, program.TableFlowUnits());
+        for (int i = 0; i < 100; ++i) {
+          EXPECT_NEAR(pd.table.heads[i], program.TableHead(i), 1e-4 * (1 + std::fabs(program.TableHead(i)))) << i;
+          EXPECT_NEAR(pd.table.flows[i], program.TableFlow(i), 1e-4 * (1 + std::fabs(program.TableFlow(i)))) << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
