@@ -1,6 +1,7 @@
 // The seam's two devices: termios on a pty, and the fake pair.
 #include <asm/termbits.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -60,14 +61,23 @@ TEST(TermiosDevice, LineSettingsBytesAndMissingModemLines) {
 
   const uint8_t out[] = {'h', 'i', 0x11, 0x13, '\r'};
   EXPECT_EQ(5, dev->Write(out, sizeof out));
-  uint8_t got[8];
-  EXPECT_EQ(5, ::read(pty.master, got, sizeof got));
-  EXPECT_EQ(0, std::memcmp(out, got, 5));  // raw: flow characters and CR pass untouched
+  std::string got;
+  for (int tries = 0; got.size() < 5 && tries < 200; ++tries) {
+    pollfd p{pty.master, POLLIN, 0};
+    if (::poll(&p, 1, 10) > 0) {
+      char buf[8];
+      ssize_t n = ::read(pty.master, buf, sizeof buf);
+      if (n > 0) got.append(buf, size_t(n));
+    }
+  }
+  // Raw: flow characters and CR pass untouched.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), 5), got);
   ASSERT_EQ(3, ::write(pty.master, "abc", 3));
-  dev->Wait(1000, false);
+  for (int tries = 0; dev->InputCount() < 3 && tries < 200; ++tries) dev->Wait(10, false);
   EXPECT_EQ(3, dev->InputCount());
   EXPECT_EQ(0, dev->Purge(true, false));
-  EXPECT_EQ(0, dev->Read(got, sizeof got));
+  uint8_t rest[8];
+  EXPECT_EQ(0, dev->Read(rest, sizeof rest));
 }
 
 TEST(TermiosDevice, MissingDeviceAndTheComMap) {

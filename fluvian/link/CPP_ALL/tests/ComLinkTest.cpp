@@ -1,6 +1,7 @@
 // The port and its stream over the fake pair in virtual time, and over a real pty.
 #include <asm/termbits.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -213,9 +214,17 @@ TEST(TermiosPort, OpensTheMappedPtyAndSetsAnyBaud) {
     EXPECT_EQ(1, port.LineControl(LINE_CD, -1));
     EXPECT_EQ(1, port.LineControl(LINE_DSR, -1));
     EXPECT_EQ(4, stream.WriteLine("AT", -3));
-    char got[8] = {};
-    EXPECT_EQ(4, ::read(master, got, sizeof got));
-    EXPECT_STREQ("AT\r\n", got);
+    // The pty passes each write on by itself: gather the four bytes.
+    std::string got;
+    for (int tries = 0; got.size() < 4 && tries < 200; ++tries) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 10) > 0) {
+        char buf[8];
+        ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0) got.append(buf, size_t(n));
+      }
+    }
+    EXPECT_EQ("AT\r\n", got);
     ASSERT_EQ(3, ::write(master, "OK\r", 3));
     char line[16];
     EXPECT_EQ(3, stream.ReadUntil(line, 15, '\r', 2000));
