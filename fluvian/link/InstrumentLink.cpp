@@ -1,0 +1,354 @@
+#include "fluvian/link/InstrumentLink.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
+#include "fluvian/link/IoLog.h"
+#include "fluvian/link/LinkUi.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "platform/system/Clock.h"
+
+InstrumentLink* CurrentLink = nullptr;
+
+namespace {
+
+constexpr int kLangOk = 569;
+constexpr uint32_t kMaxModemBaud = 19200;
+constexpr int kConnectWaitMs = 90000;
+constexpr int kAckReads = 5;
+constexpr int kAckReadMs = 5000;
+constexpr size_t kModemNameMax = 39;
+
+// The link's own modem: the command strings every dial-out and answer mode use.
+ModemDescription LinkModemDescription() {
+  ModemDescription d;
+  d.name = "Zoom";
+  d.prefix = "AT";
+  d.suffix = "\r";
+  d.init = "&FS7=90S37=9S11=50";
+  d.toneDial = "DT";
+  d.pulseDial = "DP";
+  d.hangUp = "~~~+++~~~ATH0";
+  d.reset = "Z";
+  d.setRegister = "S%d=%d?";
+  d.queryRegister = "S%d?";
+  d.autoAnswerOn = "S0=1";
+  d.autoAnswerOff = "S0=0";
+  d.answer = "A";
+  d.echoOn = "E1";
+  d.echoOff = "E0";
+  d.online = "O";
+  d.onHook = "H0";
+  d.offHook = "H1";
+  d.numericResults = "V0";
+  d.verboseResults = "V1";
+  return d;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+bool Contains(const char* text, const char* key) { return std::strstr(text, key) != nullptr; }
+
+// While the modem hangs up, a pending cancel must not cut the hang-up string short:
+// the line would stay open.
+class HangUpGuard {
+ public:
+  explicit HangUpGuard(LinkPort& port) : port_(port) { port_.SetQuiet(true); }
+  ~HangUpGuard() { port_.SetQuiet(false); }
+
+ private:
+  LinkPort& port_;
+};
+
+}  // namespace
+
+void InstallLinkAbortHook() {
+  SetUserAbortReportedHook([] {
+    if (CurrentLink) CurrentLink->ClearAbort();
+  });
+}
+
+LinkPort::LinkPort(uint32_t portIndex) : Win32SerialPort(portIndex, 4096, 2048) {}
+
+int LinkPort::Idle() {
+  if (!quiet_) {
+    LinkUi& ui = CurrentLinkUi();
+    if (ui.AbortRequested() || ui.PumpOneEvent()) {
+      if (!userAbort_) ui.Beep();
+      userAbort_ = 1;
+      return -1;
+    }
+  }
+  Win32SerialPort::Idle();
+  return 0;
+}
+
+InstrumentLink::InstrumentLink(uint32_t portIndex, uint32_t baud) : portIndex_(portIndex), baud_(baud) {
+  InstallLinkAbortHook();
+  port_ = std::make_unique<LinkPort>(portIndex);
+  portStream_ = std::make_unique<PortStream>(port_.get());
+  lineSettings_ = std::make_unique<LineSettings>(portStream_.get());
+  lineControl_ = std::make_unique<LineControl>(portStream_.get());
+  lineSettings_->Set(baud, 'N', 8, 1);
+  // A DTR pulse resets the instrument's serial interface before the first command.
+  lineControl_->SetDtr(0);
+  platform::CurrentClock().Sleep(500);
+  lineControl_->SetDtr(1);
+  port_->Purge(0, 0);
+  port_->Purge(1, 0);
+  reply_.clear();
+  online_ = 0;
+  connected_ = 0;
+  noResponse_ = RC_NO_RESPONSE;
+  modemDescription_ = LinkModemDescription();
+}
+
+InstrumentLink::~InstrumentLink() {
+  if (online_ && stream_) {
+    lineControl_->ReadStatus();
+    if (lineControl_->CarrierDetect()) {
+      HangUpGuard quiet(*port_);
+      HayesModem::HangUp();
+    }
+  }
+  lineControl_.reset();
+  lineSettings_.reset();
+  portStream_.reset();
+  port_.reset();
+}
+
+bool InstrumentLink::SetModemStrings(const std::string& init, const std::string& modemName) {
+  std::string full = init + "E1V1";
+  if (full.size() >= ModemDescription::kInitSize) return false;
+  modemDescription_.init = full;
+  modemDescription_.name = modemName.substr(0, kModemNameMax);
+  return true;
+}
+
+int InstrumentLink::AwaitModemAck(bool testPartial) {
+  std::string echo = CommandBuffer();
+  const std::string& suffix = modemDescription_.suffix;
+  if (!suffix.empty() && echo.size() >= suffix.size() &&
+      echo.compare(echo.size() - suffix.size(), suffix.size(), suffix) == 0)
+    echo.resize(echo.size() - suffix.size());
+  char line[41];
+  int reads = 0;
+  // Blank lines and the echo are not answers; the bound keeps a chattering modem from
+  // holding the loop.
+  for (int calls = 0; reads < kAckReads && calls < 4 * kAckReads; ++calls) {
+    int left = ReadLine(line, 40, kAckReadMs);
+    if (left < 0) return left;
+    std::string text = line;
+    if (left == 0) {
+      ++reads;
+      if (testPartial && (text == "OK" || text == "0")) return 1;
+      continue;
+    }
+    if (text.empty() || text == echo) continue;
+    ++reads;
+    if (text == "OK" || text == "0") return 1;
+  }
+  return 0;
+}
+
+int InstrumentLink::ModemSetupCommand(const char* shown, const char* command, bool withPrefix, bool required,
+                                      bool testPartial) {
+  LinkUi& ui = CurrentLinkUi();
+  ui.AddActivityLine(shown);
+  if (HayesModem::SendCommand(command, withPrefix) != 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_SETUP_FAILED;
+  int ack = AwaitModemAck(testPartial);
+  if (ack < 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_SETUP_FAILED;
+  if (ack == 0) return required ? RC_MODEM_SETUP_FAILED : 0;
+  ui.AddActivityLine(LangText(kLangOk));
+  return 0;
+}
+
+int InstrumentLink::Connect(int mode, uint32_t baud, const char* phoneNumber, int waitSeconds) {
+  if (mode == 0) {
+    lineSettings_->Set(baud, 'N', 8, 1);
+    noResponse_ = RC_NO_RESPONSE;
+    return IsConnected() ? 0 : RC_NO_RESPONSE;
+  }
+  if (mode != 1) return LINK_RC_UNKNOWN_MODE;
+
+  LinkUi& ui = CurrentLinkUi();
+  noResponse_ = RC_LOGGER_NOT_RESPONDING;
+  uint32_t capped = std::min(baud, kMaxModemBaud);
+  lineSettings_->Set(capped, 'N', 8, 1);
+  SetCommandDelay(1000);
+
+  int init = Initialize(portStream_.get(), &modemDescription_);
+  portStream_->PurgeInput(0);
+  if (init == COMM_ERR_MODEM_NO_RESPONSE) return RC_MODEM_NOT_RESPONDING;
+  if (init == COMM_ERR_NOT_SUPPORTED) return RC_AT_COMMAND_UNSUITED;
+  if (init != 0) return UserAbort() ? RC_USER_ABORT : RC_NO_MODEM_CONTACT;
+
+  // The first command: a failed send means no contact at all.
+  ui.AddActivityLine("AT&F");
+  if (HayesModem::SendCommand("&F", true) != 0) return UserAbort() ? RC_USER_ABORT : RC_NO_MODEM_CONTACT;
+  int ack = AwaitModemAck(true);
+  if (ack < 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_SETUP_FAILED;
+  if (ack == 0) return RC_MODEM_SETUP_FAILED;
+  ui.AddActivityLine(LangText(kLangOk));
+
+  if (int rc = ModemSetupCommand("ATE1V1", "E1V1", true, true, false); rc != 0) return rc;
+  std::string initLine = "AT" + modemDescription_.init;
+  if (int rc = ModemSetupCommand(initLine.c_str(), initLine.c_str(), false, true, false); rc != 0) return rc;
+  if (capped <= 2400) {
+    const char* speed = capped == 1200 ? "S37=5" : capped == 2400 ? "S37=6" : "S37=11";
+    std::string shown = Format("AT%s", speed);
+    if (int rc = ModemSetupCommand(shown.c_str(), speed, true, false, false); rc != 0) return rc;
+  } else {
+    if (int rc = ModemSetupCommand("ATN1", "N1", true, false, false); rc != 0) return rc;
+    if (int rc = ModemSetupCommand("ATS37=0", "S37=0", true, false, false); rc != 0) return rc;
+  }
+  std::string waitLine = Format("ATS7=%d", waitSeconds);
+  if (int rc = ModemSetupCommand(waitLine.c_str(), waitLine.c_str(), false, true, false); rc != 0) return rc;
+
+  const char* number = phoneNumber ? phoneNumber : "";
+  ui.AddActivityLine(Format("ATDT%s", number));
+  int dial = Dial(number);
+  if (dial == COMM_ERR_NOT_SUPPORTED) return RC_AT_COMMAND_UNSUITED;
+  if (dial == COMM_ERR_BAD_ARGUMENT) return RC_MODEM_SETUP_FAILED;
+  if (dial != 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_NOT_RESPONDING;
+  ui.AddActivityLine(LangText(kLangOk));
+
+  auto giveUp = [this](int code) {
+    HangUpGuard quiet(*port_);
+    HayesModem::HangUp();
+    online_ = 0;
+    return code;
+  };
+  uint32_t start = platform::CurrentClock().TickCount();
+  for (;;) {
+    int left = kConnectWaitMs - ElapsedSince(start);
+    if (left <= 0) break;
+    char line[82];
+    int rc = ReadLine(line, 81, left);
+    if (rc < 0) {
+      if (UserAbort()) return giveUp(RC_USER_ABORT);
+      continue;
+    }
+    if (Contains(line, "CONNECT")) {
+      online_ = 1;
+      connected_ = 1;
+      return 0;
+    }
+    if (Contains(line, "BUSY")) return giveUp(RC_LINE_BUSY);
+    if (Contains(line, "NO DIAL")) return giveUp(RC_NO_DIAL_TONE);
+    if (Contains(line, "NO CARRIER")) return giveUp(RC_NO_CARRIER);
+    if (rc == 0) break;
+  }
+  return giveUp(RC_NO_CARRIER);
+}
+
+int InstrumentLink::IsConnected() {
+  if (online_) {
+    lineControl_->ReadStatus();
+    return lineControl_->CarrierDetect() ? 1 : 0;
+  }
+  return WaitForLine(20) == 0 ? 1 : 0;
+}
+
+int InstrumentLink::WaitForLine(int seconds) {
+  constexpr int kPollMs = 200;
+  const int polls = seconds * (1000 / kPollMs);
+  for (int poll = 0;; ++poll) {
+    lineControl_->ReadStatus();
+    if (lineControl_->Dsr()) return 0;
+    if (UserAbort() || poll >= polls) return RC_NOT_CONNECTED;
+    SleepWithIdle(portStream_.get(), kPollMs);
+  }
+}
+
+int InstrumentLink::HangUp() {
+  if (connected_) {
+    HangUpGuard quiet(*port_);
+    HayesModem::HangUp();
+    connected_ = 0;
+  }
+  online_ = 0;
+  return 0;
+}
+
+void InstrumentLink::ClearAbort() {
+  port_->ClearUserAbort();
+  CurrentLinkUi().ClearAbortRequested();
+}
+
+int InstrumentLink::MapTransferResult(int code) const {
+  if (code == 0) return 0;
+  if (UserAbort()) return RC_USER_ABORT;
+  if (code == XFER_ERR_FILE_OPEN || code == XFER_ERR_FILE_WRITE) return RC_XMODEM_FILE_ERROR;
+  if (code == XFER_ERR_TIMEOUT) return RC_XMODEM_TIMEOUT;
+  return RC_MODEM_ERROR;
+}
+
+// The current link.
+
+namespace {
+
+void OpenIoLogIfEnabled() {
+  if (IsIoLogEnabled()) IoLogOpen();
+}
+
+int FinishOpen(int rc) {
+  if (rc != 0) {
+    IoLogText("Failed to open port");
+    ClosePort();
+    return rc;
+  }
+  platform::CurrentClock().Sleep(500);
+  IoLogText("Port Opened");
+  return 0;
+}
+
+}  // namespace
+
+int OpenDirectPort(int portIndex, int baud, int timeoutSeconds) {
+  ClosePort();
+  OpenIoLogIfEnabled();
+  IoLogText(Format("Opening Port: %d - Baud: %d  TimeOut(secs): %d", portIndex, baud, timeoutSeconds));
+  IoLogText("Opening port");
+  CurrentLink = new InstrumentLink(uint32_t(portIndex), uint32_t(baud));
+  return FinishOpen(CurrentLink->Connect(0, uint32_t(baud), nullptr, timeoutSeconds));
+}
+
+int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
+                  const std::string& phoneNumber, int waitSeconds) {
+  // Refused before any port is touched: missing arguments, the emergency number, and
+  // texts that the modem's command fields cannot hold.
+  constexpr size_t kDialTextSize = 40;  // the dial command's field, terminator included
+  if (initString.empty() || phoneNumber.empty() || phoneNumber == "911") return RC_MODEM_SETUP_FAILED;
+  if (std::string("DT").size() + phoneNumber.size() + 1 > kDialTextSize) return RC_MODEM_SETUP_FAILED;
+  if (initString.size() + 4 >= ModemDescription::kInitSize) return RC_MODEM_SETUP_FAILED;
+  ClosePort();
+  OpenIoLogIfEnabled();
+  IoLogText(Format("Opening Port: %d - Baud: %d  Modem: %s  Init: %s  Phone#: %s TimeOut(secs): %d", portIndex, baud,
+                   modemName.c_str(), initString.c_str(), phoneNumber.c_str(), waitSeconds));
+  CurrentLink = new InstrumentLink(uint32_t(portIndex), uint32_t(baud));
+  CurrentLink->SetModemStrings(initString, modemName);
+  return FinishOpen(CurrentLink->Connect(1, uint32_t(baud), phoneNumber.c_str(), waitSeconds));
+}
+
+void ClosePort() {
+  if (!CurrentLink) return;
+  CurrentLink->HangUp();
+  delete CurrentLink;
+  CurrentLink = nullptr;
+  IoLogText("Port Closed");
+  IoLogClose();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The program's one connection to a field instrument: a serial port cabled straight to
+// the instrument or to a Hayes modem that dials it, the command layer that sends "?"
+// commands and collects their replies, the bulk transfers, and answer mode for
+// instruments that call in. At most one link exists; CurrentLink points to it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fluvian/link/CPP_ALL/COMLINK/HayesModem.h"
+#include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
+
+struct CallInReport;
+
+// Results of the link that the shell's code list does not name.
+constexpr int LINK_RC_UNKNOWN_MODE = 1;
+constexpr int LINK_RC_NO_UPLOAD_ACK = 37;
+
+// The reply text holds at most this many characters.
+constexpr size_t kReplyTextMax = 34999;
+
+// The link's serial port: its idle step serves the GUI and notices the user's cancel.
+class LinkPort : public Win32SerialPort {
+ public:
+  explicit LinkPort(uint32_t portIndex);
+  // 0, or -1 once the user cancelled (Esc or the busy window's cancel).
+  int Idle() override;
+
+  bool UserAbort() const { return userAbort_ != 0; }
+  void SetUserAbort() { userAbort_ = 1; }
+  void ClearUserAbort() { userAbort_ = 0; }
+  // While quiet, the idle step neither pumps the GUI nor notices a cancel (the hang-up
+  // must go out whole).
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
+ private:
+  uint32_t userAbort_ = 0;
+  bool quiet_ = false;
+};
+
+class InstrumentLink final : public HayesModem {
+ public:
+  InstrumentLink(uint32_t portIndex, uint32_t baud);
+  ~InstrumentLink();
+  InstrumentLink(const InstrumentLink&) = delete;
+  InstrumentLink& operator=(const InstrumentLink&) = delete;
+
+  // The init string gets "E1V1" appended; the name is cut to 39 characters. False (and
+  // nothing changed) when the init string with "E1V1" does not fit its field.
+  bool SetModemStrings(const std::string& init, const std::string& modemName);
+
+  // mode 0 direct, 1 modem. Result codes of the shell's code list.
+  int Connect(int mode, uint32_t baud, const char* phoneNumber, int waitSeconds);
+  int IsConnected();
+  int WaitForLine(int seconds);
+  int HangUp() override;
+
+  // The command layer.
+  int SendCommand(const char* command, int timeoutMs, const char* endMarker, bool checkLine);
+  int SendCommandTwoDone(const char* command, int timeoutMs, bool checkLine);
+  int ReadReplyLine(int timeoutMs);
+  int SendAndReadBytes(const char* command, int byteTimeoutMs, int count);
+  int ReceiveFile(const char* fileName, uint32_t words, bool checkLine);
+  int QueryProgramVersion();
+  int ReadWholeProgram(uint32_t& length);
+  int SendFadatcCommand(const char* channelId);
+  int SendLstdatcCommand(const char* channelId);
+
+  // Program upload, cells and memory download of the data transfer units.
+  int SendProgram(const uint8_t* program, uint32_t length, int version);
+  int SendCellCommand(int cellIndex);
+  int DownloadMemory(const std::string& directory, int cellNumber, int family);
+  void ClearAbort();
+
+  // Answer mode.
+  int StartAnswerMode(uint32_t baud, int seconds);
+  int CarrierPresent();
+  int ReadCallInReport(CallInReport& report, int& eventCount);
+  int StopAnswerMode();
+
+  const std::string& ReplyText() const { return reply_; }
+  bool UserAbort() const { return port_->UserAbort(); }
+  int NoResponseCode() const { return noResponse_; }
+  bool Online() const { return online_ != 0; }
+  bool ConnectedFlag() const { return connected_ != 0; }
+  uint32_t PortIndex() const { return portIndex_; }
+  uint32_t Baud() const { return baud_; }
+  const ModemDescription& LinkDescription() const { return modemDescription_; }
+  PortStream* LinkStream() const { return portStream_.get(); }
+  LinkPort* Port() const { return port_.get(); }
+
+  // A failed transfer's code as a result code; the user's cancel gives 43.
+  int MapTransferResult(int transferCode) const;
+
+ private:
+  // Reads modem answers for the acknowledgement of the command just sent ("OK" or "0"
+  // as a whole line; the echo and blank lines do not count). 1 acknowledged, 0 not, or
+  // a negative code when the read failed.
+  int AwaitModemAck(bool testPartial);
+  int ModemSetupCommand(const char* shown, const char* command, bool withPrefix, bool required, bool testPartial);
+  int ReadReplyLines(int timeoutMs, const char* endMarker, bool checkLine);
+  int ReadLineInto(std::string& line, int max, int timeoutMs);
+  void SendLine(const std::string& text);
+  int ReadLinesUntilDone();
+  int ReceiveDiscardedBlock();
+
+  std::unique_ptr<LinkPort> port_;
+  ModemDescription modemDescription_;
+  uint32_t online_ = 0;
+  uint32_t connected_ = 0;
+  uint32_t portIndex_;
+  uint32_t baud_;
+  int noResponse_ = 42;
+  std::string reply_;
+  std::unique_ptr<PortStream> portStream_;
+  std::unique_ptr<LineSettings> lineSettings_;
+  std::unique_ptr<LineControl> lineControl_;
+  std::string work_;  // one line being read
+};
+
+// The link in use, or nullptr. Set by OpenDirectPort, OpenModemPort and the modem
+// report window; only ClosePort deletes it.
+extern InstrumentLink* CurrentLink;
+
+int OpenDirectPort(int portIndex, int baud, int timeoutSeconds);
+int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
+                  const std::string& phoneNumber, int waitSeconds);
+void ClosePort();
+
+// Installs the hook through which looking up the text of result 43 clears the current
+// link's abort state. Every link construction installs it too.
+void InstallLinkAbortHook();

@@ -1,0 +1,188 @@
+// The program upload received by lrzsz's XMODEM receiver ("rx -c") through a socat pty
+// pair: the instrument side answers the version query and the upload request itself,
+// then hands its end of the line to rx. Runs on the real clock; the waits here are for
+// the transfer, never for a time-out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <thread>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/IoLog.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/testsupport/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+bool OnPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, int stdioFd = -1, const std::string& dir = {}) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (stdioFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdioFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, stdioFd, 1);
+  }
+  int devnull = open("/dev/null", O_WRONLY);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(devnull);
+  return pid;
+}
+
+// Reads from fd until the text holds `until` (or the line goes quiet for 10 s).
+std::string ReadUntil(int fd, const std::string& until) {
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    char buf[256];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0)
+      got.append(buf, size_t(n));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return got;
+}
+
+// Copies bytes both ways between the line and rx until rx has closed its side.
+void Relay(int line, int rx) {
+  char buf[4096];
+  for (;;) {
+    pollfd fds[2] = {{line, POLLIN, 0}, {rx, POLLIN, 0}};
+    if (poll(fds, 2, 20000) <= 0) return;
+    if (fds[0].revents & POLLIN) {
+      ssize_t n = read(line, buf, sizeof buf);
+      if (n > 0 && write(rx, buf, size_t(n)) != n) return;
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      ssize_t n = read(rx, buf, sizeof buf);
+      if (n <= 0) return;
+      if (write(line, buf, size_t(n)) != n) return;
+    }
+  }
+}
+
+class LrzszUpload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("socat") || !OnPath("rx")) GTEST_SKIP() << "socat and lrzsz's rx are needed";
+    link_ = dirs.Path("link-pty");
+    instrument_ = dirs.Path("instrument-pty");
+    socat_ = Spawn({"socat", "pty,raw,echo=0,link=" + link_, "pty,raw,echo=0,link=" + instrument_});
+    ASSERT_GT(socat_, 0);
+    for (int i = 0; i < 500 && (access(link_.c_str(), F_OK) != 0 || access(instrument_.c_str(), F_OK) != 0); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(0, access(instrument_.c_str(), F_OK));
+    platform::SetComDeviceOpener([this](int, int& err) { return platform::OpenTermiosDevice(link_, err); });
+    ProgramSettings.ioLogEnabled = 0;
+  }
+  void TearDown() override {
+    ClosePort();
+    platform::SetComDeviceOpener({});
+    if (socat_ > 0) {
+      kill(socat_, SIGTERM);
+      waitpid(socat_, nullptr, 0);
+    }
+  }
+
+  // The instrument: answers "?RPVER", acknowledges "?RPTOYOU", takes the header and
+  // lets rx receive the program into `out`. Returns rx's exit status.
+  int Instrument(const std::string& out, std::string& header) {
+    // rx in its restricted mode writes only below its working directory.
+    const std::string dir = out.substr(0, out.rfind('/'));
+    const std::string name = out.substr(out.rfind('/') + 1);
+    int fd = open(instrument_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    int status = -1;
+    if (ReadUntil(fd, "?RPVER\n\r").find("?RPVER") != std::string::npos) {
+      std::string reply = "RPVER\n\rVER=0002\n\rDONE\n\r";
+      (void)!write(fd, reply.data(), reply.size());
+      if (ReadUntil(fd, "?RPTOYOU\r\n").find("?RPTOYOU") != std::string::npos) {
+        (void)!write(fd, "\x06", 1);
+        header = ReadUntil(fd, "DONE\n\r");
+        // rx talks through a socket pair that this thread relays to the line: on its
+        // way out rx resets its terminal, which on a pty could drop its last ACK.
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
+          pid_t rx = Spawn({"rx", "-c", "-q", name}, pair[0], dir);
+          close(pair[0]);
+          if (rx > 0) {
+            Relay(fd, pair[1]);
+            waitpid(rx, &status, 0);
+          }
+          close(pair[1]);
+        }
+      }
+    }
+    // The line stays open until the link has read rx's last answer: closing it at
+    // once would let the pty drop that byte.
+    uploadDone_.get_future().wait_for(std::chrono::seconds(30));
+    close(fd);
+    return status;
+  }
+
+  testsupport::TestDirs dirs;
+  std::string link_, instrument_;
+  pid_t socat_ = -1;
+  std::promise<void> uploadDone_;
+};
+
+TEST_F(LrzszUpload, ProgramArrivesByteExactInWholeBlocks) {
+  struct Case {
+    size_t length;
+    size_t sent;
+  };
+  for (Case c : {Case{1500, 2048}, Case{2048, 2048}}) {
+    SCOPED_TRACE(c.length);
+    std::string program(c.length, '\0');
+    for (size_t i = 0; i < program.size(); ++i) program[i] = char((i * 31 + 7) % 253);
+    std::string out = dirs.Path("received-" + std::to_string(c.length) + ".bin");
+    std::string header;
+    int status = -1;
+    std::thread instrument([&] { status = Instrument(out, header); });
+    int opened = OpenDirectPort(0, 19200, 90);
+    int rc = opened != 0 ? opened
+                         : CurrentLink->SendProgram(reinterpret_cast<const uint8_t*>(program.data()),
+                                                    uint32_t(program.size()), 2);
+    uploadDone_.set_value();
+    instrument.join();
+    uploadDone_ = {};
+    ClosePort();
+    EXPECT_EQ(0, rc);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    char expectedHeader[64];
+    std::snprintf(expectedHeader, sizeof expectedHeader, "VER=0002\n\rLEN=%08zu\n\rDONE\n\r", c.length);
+    EXPECT_EQ(expectedHeader, header);
+    std::string expected = program + std::string(c.sent - c.length, '\xFF');
+    EXPECT_TRUE(testsupport::SameBytes(expected, testsupport::ReadFile(out)));
+  }
+}
+
+}  // namespace
