@@ -18,7 +18,9 @@ class LinkProgramExchange : public ProgramExchange {
     return CurrentLink->SendCommand(command.c_str(), lineTimeoutMs, endMarker.c_str(), checkConnection);
   }
 
-  std::string_view Reply() override { return CurrentLink ? std::string_view(CurrentLink->ReplyText()) : std::string_view(); }
+  std::string_view Reply() override {
+    return CurrentLink ? std::string_view(CurrentLink->ReplyText()) : std::string_view();
+  }
 
   int ReadWholeProgram(int64_t& length) override {
     length = 0;
