@@ -1,6 +1,6 @@
 // Fluvian's program entry: the kit's start-up, then Main with the steps and windows of
 // the other subsystems bound in.
-#include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/Main.h"
@@ -10,15 +10,33 @@
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/serial/SerialDevice.h"
 
+namespace {
+
+// The instrument link's view of the busy windows. The windows are served by the port's
+// idle pump (PumpEvents) between polls, which also notices Esc; the link only reads the
+// flag, so nothing is pumped twice.
+class ShellLinkUi : public LinkUi {
+ public:
+  void AddActivityLine(const std::string& text) override { ::AddActivityLine(text); }
+  void SetActivityGauge(int percent) override {
+    if (ActivityShown) ::SetActivityGauge(percent);
+  }
+  void EnableActivityGauge() override { ActivityGaugeEnabled = 1; }
+  bool AbortRequested() override { return ::AbortRequested != 0; }
+  void ClearAbortRequested() override { ::AbortRequested = 0; }
+  void Beep() override { ZafBeep(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ZafApplication app(argc, argv);
   SetUnitBeepHook(ZafBeep);
-  // Every wait on a port serves the windows between its polls; a transfer moves the
-  // activity window's gauge while one is shown.
+  // Every wait on a port serves the windows between its polls; the link reports to the
+  // busy windows (and a transfer moves the activity gauge).
   platform::SetIdlePump(PumpEvents);
-  SetTransferGaugeHook([](int percent) {
-    if (ActivityShown) SetActivityGauge(percent);
-  });
+  static ShellLinkUi linkUi;
+  SetLinkUi(&linkUi);
   StartupServices services;
   services.initDataDirectories = [](const std::string& programPath) {
     SetDataDirDisplayHook(ShowDataDirStatus);

@@ -269,7 +269,7 @@ int ProgramImage::Load(int mode, const std::string& path) {
     return LoadFromSiteFile(*file);
   }
   if (mode == kProgramFromInstrument) {
-    ProgramExchange* link = Sources().currentInstrument ? Sources().currentInstrument() : nullptr;
+    ProgramExchange* link = Sources().currentInstrument ? Sources().currentInstrument() : CurrentLinkExchange();
     if (!link) return RC_NOT_CONNECTED;
     return LoadFromInstrument(*link);
   }
@@ -278,7 +278,7 @@ int ProgramImage::Load(int mode, const std::string& path) {
 
 int ProgramImage::Save(int mode, const std::string&) {
   if (mode != kProgramFromInstrument) return RC_BAD_MODE;
-  ProgramExchange* link = Sources().currentInstrument ? Sources().currentInstrument() : nullptr;
+  ProgramExchange* link = Sources().currentInstrument ? Sources().currentInstrument() : CurrentLinkExchange();
   if (!link) return RC_NOT_CONNECTED;
   return SaveToInstrument(*link);
 }

@@ -64,9 +64,8 @@ class ProgramExchange {
   virtual void Pause(int ms) = 0;
 };
 
-// Where Load and Save find the site file and the instrument. The program installs these
-// when the site data and link libraries are present. Without them a site file cannot be
-// opened (16) and no instrument is connected (41).
+// Where Load and Save find the site file and the instrument. Either may be installed in
+// place of the default: the site data stream and the instrument on the current link.
 struct ProgramSources {
   std::function<std::unique_ptr<SiteTemplateSource>(const std::string& path)> openSiteFile;
   std::function<ProgramExchange*()> currentInstrument;
@@ -74,6 +73,9 @@ struct ProgramSources {
 void SetProgramSources(ProgramSources sources);
 // The site data stream's Template block: the source used when none is installed.
 std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const std::string& path);
+// The instrument on the current link (null while no link is open): the source used when
+// none is installed.
+ProgramExchange* CurrentLinkExchange();
 
 class ProgramImage : public ProgramFields {
  public:

@@ -237,16 +237,22 @@ void SetDirectBaud(int baud) {
   WriteSettingsFile();
 }
 
-void SaveModemDialSettings(int type, int baud, int port, const std::string& init, int timeout,
-                           const std::string& phoneNumber, const std::string& phoneDescription) {
+namespace {
+void StoreModem(int type, int baud, int port, const std::string& init, int timeout) {
   ProgramSettingsRecord& s = ProgramSettings;
   s.modemType = type;
   s.modemBaud = baud;
   s.modemPort = port;
   s.modemInit = Cut(init, kModemInitMax);
   s.timeoutSecs = timeout;
-  s.phoneNumber = Cut(phoneNumber, kPhoneNumberMax);
-  s.phoneDescription = Cut(phoneDescription, kPhoneDescriptionMax);
+}
+}  // namespace
+
+void SaveModemDialSettings(int type, int baud, int port, const std::string& init, int timeout,
+                           const std::string& phoneNumber, const std::string& phoneDescription) {
+  StoreModem(type, baud, port, init, timeout);
+  ProgramSettings.phoneNumber = Cut(phoneNumber, kPhoneNumberMax);
+  ProgramSettings.phoneDescription = Cut(phoneDescription, kPhoneDescriptionMax);
   WriteSettingsFile();
 }
 
@@ -257,12 +263,7 @@ void SaveModemInit(const std::string& init, int timeout) {
 }
 
 void SaveModemSettings(int type, int baud, int port, const std::string& init, int timeout) {
-  ProgramSettingsRecord& s = ProgramSettings;
-  s.modemType = type;
-  s.modemBaud = baud;
-  s.modemPort = port;
-  s.modemInit = Cut(init, kModemInitMax);
-  s.timeoutSecs = timeout;
+  StoreModem(type, baud, port, init, timeout);
   WriteSettingsFile();
 }
 

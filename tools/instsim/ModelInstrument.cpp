@@ -174,7 +174,10 @@ void ModelInstrument::Received(const std::string& bytes, std::string& reply) {
     }
     return;
   }
-  for (const std::string& line : lines_.Feed(bytes)) {
+  for (std::string line : lines_.Feed(bytes)) {
+    // A command starts at its '?': bytes left on the line from an earlier exchange (the
+    // end of a transfer) do not belong to it.
+    if (size_t q = line.find('?'); q != std::string::npos && q > 0) line.erase(0, q);
     repeat_.clear();
     Response r = model_.HandleLine(line);
     if (r.drop != LineDrop::kNone) {

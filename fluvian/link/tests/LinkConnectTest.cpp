@@ -113,7 +113,9 @@ TEST_F(ModemLink, DialFailuresHangUpOnceAndLeaveNoLink) {
     EXPECT_EQ(c.result, Open());
     EXPECT_EQ(nullptr, CurrentLink);
     EXPECT_EQ(1, hangUps);
-    if (!*c.answer) EXPECT_GE(clock.TickCount() - dialTick, 90000u);
+    if (!*c.answer) {
+      EXPECT_GE(clock.TickCount() - dialTick, 90000u);
+    }
   }
 }
 

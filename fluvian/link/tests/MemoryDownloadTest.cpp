@@ -155,6 +155,29 @@ TEST_F(DataTransferUnit, AcceptedChallKeepsEventsAndStatusAndTakesTheTrailingBlo
   EXPECT_EQ((std::vector<float>{10.f, 12.5f, 15.f, 17.5f}), channels.At(1)->values);
 }
 
+TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
+  OpenDirect();
+  Answer([this](const std::string& cmd) {
+    if (cmd == "?MEM") return Lines({"MEM:", "CELL 03", "#CH=00", "DONE"});
+    if (cmd == "?ALL") return Lines({"ALL", "PGM:", "UNIT REPORT", "SAMP:", "TALLY:", "DATA:", "DONE"});
+    return Reply(cmd);
+  });
+  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 1));
+  platform::LocalTime now = clock.Now();
+  char name[32];
+  std::snprintf(name, sizeof name, "%02d%02d%02d%02d.000", now.month, now.day, now.hour, now.minute);
+  ASSERT_EQ((std::vector<std::string>{name}), FilesIn(dataDir));
+  SiteFileStream stream(dataDir + "/" + name, SiteFileStream::READ);
+  EXPECT_EQ(0, stream.CheckSignature());
+  EXPECT_EQ(-1, stream.ReadDeviceType());
+  EXPECT_EQ(0, stream.ReadChannelCount());
+  SiteFile site;
+  EXPECT_TRUE(site.Load(dataDir + "/" + name));
+  SoftwareRecord software;
+  ASSERT_TRUE(site.GetSoftware(software));
+  EXPECT_EQ(5, software.supportIndicator);
+}
+
 TEST_F(DataTransferUnit, ASecondDownloadOfTheCellTakesTheNextFreeName) {
   OpenDirect();
   ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));

@@ -1,0 +1,224 @@
+// The link end to end against the simulated instruments: COM1 is end 0 of a fake port
+// pair in virtual time; the simulator serves end 1, on a direct cable or behind the
+// simulated modem.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "fluvian/link/CallInReport.h"
+#include "fluvian/link/Identify.h"
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/IoLog.h"
+#include "fluvian/link/LinkUi.h"
+#include "fluvian/link/SecuritySession.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "platform/serial/FakePort.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Settings.h"
+#include "platform/testsupport/TestSupport.h"
+#include "tools/instsim/HayesModemSim.h"
+#include "tools/instsim/ModelInstrument.h"
+#include "tools/instsim/SimLine.h"
+#include "tools/instsim/instrument/CallingInstrument.h"
+
+namespace {
+
+using instsim::Model;
+
+// A calling instrument behind the modem: plays its call script once connected.
+class Caller : public instsim::SimInstrument {
+ public:
+  explicit Caller(std::vector<instsim::CallStep> steps) : steps_(std::move(steps)) {}
+  void Connected(std::string& reply) override { Run(reply); }
+  void Received(const std::string& bytes, std::string& reply) override {
+    heard_ += bytes;
+    Run(reply);
+  }
+
+ private:
+  void Run(std::string& reply) {
+    while (next_ < steps_.size()) {
+      const instsim::CallStep& s = steps_[next_];
+      if (s.kind == instsim::CallStep::Kind::kExpect) {
+        size_t at = heard_.find(s.bytes);
+        if (at == std::string::npos) return;
+        heard_.erase(0, at + s.bytes.size());
+      } else if (s.kind == instsim::CallStep::Kind::kSend) {
+        reply += s.bytes;
+      }
+      ++next_;
+    }
+  }
+  std::vector<instsim::CallStep> steps_;
+  size_t next_ = 0;
+  std::string heard_;
+};
+
+class Simulated : public ::testing::Test {
+ protected:
+  Simulated() {
+    platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
+      if (index != 0) {
+        err = ENOENT;
+        return nullptr;
+      }
+      return pair.Take(0, err);
+    });
+    ProgramSettings.numMsgRetry = 3;
+    ProgramSettings.ioLogEnabled = 0;
+  }
+  ~Simulated() override {
+    ClosePort();
+    pair.SetWaitHook(0, nullptr);
+    platform::SetComDeviceOpener({});
+  }
+
+  // An instrument on a direct cable; the link opened on it.
+  int Direct(const instsim::InstrumentOptions& options) {
+    model = std::make_unique<instsim::InstrumentModel>(options);
+    instrument = std::make_unique<instsim::ModelInstrument>(*model);
+    server = std::make_unique<instsim::DirectInstrumentServer>(line, *instrument);
+    pair.SetWaitHook(0, [this] { server->Pump(); });
+    return OpenDirectPort(0, 19200, 90);
+  }
+
+  testsupport::TestDirs dirs;
+  RecordingMessageUi messages;
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped{clock};
+  platform::FakePortPair pair;
+  instsim::FakeSimLine line{pair, 1};
+  std::unique_ptr<instsim::InstrumentModel> model;
+  std::unique_ptr<instsim::ModelInstrument> instrument;
+  std::unique_ptr<instsim::DirectInstrumentServer> server;
+};
+
+TEST_F(Simulated, IdentifiesEveryModel) {
+  struct Case {
+    Model model;
+    LoggerType type;
+  } cases[] = {{Model::kQ1A, LOGGER_Q1A}, {Model::kQ1D, LOGGER_Q1D}, {Model::kQ2A, LOGGER_Q2A},
+               {Model::kQ2B, LOGGER_Q2B}, {Model::kQ3A, LOGGER_Q3A}, {Model::kQ4A, LOGGER_Q4A},
+               {Model::kQ5A, LOGGER_Q5A}, {Model::kQ6A, LOGGER_Q6A}, {Model::kQ9A, LOGGER_Q9A}};
+  for (const auto& c : cases) {
+    instsim::InstrumentOptions o;
+    o.model = c.model;
+    ASSERT_EQ(Direct(o), 0) << instsim::ModelName(c.model);
+    LoggerType type = LOGGER_Q7A;
+    EXPECT_EQ(IdentifyLogger(type), 0) << instsim::ModelName(c.model);
+    EXPECT_EQ(type, c.type) << instsim::ModelName(c.model);
+    EXPECT_EQ(IdentifyPdxI(), 3);
+    ClosePort();
+  }
+  instsim::InstrumentOptions o;
+  o.model = Model::kPdxI;
+  ASSERT_EQ(Direct(o), 0);
+  EXPECT_EQ(IdentifyPdxI(), 0);
+  ClosePort();
+  o.model = Model::kPdxII;
+  ASSERT_EQ(Direct(o), 0);
+  EXPECT_EQ(IdentifyPdxII(), 0);
+}
+
+TEST_F(Simulated, SecurityWithAShuffledTransferForm) {
+  const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Zelk\\Fluvian\\Security";
+  platform::SettingsStore::WriteString(key, "Password Permutation", "30716254");
+  platform::SettingsStore::WriteString(key, "Password Offsets", "1,2,3,0,4,1,2,3");
+  instsim::InstrumentOptions o;
+  o.secured = true;
+  o.password = "24681357";
+  ASSERT_EQ(Direct(o), 0);
+  SecuritySession session;
+  ASSERT_EQ(session.QueryState(), 0);
+  EXPECT_EQ(session.State(), SECURITY_SECURED);
+  EXPECT_EQ(session.Password(), "24681357");
+  EXPECT_EQ(session.SetSecure(false), 0);
+  EXPECT_FALSE(model->Secured());
+  EXPECT_EQ(session.QueryState(), 0);
+  EXPECT_EQ(session.State(), SECURITY_UNSECURED);
+  EXPECT_EQ(session.SetPassword("11223344"), 0);
+  EXPECT_EQ(model->Password(), "11223344");
+  EXPECT_EQ(session.SetSecure(true), 0);
+  EXPECT_TRUE(model->Secured());
+}
+
+TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
+  for (bool chall : {true, false}) {
+    instsim::InstrumentOptions o;
+    o.model = Model::kPdxII;
+    o.answersChall = chall;
+    ASSERT_EQ(Direct(o), 0);
+    std::string dir = dirs.Path(chall ? "chall" : "all");
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(CurrentLink->SendCellCommand(0), 0);
+    ASSERT_EQ(CurrentLink->DownloadMemory(dir, 1, 2), 0) << chall;
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    SiteFile f;
+    ASSERT_TRUE(f.Load(files[0])) << files[0];
+    EXPECT_EQ(f.LastValidationSeverity(), 0);
+    ChannelList channels;
+    ASSERT_TRUE(f.GetChannels(channels));
+    EXPECT_GT(channels.Count(), 0u);
+    SoftwareRecord sw;
+    ASSERT_TRUE(f.GetSoftware(sw));
+    ClosePort();
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Simulated, ThroughTheModem) {
+  instsim::InstrumentOptions o;
+  o.model = Model::kQ4A;
+  model = std::make_unique<instsim::InstrumentModel>(o);
+  instrument = std::make_unique<instsim::ModelInstrument>(*model);
+  instsim::HayesModemSim modem(line);
+  modem.SetInstrument(instrument.get());
+  pair.SetWaitHook(0, [&] { modem.Poll(); });
+  ASSERT_EQ(OpenModemPort(0, 9600, "Modem", "&FS7=90S37=9S11=50", "5551234", 60), 0);
+  LoggerType type = LOGGER_Q7A;
+  EXPECT_EQ(IdentifyLogger(type), 0);
+  EXPECT_EQ(type, LOGGER_Q4A);
+  ClosePort();
+  EXPECT_EQ(pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
+
+  modem.SetDialOutcome(instsim::DialOutcome::kBusy);
+  EXPECT_EQ(OpenModemPort(0, 9600, "Modem", "&F", "5551234", 60), 50);
+  EXPECT_EQ(CurrentLink, nullptr);
+}
+
+TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
+  instsim::CallInScript script = instsim::DefaultCallInScript();
+  script.events.clear();
+  for (int i = 1; i <= 51; ++i) {
+    instsim::CallInEvent e;
+    e.eventId = i;
+    e.ints = "1,15," + std::to_string(i % 2);
+    e.floats = std::to_string(i) + ".5";
+    script.events.push_back(e);
+  }
+  Caller caller(instsim::CallSteps(script));
+  instsim::HayesModemSim modem(line);
+  modem.SetInstrument(&caller);
+  pair.SetWaitHook(0, [&] { modem.Poll(); });
+  // The link is made the way the modem report window makes it.
+  CurrentLink = new InstrumentLink(0, 9600);
+  ASSERT_EQ(CurrentLink->StartAnswerMode(9600, 45), 0);
+  modem.IncomingCall();
+  for (int i = 0; i < 100 && !CurrentLink->CarrierPresent(); ++i) clock.Sleep(500), modem.Poll();
+  ASSERT_TRUE(CurrentLink->CarrierPresent());
+  CallInReport report;
+  int count = 0;
+  EXPECT_EQ(CurrentLink->ReadCallInReport(report, count), 0);
+  EXPECT_EQ(count, 50);
+  EXPECT_NE(report.siteId.find("00000042"), std::string::npos) << report.siteId;
+  EXPECT_NE(report.events[49].eventId.find("50"), std::string::npos) << report.events[49].eventId;
+  EXPECT_NE(report.events[49].floatValue.find("50.5"), std::string::npos) << report.events[49].floatValue;
+  EXPECT_EQ(CurrentLink->StopAnswerMode(), 0);
+}
+
+}  // namespace
