@@ -20,6 +20,8 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "fluvian/sitedata/Units.h"
+#include "fluvian/shell/LanguageTable.h"
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
@@ -210,6 +212,24 @@ std::vector<std::string> AfterIdentify(const std::vector<std::string>& commands)
   return {it, commands.end()};
 }
 
+// What the activity window shows during a complete download.
+std::vector<std::string> ExpectedActivityLines(const std::vector<int>& types) {
+  auto waiting = [](int slot) { return std::string(LangText(slot)) + ", " + LangText(589); };
+  const std::string ok = LangText(569);
+  std::vector<std::string> lines;
+  for (int slot : {582, 583, 584, 585, 588, 586, 587, 588}) {
+    lines.push_back(waiting(slot));
+    lines.push_back(ok);
+  }
+  for (int type : types) {
+    std::string name;
+    CopyChannelTypeName(type, name);
+    lines.push_back(std::string(LangText(275)) + ": " + name);
+    lines.push_back(ok);
+  }
+  return lines;
+}
+
 // Loads the file as the site windows do and checks it against the instrument.
 void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, bool allData) {
   SiteFile site;
@@ -228,6 +248,11 @@ void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, b
   EXPECT_TRUE(site.HasTemplate() || templateRefused);
   PrimaryDeviceRecord device;
   EXPECT_EQ(site.GetPrimaryDevice(device), model.GetModel() != Model::kQ1A);
+
+  SiteFileHeader header;
+  ASSERT_TRUE(site.GetHeader(header));
+  EXPECT_EQ(header.version, 5);
+  EXPECT_EQ(header.year, 2026);
 
   SiteFileStream stream(path, SiteFileStream::READ);
   EXPECT_EQ(stream.CheckSignature(), 0);
@@ -265,6 +290,10 @@ void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, b
   }
 }
 
+// The message box of a file that cannot be written.
+constexpr const char* kFileFailure = "Exception during download";
+constexpr const char* kFileFailureTitle = "Ok\344nnt fel";
+
 struct Case {
   const char* name;
   Model model = Model::kQ6A;
@@ -277,7 +306,10 @@ struct Case {
   const char* serial = "123";
   int result = 0;
   const char* fileName = "05201405.123";  // the new file, when the result is 0
-  bool fileFailureMessage = false;
+  const char* message = nullptr;         // the one message the run shows
+  const char* messageTitle = nullptr;
+  bool siteSubDir = false;               // files go to "Site-<id>" below the data directory
+  bool siteSubDirBlocked = false;        // a plain file holds the sub-directory's name
 };
 
 class WholeDownloadCases : public ::testing::TestWithParam<Case> {};
@@ -290,26 +322,36 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   options.serialNumber = c.serial;
   Bench b(options, c.viaModem);
   b.watched.noChannels = c.noChannels;
+  ProgramSettings.useSiteSubDir = c.siteSubDir ? 1 : 0;
+  struct SubDirOff {
+    ~SubDirOff() { ProgramSettings.useSiteSubDir = 0; }
+  } subDirOff;
   testsupport::MakeDirs(b.dataDir);
+  const std::string dir = c.siteSubDir ? b.dataDir + "/Site-00000042" : b.dataDir;
+  if (c.siteSubDir && !c.siteSubDirBlocked) testsupport::MakeDirs(dir);
   std::vector<std::string> taken;
+  if (c.siteSubDirBlocked) {
+    testsupport::WriteFile(dir, "not a directory");
+  }
   for (int k = 0; k < c.namesTaken; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, k == 0 ? "05201405.123" : "05201405.#%02d", k);
-    testsupport::WriteFile(b.dataDir + "/" + name, "not a download");
+    testsupport::WriteFile(dir + "/" + name, "not a download");
     taken.push_back(name);
   }
   if (c.escInThirdChannel) b.ui.escWhen = [&] { return b.watched.thirdTransferStarted; };
   // While the values arrive, the file must not carry its signature yet.
   std::vector<std::string> headsDuringTransfer;
   b.ui.onGauge = [&] {
-    for (const std::string& f : FilesIn(b.dataDir)) {
-      const std::string bytes = testsupport::ReadFile(b.dataDir + "/" + f);
+    for (const std::string& f : FilesIn(dir)) {
+      const std::string bytes = testsupport::ReadFile(dir + "/" + f);
       if (std::find(taken.begin(), taken.end(), f) == taken.end() && bytes.size() >= 7)
         headsDuringTransfer.push_back(bytes.substr(0, 7));
     }
   };
 
   ASSERT_EQ(b.Open(c.viaModem), 0);
+  b.ui.lines.clear();  // the modem's set-up lines
   std::string path;
   const int rc = DownloadQxAG(path, c.allData);
   b.ui.onGauge = nullptr;
@@ -318,18 +360,28 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   std::vector<std::string> expectedFiles = taken;
   if (c.result == 0) expectedFiles.push_back(c.fileName);
   std::sort(expectedFiles.begin(), expectedFiles.end());
-  EXPECT_EQ(FilesIn(b.dataDir), expectedFiles);
-  for (const std::string& f : taken) EXPECT_EQ(testsupport::ReadFile(b.dataDir + "/" + f), "not a download");
-  EXPECT_EQ(!b.messages.shown.empty(), c.fileFailureMessage);
+  if (!c.siteSubDirBlocked) EXPECT_EQ(FilesIn(dir), expectedFiles);
+  if (c.siteSubDir)
+    EXPECT_EQ(FilesIn(b.dataDir),
+              c.siteSubDirBlocked ? std::vector<std::string>{"Site-00000042"} : std::vector<std::string>{});
+  for (const std::string& f : taken) EXPECT_EQ(testsupport::ReadFile(dir + "/" + f), "not a download");
+  if (c.message) {
+    ASSERT_EQ(b.messages.shown.size(), 1u);
+    EXPECT_EQ(b.messages.shown[0].substr(b.messages.shown[0].find('|') + 1), c.message);
+    if (c.messageTitle) EXPECT_EQ(b.messages.shown[0].substr(0, b.messages.shown[0].find('|')), c.messageTitle);
+  } else {
+    EXPECT_TRUE(b.messages.shown.empty());
+  }
 
   std::vector<int> types;
   for (const auto& ch : b.model.Channels()) types.push_back(ch.type);
   if (c.noChannels) types.clear();
   if (c.result == 0) {
-    EXPECT_EQ(path, b.dataDir + "/" + c.fileName);
+    EXPECT_EQ(path, dir + "/" + c.fileName);
     EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, c.allData != 0, types.size()));
     if (!c.noChannels) {
       ExpectReadsBack(path, b.model, c.allData != 0);
+      EXPECT_EQ(b.ui.lines, ExpectedActivityLines(types));
     } else {
       SiteFile site;
       EXPECT_TRUE(site.Load(path));
@@ -360,9 +412,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{.name = "EscInThirdChannel", .escInThirdChannel = true, .result = RC_USER_ABORT},
                       Case{.name = "NameTakenTwice", .namesTaken = 2, .fileName = "05201405.#02"},
                       Case{.name = "EveryNameTaken", .namesTaken = 100, .result = RC_TRANSFER_ERROR,
-                           .fileFailureMessage = true},
+                           .message = kFileFailure, .messageTitle = kFileFailureTitle},
                       Case{.name = "SerialThatIsNoFileName", .serial = "../", .result = RC_TRANSFER_ERROR,
-                           .fileFailureMessage = true}),
+                           .message = kFileFailure, .messageTitle = kFileFailureTitle},
+                      Case{.name = "SiteSubDirectory", .namesTaken = 1, .fileName = "05201405.#01", .siteSubDir = true},
+                      Case{.name = "SiteSubDirectoryBlocked", .result = RC_DATA_DIR_ERROR,
+                           .message = "Unable to create site data directory.\n", .siteSubDir = true,
+                           .siteSubDirBlocked = true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Every flow meter and sampler, on the cable and through the modem: the file loads
