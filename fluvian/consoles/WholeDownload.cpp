@@ -191,10 +191,17 @@ int WholeDownload::Identify() {
 
   if (Who(WHO_STATUS, reply) != 0) return RC_FIELD_NOT_FOUND;
   switch (SetSiteSubDir(Text())) {
-    case 0: break;
-    case 3: ShowMessage(LangText(kTextInvalidDirectory), true, ICON_EXCLAMATION); return RC_DATA_DIR_ERROR;
-    case 4: ShowMessage(LangText(kTextPathTooLong), true, ICON_EXCLAMATION); return RC_DATA_DIR_ERROR;
-    default: ShowMessage(LangText(kTextCannotCreateSiteDir), true, ICON_EXCLAMATION); return RC_DATA_DIR_ERROR;
+    case 0:
+      break;
+    case 3:
+      ShowMessage(LangText(kTextInvalidDirectory), true, ICON_EXCLAMATION);
+      return RC_DATA_DIR_ERROR;
+    case 4:
+      ShowMessage(LangText(kTextPathTooLong), true, ICON_EXCLAMATION);
+      return RC_DATA_DIR_ERROR;
+    default:
+      ShowMessage(LangText(kTextCannotCreateSiteDir), true, ICON_EXCLAMATION);
+      return RC_DATA_DIR_ERROR;
   }
   OkLine();
 
@@ -481,8 +488,7 @@ int WholeDownload::Run(std::string& path) {
 
 }  // namespace
 
-int ClaimDownloadFile(const std::string& dir, const std::string& base8, const std::string& serial,
-                      std::string& path) {
+int ClaimDownloadFile(const std::string& dir, const std::string& base8, const std::string& serial, std::string& path) {
   for (int k = 0; k <= 99; ++k) {
     char extension[8];
     if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);

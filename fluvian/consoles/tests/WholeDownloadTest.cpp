@@ -1,8 +1,6 @@
 // The whole-instrument download against the simulated instruments, on a direct cable and
 // behind the simulated modem, in virtual time. Every complete file is read back as a site
 // file; every failed run must leave no file behind.
-#include "fluvian/consoles/WholeDownload.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -12,16 +10,17 @@
 #include <functional>
 #include <memory>
 
+#include "fluvian/consoles/WholeDownload.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
-#include "fluvian/shell/LanguageTable.h"
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
@@ -200,8 +199,8 @@ struct Bench {
 
 // The commands of a download after identification, for the instrument's channel types.
 std::vector<std::string> ExpectedCommands(const std::vector<int>& types, bool allData, size_t channelsSent) {
-  std::vector<std::string> c = {"?FAWHO", "?FAWHO", "?PGM",  "?EVENTS", "?SAMP", "?FAMEM",
-                                "?CURR",  "?RPVER", "?RPVER", "?RPALL", "?FAMEM"};
+  std::vector<std::string> c = {"?FAWHO", "?FAWHO", "?PGM",   "?EVENTS", "?SAMP", "?FAMEM",
+                                "?CURR",  "?RPVER", "?RPVER", "?RPALL",  "?FAMEM"};
   for (size_t i = 0; i < types.size() && i < channelsSent; ++i)
     c.push_back((allData ? "?FADATC=" : "?LSTDATC=") + std::to_string(types[i]));
   return c;
@@ -306,10 +305,10 @@ struct Case {
   const char* serial = "123";
   int result = 0;
   const char* fileName = "05201405.123";  // the new file, when the result is 0
-  const char* message = nullptr;         // the one message the run shows
+  const char* message = nullptr;          // the one message the run shows
   const char* messageTitle = nullptr;
-  bool siteSubDir = false;               // files go to "Site-<id>" below the data directory
-  bool siteSubDirBlocked = false;        // a plain file holds the sub-directory's name
+  bool siteSubDir = false;         // files go to "Site-<id>" below the data directory
+  bool siteSubDirBlocked = false;  // a plain file holds the sub-directory's name
 };
 
 class WholeDownloadCases : public ::testing::TestWithParam<Case> {};
@@ -411,13 +410,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{.name = "ZeroPoints", .loggedDays = -1, .result = RC_NO_LOGGED_DATA},
                       Case{.name = "EscInThirdChannel", .escInThirdChannel = true, .result = RC_USER_ABORT},
                       Case{.name = "NameTakenTwice", .namesTaken = 2, .fileName = "05201405.#02"},
-                      Case{.name = "EveryNameTaken", .namesTaken = 100, .result = RC_TRANSFER_ERROR,
-                           .message = kFileFailure, .messageTitle = kFileFailureTitle},
-                      Case{.name = "SerialThatIsNoFileName", .serial = "../", .result = RC_TRANSFER_ERROR,
-                           .message = kFileFailure, .messageTitle = kFileFailureTitle},
+                      Case{.name = "EveryNameTaken",
+                           .namesTaken = 100,
+                           .result = RC_TRANSFER_ERROR,
+                           .message = kFileFailure,
+                           .messageTitle = kFileFailureTitle},
+                      Case{.name = "SerialThatIsNoFileName",
+                           .serial = "../",
+                           .result = RC_TRANSFER_ERROR,
+                           .message = kFileFailure,
+                           .messageTitle = kFileFailureTitle},
                       Case{.name = "SiteSubDirectory", .namesTaken = 1, .fileName = "05201405.#01", .siteSubDir = true},
-                      Case{.name = "SiteSubDirectoryBlocked", .result = RC_DATA_DIR_ERROR,
-                           .message = "Unable to create site data directory.\n", .siteSubDir = true,
+                      Case{.name = "SiteSubDirectoryBlocked",
+                           .result = RC_DATA_DIR_ERROR,
+                           .message = "Unable to create site data directory.\n",
+                           .siteSubDir = true,
                            .siteSubDirBlocked = true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
