@@ -43,9 +43,26 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
+// A change to the instrument's text answer to one command.
+using ReplyEdit = void (*)(const std::string& command, std::string& reply);
+
+// Reports no logged channels in the memory listing.
+void NoChannels(const std::string& command, std::string& reply) {
+  if (command != "?FAMEM") return;
+  size_t from = reply.find("#CH=");
+  size_t done = reply.find("DONE", from);
+  if (from != std::string::npos && done != std::string::npos) reply.replace(from, done - from, "#CH=00\n\r");
+}
+
+// Ends the identity line after its date: "MODEL,SITE,MM/DD/YY".
+void WhoEndsAtDate(const std::string& command, std::string& reply) {
+  if (command != "?FAWHO") return;
+  size_t date = reply.find('/');
+  if (date != std::string::npos) reply.replace(date + 6, reply.find('\n') - date - 6, "");
+}
+
 // Stands between the line and the simulated instrument: records the command lines, can
-// rewrite the memory listing to report no channels, and notes when the computer starts
-// the third channel's transfer.
+// edit the text answers, and notes when the computer starts the third channel's transfer.
 class WatchedInstrument : public instsim::SimInstrument {
  public:
   explicit WatchedInstrument(instsim::ModelInstrument& inner) : inner_(inner) {}
@@ -65,7 +82,7 @@ class WatchedInstrument : public instsim::SimInstrument {
       }
       if (c == '\r' || c == '\n') {
         commands.push_back(partial_);
-        if (partial_ == "?FAMEM") rewritePending_ = noChannels;
+        pending_ = partial_;
         collecting_ = false;
       } else {
         partial_ += c;
@@ -73,11 +90,10 @@ class WatchedInstrument : public instsim::SimInstrument {
     }
     std::string out;
     inner_.Received(bytes, out);
-    if (rewritePending_ && !out.empty()) {
-      size_t from = out.find("#CH=");
-      size_t done = out.find("DONE", from);
-      if (from != std::string::npos && done != std::string::npos) out.replace(from, done - from, "#CH=00\n\r");
-      rewritePending_ = false;
+    // A text answer comes whole in the call that completed its command.
+    if (!pending_.empty() && !out.empty()) {
+      if (edit) edit(pending_, out);
+      pending_.clear();
     }
     reply += out;
   }
@@ -88,14 +104,14 @@ class WatchedInstrument : public instsim::SimInstrument {
   }
 
   std::vector<std::string> commands;
-  bool noChannels = false;
+  ReplyEdit edit = nullptr;
   bool thirdTransferStarted = false;
 
  private:
   instsim::ModelInstrument& inner_;
   std::string partial_;
   bool collecting_ = false;
-  bool rewritePending_ = false;
+  std::string pending_;
 };
 
 // The activity window's lines and gauge; Esc on request; the file's first bytes while
@@ -299,7 +315,7 @@ struct Case {
   bool viaModem = false;
   int allData = 1;
   int loggedDays = 7;
-  bool noChannels = false;
+  ReplyEdit edit = nullptr;
   bool escInThirdChannel = false;
   int namesTaken = 0;  // "05201405.123", then ".#01", ...
   const char* serial = "123";
@@ -320,7 +336,7 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   options.loggedDays = c.loggedDays;
   options.serialNumber = c.serial;
   Bench b(options, c.viaModem);
-  b.watched.noChannels = c.noChannels;
+  b.watched.edit = c.edit;
   ProgramSettings.useSiteSubDir = c.siteSubDir ? 1 : 0;
   struct SubDirOff {
     ~SubDirOff() { ProgramSettings.useSiteSubDir = 0; }
@@ -374,11 +390,12 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
 
   std::vector<int> types;
   for (const auto& ch : b.model.Channels()) types.push_back(ch.type);
-  if (c.noChannels) types.clear();
+  const bool noChannels = c.edit == NoChannels;
+  if (noChannels) types.clear();
   if (c.result == 0) {
     EXPECT_EQ(path, dir + "/" + c.fileName);
     EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, c.allData != 0, types.size()));
-    if (!c.noChannels) {
+    if (!noChannels) {
       ExpectReadsBack(path, b.model, c.allData != 0);
       EXPECT_EQ(b.ui.lines, ExpectedActivityLines(types));
     } else {
@@ -388,7 +405,7 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
       EXPECT_EQ(stream.CheckSignature(), 0);
       EXPECT_EQ(stream.ReadChannelCount(), 0);
     }
-    if (!c.noChannels) EXPECT_FALSE(headsDuringTransfer.empty());
+    if (!noChannels) EXPECT_FALSE(headsDuringTransfer.empty());
     for (const std::string& head : headsDuringTransfer) EXPECT_EQ(head, "       ");
     ASSERT_FALSE(b.ui.gauges.empty());
     EXPECT_EQ(b.ui.gauges.back(), 100);
@@ -399,6 +416,9 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   if (c.result == RC_NO_LOGGED_DATA) {
     EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, true, 1));
   }
+  if (c.result == RC_FIELD_NOT_FOUND) {
+    EXPECT_EQ(AfterIdentify(b.watched.commands), std::vector<std::string>{"?FAWHO"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -406,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{.name = "AreaVelocityMeterDirect"},
                       Case{.name = "AreaVelocityMeterThroughModem", .viaModem = true},
                       Case{.name = "SinceLastDownload", .allData = 0},
-                      Case{.name = "SamplerWithNoChannels", .model = Model::kQ1A, .noChannels = true},
+                      Case{.name = "SamplerWithNoChannels", .model = Model::kQ1A, .edit = NoChannels},
+                      Case{.name = "IdentityEndsAtDate", .edit = WhoEndsAtDate, .result = RC_FIELD_NOT_FOUND},
                       Case{.name = "ZeroPoints", .loggedDays = -1, .result = RC_NO_LOGGED_DATA},
                       Case{.name = "EscInThirdChannel", .escInThirdChannel = true, .result = RC_USER_ABORT},
                       Case{.name = "NameTakenTwice", .namesTaken = 2, .fileName = "05201405.#02"},
