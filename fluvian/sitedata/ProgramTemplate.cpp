@@ -94,7 +94,6 @@ bool ValidateTemplate(const ProgramTemplate& t) {
                                              {48, 12, 51},
                                              {72, 1, 1},
                                              {74, 1, 1},
-                                             {76, 1, 1},
                                              {78, 1, 51},
                                              {80, 1, 51}}) &&
             CheckPrimaryDev(t.nonDestructiveV1.get()) &&

@@ -249,18 +249,13 @@ std::vector<std::string> ExpectedActivityLines(const std::vector<int>& types) {
 void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, bool allData) {
   SiteFile site;
   ASSERT_TRUE(site.Load(path));
-  // The site-data template check still refuses a power-save interval above 1 (the
-  // simulated instruments keep 5 minutes), so that template is dropped with a warning;
-  // every other block must load clean.
-  const std::vector<uint8_t>& program = model.Program().Bytes();
-  const bool templateRefused = program.size() > 8 + 77 && (program[8 + 76] | program[8 + 77] << 8) > 1;
-  if (!templateRefused) EXPECT_EQ(site.LastValidationSeverity(), 0);
+  EXPECT_EQ(site.LastValidationSeverity(), 0);
   TraceList trace;
   ProgramList listing;
   EventList events;
   HistoryList history;
   EXPECT_TRUE(site.GetTrace(trace) && site.GetProgram(listing) && site.GetEvents(events) && site.GetHistory(history));
-  EXPECT_TRUE(site.HasTemplate() || templateRefused);
+  EXPECT_TRUE(site.HasTemplate());
   PrimaryDeviceRecord device;
   EXPECT_EQ(site.GetPrimaryDevice(device), model.GetModel() != Model::kQ1A);
 
@@ -282,6 +277,7 @@ void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, b
   EXPECT_EQ(software.templateVersion, 2);
   EXPECT_EQ(software.loggerType, 0);  // no model text begins with a digit
 
+  const std::vector<uint8_t>& program = model.Program().Bytes();
   std::vector<uint8_t> tpl;
   ASSERT_TRUE(stream.ReadTemplate(tpl));
   ASSERT_GE(tpl.size(), program.size());
@@ -375,15 +371,20 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   std::vector<std::string> expectedFiles = taken;
   if (c.result == 0) expectedFiles.push_back(c.fileName);
   std::sort(expectedFiles.begin(), expectedFiles.end());
-  if (!c.siteSubDirBlocked) EXPECT_EQ(FilesIn(dir), expectedFiles);
-  if (c.siteSubDir)
+  if (!c.siteSubDirBlocked) {
+    EXPECT_EQ(FilesIn(dir), expectedFiles);
+  }
+  if (c.siteSubDir) {
     EXPECT_EQ(FilesIn(b.dataDir),
               c.siteSubDirBlocked ? std::vector<std::string>{"Site-00000042"} : std::vector<std::string>{});
+  }
   for (const std::string& f : taken) EXPECT_EQ(testsupport::ReadFile(dir + "/" + f), "not a download");
   if (c.message) {
     ASSERT_EQ(b.messages.shown.size(), 1u);
     EXPECT_EQ(b.messages.shown[0].substr(b.messages.shown[0].find('|') + 1), c.message);
-    if (c.messageTitle) EXPECT_EQ(b.messages.shown[0].substr(0, b.messages.shown[0].find('|')), c.messageTitle);
+    if (c.messageTitle) {
+      EXPECT_EQ(b.messages.shown[0].substr(0, b.messages.shown[0].find('|')), c.messageTitle);
+    }
   } else {
     EXPECT_TRUE(b.messages.shown.empty());
   }
@@ -405,7 +406,9 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
       EXPECT_EQ(stream.CheckSignature(), 0);
       EXPECT_EQ(stream.ReadChannelCount(), 0);
     }
-    if (!noChannels) EXPECT_FALSE(headsDuringTransfer.empty());
+    if (!noChannels) {
+      EXPECT_FALSE(headsDuringTransfer.empty());
+    }
     for (const std::string& head : headsDuringTransfer) EXPECT_EQ(head, "       ");
     ASSERT_FALSE(b.ui.gauges.empty());
     EXPECT_EQ(b.ui.gauges.back(), 100);
