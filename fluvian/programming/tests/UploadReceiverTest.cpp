@@ -23,35 +23,11 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/testsupport/TestSupport.h"
-
-extern char** environ;
+#include "fluvian/link/tests/LrzszPeer.h"
 
 namespace {
 
-bool OnPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, int stdioFd = -1, const std::string& dir = {}) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (stdioFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdioFd, 0);
-    posix_spawn_file_actions_adddup2(&actions, stdioFd, 1);
-  }
-  int devnull = open("/dev/null", O_WRONLY);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 2);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(devnull);
-  return pid;
-}
+using namespace lrzszpeer;
 
 // Adds what fd delivers to `got` until it holds `until` (or the line goes quiet for 10 s).
 bool ReadUntil(int fd, std::string& got, const std::string& until) {
@@ -66,24 +42,6 @@ bool ReadUntil(int fd, std::string& got, const std::string& until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
-}
-
-// Copies bytes both ways between the line and rx until rx has closed its side.
-void Relay(int line, int rx) {
-  char buf[4096];
-  for (;;) {
-    pollfd fds[2] = {{line, POLLIN, 0}, {rx, POLLIN, 0}};
-    if (poll(fds, 2, 20000) <= 0) return;
-    if (fds[0].revents & POLLIN) {
-      ssize_t n = read(line, buf, sizeof buf);
-      if (n > 0 && write(rx, buf, size_t(n)) != n) return;
-    }
-    if (fds[1].revents & (POLLIN | POLLHUP)) {
-      ssize_t n = read(rx, buf, sizeof buf);
-      if (n <= 0) return;
-      if (write(line, buf, size_t(n)) != n) return;
-    }
-  }
 }
 
 class UploadReceiver : public ::testing::Test {

@@ -1,0 +1,77 @@
+#pragma once
+// Helpers of the tests that put lrzsz on one end of a socat pty pair: starting programs,
+// reading a line until a text arrives, and relaying bytes to a receiver.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace lrzszpeer {
+
+inline bool OnPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+inline pid_t Spawn(const std::vector<std::string>& args, int stdioFd = -1, const std::string& dir = {}) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (stdioFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdioFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, stdioFd, 1);
+  }
+  int devnull = open("/dev/null", O_WRONLY);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(devnull);
+  return pid;
+}
+
+// Reads from fd until the text holds `until` (or the line goes quiet for 10 s).
+inline std::string ReadUntil(int fd, const std::string& until) {
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    char buf[256];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0)
+      got.append(buf, size_t(n));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return got;
+}
+
+// Copies bytes both ways between the line and rx until rx has closed its side.
+inline void Relay(int line, int rx) {
+  char buf[4096];
+  for (;;) {
+    pollfd fds[2] = {{line, POLLIN, 0}, {rx, POLLIN, 0}};
+    if (poll(fds, 2, 20000) <= 0) return;
+    if (fds[0].revents & POLLIN) {
+      ssize_t n = read(line, buf, sizeof buf);
+      if (n > 0 && write(rx, buf, size_t(n)) != n) return;
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      ssize_t n = read(rx, buf, sizeof buf);
+      if (n <= 0) return;
+      if (write(line, buf, size_t(n)) != n) return;
+    }
+  }
+}
+
+}  // namespace lrzszpeer
