@@ -6,6 +6,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SecretStore.h"
+#include "platform/system/TextLines.h"
 
 #include <cctype>
 
@@ -14,16 +15,6 @@ namespace {
 constexpr int kNoIcon = 0;
 
 void Box(int textSlot, int titleSlot, int icon) { CurrentMessageUi().Message(LangText(titleSlot), LangText(textSlot), false, icon); }
-
-int LeadingNumber(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  long long v = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000) v = v * 10 + (s[i++] - '0');
-  return int(neg ? -v : v);
-}
 
 std::string Cut(const std::string& s, size_t max) { return s.size() > max ? s.substr(0, max) : s; }
 
@@ -69,16 +60,8 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     return 0;
   }
   // Lines are taken whole (LF or CR LF), so a long field never spills into the next line.
-  size_t pos = 0;
-  auto next = [&](std::string& line) {
-    if (pos >= text.size()) return false;
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos = end + 1;
-    return true;
-  };
+  platform::LineReader lines(text);
+  auto next = [&](std::string& line) { return lines.Next(line); };
   std::string line;
   if (!next(line) || line.size() < 8) {
     Box(721, 720, ICON_ERROR);
@@ -88,7 +71,7 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     Box(722, 720, ICON_ERROR);
     return 0;
   }
-  int n = LeadingNumber(line);
+  int n = platform::LeadingInt(line);
   if (n > kMaxScheduleEntries) {
     Box(723, 724, kNoIcon);
     n = kMaxScheduleEntries;
@@ -109,9 +92,9 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     if (fields.size() < 3 || fields[1].size() < 5) continue;
     const std::string& when = fields[1];
     ScheduleEntry e;
-    e.day = LeadingNumber(when.substr(0, 1));
-    e.hour = LeadingNumber(when.substr(1, 2));
-    e.minute = LeadingNumber(when.substr(3, 2));
+    e.day = platform::LeadingInt(when.substr(0, 1));
+    e.hour = platform::LeadingInt(when.substr(1, 2));
+    e.minute = platform::LeadingInt(when.substr(3, 2));
     e.phone = Cut(fields[2], ScheduleEntry::kPhoneMax);
     if (fields.size() > 3) e.password = PlainPassword(fields[3]);
     if (fields.size() > 4) e.dayName = Cut(fields[4], ScheduleEntry::kDayNameMax);

@@ -6,6 +6,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
+#include "platform/system/TextLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,24 +19,6 @@ ProgramSettingsRecord ProgramSettings;
 namespace {
 
 bool writeFailureReported = false;
-
-// A decimal integer as the C library's atoi reads it: leading white space, an optional
-// sign, digits up to the first other character; no digits gives 0. Clamped to int.
-int ReadInt(const std::string& line) {
-  size_t i = 0;
-  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  long long value = 0;
-  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
-    if (value <= INT_MAX) value = value * 10 + (line[i] - '0');
-    ++i;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return int(value);
-}
 
 bool OneOf(int v, std::initializer_list<int> allowed) {
   for (int a : allowed)
@@ -85,18 +68,10 @@ std::string FormatBaDat(const ProgramSettingsRecord& s) {
 }
 
 bool ParseBaDat(const std::string& text, ProgramSettingsRecord& s) {
-  // Lines end with LF (CR LF accepted); each line is taken whole, however long, so that
-  // an overlong value never spills into the next one.
-  size_t pos = 0;
-  auto next = [&](std::string& line) {
-    if (pos >= text.size()) return false;
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos = end + 1;
-    return true;
-  };
+  // Each line is taken whole, however long, so that an overlong value never spills into
+  // the next one.
+  platform::LineReader lines(text);
+  auto next = [&](std::string& line) { return lines.Next(line); };
   std::string line;
   if (!next(line)) return false;
   if (line.size() < 4 || line[0] != 'B' || line[1] != 'A' || static_cast<unsigned char>(line[3]) < 74) return false;
@@ -105,46 +80,46 @@ bool ParseBaDat(const std::string& text, ProgramSettingsRecord& s) {
   // One step per line, in the file's order; a missing line keeps the value it has.
   const std::function<void(const std::string&)> steps[] = {
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.directBaud = OneOf(v, {1200, 2400, 4800, 9600, 19200}) ? v : 19200;
       },
-      [&](const std::string& l) { r.laptopKeys = ReadInt(l) ? 1 : 0; },
+      [&](const std::string& l) { r.laptopKeys = platform::LeadingInt(l) ? 1 : 0; },
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.directPort = v >= 0 && v <= 9 ? v : 0;
       },
       [&](const std::string& l) { r.lastPath = Cut(l, kLastPathMax); },
       [&](const std::string& l) { r.lastFile = Cut(l, kLastFileMax); },
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.toolBarBits = v < 0 ? 3 : v;
       },
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.modemType = v < 0 ? 0 : v;
       },
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.modemBaud = OneOf(v, {1200, 2400, 4800, 9600, 14400, 19200}) ? v : 19200;
       },
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.modemPort = v >= 0 && v <= 9 ? v : 0;
       },
       [&](const std::string& l) { r.modemInit = Cut(l, kModemInitMax); },
       [&](const std::string& l) {
-        int v = ReadInt(l);
+        int v = platform::LeadingInt(l);
         r.timeoutSecs = v >= 0 && v <= 1000 ? v : 60;
       },
       [&](const std::string& l) { r.phoneNumber = Cut(l, kPhoneNumberMax); },
       [&](const std::string& l) { r.phoneDescription = Cut(l, kPhoneDescriptionMax); },
-      [&](const std::string& l) { r.databaseMode = ReadInt(l) ? 1 : 0; },
-      [&](const std::string& l) { r.reportKind = ReadInt(l) ? 1 : 0; },
-      [&](const std::string& l) { r.spareCounts[0] = std::max(0, ReadInt(l)); },
-      [&](const std::string& l) { r.spareCounts[1] = std::max(0, ReadInt(l)); },
-      [&](const std::string& l) { r.spareCounts[2] = std::max(0, ReadInt(l)); },
-      [&](const std::string& l) { r.spareValue = ReadInt(l); },
-      [&](const std::string& l) { r.reportHeaderFlags = ReadInt(l); },
+      [&](const std::string& l) { r.databaseMode = platform::LeadingInt(l) ? 1 : 0; },
+      [&](const std::string& l) { r.reportKind = platform::LeadingInt(l) ? 1 : 0; },
+      [&](const std::string& l) { r.spareCounts[0] = std::max(0, platform::LeadingInt(l)); },
+      [&](const std::string& l) { r.spareCounts[1] = std::max(0, platform::LeadingInt(l)); },
+      [&](const std::string& l) { r.spareCounts[2] = std::max(0, platform::LeadingInt(l)); },
+      [&](const std::string& l) { r.spareValue = platform::LeadingInt(l); },
+      [&](const std::string& l) { r.reportHeaderFlags = platform::LeadingInt(l); },
   };
   for (const auto& step : steps) {
     if (!next(line)) break;
