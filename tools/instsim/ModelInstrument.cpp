@@ -238,4 +238,9 @@ void DirectInstrumentServer::Pump() {
   if (!out.empty()) line_.Write(out);
 }
 
+void PollBehindModem(HayesModemSim& modem, ModelInstrument& instrument) {
+  modem.Poll();
+  if (instrument.TakeDrop() != LineDrop::kNone) modem.RemoteHangUp();
+}
+
 }  // namespace instsim

@@ -90,4 +90,8 @@ class DirectInstrumentServer {
   ModelInstrument& instrument_;
 };
 
+// One step of an instrument behind the modem: the modem serves the line, and a line drop
+// the instrument asked for hangs the call up from the far end.
+void PollBehindModem(HayesModemSim& modem, ModelInstrument& instrument);
+
 }  // namespace instsim

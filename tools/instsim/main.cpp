@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
       callAfter = -1;
       sim.IncomingCall();
     }
-    sim.Poll();
+    instsim::PollBehindModem(sim, modelInstrument);
   }
   if (!link.empty()) ::unlink(link.c_str());
   if (keep >= 0) ::close(keep);

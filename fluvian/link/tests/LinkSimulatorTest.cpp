@@ -178,11 +178,16 @@ TEST_F(Simulated, ThroughTheModem) {
   instrument = std::make_unique<instsim::ModelInstrument>(*model);
   instsim::HayesModemSim modem(line);
   modem.SetInstrument(instrument.get());
-  pair.SetWaitHook(0, [&] { modem.Poll(); });
+  pair.SetWaitHook(0, [&] { instsim::PollBehindModem(modem, *instrument); });
   ASSERT_EQ(OpenModemPort(0, 9600, "Modem", "&FS7=90S37=9S11=50", "5551234", 60), 0);
   LoggerType type = LOGGER_Q7A;
   EXPECT_EQ(IdentifyLogger(type), 0);
   EXPECT_EQ(type, LOGGER_Q4A);
+  // The instrument drops the call in the middle of an exchange: the line is gone.
+  instsim::FaultSwitches drop;
+  drop.drop = instsim::LineDrop::kCarrier;
+  model->SetFaults(drop);
+  EXPECT_EQ(CurrentLink->SendCommand("?CURR", 30000, "DONE", true), 41);
   ClosePort();
   EXPECT_EQ(pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
 
