@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,6 +74,23 @@ inline void Relay(int line, int rx) {
       if (write(line, buf, size_t(n)) != n) return;
     }
   }
+}
+
+// Runs "rx -c" in dir to receive `name` from the line. rx talks through a socket pair
+// relayed to the line: on its way out rx resets its terminal, which on a pty could drop
+// its last ACK. Returns rx's wait status (-1 when it could not run).
+inline int ReceiveWithRx(int line, const std::string& name, const std::string& dir) {
+  int status = -1;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return status;
+  pid_t rx = Spawn({"rx", "-c", "-q", name}, pair[0], dir);
+  close(pair[0]);
+  if (rx > 0) {
+    Relay(line, pair[1]);
+    waitpid(rx, &status, 0);
+  }
+  close(pair[1]);
+  return status;
 }
 
 }  // namespace lrzszpeer

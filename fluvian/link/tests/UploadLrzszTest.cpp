@@ -69,18 +69,7 @@ class LrzszUpload : public ::testing::Test {
       if (ReadUntil(fd, "?RPTOYOU\r\n").find("?RPTOYOU") != std::string::npos) {
         (void)!write(fd, "\x06", 1);
         header = ReadUntil(fd, "DONE\n\r");
-        // rx talks through a socket pair that this thread relays to the line: on its
-        // way out rx resets its terminal, which on a pty could drop its last ACK.
-        int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
-          pid_t rx = Spawn({"rx", "-c", "-q", name}, pair[0], dir);
-          close(pair[0]);
-          if (rx > 0) {
-            Relay(fd, pair[1]);
-            waitpid(rx, &status, 0);
-          }
-          close(pair[1]);
-        }
+        status = ReceiveWithRx(fd, name, dir);
       }
     }
     // The line stays open until the link has read rx's last answer: closing it at
