@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 

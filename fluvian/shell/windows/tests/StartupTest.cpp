@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/tests/ShellTestSupport.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 

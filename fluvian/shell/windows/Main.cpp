@@ -1,15 +1,15 @@
-#include "fluvian/shell/Main.h"
+#include "fluvian/shell/windows/Main.h"
 
 #include <memory>
 #include <vector>
 
-#include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/MessageWindows.h"
 #include "fluvian/shell/Messages.h"
-#include "fluvian/shell/OwnClasses.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/MessageWindows.h"
+#include "fluvian/shell/windows/OwnClasses.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ProgramDirectory.h"
