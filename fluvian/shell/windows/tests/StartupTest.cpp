@@ -18,15 +18,17 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override { SetZafErrorReporter(nullptr); }
 
-  int RunMain(const StartupServices& services) {
+  int RunMain(const SiteDataServices& siteData) {
     int argc = 1;
     char name[] = "fluvian";
     char* argv[] = {name, nullptr};
     ZafApplication app(argc, argv);
     app.argv[0] = dirs.Home() + "/fluvian";
-    StartupServices s = services;
-    s.messageUi = &messages;
-    return Main(app, s);
+    AppServices() = Services{};
+    AppServices().siteData = siteData;
+    int result = Main(app, &messages);
+    AppServices() = Services{};
+    return result;
   }
   void InstallLayouts() {
     testsupport::WriteFile(dirs.Home() + "/ui.znc", testsupport::ReadFile(AssembledLayoutPath()));
@@ -39,7 +41,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, WithoutLayoutsTheErrorShowsAndNoSettingsAreWritten) {
-  StartupServices services;
+  SiteDataServices services;
   bool loaded = false;
   services.loadUserChannelNames = [&] { loaded = true; };
   EXPECT_EQ(RunMain(services), -1);
@@ -55,7 +57,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsCleanlyAndRewritesBaDat) {
       dirs.Home() + "/ba.dat",
       "BA,J\n19200\n0\n0\n.\nNOFILE\n2\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n0\n0\n0\n0\n0\n0\n12");
   std::vector<std::string> steps;
-  StartupServices services;
+  SiteDataServices services;
   services.initDataDirectories = [&](const std::string& path) {
     steps.push_back("dirs " + path);
     EXPECT_TRUE(MainWin());  // the status line needs the main window
@@ -83,7 +85,7 @@ TEST_F(StartupTest, TheQuitMenuEntryEndsTheProgramThroughTheExitEvent) {
   InstallLayouts();
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
   int quitRequests = 0;
-  StartupServices services;
+  SiteDataServices services;
   services.loadUserChannelNames = [&] {
     QTimer::singleShot(0, [&] {
       auto* quit = static_cast<ZafPopUpItem*>(MainWin()->GetObject("MAIN_QUIT"));
@@ -108,7 +110,7 @@ TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
       "BA,J\n9600\n1\n0\n.\nNOFILE\n3\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n1\n0\n0\n0\n0\n0\n12";
   testsupport::WriteFile(dirs.Home() + "/ba.dat", saved);
   bool freed = false;
-  StartupServices services;
+  SiteDataServices services;
   services.initDataDirectories = [](const std::string&) { throw std::runtime_error("disk gone"); };
   services.freeUserChannelNames = [&] { freed = true; };
   EXPECT_EQ(RunMain(services), -1);
