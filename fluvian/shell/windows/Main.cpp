@@ -72,9 +72,15 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
   WindowManager = manager;
 
   // 2. The layout file.
-  auto storage = std::make_unique<ZafStorage>(FindLayoutFile(programPath));
+  const std::string layoutPath = FindLayoutFile(programPath);
+  auto storage = std::make_unique<ZafStorage>(layoutPath);
   if (storage->Error()) {
-    ZafErrorReport("Error", "ui.znc could not be found.");
+    if (storage->Error() == 2)
+      ZafErrorReport("Error", "ui.znc is damaged: " + storage->ErrorText());
+    else if (platform::FileExists(layoutPath))
+      ZafErrorReport("Error", "ui.znc cannot be read: " + storage->ErrorText());
+    else
+      ZafErrorReport("Error", "ui.znc could not be found.");
     return -1;
   }
   HandleReset reset;
