@@ -146,7 +146,7 @@ TEST_F(StartupTest, LayoutThatIsNotARegularFileOrIsDamagedIsNamedSo) {
     ::unlink(path.c_str());
     c.make(path);
     errors.clear();
-    EXPECT_EQ(RunMain(StartupServices{}), -1) << c.name;
+    EXPECT_EQ(RunMain(SiteDataServices{}), -1) << c.name;
     ASSERT_EQ(errors.size(), 1u) << c.name;
     EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
     if (std::string(c.name) != "damaged") {
@@ -159,7 +159,7 @@ TEST_F(StartupTest, SettingsThatAreAFifoAreRefusedNotWaitedOn) {
   InstallLayouts();
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
   ASSERT_EQ(::mkfifo((dirs.Home() + "/ba.dat").c_str(), 0600), 0);
-  StartupServices services;
+  SiteDataServices services;
   services.loadUserChannelNames = [&] { zafEventManager->Put(ZafEvent(S_CLOSE)); };
   EXPECT_EQ(RunMain(services), 0);
   ASSERT_EQ(messages.shown.size(), 1u);
