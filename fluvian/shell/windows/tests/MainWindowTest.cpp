@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QMdiArea>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Support.h"
@@ -230,6 +231,30 @@ TEST_F(MainWindowTest, AToolBarValueOfFourShowsNeitherBar) {
   Post(10023);
   EXPECT_TRUE(main->ToolBarShown());
   EXPECT_EQ(BaDatLine(7), "5");
+}
+
+// Stored values above 3 count as no bar; each toggle then adds its bar (once) and adds to
+// the value, and closing the main window frees each bar once.
+TEST_F(MainWindowTest, TogglingTwiceFromAValueAboveThreeKeepsEachBarOnce) {
+  struct Case {
+    int stored;
+    const char* afterToolBar;  // ba.dat after the two tool-bar toggles
+    const char* afterSpeedBar;
+  } cases[] = {{4, "6", "10"}, {5, "7", "11"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    MainWindow* main = Open(c.stored, 0, 0);
+    Post(10023);
+    Post(10023);
+    EXPECT_TRUE(main->ToolBarShown());
+    EXPECT_EQ(BaDatLine(7), c.afterToolBar);
+    Post(10025);
+    Post(10025);
+    EXPECT_TRUE(main->SpeedBarShown());
+    EXPECT_EQ(BaDatLine(7), c.afterSpeedBar);
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(Post(S_CLOSE), S_NO_OBJECT);
+  }
 }
 
 TEST_F(MainWindowTest, SpeedKeysWorkOnlyWithTheSpeedBar) {
