@@ -236,8 +236,34 @@ ZafWindow::ZafWindow(const std::string& name, ZafPersistence& persistence) : Zaf
   LoadNamed(name, persistence);
 }
 
+// The frame tells its window of a new size or a change to or from minimised, once per
+// wait in the queue.
+class KitFrame : public QMainWindow {
+ public:
+  explicit KitFrame(uint64_t serial) : serial_(serial) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QMainWindow::resizeEvent(e);
+    Notify();
+  }
+  void changeEvent(QEvent* e) override {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) Notify();
+  }
+
+ private:
+  void Notify() {
+    if (!isVisible() || !zafEventManager || zafEventManager->Pending(S_SIZE, serial_)) return;
+    ZafEventStruct e = ZafEvent(S_SIZE);
+    e.target = serial_;
+    zafEventManager->Put(e);
+  }
+  uint64_t serial_;
+};
+
 void ZafWindow::Construct() {
-  auto* frame = new QMainWindow;
+  auto* frame = new KitFrame(Serial());
   frame->setProperty("zafRootSerial", QVariant::fromValue<qulonglong>(Serial()));
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   client_ = new KitClient(this);
@@ -376,6 +402,11 @@ void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const 
 bool ZafWindow::Shown() const {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
   return w && w->isVisible();
+}
+
+bool ZafWindow::Minimized() const {
+  QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
+  return w && w->isMinimized();
 }
 
 QMainWindow* ZafWindow::Frame() const { return qobject_cast<QMainWindow*>(Widget()); }
