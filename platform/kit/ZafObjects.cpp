@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
 #include <atomic>
@@ -236,20 +237,24 @@ ZafWindow::ZafWindow(const std::string& name, ZafPersistence& persistence) : Zaf
   LoadNamed(name, persistence);
 }
 
-// The frame tells its window of a new size or a change to or from minimised, once per
-// wait in the queue.
+// The frame tells its window of a new size or a change to or from minimised, once while
+// a notice waits in the queue.
 class KitFrame : public QMainWindow {
  public:
   explicit KitFrame(uint64_t serial) : serial_(serial) {}
 
  protected:
+  // A size the window system gave (the user dragged an edge); one the program set itself
+  // is no news to it.
   void resizeEvent(QResizeEvent* e) override {
     QMainWindow::resizeEvent(e);
-    Notify();
+    if (e->spontaneous()) Notify();
   }
   void changeEvent(QEvent* e) override {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange) Notify();
+    if (e->type() != QEvent::WindowStateChange) return;
+    auto old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    if ((old ^ windowState()) & Qt::WindowMinimized) Notify();
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/kit/ZafTimeFormat.h"
 #include "platform/kit/tests/KitTestSupport.h"
@@ -93,9 +94,15 @@ TEST_F(KitNotificationTest, AWindowIsToldOfANewSizeAndOfBeingMinimised) {
       if (e.type == S_SIZE && e.target == w->Serial()) ++n;
     return n;
   };
-  w->Widget()->resize(400, 300);
-  w->Widget()->resize(420, 310);
+  // The window system resizes it (the user drags its edge), twice.
+  QWindow* handle = w->Widget()->windowHandle();
+  handle->resize(400, 300);
+  QCoreApplication::processEvents();
+  handle->resize(420, 310);
+  QCoreApplication::processEvents();
   EXPECT_EQ(count(), 1);  // one notice while one waits
+  w->Widget()->resize(300, 200);  // the program's own change
+  EXPECT_EQ(count(), 0);
   EXPECT_FALSE(w->Minimized());
   w->Widget()->showMinimized();
   QCoreApplication::processEvents();
