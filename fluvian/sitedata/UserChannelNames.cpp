@@ -1,5 +1,6 @@
 #include "fluvian/sitedata/UserChannelNames.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -42,31 +43,38 @@ int UserChannelSlot(int channelType) {
   return 0;
 }
 
-void LoadUserChannelNames() {
-  names.assign(kUserChannelSlots, std::string());
-  std::string text;
-  bool usable = platform::ReadWholeFile(FilePath(), text) && text.size() >= 3 && text[0] == 'U' && text[1] == 'S';
-  if (!usable) {
-    for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
-    return;
-  }
+bool ParseUserChannelNames(const std::string& text, std::vector<std::string>& out) {
+  if (text.size() < 3 || text[0] != 'U' || text[1] != 'S') return false;
+  out.assign(kUserChannelSlots, std::string());
   size_t pos = text.find('\n');
   pos = pos == std::string::npos ? text.size() : pos + 1;
   for (int i = 0; i < kUserChannelSlots && pos < text.size(); ++i) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    names[i] = line.substr(0, kUserChannelNameMax);
+    // A name never holds a line end: a CR ends it too.
+    line.resize(std::min(line.find('\r'), line.size()));
+    out[i] = line.substr(0, kUserChannelNameMax);
     pos = end + 1;
+  }
+  return true;
+}
+
+std::string FormatUserChannelNames(const std::vector<std::string>& list) {
+  std::string out = "US,1\n";
+  for (int i = 0; i < kUserChannelSlots; ++i) out += (size_t(i) < list.size() ? list[i] : std::string()) + "\n";
+  return out;
+}
+
+void LoadUserChannelNames() {
+  std::string text;
+  if (!platform::ReadWholeFile(FilePath(), text) || !ParseUserChannelNames(text, names)) {
+    names.assign(kUserChannelSlots, std::string());
+    for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
   }
 }
 
-bool SaveUserChannelNames() {
-  std::string out = "US,1\n";
-  for (int i = 0; i < kUserChannelSlots; ++i) out += (size_t(i) < names.size() ? names[i] : std::string()) + "\n";
-  return platform::WriteFileAtomic(FilePath(), out);
-}
+bool SaveUserChannelNames() { return platform::WriteFileAtomic(FilePath(), FormatUserChannelNames(names)); }
 
 void FreeUserChannelNames() { names.clear(); }
 
