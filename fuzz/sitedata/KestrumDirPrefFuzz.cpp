@@ -11,24 +11,27 @@
 
 namespace {
 
-const std::string& ScratchFile() {
-  static std::string path = [] {
-    char dir[] = "/tmp/dirpreffuzz.XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    std::string d = dir;
+// The reader wants the file's own name, so it lives in a directory of its own; both go
+// when the run ends.
+char scratchDir[] = "/tmp/dirpreffuzz.XXXXXX";
+char scratchFile[sizeof scratchDir + 16];
+
+const char* ScratchFile() {
+  if (!scratchFile[0]) {
+    if (!mkdtemp(scratchDir)) std::abort();
+    std::snprintf(scratchFile, sizeof scratchFile, "%s/dirpref.dat", scratchDir);
     std::atexit([] {
-      std::remove(ScratchFile().c_str());
-      rmdir(ScratchFile().substr(0, ScratchFile().rfind('/')).c_str());
+      std::remove(scratchFile);
+      rmdir(scratchDir);
     });
-    return d + "/dirpref.dat";
-  }();
-  return path;
+  }
+  return scratchFile;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = ScratchFile();
+  const std::string path = ScratchFile();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
