@@ -1,6 +1,6 @@
 #pragma once
 // The event log of a reorganization: "ReorganizerLog.txt" in the main program's
-// directory, one time-stamped line per step at the levels ERRO, WARN and INFO, with the
+// directory (the previous run's log kept as "ReorganizerLog.txt.old"), one time-stamped line per step at the levels ERRO, WARN and INFO, with the
 // errors and warnings counted for the completion page.
 //
 // One thread at a time writes: the wizard before and after a relocation, the worker

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 
@@ -67,8 +68,14 @@ std::string FormatUserChannelNames(const std::vector<std::string>& list) {
 }
 
 void LoadUserChannelNames() {
-  std::string text;
-  if (!platform::ReadWholeFile(FilePath(), text) || !ParseUserChannelNames(text, names)) {
+  std::string text, reason;
+  const bool read = platform::ReadWholeFile(FilePath(), text, &reason);
+  // A file that is there but cannot be read (a FIFO, a directory) is reported, never
+  // waited on; the default names hold.
+  if (!read && platform::FileExists(FilePath()))
+    ShowMessage(FilePath() + " cannot be read (" + reason + "); the default channel names are used.", true,
+                ICON_ERROR);
+  if (!read || !ParseUserChannelNames(text, names)) {
     names.assign(kUserChannelSlots, std::string());
     for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
   }
