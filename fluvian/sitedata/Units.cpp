@@ -8,6 +8,10 @@
 
 namespace {
 
+// The whole part of a stored parameter that names a shape or a size; a value no int holds
+// (NaN included, from a damaged file) gives a code that names none.
+int WholeCode(float v) { return v > -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : -9999; }
+
 struct UnitRow {
   const char* instrumentText;  // null: instruments never send it
   float toBase;                // 0: no conversion
@@ -240,7 +244,7 @@ float LengthUnitFactor(uint16_t code) {
 void DeviceParameterUnits(int type, const float p[6], uint16_t u[6]) {
   for (int i = 0; i < 6; ++i) u[i] = 0;
   if (type >= 21) return;
-  int s = static_cast<int>(p[3]);
+  int s = WholeCode(p[3]);
   switch (type) {
     case 0:
       if (s >= -1 && s <= 1) u[0] = UNIT_FT;
@@ -264,7 +268,7 @@ void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], fl
   for (int i = 0; i < 6; ++i) out[i] = p[i];
   if (!convert || type > 21) return;
   auto toFeet = [&](int i) { out[i] = static_cast<float>(ConvertUnits(p[i], u[i], UNIT_FT)); };
-  int s = static_cast<int>(p[3]);
+  int s = WholeCode(p[3]);
   switch (type) {
     case 2: case 3: case 4: case 7: case 8: case 9: case 16: toFeet(0); break;
     case 5: toFeet(2); break;
@@ -333,7 +337,7 @@ void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], in
     lines[2] = Format("%-6s%-9s%s", "#", head.c_str(), flow.c_str());
     lines[3] = "--- --------- ---------";
   };
-  int shape = static_cast<int>(p[3]);
+  int shape = WholeCode(p[3]);
   if (type < 0 || type > 21 || type == 14 || type == 15) {
     name = LangText(TXT_UNKNOWN_DEVICE);
     return;
@@ -390,7 +394,7 @@ void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], in
       lines[0] = inches(TXT_SIZE, 0);
       break;
     case 13: {
-      int index = static_cast<int>(p[1]);
+      int index = WholeCode(p[1]);
       int slot = 0;
       if (p[0] == 60 && index >= 0 && index <= 2) slot = TXT_TRAP_60S + index;
       if (p[0] == 45 && index >= 0 && index <= 1) slot = TXT_TRAP_45_2 + index;
