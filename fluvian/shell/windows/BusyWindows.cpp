@@ -14,6 +14,9 @@ constexpr int kActivityTitle = 579;  // "Vänta"
 
 void PumpKitEvents() {
   if (!zafEventManager || !zafWindowManager) return;
+  // The user's input is dropped as Qt delivers it (hot keys and menus included); Esc alone
+  // comes through.
+  ZafInputBlock busy;
   ZafEventStruct e;
   while (zafEventManager->Get(e, Q_NO_WAIT) != S_ERROR) {
     if (e.type == E_KEY) {

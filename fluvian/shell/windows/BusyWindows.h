@@ -5,6 +5,9 @@
 #include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 
+// The cancel button of both busy windows ("ACT_WIN" and "ACT2_WIN").
+constexpr int EV_ACTIVITY_CANCEL = 10149;
+
 extern int ActivityShown;
 extern int ActivityGaugeEnabled;
 extern int ProgressGaugeEnabled;

@@ -8,10 +8,9 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/Help.h"
+#include "fluvian/shell/windows/Services.h"
 
 namespace {
-
-constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
 
 std::string Format(const char* format, const std::string& text) {
   char buf[512];
@@ -158,11 +157,10 @@ void ShowDataDirStatus(const std::string& directory) {
   }
 }
 
-MainWindow::MainWindow(const MainWindowServices& services)
-    : ZafMDIWindow("MAIN_WIN", *AppPersistence), services_(services) {
+MainWindow::MainWindow() : ZafMDIWindow("MAIN_WIN", *AppPersistence) {
   resecureAfter_ = false;
   ClearActivityFlag();
-  if (services_.clearCurrentLink) services_.clearCurrentLink();
+  if (AppServices().link.clearCurrentLink) AppServices().link.clearCurrentLink();
   SetTitle(LangText(LANG_PRODUCT));
   SetMenuTexts();
 
@@ -272,21 +270,13 @@ bool MainWindow::DatabaseBarShown() const {
   return databaseBar_ && HasChild(databaseBar_) && databaseBar_->Visible() && databaseBar_->Shown();
 }
 
-void MainWindow::NotInstalled() { ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION); }
-
-void MainWindow::Call(const std::function<void()>& target) {
-  if (target)
-    target();
-  else
-    NotInstalled();
-}
-
 void MainWindow::RunSpeed(SpeedOperation op) {
-  const std::function<void()>& target = op == SPEED_STATUS     ? services_.speedStatus
-                                        : op == SPEED_TRANSFER ? services_.speedTransfer
-                                                               : services_.speedEvents;
+  const ConsoleServices& consoles = AppServices().consoles;
+  const std::function<void()>& target = op == SPEED_STATUS     ? consoles.speedStatus
+                                        : op == SPEED_TRANSFER ? consoles.speedTransfer
+                                                               : consoles.speedEvents;
   if (op == SPEED_TRANSFER) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  Call(target);
+  CallService(target);
 }
 
 ZafEventType MainWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
@@ -324,44 +314,38 @@ ZafEventType MainWindow::Event(const ZafEventStruct& event) {
 void MainWindow::DirectPort(int code) {
   int mode = (code == 10005 || code == 10020) ? 2 : (code == 10006 || code == 10021) ? 3 : 1;
   if (mode == 1) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  if (services_.openDirectPortWindow)
-    services_.openDirectPortWindow(mode);
-  else
-    NotInstalled();
+  CallService(AppServices().link.openDirectPortWindow, mode);
 }
 
 void MainWindow::RainGauge(int) {
   // The port window sets the normal cursor once it is shown.
   zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  if (services_.openRainGaugePortWindow) {
-    services_.openRainGaugePortWindow();
+  if (AppServices().consoles.openRainGaugePortWindow) {
+    AppServices().consoles.openRainGaugePortWindow();
   } else {
     zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-    NotInstalled();
+    ShowNotInstalled();
   }
 }
 
 void MainWindow::Modem(int) {
   UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  Call(services_.openModemWindow);
+  CallService(AppServices().link.openModemWindow);
 }
 
-void MainWindow::NotInstalledCode(int) { NotInstalled(); }
-void MainWindow::TemplateModel(int) { Call(services_.openTemplateModelWindow); }
+void MainWindow::NotInstalledCode(int) { ShowNotInstalled(); }
+void MainWindow::TemplateModel(int) { CallService(AppServices().programming.openTemplateModelWindow); }
 
 void MainWindow::ExportSites(int code) {
   UseSiteDatabase = code == 10813 ? 1 : 0;
-  if (services_.openSiteBrowser)
-    services_.openSiteBrowser(2);
-  else
-    NotInstalled();
+  CallService(AppServices().siteData.openSiteBrowser, 2);
 }
 
-void MainWindow::FlowSimulator(int) { Call(services_.openFlowSimulator); }
+void MainWindow::FlowSimulator(int) { CallService(AppServices().flow.openFlowSimulator); }
 
 void MainWindow::ImportToDirectory(int) {
   UseSiteDatabase = 0;
-  Call(services_.importSiteToDirectory);
+  CallService(AppServices().siteData.importSiteToDirectory);
   UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0;
 }
 
@@ -379,10 +363,7 @@ void MainWindow::ToggleToolBar(int) {
 void MainWindow::OpenSites(int code) {
   UseSiteDatabase = (code == 10037 || code == 10810) ? 1 : 0;
   BusyCursor busy(this);
-  if (services_.openSiteBrowser)
-    services_.openSiteBrowser(0);
-  else
-    NotInstalled();
+  CallService(AppServices().siteData.openSiteBrowser, 0);
 }
 
 void MainWindow::ToggleSpeedBar(int) {
@@ -401,7 +382,7 @@ void MainWindow::SpeedCode(int code) {
   RunSpeed(code == 10026 ? SPEED_STATUS : code == 10027 ? SPEED_TRANSFER : SPEED_EVENTS);
 }
 
-void MainWindow::Schedule(int) { Call(services_.openScheduleWindow); }
+void MainWindow::Schedule(int) { CallService(AppServices().consoles.openScheduleWindow); }
 
 void MainWindow::ToggleLaptopKeys(int) {
   LaptopKeysActive = !LaptopKeysActive;
@@ -410,52 +391,44 @@ void MainWindow::ToggleLaptopKeys(int) {
 
 void MainWindow::ImportToDatabase(int) {
   UseSiteDatabase = 1;
-  Call(services_.importSiteToDatabase);
+  CallService(AppServices().siteData.importSiteToDatabase);
 }
 
 void MainWindow::About(int) { ShowMessage(AboutNotice(), false, ICON_EXCLAMATION); }
-void MainWindow::ModemReport(int) { Call(services_.openModemReportSetup); }
+void MainWindow::ModemReport(int) { CallService(AppServices().consoles.openModemReportSetup); }
 
 void MainWindow::DeleteSites(int code) {
   UseSiteDatabase = code == 10039 ? 1 : 0;
   std::unique_ptr<BusyCursor> busy;
   if (code == 10039) busy = std::make_unique<BusyCursor>(this);
-  if (services_.openSiteBrowser)
-    services_.openSiteBrowser(1);
-  else
-    NotInstalled();
+  CallService(AppServices().siteData.openSiteBrowser, 1);
 }
 
-void MainWindow::DataDirs(int) { Call(services_.openDataDirWindow); }
+void MainWindow::DataDirs(int) { CallService(AppServices().siteData.openDataDirWindow); }
 
-void MainWindow::Help(int) {
-  if (services_.showHelp)
-    services_.showHelp();
-  else
-    ShowHelp();
-}
+void MainWindow::Help(int) { ShowHelp(); }
 
 void MainWindow::ClosePortCode(int) {
-  if (services_.closePort) services_.closePort();
+  if (AppServices().link.closePort) AppServices().link.closePort();
 }
 
 void MainWindow::EndSpeed(int) {
-  if (services_.endSpeedOperation)
-    services_.endSpeedOperation(resecureAfter_);
-  else if (services_.closePort)
-    services_.closePort();
+  if (AppServices().consoles.endSpeedOperation)
+    AppServices().consoles.endSpeedOperation(resecureAfter_);
+  else if (AppServices().link.closePort)
+    AppServices().link.closePort();
 }
 
 void MainWindow::RestoreSiteDatabase(int) { UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0; }
 
 void MainWindow::PasswordAccepted(int) {
   resecureAfter_ = true;
-  if (services_.runPendingSpeedOperation) services_.runPendingSpeedOperation(true);
+  if (AppServices().consoles.runPendingSpeedOperation) AppServices().consoles.runPendingSpeedOperation(true);
 }
 
 void MainWindow::NoPassword(int) {
   resecureAfter_ = false;
-  if (services_.runPendingSpeedOperation) services_.runPendingSpeedOperation(false);
+  if (AppServices().consoles.runPendingSpeedOperation) AppServices().consoles.runPendingSpeedOperation(false);
 }
 
 void MainWindow::ToggleDatabaseMode(int) {

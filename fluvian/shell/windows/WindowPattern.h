@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fluvian/shell/EventCodes.h"
+#include "fluvian/shell/windows/EventCodes.h"
 #include "platform/kit/ZafKit.h"
 
 class AppWindowManager : public ZafWindowManager {

@@ -1,6 +1,8 @@
 #include <QAction>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Support.h"
+#include "fluvian/shell/windows/Help.h"
 #include "fluvian/shell/windows/MainWindow.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 
@@ -17,28 +19,41 @@ class MainWindowTest : public ShellTest {
     auto recordFlag = [this](const std::string& what) {
       return [this, what](bool on) { calls.push_back(what + (on ? " 1" : " 0")); };
     };
-    services.openDirectPortWindow = recordMode("direct");
-    services.openRainGaugePortWindow = record("rain");
-    services.openModemWindow = record("modem");
-    services.openTemplateModelWindow = record("template");
-    services.openSiteBrowser = recordMode("sites");
-    services.openFlowSimulator = record("flowsim");
-    services.importSiteToDirectory = [this] {
+    Services& s = AppServices();
+    s.link.openDirectPortWindow = recordMode("direct");
+    s.consoles.openRainGaugePortWindow = record("rain");
+    s.link.openModemWindow = record("modem");
+    s.programming.openTemplateModelWindow = record("template");
+    s.siteData.openSiteBrowser = recordMode("sites");
+    s.flow.openFlowSimulator = record("flowsim");
+    s.siteData.importSiteToDirectory = [this] {
       calls.push_back("import-dir");
       EXPECT_EQ(UseSiteDatabase, 0);
     };
-    services.importSiteToDatabase = record("import-db");
-    services.openScheduleWindow = record("schedule");
-    services.openModemReportSetup = record("modem-report");
-    services.openDataDirWindow = record("datadirs");
-    services.speedStatus = record("status");
-    services.speedTransfer = record("transfer");
-    services.speedEvents = record("events");
-    services.runPendingSpeedOperation = recordFlag("pending");
-    services.endSpeedOperation = recordFlag("end-speed");
-    services.closePort = record("close-port");
-    services.clearCurrentLink = record("clear-link");
-    services.showHelp = record("help");
+    s.siteData.importSiteToDatabase = record("import-db");
+    s.consoles.openScheduleWindow = record("schedule");
+    s.consoles.openModemReportSetup = record("modem-report");
+    s.siteData.openDataDirWindow = record("datadirs");
+    s.consoles.speedStatus = record("status");
+    s.consoles.speedTransfer = record("transfer");
+    s.consoles.speedEvents = record("events");
+    s.consoles.runPendingSpeedOperation = recordFlag("pending");
+    s.consoles.endSpeedOperation = recordFlag("end-speed");
+    s.link.closePort = record("close-port");
+    s.link.clearCurrentLink = record("clear-link");
+    // Help opens the help file beside the program.
+    testsupport::WriteFile(GetExeDirectory() + "FluvianHelp.html", "<html></html>");
+    ResetHelpState();
+    SetHelpOpener([this](const std::string&) {
+      calls.push_back("help");
+      return true;
+    });
+  }
+
+  void TearDown() override {
+    SetHelpOpener(nullptr);
+    ResetHelpState();
+    ShellTest::TearDown();
   }
 
   // Settings as ba.dat holds them, then the main window.
@@ -46,7 +61,7 @@ class MainWindowTest : public ShellTest {
     ProgramSettings.toolBarBits = toolBarBits;
     ProgramSettings.laptopKeys = laptopKeys;
     ProgramSettings.databaseMode = databaseMode;
-    auto* main = new MainWindow(services);
+    auto* main = new MainWindow();
     zafWindowManager->Add(main);
     calls.clear();
     return main;
@@ -64,7 +79,6 @@ class MainWindowTest : public ShellTest {
     return text.substr(pos, text.find('\n', pos) - pos);
   }
 
-  MainWindowServices services;
   std::vector<std::string> calls;
 };
 
@@ -142,7 +156,7 @@ TEST_F(MainWindowTest, EveryCodeReachesItsTarget) {
 }
 
 TEST_F(MainWindowTest, SpareCodesAndUnboundTargetsSayNotInstalled) {
-  services = MainWindowServices{};
+  AppServices() = Services{};
   MainWindow* main = Open(3, 0, 0);
   (void)main;
   for (int code : {10010, 10011, 10812, 10003, 10012, 10014, 10024, 10030}) {

@@ -240,12 +240,12 @@ TEST_F(ShellWindowsTest, EnterOnASelectableListWithoutACurrentItemDoesNothing) {
   list->Event(ZafEvent(L_SELECT));
   Drain();
   EXPECT_TRUE(w->seen.empty());
-  auto* item = new ListButton(0, 0, 30, 1, "site", EV_SITE_OPEN);
+  auto* item = new ListButton(0, 0, 30, 1, "site", 40001);
   list->Add(item);
   list->SetCurrentIndex(0);
   list->Event(ZafEvent(L_SELECT));
   Drain();
-  EXPECT_EQ(w->seen, std::vector<int>{EV_SITE_OPEN});
+  EXPECT_EQ(w->seen, std::vector<int>{40001});
 }
 
 TEST_F(ShellWindowsTest, ListButtonRowsUseTheHighlightColoursOnlyForTheCurrentRow) {
