@@ -381,21 +381,36 @@ class ZafDisplay : public ZafDrawSurface {
   int cellWidth_ = 8, cellHeight_ = 24;
 };
 
-// A printer: a real one chosen in Qt's print dialog, or a PDF file.
+// A printer's page in device units (dots): the physical sheet, the printable area and
+// its offset from the sheet's corner, and the resolution.
+struct ZafPrinterMetrics {
+  int physicalWidth = 0, physicalHeight = 0;
+  int printableWidth = 0, printableHeight = 0;
+  int offsetX = 0, offsetY = 0;
+  int dpiX = 0, dpiY = 0;
+};
+
+// A printer: a real one chosen in the print dialog, or a PDF file. Drawing coordinates
+// start at the printable area's corner.
 class ZafPrinter : public ZafDrawSurface {
  public:
   ZafPrinter();
   ~ZafPrinter() override;
   // Prints into that PDF file instead (no dialog).
   void SetOutputFile(const std::string& pdfPath);
-  // Qt's print dialog (skipped when printing to a file); false when cancelled.
+  // The print dialog through the current chooser with default options; false when
+  // cancelled.
   bool PrintDialog(ZafWindow* owner);
   bool BeginJob(const std::string& title);
   bool NewPage();
-  void EndJob();
+  // False when the job could not be finished (the file or the device refused it).
+  bool EndJob();
   int PageWidth() const;  // pixels of the page's printable area
   int PageHeight() const;
   int Resolution() const;  // dots per inch
+  ZafPrinterMetrics Metrics() const;
+  // The printer's own margins down to what the device must keep.
+  void SetMarginsZero();
   QPrinter* Printer() const { return printer_.get(); }
 
  private:
@@ -403,7 +418,7 @@ class ZafPrinter : public ZafDrawSurface {
   std::unique_ptr<QPainter> painter_;
 };
 
-// File dialogs; false when cancelled.
+// File dialogs through the current chooser (ZafChooser.h); false when cancelled.
 bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
                         const std::string& filter, std::string& path);
 bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
