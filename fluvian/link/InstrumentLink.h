@@ -122,6 +122,8 @@ class InstrumentLink final : public HayesModem {
 // report window; only ClosePort deletes it.
 extern InstrumentLink* CurrentLink;
 
+// While an exchange serves the windows (ExchangeGuard.h) the opens give
+// RC_EXCHANGE_RUNNING and ClosePort leaves the link to the running exchange.
 int OpenDirectPort(int portIndex, int baud, int timeoutSeconds);
 int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
                   const std::string& phoneNumber, int waitSeconds);
