@@ -12,6 +12,8 @@
 
 #include "fluvian/consoles/RainGaugeDownload.h"
 #include "fluvian/consoles/RainGaugeLogger.h"
+#include "fluvian/link/ExchangeGuard.h"
+#include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
@@ -109,6 +111,29 @@ TEST_F(RainGauge, WakeUpNeedsTheBeaconAndTheAwakeAnswer) {
       EXPECT_EQ(sent, std::string(1, '\0'));
     }
     EXPECT_LT(took, 5500u);
+  }
+}
+
+// The logger's exchanges are exchanges like the link's: while one serves the windows no
+// window can start a link exchange, and none starts while another serves them.
+TEST_F(RainGauge, OneExchangeAtATimeWithTheLink) {
+  struct PumpOpens : RainGaugeUi {
+    int opened = -1;
+    void Pump() override {
+      if (opened == -1) opened = OpenDirectPort(0, 19200, 90);
+    }
+  } pump;
+  Sim();
+  {
+    RainGaugeLogger logger(0, &pump);
+    EXPECT_EQ(logger.WakeUp(), 0);
+    EXPECT_EQ(pump.opened, RC_EXCHANGE_RUNNING);
+    EXPECT_EQ(CurrentLink, nullptr);
+
+    bench_.pair.TakeWritten(0);
+    ServingWindows serving;
+    EXPECT_EQ(logger.WakeUp(), -1);
+    EXPECT_EQ(bench_.pair.TakeWritten(0), "");
   }
 }
 
