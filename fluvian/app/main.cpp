@@ -1,9 +1,9 @@
 // Fluvian's program entry: the kit's start-up, then Main with the steps and windows of
 // the other subsystems bound in.
 #include "fluvian/link/LinkUi.h"
-#include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/EventPump.h"
-#include "fluvian/shell/Main.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Main.h"
 
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/Units.h"

@@ -2,7 +2,7 @@
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SecretStore.h"
@@ -33,10 +33,21 @@ bool IsEightDigits(const std::string& s) {
   return true;
 }
 
-std::string PlainPassword(const std::string& field) {
-  if (IsEightDigits(field)) return field;  // written by earlier versions
-  if (auto plain = platform::UnprotectSecret(field)) return Cut(*plain, ScheduleEntry::kPasswordMax);
-  return {};
+// Fills the entry's password from its field; false (with the reason) when the field holds
+// a password that cannot be made plain, which the entry then keeps as stored.
+bool TakePassword(const std::string& field, ScheduleEntry& e, std::string& reason) {
+  if (field.empty()) return true;
+  if (IsEightDigits(field)) {  // written by earlier versions
+    e.password = field;
+    return true;
+  }
+  if (!platform::IsProtectedSecret(field)) return true;  // neither form: no password
+  if (auto plain = platform::UnprotectSecret(field, &reason)) {
+    e.password = Cut(*plain, ScheduleEntry::kPasswordMax);
+    return true;
+  }
+  e.sealedPassword = field;
+  return false;
 }
 
 }  // namespace
@@ -76,6 +87,8 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     Box(723, 724, kNoIcon);
     n = kMaxScheduleEntries;
   }
+  int unreadable = 0;
+  std::string reason;
   for (int i = 0; i < n && next(line); ++i) {
     if (line.size() < 5) continue;
     std::vector<std::string> fields;
@@ -96,12 +109,18 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     e.hour = platform::LeadingInt(when.substr(1, 2));
     e.minute = platform::LeadingInt(when.substr(3, 2));
     e.phone = Cut(fields[2], ScheduleEntry::kPhoneMax);
-    if (fields.size() > 3) e.password = PlainPassword(fields[3]);
+    if (fields.size() > 3 && !TakePassword(fields[3], e, reason)) ++unreadable;
     if (fields.size() > 4) e.dayName = Cut(fields[4], ScheduleEntry::kDayNameMax);
     if (fields.size() > 5) e.timeText = Cut(fields[5], ScheduleEntry::kTimeTextMax);
     if (fields.size() > 6) e.description = Cut(fields[6], ScheduleEntry::kDescriptionMax);
     e.inUse = 1;
     entries.push_back(std::move(e));
+  }
+  if (unreadable > 0) {
+    CurrentMessageUi().Message(LangText(720),
+                               std::to_string(unreadable) + " schedule password(s) cannot be read (" + reason +
+                                   "). They are kept as stored; re-enter them or restore the key.",
+                               false, ICON_ERROR);
   }
   return 1;
 }
@@ -116,12 +135,16 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
     if (!e.inUse) continue;
     std::string password;
     if (!e.password.empty()) {
-      auto sealed = platform::ProtectSecret(e.password);
+      std::string reason;
+      auto sealed = platform::ProtectSecret(e.password, &reason);
       if (!sealed) {
-        Box(719, 720, ICON_ERROR);
+        CurrentMessageUi().Message(LangText(720), "The schedule passwords cannot be protected: " + reason, false,
+                                   ICON_ERROR);
         return false;
       }
       password = *sealed;
+    } else if (e.PasswordUnreadable()) {
+      password = Field(e.sealedPassword);
     }
     std::snprintf(when, sizeof when, "%d%02d%02d", int(e.day), int(e.hour), int(e.minute));
     out += std::to_string(++number) + "|" + when + "|" + Field(e.phone) + "|" + password + "|" + Field(e.dayName) +

@@ -21,8 +21,17 @@ struct ScheduleEntry {
   std::string timeText;
   std::string description;
   std::string password;  // plain, in memory only
+  // The password field as stored, when it could not be made plain (the secret key is
+  // missing or unreadable): written back unchanged so that no save loses it. Setting a
+  // new password drops it.
+  std::string sealedPassword;
 
   void Clear() { *this = ScheduleEntry{}; }
+  void SetPassword(const std::string& plain) {
+    password = plain;
+    sealedPassword.clear();
+  }
+  bool PasswordUnreadable() const { return !sealedPassword.empty(); }
   int32_t WeekSeconds() const;
 };
 
@@ -33,6 +42,7 @@ using ScheduleList = std::vector<ScheduleEntry>;  // at most kMaxScheduleEntries
 
 std::string ScheduleFilePath();
 // 1 when the file was read (entries replaced), 0 when it could not be (after a message).
+// Passwords that cannot be made plain are reported once and kept as stored.
 int ReadScheduleFile(const std::string& path, ScheduleList& entries);
 // Replaces the file atomically; false (after a message) when it cannot be written.
 bool WriteScheduleFile(const std::string& path, const ScheduleList& entries);

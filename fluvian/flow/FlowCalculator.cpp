@@ -46,7 +46,7 @@ constexpr EquationRow kEquations[] = {
 
 }  // namespace
 
-FlowCalculator::FlowCalculator() { ClearTable(table_.data()); }
+FlowCalculator::FlowCalculator(MessageUi* messages) : messages_(messages) { ClearTable(table_.data()); }
 
 FlowCalculator::~FlowCalculator() = default;
 
@@ -63,7 +63,7 @@ int FlowCalculator::Create(int type, float p1, float p2, float p3, float p4, flo
   equation_ = row->make();
   if (auto* tableEquation = dynamic_cast<TableEquation*>(equation_.get())) {
     if (!tableEquation->CheckTable(table_.data())) {
-      ShowMessage(LangText(kSlotInvalidTable), true, ICON_EXCLAMATION);
+      Show(kSlotInvalidTable);
       // The equation stays, unusable, until the next Create.
       return FLOW_CREATE_INVALID;
     }
@@ -78,8 +78,13 @@ int FlowCalculator::Create(int type, float p1, float p2, float p3, float p4, flo
 
 float FlowCalculator::Flow(float level, float velocity) const {
   if (!equation_ || !equation_->IsValid()) {
-    ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
+    Show(LANG_ERROR);
     return 0.0f;
   }
   return equation_->Flow(level, velocity);
+}
+
+void FlowCalculator::Show(int slot) const {
+  MessageUi& ui = messages_ ? *messages_ : CurrentMessageUi();
+  ui.Message(LangText(LANG_NOTE), LangText(slot), true, ICON_EXCLAMATION);
 }

@@ -7,6 +7,8 @@
 
 #include "fluvian/flow/FlowEquation.h"
 
+class MessageUi;
+
 // Results of FlowCalculator::Create.
 enum FlowCreateResult : int {
   FLOW_CREATE_OK = 0,
@@ -17,7 +19,9 @@ enum FlowCreateResult : int {
 
 class FlowCalculator {
  public:
-  FlowCalculator();
+  // messages: where the calculator's messages go; null means the program's current
+  // message window. An unattended caller hands one that logs.
+  explicit FlowCalculator(MessageUi* messages = nullptr);
   ~FlowCalculator();
   // Table equations refer to this calculator's table block, so it never moves.
   FlowCalculator(const FlowCalculator&) = delete;
@@ -41,6 +45,9 @@ class FlowCalculator {
   std::array<float, 6> params{};
 
  private:
+  void Show(int slot) const;
+
+  MessageUi* messages_;
   std::unique_ptr<FlowEquation> equation_;
   std::array<float, kTableBlockSize> table_;
 };

@@ -2,6 +2,7 @@
 #include "fluvian/link/InstrumentLink.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,9 @@
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "platform/serial/PortMap.h"
 #include "platform/system/Clock.h"
 
 InstrumentLink* CurrentLink = nullptr;
@@ -305,8 +308,26 @@ int InstrumentLink::MapTransferResult(int code) const {
 
 namespace {
 
+std::string& PortFailure() {
+  static std::string text;
+  return text;
+}
+
 void OpenIoLogIfEnabled() {
   if (IsIoLogEnabled()) IoLogOpen();
+}
+
+// The new link's port: when it could not be opened, the user learns why at once rather
+// than waiting for an instrument that cannot answer.
+int CheckPortOpened() {
+  if (CurrentLink->PortOpen()) {
+    PortFailure().clear();
+    return 0;
+  }
+  PortFailure() = PortOpenFailureText(*CurrentLink->Port());
+  IoLogText(PortFailure());
+  ShowMessage(PortFailure(), true, ICON_ERROR);
+  return RC_COM_PORT_ERROR;
 }
 
 int FinishOpen(int rc) {
@@ -329,6 +350,7 @@ int OpenDirectPort(int portIndex, int baud, int timeoutSeconds) {
   IoLogText(Format("Opening Port: %d - Baud: %d  TimeOut(secs): %d", portIndex, baud, timeoutSeconds));
   IoLogText("Opening port");
   CurrentLink = new InstrumentLink(uint32_t(portIndex), uint32_t(baud));
+  if (int rc = CheckPortOpened(); rc != 0) return FinishOpen(rc);
   return FinishOpen(CurrentLink->Connect(0, uint32_t(baud), nullptr, timeoutSeconds));
 }
 
@@ -346,6 +368,7 @@ int OpenModemPort(int portIndex, int baud, const std::string& modemName, const s
   IoLogText(Format("Opening Port: %d - Baud: %d  Modem: %s  Init: %s  Phone#: %s TimeOut(secs): %d", portIndex, baud,
                    modemName.c_str(), initString.c_str(), phoneNumber.c_str(), waitSeconds));
   CurrentLink = new InstrumentLink(uint32_t(portIndex), uint32_t(baud));
+  if (int rc = CheckPortOpened(); rc != 0) return FinishOpen(rc);
   CurrentLink->SetModemStrings(initString, modemName);
   return FinishOpen(CurrentLink->Connect(1, uint32_t(baud), phoneNumber.c_str(), waitSeconds));
 }
@@ -362,4 +385,39 @@ void ClosePort() {
   CurrentLink = nullptr;
   IoLogText("Port Closed");
   IoLogClose();
+}
+
+const std::string& LastPortOpenFailure() { return PortFailure(); }
+
+std::string PortOpenFailureText(const SerialPort& port) {
+  const int err = port.OpenErrno();
+  std::string device = port.DevicePath().empty() ? platform::ComDevicePath(int(port.PortIndex())) : port.DevicePath();
+  std::string text = "Serial port " + device + " (COM" + std::to_string(port.PortIndex() + 1) + ") cannot be opened: ";
+  if (err == 0) {
+    // Refused before the system was asked: this program holds the port already.
+    text += port.LastError() == COMM_ERR_ALREADY_OPEN ? "it is already open in this program." : "unknown reason.";
+    return text;
+  }
+  text += std::strerror(err);
+  text += '.';
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      text += " Your user may not use it: add yourself to the dialout group (usermod -aG dialout <user>) and log in again.";
+      break;
+    case EBUSY:
+      text += " Another program is using it.";
+      break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      text += " Check that the device is connected and that the port setting names it.";
+      break;
+    case ENOTTY:
+      text += " It is not a serial port.";
+      break;
+    default:
+      break;
+  }
+  return text;
 }

@@ -80,6 +80,8 @@ class InstrumentLink final : public HayesModem {
 
   const std::string& ReplyText() const { return reply_; }
   bool UserAbort() const { return port_->UserAbort(); }
+  // False when the port could not be opened (the port tells why).
+  bool PortOpen() const { return port_->IsOpen(); }
   int NoResponseCode() const { return noResponse_; }
   bool Online() const { return online_ != 0; }
   bool ConnectedFlag() const { return connected_ != 0; }
@@ -122,12 +124,22 @@ class InstrumentLink final : public HayesModem {
 // report window; only ClosePort deletes it.
 extern InstrumentLink* CurrentLink;
 
+// A port that cannot be opened (missing, busy, not permitted) ends either open at once
+// with RC_COM_PORT_ERROR: the message, which names the device and the system's reason,
+// is shown (ShowMessage) and written to the I/O log, and kept for the caller.
 // While an exchange serves the windows (ExchangeGuard.h) the opens give
 // RC_EXCHANGE_RUNNING and ClosePort leaves the link to the running exchange.
 int OpenDirectPort(int portIndex, int baud, int timeoutSeconds);
 int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
                   const std::string& phoneNumber, int waitSeconds);
 void ClosePort();
+
+// The message of the last open whose port could not be opened; empty after an open
+// that got its port.
+const std::string& LastPortOpenFailure();
+// Why a port could not be opened, for the user: the device path, the system's reason
+// and what to do about it (the dialout group for a permission refused).
+std::string PortOpenFailureText(const SerialPort& port);
 
 // Installs the hook through which looking up the text of result 43 clears the current
 // link's abort state. Every link construction installs it too.

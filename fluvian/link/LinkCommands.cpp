@@ -247,9 +247,11 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   portStream_->PurgeInput(0);
   int code;
   {
+    // The program's length is announced: a transfer that ends before it is a failure,
+    // never a shorter program.
     TransferMonitor monitor;
     DownloadTransfer transfer(portStream_.get(), &monitor);
-    code = transfer.Receive(temp.Path().c_str());
+    code = length > 0 ? transfer.ReceiveKnownSize(temp.Path().c_str(), length) : transfer.Receive(temp.Path().c_str());
   }
   int result = MapTransferResult(code);
   if (result != 0) return result;
@@ -258,6 +260,7 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   if (ReadLineInto(line, 100, 10000) > 0) IoLogResponse(line);
   std::string data;
   if (!platform::ReadWholeFile(temp.Path(), data)) return RC_XMODEM_FILE_ERROR;
+  if (data.size() < length) return RC_MODEM_ERROR;
   reply_ = data.substr(0, std::min<size_t>(length, kReplyTextMax));
   return 0;
 }

@@ -140,7 +140,7 @@ int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int ver
     portStream_->WriteLine(header, -1);
     IoLogSent(header);
     portStream_->PurgeInput(0);
-    code = transfer.Send(temp.Path().c_str());
+    code = transfer.SendFile(temp.Path());
   }
   return MapTransferResult(code);
 }

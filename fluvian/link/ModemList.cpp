@@ -2,7 +2,7 @@
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"

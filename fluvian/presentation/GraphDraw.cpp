@@ -24,6 +24,7 @@ constexpr int kCaptionCount[8] = {1, 4, 12, 1, 1, 1, 3, 1};
 constexpr int kCaptionSlot[8] = {32, 33, 33, 35, 36, 37, 38, 39};
 
 int Clamp30000(double v) {
+  if (std::isnan(v)) return 30000;  // callers skip values that are not finite; never UB
   if (v > 30000) return 30000;
   if (v < -30000) return -30000;
   return int(std::floor(v + 0.5));
@@ -423,23 +424,32 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
       int64_t i = std::max<int64_t>(0, (S - D0) / p.interval);
       int64_t t = D0 + p.interval * i;
       if (p.kind == PLOT_LINE) {
+        // A value that is not finite is no data: the line breaks there.
         std::vector<std::pair<int, int>> points;
+        std::vector<bool> joined;  // printer: whether a point joins the one before it
         bool first = true;
         int px = 0, py = 0;
         for (; t < Em + p.interval && i < p.pointCount; ++i, t += p.interval) {
+          if (!std::isfinite(p.values[i])) {
+            first = true;
+            continue;
+          }
           const int x = xOf(double(t)), y = yOf(p, p.values[i]);
           if (!first && (x != px || y != py)) {
             if (!pr) c.Line(px, py, x, y, 1);
           }
           if (first || x != px || y != py) {
-            if (pr) points.emplace_back(x, y);
+            if (pr) {
+              points.emplace_back(x, y);
+              joined.push_back(!first);
+            }
             px = x, py = y;
           }
           first = false;
         }
         if (pr && !points.empty()) {
           for (size_t j = 1; j < points.size(); ++j)
-            c.Line(points[j - 1].first, points[j - 1].second, points[j].first, points[j].second, 1);
+            if (joined[j]) c.Line(points[j - 1].first, points[j - 1].second, points[j].first, points[j].second, 1);
           c.SetColour(GRAPH_BLACK);
           const size_t m = points.size();
           for (size_t j : {size_t(0), m - 1, m / 3, 2 * m / 3})
@@ -452,6 +462,7 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
           return std::clamp(v, std::min(p.axisMin, p.axisMax), std::max(p.axisMin, p.axisMax));
         };
         for (; t < Em + p.interval && i < p.pointCount; ++i, t += p.interval) {
+          if (!std::isfinite(p.values[i])) continue;  // no data
           const int x = xOf(double(t));
           const float v = pr ? limit(p.values[i]) : p.values[i];
           if (x > b + 3) {
@@ -478,6 +489,7 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
     bool first = true;
     int px = 0, py = 0;
     for (int i = 0; yp.values && i < count; ++i) {
+      if (!std::isfinite(x1.values[i]) || !std::isfinite(yp.values[i])) continue;  // no data
       const int x = Clamp30000(left + (x1.values[i] - double(x1.axisMin)) * width / (range != 0 ? range : 1));
       const int y = yOf(yp, yp.values[i]);
       if (first || x != px || y != py) {

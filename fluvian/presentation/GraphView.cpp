@@ -184,7 +184,8 @@ void GraphView::ScalePlot(GraphPlot& plot) {
     float sum = 0;
     int64_t elapsed = 0;
     for (int32_t i = 0; plot.values && i < plot.pointCount; ++i) {
-      sum += plot.values[i];
+      // A value that is not finite is no data.
+      if (std::isfinite(plot.values[i])) sum += plot.values[i];
       elapsed += plot.interval;
       // The value that carries the elapsed time past the bar belongs to the bar it closes.
       if (elapsed > bar) {
@@ -195,13 +196,19 @@ void GraphView::ScalePlot(GraphPlot& plot) {
     }
     if (sum > plot.dataMax) plot.dataMax = sum;
   } else if (plot.values && plot.pointCount > 0) {
-    plot.dataMin = plot.dataMax = plot.values[0];
-    for (int32_t i = 1; i < plot.pointCount; ++i) {
+    plot.dataMin = plot.dataMax = 0;
+    bool any = false;
+    for (int32_t i = 0; i < plot.pointCount; ++i) {
       const float v = plot.values[i];
-      if (v > plot.dataMax)
+      if (!std::isfinite(v)) continue;
+      if (!any) {
+        plot.dataMin = plot.dataMax = v;
+        any = true;
+      } else if (v > plot.dataMax) {
         plot.dataMax = v;
-      else if (v < plot.dataMin)
+      } else if (v < plot.dataMin) {
         plot.dataMin = v;
+      }
     }
   } else {
     plot.dataMin = plot.dataMax = 0;

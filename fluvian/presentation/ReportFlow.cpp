@@ -2,7 +2,7 @@
 
 #include "fluvian/flow/FlowCalculator.h"
 
-ReportFlow::ReportFlow() : calculator_(std::make_unique<FlowCalculator>()) {}
+ReportFlow::ReportFlow(MessageUi* messages) : calculator_(std::make_unique<FlowCalculator>(messages)) {}
 ReportFlow::~ReportFlow() = default;
 
 int ReportFlow::Create(int type, const float p[6], const float* table) {

@@ -4,10 +4,12 @@
 #include <memory>
 
 class FlowCalculator;
+class MessageUi;
 
 class ReportFlow {
  public:
-  ReportFlow();
+  // messages: where the calculator's messages go (null: the message window).
+  explicit ReportFlow(MessageUi* messages = nullptr);
   ~ReportFlow();
   // 0 when the device's equation was built (the calculator's own result otherwise).
   int Create(int type, const float p[6], const float* table);

@@ -1,9 +1,12 @@
 #include "fluvian/presentation/ReportWriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -61,6 +64,20 @@ std::string Format(const char* format, ...) {
 }
 
 std::string Cut(const std::string& text, size_t n) { return text.size() > n ? text.substr(0, n) : text; }
+
+// Hands what would be shown in a message window to the report's sink.
+class SinkMessageUi : public MessageUi {
+ public:
+  explicit SinkMessageUi(const ReportMessageSink& sink) : sink_(sink) {}
+  void Message(const std::string&, const std::string& text, bool, int) override { sink_(text); }
+  int Question(const std::string&, const std::string& text, bool) override {
+    sink_(text);
+    return ANSWER_NO;
+  }
+
+ private:
+  const ReportMessageSink& sink_;
+};
 
 }  // namespace
 
@@ -125,10 +142,16 @@ class ReportWriter::ChannelCursor {
 };
 
 ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
-    : path_(path.substr(0, 259)), messages_(std::move(messages)) {
+    : path_(path), messages_(std::move(messages)) {
+  if (messages_) sinkUi_ = std::make_unique<SinkMessageUi>(messages_);
   stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::READ);
   struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0) fileSize_ = uint64_t(st.st_size);
+  if (::stat(path_.c_str(), &st) == 0) {
+    fileSize_ = uint64_t(st.st_size);
+    identified_ = true;
+    siteDevice_ = uint64_t(st.st_dev);
+    siteInode_ = uint64_t(st.st_ino);
+  }
   readable_ = stream_->OpenError() == 0 && stream_->CheckSignature() == 0;
   stats_ = std::make_unique<Slot[]>(kReportSlots);
   program_ = std::make_unique<ProgramImage>();
@@ -149,6 +172,36 @@ void ReportWriter::ShowReportMessage(const std::string& text) {
     messages_(text);
   else
     ShowMessage(text, true, ICON_EXCLAMATION);
+}
+
+FILE* ReportWriter::OpenOutput(const std::string& path) {
+  // Opened without truncating, so that the identity is checked on the file itself before
+  // anything in it is lost.
+  // Non-blocking, so that a FIFO is refused rather than waited on.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (identified_ && uint64_t(st.st_dev) == siteDevice_ && uint64_t(st.st_ino) == siteInode_) {
+    ::close(fd);
+    ShowReportMessage("The report cannot be written into its own site file: " + path);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ShowReportMessage("The report destination is not a regular file: " + path);
+    return nullptr;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
 }
 
 void ReportWriter::ShowReportError(int code) {
@@ -433,7 +486,7 @@ void ReportWriter::CreateFlowCalculators() {
     }
     // The stored compound V-notch flag means the reverse of the equation's.
     if (d->type == 5) p[3] = p[3] == 0.0f ? 1.0f : 0.0f;
-    auto calculator = std::make_unique<ReportFlow>();
+    auto calculator = std::make_unique<ReportFlow>(sinkUi_.get());
     if (calculator->Create(d->type, p, d->table) == 0) {
       flows_[k] = std::move(calculator);
       flowValid_[k] = 1;
@@ -470,7 +523,7 @@ int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
   ComputeLineWidth();
   if (hasData_) CreateFlowCalculators();
 
-  out_ = std::fopen(settings->outputPath.c_str(), "wb");
+  out_ = OpenOutput(settings->outputPath);
   if (!out_) return RC_FILE_OPEN_ERROR;
   writeFailed_ = false;
   outBuffer_.clear();
@@ -812,10 +865,14 @@ void ReportWriter::LoggedDataPass() {
       if (gridMinute % w.header.logInterval != 0 || index < firstIndex_[t] || index > lastIndex_[t]) continue;
       float raw;
       if (!cursors[t].Next(raw)) continue;
-      if (inWindow) {
-        const float value = IsTemperature(t)
-                                ? float(ConvertUnitsChecked(raw, uint16_t(w.unitCode), uint16_t(w.columnUnit)))
-                                : raw * w.factor;
+      // A value that is not finite (an erased word reads as NaN) is no data: it is in no
+      // row, statistic or total, and no flow is computed from it.
+      const bool finite = std::isfinite(raw);
+      float value = 0;
+      if (inWindow && finite)
+        value = IsTemperature(t) ? float(ConvertUnitsChecked(raw, uint16_t(w.unitCode), uint16_t(w.columnUnit)))
+                                 : raw * w.factor;
+      if (inWindow && finite && std::isfinite(value)) {
         StartStatistics(value, t, dayNumber);
         UpdateStatistics(value, t, dayNumber);
         acc_[t].sum += value;
@@ -835,9 +892,13 @@ void ReportWriter::LoggedDataPass() {
         const int level = rs.flowLevelType[k];
         if (uint32_t(m) % work_[level].header.logInterval != 0 || index < firstIndex_[slot] || index > lastIndex_[slot])
           continue;
+        if (!std::isfinite(flowLevel_[k])) continue;
+        // Only the area-velocity devices read the velocity; a flow they cannot compute is
+        // no data.
         const float flow =
             flows_[k]->Flow(flowLevel_[k] * flowLevelFactor_[k], flowVelocity_[k] * flowVelocityFactor_[k]) *
             flowFactor_[k];
+        if (!std::isfinite(flow)) continue;
         StartStatistics(flow, slot, dayNumber);
         UpdateStatistics(flow, slot, dayNumber);
         acc_[slot].sum += flow;

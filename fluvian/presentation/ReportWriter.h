@@ -16,6 +16,7 @@
 
 class ReportFlow;
 class ProgramImage;
+class MessageUi;
 
 // Statistics of one channel (or computed flow) over a day or the whole span.
 struct ChannelStatistics {
@@ -146,6 +147,9 @@ class ReportWriter {
   bool ChannelDamaged(const ChannelHeader& h) const;
   void ShowReportMessage(const std::string& text);
   void ShowReportError(int code);
+  // Opens the report file for writing, empty; null when it cannot be created or is the
+  // site file itself.
+  FILE* OpenOutput(const std::string& path);
 
   // Generation steps.
   void PrepareChannels();
@@ -171,6 +175,8 @@ class ReportWriter {
   std::unique_ptr<SiteFileStream> stream_;
   std::unique_ptr<ProgramImage> program_;
   ReportMessageSink messages_;
+  // The sink as a message interface for the flow calculators (null without a sink).
+  std::unique_ptr<MessageUi> sinkUi_;
   std::function<void(int)> progress_;
   bool programLoaded_ = false;
   bool deviceLoaded_ = false;
@@ -178,6 +184,9 @@ class ReportWriter {
   bool readable_ = false;
   bool damaged_ = false;
   uint64_t fileSize_ = 0;
+  // The site file's identity: a report is never written over it.
+  bool identified_ = false;
+  uint64_t siteDevice_ = 0, siteInode_ = 0;
   ReportDevice device_;
   ChannelEntry channels_[24];
   std::vector<ChannelSummary> summaries_;

@@ -2,7 +2,7 @@
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
@@ -150,9 +150,13 @@ void LoadSettings() {
   s.phoneNumber = "----------";
   s.phoneDescription = "unassigned";
 
-  std::string text;
-  if (platform::ReadWholeFile(BaDatPath(), text)) {
+  std::string text, reason;
+  if (platform::ReadWholeFile(BaDatPath(), text, &reason)) {
     ParseBaDat(text, s);
+  } else if (platform::FileExists(BaDatPath())) {
+    // What is there but cannot be read (a FIFO, a directory, no permission) is reported
+    // and never waited on; the defaults hold.
+    ShowMessage(BaDatPath() + " cannot be read (" + reason + "); the default settings are used.", true, ICON_ERROR);
   } else {
     WriteSettingsFile();
   }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/sitedata/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 

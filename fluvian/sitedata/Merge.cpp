@@ -5,10 +5,10 @@
 
 #include "fluvian/shell/DebugLog.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/Support.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "fluvian/sitedata/ProgramDir.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"

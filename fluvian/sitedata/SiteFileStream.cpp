@@ -16,7 +16,7 @@ constexpr size_t kChannelHeaderSize = 50;
 
 void CopyChannelHeader(const ChannelHeader& source, ChannelHeader& destination) { destination = source; }
 
-SiteFileStream::SiteFileStream(const std::string& path, int mode) : path_(path.substr(0, 255)), mode_(mode) {
+SiteFileStream::SiteFileStream(const std::string& path, int mode) : path_(path), mode_(mode) {
   file_ = std::fopen(path_.c_str(), mode == CREATE ? "w+b" : "rb");
 }
 

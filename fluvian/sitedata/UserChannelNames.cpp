@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 
@@ -44,8 +45,14 @@ int UserChannelSlot(int channelType) {
 
 void LoadUserChannelNames() {
   names.assign(kUserChannelSlots, std::string());
-  std::string text;
-  bool usable = platform::ReadWholeFile(FilePath(), text) && text.size() >= 3 && text[0] == 'U' && text[1] == 'S';
+  std::string text, reason;
+  const bool read = platform::ReadWholeFile(FilePath(), text, &reason);
+  // A file that is there but cannot be read (a FIFO, a directory) is reported, never
+  // waited on; the default names hold.
+  if (!read && platform::FileExists(FilePath()))
+    ShowMessage(FilePath() + " cannot be read (" + reason + "); the default channel names are used.", true,
+                ICON_ERROR);
+  bool usable = read && text.size() >= 3 && text[0] == 'U' && text[1] == 'S';
   if (!usable) {
     for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
     return;

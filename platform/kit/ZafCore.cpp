@@ -451,9 +451,10 @@ ZafEventType ZafWindowManager::Event(ZafEventStruct& event) {
 // --------------------------------------------------------------------------------------
 ZafStorage::ZafStorage(const std::string& path, int) {
   std::string text;
-  if (!platform::ReadWholeFile(path, text)) {
+  std::string reason;
+  if (!platform::ReadWholeFile(path, text, &reason)) {
     error_ = 1;
-    errorText_ = "cannot read " + path;
+    errorText_ = path + ": " + reason;
     return;
   }
   if (!zaf::ParseLayout(text, file_, errorText_)) error_ = 2;

@@ -7,7 +7,10 @@
 
 namespace platform {
 
-bool ReadWholeFile(const std::string& path, std::string& out);
+// Reads a regular file whole. A directory, FIFO or device is refused at once, never waited
+// on; reason (when given) gets why the file could not be read ("not a regular file" or the
+// system's text).
+bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason = nullptr);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 

@@ -4,6 +4,8 @@
 #include "platform/system/Settings.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -15,37 +17,120 @@ namespace {
 
 constexpr std::string_view kPrefix = "S1:";
 
-bool ReadKey(const std::string& path, unsigned char* key) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
-            st.st_size == crypto_secretbox_KEYBYTES;
-  size_t got = 0;
-  while (ok && got < crypto_secretbox_KEYBYTES) {
-    ssize_t n = ::read(fd, key + got, crypto_secretbox_KEYBYTES - got);
-    if (n <= 0) ok = false;
-    else got += size_t(n);
-  }
-  ::close(fd);
-  return ok;
+enum class KeyRead { Ok, Missing, Empty, Unusable };
+
+void Tell(std::string* reason, const std::string& text) {
+  if (reason) *reason = text;
 }
 
-bool LoadOrCreateKey(unsigned char* key, bool create) {
-  if (sodium_init() < 0) return false;
-  std::string path = SecretKeyPath();
-  if (ReadKey(path, key)) return true;
-  if (!create) return false;
-  std::string dir = DirectoryOfPath(path);
+KeyRead ReadKey(const std::string& path, unsigned char* key, std::string* reason) {
+  // Non-blocking, so that a FIFO in its place is refused rather than waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    Tell(reason, "the secret key " + path + " cannot be read: " + std::strerror(e));
+    return e == ENOENT ? KeyRead::Missing : KeyRead::Unusable;
+  }
+  struct stat st {};
+  KeyRead result = KeyRead::Ok;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Tell(reason, "the secret key " + path + " is not a regular file");
+    result = KeyRead::Unusable;
+  } else if (st.st_uid != ::geteuid()) {
+    Tell(reason, "the secret key " + path + " belongs to another user");
+    result = KeyRead::Unusable;
+  } else if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    Tell(reason, "the secret key " + path + " may be read by others (mode " + mode + "); it must be 0600");
+    result = KeyRead::Unusable;
+  } else if (st.st_size == 0) {
+    Tell(reason, "the secret key " + path + " is empty");
+    result = KeyRead::Empty;
+  } else if (st.st_size != off_t(crypto_secretbox_KEYBYTES)) {
+    Tell(reason, "the secret key " + path + " is damaged (" + std::to_string(st.st_size) + " bytes, not " +
+                     std::to_string(crypto_secretbox_KEYBYTES) + ")");
+    result = KeyRead::Unusable;
+  }
+  size_t got = 0;
+  while (result == KeyRead::Ok && got < crypto_secretbox_KEYBYTES) {
+    ssize_t n = ::read(fd, key + got, crypto_secretbox_KEYBYTES - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Tell(reason, "the secret key " + path + " cannot be read");
+      result = KeyRead::Unusable;
+    } else {
+      got += size_t(n);
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Writes a new key under its name in one step: it is written and flushed while it has no
+// name (or a private temporary one) and then linked in, so a key file is never seen short.
+// 0, or the errno of the failure (EEXIST: the name was taken meanwhile).
+int PublishKey(const std::string& dir, const std::string& path, const unsigned char* key) {
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  std::string temp;
+  if (fd < 0) {
+    temp = JoinPath(dir, ".secret.key.XXXXXX");
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) return errno;
+  }
+  int error = 0;
+  if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, key, crypto_secretbox_KEYBYTES) || ::fsync(fd) != 0) {
+    error = errno ? errno : EIO;
+  } else if (temp.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+  } else if (::link(temp.c_str(), path.c_str()) != 0) {
+    error = errno;
+  }
+  ::close(fd);
+  if (!temp.empty()) ::unlink(temp.c_str());
+  if (error == 0) {
+    if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+      ::fsync(d);
+      ::close(d);
+    }
+  }
+  return error;
+}
+
+bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
+  if (sodium_init() < 0) {
+    Tell(reason, "the cryptography library cannot start");
+    return false;
+  }
+  const std::string path = SecretKeyPath();
+  KeyRead read = ReadKey(path, key, reason);
+  if (read == KeyRead::Ok) return true;
+  // A key that cannot be read but exists (loose mode, damaged) may still be the one that
+  // sealed the stored secrets: it is reported and never replaced. An empty one sealed
+  // nothing (an interrupted creation by an earlier version) and is replaced.
+  if (!create || read == KeyRead::Unusable) return false;
+  const std::string dir = DirectoryOfPath(path);
   ::mkdir(DirectoryOfPath(dir).c_str(), 0700);
   ::mkdir(dir.c_str(), 0700);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST && ReadKey(path, key);
+  if (read == KeyRead::Empty) ::unlink(path.c_str());
   crypto_secretbox_keygen(key);
-  bool ok = ::write(fd, key, crypto_secretbox_KEYBYTES) == ssize_t(crypto_secretbox_KEYBYTES) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) ::unlink(path.c_str());
-  return ok;
+  const int error = PublishKey(dir, path, key);
+  if (error == 0) return true;
+  if (error == EEXIST) return ReadKey(path, key, reason) == KeyRead::Ok;  // another process made it first
+  Tell(reason, "the secret key " + path + " cannot be created: " + std::strerror(error));
+  return false;
 }
 
 }  // namespace
@@ -54,9 +139,9 @@ std::string SecretKeyPath() { return JoinPath(DirectoryOfPath(SettingsStore::Fil
 
 bool IsProtectedSecret(std::string_view text) { return text.substr(0, kPrefix.size()) == kPrefix; }
 
-std::optional<std::string> ProtectSecret(std::string_view plain) {
+std::optional<std::string> ProtectSecret(std::string_view plain, std::string* reason) {
   unsigned char key[crypto_secretbox_KEYBYTES];
-  if (!LoadOrCreateKey(key, true)) return std::nullopt;
+  if (!LoadOrCreateKey(key, true, reason)) return std::nullopt;
   std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
   randombytes_buf(box.data(), crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
@@ -68,23 +153,32 @@ std::optional<std::string> ProtectSecret(std::string_view plain) {
   return std::string(kPrefix) + text;
 }
 
-std::optional<std::string> UnprotectSecret(std::string_view text) {
-  if (!IsProtectedSecret(text)) return std::nullopt;
+std::optional<std::string> UnprotectSecret(std::string_view text, std::string* reason) {
+  if (!IsProtectedSecret(text)) {
+    Tell(reason, "the text is not a protected secret");
+    return std::nullopt;
+  }
   std::string_view b64 = text.substr(kPrefix.size());
-  std::vector<unsigned char> box(b64.size());
+  std::vector<unsigned char> box(b64.size() + 1);
   size_t len = 0;
   if (sodium_init() < 0 ||
       sodium_base642bin(box.data(), box.size(), b64.data(), b64.size(), nullptr, &len, nullptr,
                         sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
-      len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+      len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+    Tell(reason, "the protected secret is damaged");
     return std::nullopt;
+  }
   unsigned char key[crypto_secretbox_KEYBYTES];
-  if (!LoadOrCreateKey(key, false)) return std::nullopt;
+  if (!LoadOrCreateKey(key, false, reason)) return std::nullopt;
   std::string plain(len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-  int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box.data() + crypto_secretbox_NONCEBYTES,
-                                      len - crypto_secretbox_NONCEBYTES, box.data(), key);
+  int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                      box.data() + crypto_secretbox_NONCEBYTES, len - crypto_secretbox_NONCEBYTES,
+                                      box.data(), key);
   sodium_memzero(key, sizeof key);
-  if (rc != 0) return std::nullopt;
+  if (rc != 0) {
+    Tell(reason, "the protected secret was not sealed with the key " + SecretKeyPath());
+    return std::nullopt;
+  }
   return plain;
 }
 

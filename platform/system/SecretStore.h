@@ -8,10 +8,12 @@
 namespace platform {
 
 // The text form starts with "S1:" and holds only base64 characters after it; it never
-// contains '|', ',' or a line end. Empty when the key cannot be made or read.
-std::optional<std::string> ProtectSecret(std::string_view plain);
-// Empty when the text is not a protected form or was not sealed with this user's key.
-std::optional<std::string> UnprotectSecret(std::string_view text);
+// contains '|', ',' or a line end. Empty when the key cannot be made or read; reason (when
+// given) then says why, naming the key file.
+std::optional<std::string> ProtectSecret(std::string_view plain, std::string* reason = nullptr);
+// Empty when the text is not a protected form, the key cannot be read or the text was not
+// sealed with this user's key; reason (when given) says which.
+std::optional<std::string> UnprotectSecret(std::string_view text, std::string* reason = nullptr);
 bool IsProtectedSecret(std::string_view text);
 std::string SecretKeyPath();
 

@@ -4,6 +4,10 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -134,4 +138,65 @@ TEST_F(ScheduleTest, FailedWriteLeavesTheOldFile) {
   EXPECT_FALSE(WriteScheduleFile(dirs.Path("missing/sched.dat"), {Entry(1, 1, 1, "1", "")}));
   EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file");
   EXPECT_EQ(ReadFile(path), "VERSION:B|\n0|\n");
+}
+
+TEST_F(ScheduleTest, UnreadableKeyNeverEmptiesStoredPasswords) {
+  ScheduleList list = {Entry(1, 14, 5, "555-1", "73516248"), Entry(2, 8, 0, "555-2", "11112222")};
+  ASSERT_TRUE(WriteScheduleFile(path, list));
+  const std::string stored = ReadFile(path);
+  const std::string key = platform::SecretKeyPath();
+  const std::string keyBytes = ReadFile(key);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* says;
+  } cases[] = {
+      {"missing", [&] { ::unlink(key.c_str()); }, "No such file"},
+      {"loose mode", [&] { ::chmod(key.c_str(), 0644); }, "mode 0644"},
+      {"damaged", [&] { WriteFile(key, keyBytes.substr(0, 7)); }, "damaged"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(path, stored);
+    c.spoil();
+    ui.shown.clear();
+    ScheduleList back;
+    ASSERT_EQ(ReadScheduleFile(path, back), 1) << c.name;
+    ASSERT_EQ(back.size(), 2u) << c.name;
+    EXPECT_TRUE(back[0].PasswordUnreadable()) << c.name;
+    EXPECT_EQ(back[0].password, "") << c.name;
+    ASSERT_EQ(ui.shown.size(), 1u) << c.name;  // reported once for the whole file
+    EXPECT_NE(ui.shown[0].text.find(c.says), std::string::npos) << ui.shown[0].text;
+
+    // A save (a new entry added) keeps the stored forms; the others are written anew.
+    back.push_back(Entry(3, 9, 0, "555-3", ""));
+    ASSERT_TRUE(WriteScheduleFile(path, back)) << c.name;
+    const std::string after = ReadFile(path);
+    for (const ScheduleEntry& e : back) {
+      if (e.PasswordUnreadable()) {
+        EXPECT_NE(after.find("|" + e.sealedPassword + "|"), std::string::npos) << c.name;
+      }
+    }
+
+    // With the key back the passwords read as they were.
+    ::unlink(key.c_str());
+    WriteFile(key, keyBytes);
+    ::chmod(key.c_str(), 0600);
+    ScheduleList restored;
+    ASSERT_EQ(ReadScheduleFile(path, restored), 1);
+    ASSERT_GE(restored.size(), 2u);
+    EXPECT_EQ(restored[0].password, "73516248") << c.name;
+    EXPECT_EQ(restored[1].password, "11112222") << c.name;
+  }
+}
+
+TEST_F(ScheduleTest, NewPasswordReplacesAnUnreadableOne) {
+  ScheduleEntry e = Entry(1, 1, 1, "1", "");
+  e.sealedPassword = "S1:AAAA";
+  e.SetPassword("12345678");
+  EXPECT_FALSE(e.PasswordUnreadable());
+  ASSERT_TRUE(WriteScheduleFile(path, {e}));
+  EXPECT_EQ(ReadFile(path).find("S1:AAAA"), std::string::npos);
+  ScheduleList back;
+  ASSERT_EQ(ReadScheduleFile(path, back), 1);
+  EXPECT_EQ(back[0].password, "12345678");
 }

@@ -86,6 +86,8 @@ class WatchedInstrument : public instsim::SimInstrument {
     }
     std::string out;
     inner_.Received(bytes, out);
+    // A data block of the instrument's transfers; the chosen one becomes an EOT.
+    if (out.size() >= 133 && (out[0] == '\x01' || out[0] == '\x02') && ++blocksSent == eotAtBlock) out = "\x04";
     // A text answer comes whole in the call that completed its command.
     if (!pending_.empty() && !out.empty()) {
       if (edit) edit(pending_, out);
@@ -102,6 +104,8 @@ class WatchedInstrument : public instsim::SimInstrument {
   std::vector<std::string> commands;
   ReplyEdit edit = nullptr;
   bool thirdTransferStarted = false;
+  int blocksSent = 0;
+  int eotAtBlock = 0;
 
  private:
   instsim::ModelInstrument& inner_;
@@ -368,6 +372,33 @@ INSTANTIATE_TEST_SUITE_P(
                            .siteSubDir = true,
                            .siteSubDirBlocked = true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// An EOT in place of any block of the download's transfers (the program and every
+// channel) ends the run with the transfer failure and leaves no file; without one the
+// same instrument downloads whole.
+TEST(WholeDownload, EotInPlaceOfAnyBlockFailsAndLeavesNoFile) {
+  instsim::InstrumentOptions options;
+  options.loggedDays = 1;
+  int blocks = 0;
+  for (int eotAt = 1;; ++eotAt) {
+    SCOPED_TRACE(eotAt);
+    Bench b(options, false);
+    b.watched.eotAtBlock = eotAt;
+    testsupport::MakeDirs(b.dataDir);
+    ASSERT_EQ(b.Open(false), 0);
+    std::string path;
+    const int rc = DownloadQxAG(path, 1);
+    if (b.watched.blocksSent < eotAt) {
+      EXPECT_EQ(rc, 0);
+      ExpectReadsBack(path, b.model, true);
+      blocks = b.watched.blocksSent;
+      break;
+    }
+    EXPECT_EQ(rc, RC_MODEM_ERROR) << GetErrorText(rc);
+    EXPECT_TRUE(FilesIn(b.dataDir).empty());
+  }
+  EXPECT_GE(blocks, 4);  // the program and the channels
+}
 
 // Every flow meter and sampler, on the cable and through the modem: the file loads
 // without warnings and holds the instrument's primary device as the memory listing gave

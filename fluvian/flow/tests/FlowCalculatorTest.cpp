@@ -122,6 +122,21 @@ TEST(FlowCalculatorTable, TooFewPointsShowInvalidTable) {
   }
 }
 
+TEST(FlowCalculatorTable, MessagesGoToTheCallersInterface) {
+  RecordingMessages window;  // stands for the program's message window
+  struct Log : MessageUi {
+    void Message(const std::string&, const std::string& text, bool, int) override { lines.push_back(text); }
+    int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+    std::vector<std::string> lines;
+  } log;
+  const auto three = TableBlock({0, 1, 2, 0, 7});
+  FlowCalculator calc(&log);
+  EXPECT_EQ(calc.Create(PD_HEAD_FLOW_TABLE, 1, 1, 0, 0, 0, 0, three.data()), FLOW_CREATE_INVALID);
+  EXPECT_EQ(calc.Flow(1.0f, 0.0f), 0.0f);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"FEL 0015: Ogiltig tabell", "Error"}));
+  EXPECT_TRUE(window.shown.empty());
+}
+
 TEST(FlowCalculatorTable, NullTableUsesTheCalculatorsOwn) {
   RecordingMessages messages;
   FlowCalculator calc;

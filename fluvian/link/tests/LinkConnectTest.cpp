@@ -2,6 +2,8 @@
 // Hayes modem, in virtual time.
 #include "LinkFixture.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "platform/system/Settings.h"
 
 using namespace linktest;
 
@@ -183,6 +185,40 @@ TEST_F(DirectLink, UnpluggedInstrumentGives42AfterTwentySeconds) {
   uint32_t took = clock.TickCount() - start;
   EXPECT_GE(took, 20000u);
   EXPECT_LT(took, 22000u);
+}
+
+// A port that cannot be opened is reported at once, naming the device and the system's
+// reason, on the cable and for the modem alike; no link remains.
+TEST_F(DirectLink, PortThatCannotBeOpenedIsReportedAtOnceWithDeviceAndReason) {
+  platform::SettingsStore::WriteString("Ports", "COM1", "/dev/ttyUSB7");
+  struct Case {
+    int err;
+    const char* reason;
+    const char* advice;
+  } cases[] = {{EACCES, "Permission denied", "dialout group"},
+               {EBUSY, "Device or resource busy", "Another program"},
+               {ENOENT, "No such file or directory", "connected"}};
+  for (const Case& c : cases) {
+    for (bool modem : {false, true}) {
+      SCOPED_TRACE(std::string(c.reason) + (modem ? " modem" : " direct"));
+      platform::SetComDeviceOpener([&](int, int& err) -> std::unique_ptr<platform::SerialDevice> {
+        err = c.err;
+        return nullptr;
+      });
+      RecordingMessageUi messages;
+      const uint32_t start = clock.TickCount();
+      const int rc = modem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirectPort(0, 19200, 90);
+      EXPECT_EQ(RC_COM_PORT_ERROR, rc);
+      EXPECT_EQ(nullptr, CurrentLink);
+      EXPECT_LT(clock.TickCount() - start, 1000u);
+      ASSERT_EQ(1u, messages.shown.size());
+      const std::string& text = messages.shown[0].text;
+      EXPECT_NE(std::string::npos, text.find("/dev/ttyUSB7")) << text;
+      EXPECT_NE(std::string::npos, text.find(c.reason)) << text;
+      EXPECT_NE(std::string::npos, text.find(c.advice)) << text;
+      EXPECT_EQ(text, LastPortOpenFailure());
+    }
+  }
 }
 
 TEST_F(DirectLink, OpenSetsTheLineAndPulsesDtr) {

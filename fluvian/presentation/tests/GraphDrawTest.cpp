@@ -248,6 +248,48 @@ TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
 // A letter page at 300 dpi: 2550 x 3300 physical, 2400 x 3150 printable, offsets 75.
 const GraphPage kPage{2550, 3300, 2400, 3150, 75, 75, 300};
 
+// Lines in a colour between the data clip and its pop.
+std::vector<Recorder::Op> DataLines(const Recorder& r, int colour) {
+  std::vector<Recorder::Op> lines;
+  bool inside = false;
+  for (const auto& o : r.ops) {
+    if (o.kind == 'C') inside = true;
+    if (o.kind == 'P') inside = false;
+    if (inside && o.kind == 'L' && o.colour == colour) lines.push_back(o);
+  }
+  return lines;
+}
+
+TEST(GraphDrawTest, ValuesThatAreNotFiniteAreNotDrawn) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  for (bool printer : {false, true}) {
+    Plots p;
+    p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, nan, 4, 5, -inf}, 0, 10, false);
+    p.view.Prepare();
+    Recorder r;
+    if (printer)
+      DrawGraphOnPrinter(p.view, r, kPage);
+    else
+      DrawGraph(p.view, r, kRegion, kRegion, 0);
+    // 1-2 and 4-5: the line breaks at the gap and never reaches for the bad values.
+    const auto lines = DataLines(r, printer ? GRAPH_DARK_BLUE : GRAPH_BLUE);
+    ASSERT_EQ(lines.size(), 2u) << printer;
+    for (const auto& o : lines) {
+      EXPECT_LE(std::abs(o.b), 30000);
+      EXPECT_LE(std::abs(o.d), 30000);
+      EXPECT_GT(o.c, o.a);
+    }
+  }
+  Plots scatter(GRAPH_SCATTER);
+  scatter.Line(0, T(2007, 1, 1, 0, 0), 60, {1, nan, 3, 4}, 0, 10, false);
+  scatter.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 2, inf, 4}, 0, 10, true);
+  scatter.view.Prepare();
+  Recorder r;
+  DrawGraph(scatter.view, r, kRegion, kRegion, 0);
+  EXPECT_EQ(DataLines(r, GRAPH_BLUE).size(), 2u);  // only the pairs 0 and 3
+}
+
+
 TEST(GraphPrintTest, PageAreaFromTheDeviceCapabilities) {
   EXPECT_EQ(GraphPageArea(kPage), (GraphRect{75, 75, 75 + 2400 - 150 - 1, 75 + 3150 - 150 - 1}));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fluvian/presentation/GraphView.h"
 
 namespace {
@@ -90,6 +92,8 @@ TEST(GraphViewTest, AutoScaleAxes) {
     float axisMin, axisMax;
   } cases[] = {
       {{0, 0, 0}, -1, 1}, {{-3, 2}, -4, 4}, {{-7, -2}, -8, 0}, {{0.2f, 7.3f}, 0, 8}, {{1, -12}, -15, 15},
+      // Values that are not finite are no data.
+      {{std::nanf(""), 0.2f, INFINITY, 7.3f, -INFINITY}, 0, 8}, {{std::nanf(""), std::nanf("")}, -1, 1},
   };
   for (Case& c : cases) {
     GraphView view(nullptr, nullptr, 0);
@@ -123,6 +127,12 @@ TEST(GraphViewTest, RainBarsSumUpToTheSpansBarInterval) {
   q.kind = PLOT_RAIN;
   view.ScalePlot(q);
   EXPECT_EQ(q.dataMax, 4);
+  // A value that is not finite adds nothing to its bar.
+  std::vector<float> gaps = {1, std::nanf(""), 4, INFINITY, 1, 3};
+  GraphPlot g = LinePlot(T(2007, 1, 1, 0, 0), 1, gaps);
+  g.kind = PLOT_RAIN;
+  view.ScalePlot(g);
+  EXPECT_EQ(g.dataMax, 5);
 }
 
 TEST(GraphViewTest, AlignToGrid) {

@@ -129,9 +129,18 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
       channels.Add(Channel(5, 45, 1, Time(2007, 6, 4, 0, 1), {1.0f, 1.1f, 1.2f}));
       break;
     }
-    case Fixture::Midnight: {
+    case Fixture::Midnight:
+    case Fixture::Gaps: {
       std::vector<float> level;
       for (int i = 0; i <= 48; ++i) level.push_back(float(i));
+      if (which == Fixture::Gaps) {
+        level[10] = std::nanf("");
+        level[20] = INFINITY;
+        level[22] = -INFINITY;
+        device.type = 1;
+        device.parameters[0] = 90;
+        device.flowUnits = 16;
+      }
       channels.Add(Channel(4, 9, 60, Time(2007, 6, 4, 0, 0), level));
       break;
     }

@@ -10,6 +10,7 @@ enum class Fixture {
   Wide,          // one level channel holding 123456.789
   OneMinute,     // level and velocity logged every minute
   Midnight,      // level 0, 1, 2, ... every hour from 4 June 2007 00:00 to 6 June 00:00
+  Gaps,          // as Midnight with a V-notch device; 10:00 is NaN, 20:00 +inf, 22:00 -inf
 };
 
 // Writes the fixture to path; false when the site file could not be saved.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -493,6 +495,63 @@ TEST(ReportWriterTest, RowsAverageLevelAndSumRain) {
   char row[128];
   std::snprintf(row, sizeof row, "31/JAN/07  12:00      %10.1f%10.2f%10.3f\r\n", 4.0, 0.02, float(level / 3));
   EXPECT_NE(bytes.find(row), std::string::npos) << row;
+}
+
+TEST(ReportWriterTest, ValuesThatAreNotFiniteAreNoData) {
+  TestDirs dirs;
+  Options o;
+  o.sections = REPORT_DAILY | REPORT_HEADER | REPORT_DATA | REPORT_SPAN, o.averaging = 60;
+  o.start = DateTime(6, 4, 7, 0, 0), o.end = DateTime(6, 6, 7, 0, 0);
+  Report report(WriteSite(dirs, Fixture::Gaps), dirs.Path("g.txt"), o);
+  ASSERT_EQ(report.rc, 0);
+  const std::string bytes = ReadFile(dirs.Path("g.txt"));
+  for (const char* word : {"nan", "inf", "NAN", "INF", "*****"}) EXPECT_EQ(bytes.find(word), std::string::npos) << word;
+  const auto day = LinesAfter(bytes, "                      Dag rapport - 04/JUN/07");
+  auto line = [&](const std::string& label) {
+    for (const std::string& l : day)
+      if (l.rfind(label, 0) == 0) return l.substr(0, 32);
+    return std::string();
+  };
+  // 1..24 without 10, 20 and 22.
+  EXPECT_EQ(line("Minimum:"), "Minimum:                   1.000");
+  EXPECT_EQ(line("Maximum:"), "Maximum:                  24.000");
+  EXPECT_EQ(line("Medelv\344rde:"), "Medelv\344rde:               11.810");
+  // The hour of the NaN has neither level nor flow, so it has no row.
+  EXPECT_NE(bytes.find("04/JUN/07  08:00"), std::string::npos);
+  EXPECT_EQ(bytes.find("04/JUN/07  09:00"), std::string::npos);
+}
+
+TEST(ReportWriterTest, ReportIntoItsOwnSiteFileIsRefused) {
+  TestDirs dirs;
+  const std::string site = WriteSite(dirs, Fixture::Mixed);
+  const std::string before = ReadFile(site);
+  ASSERT_EQ(::mkdir(dirs.Path("sub").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(site.c_str(), dirs.Path("link.txt").c_str()), 0);
+  ASSERT_EQ(::link(site.c_str(), dirs.Path("hard.txt").c_str()), 0);
+  for (const std::string& out : {site, dirs.Path("link.txt"), dirs.Path("hard.txt"), dirs.Path("sub/../site.SIT")}) {
+    Options o;
+    o.automatic = true;
+    Report report(site, out, o);
+    EXPECT_EQ(report.rc, 16) << out;
+    EXPECT_EQ(report.logged.size(), 1u) << out;
+    EXPECT_TRUE(SameBytes(ReadFile(site), before)) << out;
+  }
+}
+
+TEST(ReportWriterTest, LongPathsAreHeldWhole) {
+  TestDirs dirs;
+  std::string dir = dirs.Path("deep");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  while (dir.size() < 300) {
+    dir += "/lang-katalog-namn-" + std::to_string(dir.size());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  }
+  const std::string site = dir + "/site.SIT";
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
+  Options o;
+  Report report(site, dir + "/r.txt", o);
+  EXPECT_EQ(report.rc, 0);
+  EXPECT_NE(ReadFile(dir + "/r.txt").find("31/JAN/07"), std::string::npos);
 }
 
 }  // namespace

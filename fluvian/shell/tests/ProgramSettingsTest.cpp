@@ -1,6 +1,6 @@
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
-#include "fluvian/sitedata/ProgramDir.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "fluvian/sitedata/ProgramDir.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/system/Files.h"
@@ -184,6 +185,15 @@ TEST_F(ChannelNames, ShortOrForeignFiles) {
   WriteFile(dirs_.Home() + "/userch.dat", "XX,1\nOne\n");
   LoadUserChannelNames();
   EXPECT_EQ(Name(1), "Temp.");
+}
+
+TEST_F(ChannelNames, FifoIsRefusedNotWaitedOn) {
+  RecordingUi ui;
+  ASSERT_EQ(::mkfifo((dirs_.Home() + "/userch.dat").c_str(), 0600), 0);
+  LoadUserChannelNames();
+  EXPECT_EQ(Name(1), "Temp.");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read (not a regular file)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/Merge.h"
-#include "fluvian/sitedata/ProgramDir.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/system/Files.h"

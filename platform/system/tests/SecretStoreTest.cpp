@@ -2,7 +2,11 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -37,11 +41,54 @@ TEST(SecretStore, AnotherUsersKeyCannotOpenIt) {
   EXPECT_FALSE(UnprotectSecret(sealed));
 }
 
-TEST(SecretStore, KeyFileWithLooseModeIsRefused) {
+TEST(SecretStore, UnreadableKeyIsReportedAndNeverReplaced) {
   testsupport::TestDirs dirs;
   auto sealed = ProtectSecret("x");
   ASSERT_TRUE(sealed);
-  ::chmod(SecretKeyPath().c_str(), 0644);
-  EXPECT_FALSE(UnprotectSecret(*sealed));
-  EXPECT_FALSE(ProtectSecret("y"));
+  const std::string key = testsupport::ReadFile(SecretKeyPath());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    unsigned mode;
+    const char* says;
+  } cases[] = {
+      {"loose mode", key, 0644, "mode 0644"},
+      {"damaged", key.substr(0, 20), 0600, "damaged (20 bytes, not 32)"},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFile(SecretKeyPath(), c.bytes);
+    ::chmod(SecretKeyPath().c_str(), c.mode);
+    std::string reason;
+    EXPECT_FALSE(UnprotectSecret(*sealed, &reason)) << c.name;
+    EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+    EXPECT_NE(reason.find(SecretKeyPath()), std::string::npos) << reason;
+    reason.clear();
+    EXPECT_FALSE(ProtectSecret("y", &reason)) << c.name;
+    EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+    EXPECT_EQ(testsupport::ReadFile(SecretKeyPath()), c.bytes) << c.name;  // kept for the user to mend
+  }
+}
+
+TEST(SecretStore, KeyAppearsWholeAndAnEmptyOneIsReplaced) {
+  testsupport::TestDirs dirs;
+  const std::string dir = SecretKeyPath().substr(0, SecretKeyPath().rfind('/'));
+  ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+  ::mkdir(dir.c_str(), 0700);
+  // What an interrupted creation of an earlier version left: an empty key, which sealed
+  // nothing.
+  testsupport::WriteFile(SecretKeyPath(), "");
+  ::chmod(SecretKeyPath().c_str(), 0600);
+  auto sealed = ProtectSecret("73516248");
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(UnprotectSecret(*sealed), "73516248");
+  EXPECT_EQ(testsupport::ReadFile(SecretKeyPath()).size(), 32u);
+  // Nothing but the key is left in its directory.
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != ".." && std::string(e->d_name) != "registry.ini")
+        names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"secret.key"});
 }

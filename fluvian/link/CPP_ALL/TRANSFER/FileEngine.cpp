@@ -85,6 +85,11 @@ void DiskFileEngine::Walk(const std::string& dir, const std::string& pattern, in
 }
 
 int DiskFileEngine::FindNext() {
+  if (!searched_ && (flags_ & kSearchOnePath)) {
+    searched_ = true;
+    struct stat st {};
+    if (!patterns_.empty() && ::stat(patterns_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) matches_.push_back(patterns_);
+  }
   if (!searched_) {
     searched_ = true;
     size_t i = 0;

@@ -18,6 +18,8 @@ enum TransferError : int {
   XFER_ERR_WRITE = -925,
   XFER_ERR_NO_FILE = -926,
   XFER_ERR_NO_FILE_ENGINE = -927,
+  // The sender ended (EOT) before every byte of a known-size transfer arrived.
+  XFER_ERR_INCOMPLETE = -928,
   XFER_ERR_CARRIER_LOST = -929,
 };
 

@@ -298,6 +298,15 @@ int XmodemTransfer::ReceiveFile(const char* fileName, int64_t total) {
       GaugeHook()(int(TransferGaugeBase + TransferGaugeSpan * fraction));
     }
     if (header == Header::kEot) {
+      // A transfer of known size is complete only with every announced byte: an early
+      // EOT (the sender giving up, or line noise that looks like one) is a failure, not
+      // a shorter file. It is not acknowledged; the cancel sequence ends the sender.
+      if (total >= 0 && int64_t(monitor_->bytesDone) < total) {
+        monitor_->status = XFER_ERR_INCOMPLETE;
+        LogF("End of Xfer after %u of %d bytes, receive terminated", unsigned(monitor_->bytesDone), int(total));
+        Message("Transfer ended after %u of %d bytes", unsigned(monitor_->bytesDone), int(total));
+        break;
+      }
       stream_->WriteChar(ACK);
       LogF("End of Xfer");
       break;
@@ -432,12 +441,16 @@ int XmodemTransfer::WaitAnswer() {
   return -1;
 }
 
-int XmodemTransfer::Send(const char* filePattern) {
+int XmodemTransfer::Send(const char* filePattern) { return SendSearch(filePattern, 0); }
+
+int XmodemTransfer::SendFile(const std::string& path) { return SendSearch(path.c_str(), FileEngine::kSearchOnePath); }
+
+int XmodemTransfer::SendSearch(const char* spec, uint32_t searchFlags) {
   monitor_->Reset(1);
   settleMs_ = 0;
   cancelSent_ = false;
   if (!Allocate()) return monitor_->status;
-  engine_->BeginSearch(filePattern, 0);
+  engine_->BeginSearch(spec, searchFlags);
   RestoreCrc();
   if (!engine_->FindNext()) {
     Finish();

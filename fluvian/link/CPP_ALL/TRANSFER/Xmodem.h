@@ -32,9 +32,14 @@ class XmodemTransfer : public BufferedTransfer {
  public:
   XmodemTransfer(PortStream* stream, TransferMonitor* monitor);
 
+  // Sends the first file that a pattern list finds.
   int Send(const char* filePattern) override;
+  // Sends exactly the file at `path`, whatever characters it holds.
+  int SendFile(const std::string& path);
   int Receive(const char* fileName) override;
   int Allocate() override;
+  // 0 only when every one of totalBytes arrived; an EOT before that gives
+  // XFER_ERR_INCOMPLETE. Padding past the total is dropped.
   virtual int ReceiveKnownSize(const char* fileName, uint32_t totalBytes);
 
   bool CrcMode() const { return crcMode_; }
@@ -44,6 +49,7 @@ class XmodemTransfer : public BufferedTransfer {
  private:
   enum class Header { kData, kEot };
   int ReceiveFile(const char* fileName, int64_t total);
+  int SendSearch(const char* spec, uint32_t searchFlags);
   void RestoreCrc();
   void FallBackToChecksum();
   bool SendStart();

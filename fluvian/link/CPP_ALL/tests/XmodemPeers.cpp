@@ -63,7 +63,7 @@ void Sender::SendCurrent() {
     Put(Frame(0, header, true));
     return;
   }
-  if (block_ > blocks_) {
+  if (block_ > blocks_ || (o_.eotAt > 0 && block_ >= o_.eotAt)) {
     Put(std::string(1, EOT));
     return;
   }

@@ -37,6 +37,7 @@ struct SenderOptions {
   int duplicateAfter = -1;  // sends this block once more after its ACK
   int badCrcBlock = -1;     // first copy of this block has a wrong check
   int cancelAt = -1;        // sends CAN CAN instead of this block
+  int eotAt = -1;           // ends with EOT in place of this block and what follows
   int singleCanAt = -1;     // sends one CAN before this block
   bool blockZero = false;   // opens with a header block 0, as a batch sender
   Noise* noise = nullptr;

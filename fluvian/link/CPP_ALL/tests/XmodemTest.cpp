@@ -63,6 +63,43 @@ TEST_F(XmodemReceive, KnownSizeWritesOnlyTheTotalOf128ByteBlocks) {
   EXPECT_TRUE(SameBytes(data, ReadFile(file)));
 }
 
+// A known-size transfer is complete only with every announced byte: an EOT in place of
+// any block fails it (the partial data stays for the caller to remove), while the EOT
+// after the last block ends it with 0. Unknown size still ends at any EOT.
+TEST_F(XmodemReceive, KnownSizeFailsOnAnEotBeforeEveryByteArrived) {
+  const std::string data = Pattern(8000);
+  for (int eotAt = 1; eotAt <= 9; ++eotAt) {
+    SCOPED_TRACE(eotAt);
+    std::remove(file.c_str());
+    xpeer::SenderOptions o;
+    o.eotAt = eotAt;
+    xpeer::Sender sender(link.pair, data, o);
+    RunPeer(sender);
+    TransferMonitor m;
+    DownloadTransfer rx(link.stream.get(), &m);
+    int rc = rx.ReceiveKnownSize(file.c_str(), 8000);
+    if (eotAt == 9) {
+      EXPECT_EQ(0, rc);
+      EXPECT_TRUE(SameBytes(data, ReadFile(file)));
+    } else {
+      EXPECT_EQ(XFER_ERR_INCOMPLETE, rc);
+      EXPECT_EQ(size_t(eotAt - 1) * 1024, ReadFile(file).size());
+      EXPECT_TRUE(sender.done);  // the cancel sequence reached it
+    }
+    link.pair.SetWaitHook(0, nullptr);
+  }
+}
+
+TEST_F(XmodemReceive, UnknownSizeEndsAtTheSendersEot) {
+  xpeer::SenderOptions o;
+  o.eotAt = 2;
+  xpeer::Sender sender(link.pair, Pattern(3000), o);
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(0, rx.Receive(file.c_str()));
+  EXPECT_EQ(1024u, ReadFile(file).size());
+}
+
 TEST_F(XmodemReceive, AppendsToAnExistingFile) {
   WriteFile(file, "HEAD");
   std::string data = Pattern(256);

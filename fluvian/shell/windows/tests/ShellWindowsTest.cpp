@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "fluvian/shell/BusyWindows.h"
-#include "fluvian/shell/Help.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/MessageWindows.h"
-#include "fluvian/shell/OwnClasses.h"
-#include "fluvian/shell/tests/ShellTestSupport.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Help.h"
+#include "fluvian/shell/windows/MessageWindows.h"
+#include "fluvian/shell/windows/OwnClasses.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
 
 namespace {
 

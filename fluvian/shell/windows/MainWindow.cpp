@@ -1,13 +1,13 @@
-#include "fluvian/shell/MainWindow.h"
+#include "fluvian/shell/windows/MainWindow.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "fluvian/shell/BusyWindows.h"
-#include "fluvian/shell/Help.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Help.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and a gauge) and the progress window (one text and a gauge). Every update pumps the
 // event queue; Esc sets AbortRequested.
 #include "fluvian/shell/EventPump.h"
-#include "fluvian/shell/WindowPattern.h"
+#include "fluvian/shell/windows/WindowPattern.h"
 
 extern int ActivityShown;
 extern int ActivityGaugeEnabled;

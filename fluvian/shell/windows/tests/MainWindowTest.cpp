@@ -1,8 +1,8 @@
 #include <QAction>
 
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/MainWindow.h"
-#include "fluvian/shell/tests/ShellTestSupport.h"
+#include "fluvian/shell/windows/MainWindow.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/ProgramDir.h"
 
 #include "platform/system/ProgramDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "fluvian/shell/BusyWindows.h"
+#include "fluvian/shell/windows/BusyWindows.h"
 
 #include "fluvian/shell/LanguageTable.h"
 

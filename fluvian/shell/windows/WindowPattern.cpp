@@ -1,4 +1,4 @@
-#include "fluvian/shell/WindowPattern.h"
+#include "fluvian/shell/windows/WindowPattern.h"
 
 #include <algorithm>
 #include <cstdio>

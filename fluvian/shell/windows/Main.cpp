@@ -1,15 +1,15 @@
-#include "fluvian/shell/Main.h"
+#include "fluvian/shell/windows/Main.h"
 
 #include <memory>
 #include <vector>
 
-#include "fluvian/shell/BusyWindows.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/MessageWindows.h"
 #include "fluvian/shell/Messages.h"
-#include "fluvian/shell/OwnClasses.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/MessageWindows.h"
+#include "fluvian/shell/windows/OwnClasses.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ProgramDirectory.h"
@@ -70,9 +70,15 @@ int Main(ZafApplication& app, const StartupServices& services) {
   WindowManager = manager;
 
   // 2. The layout file.
-  auto storage = std::make_unique<ZafStorage>(FindLayoutFile(programPath));
+  const std::string layoutPath = FindLayoutFile(programPath);
+  auto storage = std::make_unique<ZafStorage>(layoutPath);
   if (storage->Error()) {
-    ZafErrorReport("Error", "ui.znc could not be found.");
+    if (storage->Error() == 2)
+      ZafErrorReport("Error", "ui.znc is damaged: " + storage->ErrorText());
+    else if (platform::FileExists(layoutPath))
+      ZafErrorReport("Error", "ui.znc cannot be read: " + storage->ErrorText());
+    else
+      ZafErrorReport("Error", "ui.znc could not be found.");
     return -1;
   }
   HandleReset reset;

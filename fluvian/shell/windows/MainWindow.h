@@ -3,7 +3,7 @@
 // its Event is the central dispatch of menu and bar codes.
 #include <functional>
 
-#include "fluvian/shell/WindowPattern.h"
+#include "fluvian/shell/windows/WindowPattern.h"
 
 // The windows and operations of other subsystems that the main window opens or runs.
 // A target that is not bound shows "Funktion ej inlaggd".

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "fluvian/shell/MainWindow.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/MainWindow.h"
 
 // Steps of the start-up and shutdown that other subsystems own.
 struct StartupServices {

@@ -1,8 +1,12 @@
 #include <QAction>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/tests/ShellTestSupport.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 
@@ -120,3 +124,43 @@ TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
 }
 
 }  // namespace
+
+TEST_F(StartupTest, LayoutThatIsNotARegularFileOrIsDamagedIsNamedSo) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* error;  // the start of the report
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "Error: ui.znc cannot be read: "},
+      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); },
+       "Error: ui.znc cannot be read: "},
+      {"damaged", [](const std::string& p) { testsupport::WriteFile(p, "Window \"MAIN_WIN\" {\n  text = \"unclosed\n"); },
+       "Error: ui.znc is damaged: line "},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dirs.Home() + "/ui.znc";
+    ::rmdir(path.c_str());
+    ::unlink(path.c_str());
+    c.make(path);
+    errors.clear();
+    EXPECT_EQ(RunMain(StartupServices{}), -1) << c.name;
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+    if (std::string(c.name) != "damaged") {
+      EXPECT_NE(errors[0].find("not a regular file"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(StartupTest, SettingsThatAreAFifoAreRefusedNotWaitedOn) {
+  InstallLayouts();
+  platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
+  ASSERT_EQ(::mkfifo((dirs.Home() + "/ba.dat").c_str(), 0600), 0);
+  StartupServices services;
+  services.loadUserChannelNames = [&] { zafEventManager->Put(ZafEvent(S_CLOSE)); };
+  EXPECT_EQ(RunMain(services), 0);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("ba.dat cannot be read (not a regular file)"), std::string::npos);
+  EXPECT_EQ(ProgramSettings.directBaud, ProgramSettingsRecord{}.directBaud);  // the defaults
+}

@@ -1,4 +1,4 @@
-#include "fluvian/shell/Help.h"
+#include "fluvian/shell/windows/Help.h"
 
 #include <QDesktopServices>
 #include <QUrl>

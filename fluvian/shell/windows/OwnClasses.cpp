@@ -1,8 +1,8 @@
-#include "fluvian/shell/OwnClasses.h"
+#include "fluvian/shell/windows/OwnClasses.h"
 
 #include <QPainter>
 
-#include "fluvian/shell/WindowPattern.h"
+#include "fluvian/shell/windows/WindowPattern.h"
 
 ListButton::ListButton(int left, int top, int width, int height, const std::string& text, int value)
     : ZafButton(left, top, width, height, text, BTN_FLAT, value) {}

@@ -1,6 +1,6 @@
-#include "fluvian/shell/MessageWindows.h"
+#include "fluvian/shell/windows/MessageWindows.h"
 
-#include "fluvian/shell/WindowPattern.h"
+#include "fluvian/shell/windows/WindowPattern.h"
 
 void WindowedMessageUi::Message(const std::string& title, const std::string& text, bool beep, int icon) {
   if (beep) ZafBeep();

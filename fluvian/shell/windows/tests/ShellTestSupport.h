@@ -3,10 +3,10 @@
 // program directory and recorded messages.
 #include <cstdlib>
 
-#include "fluvian/shell/Main.h"
+#include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
-#include "fluvian/sitedata/ProgramDir.h"
+#include "fluvian/shell/windows/Main.h"
 #include "platform/kit/tests/KitTestSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
