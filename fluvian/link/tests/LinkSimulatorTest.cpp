@@ -144,14 +144,14 @@ TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
 // The upload's temporary file lives in TMPDIR; the transfer takes its path whole, so a
 // blank, comma, semicolon or tab in it changes nothing.
 TEST_F(Simulated, UploadsAProgramWhateverTheTemporaryDirectoryHolds) {
-  const std::string tmp = dirs.Path("tmp dir,one;two\tthree");
+  const std::string tmp = bench.dirs.Path("tmp dir,one;two\tthree");
   testsupport::MakeDirs(tmp);
   ::setenv("TMPDIR", tmp.c_str(), 1);  // TestDirs puts it back
   instsim::InstrumentOptions options;
   ASSERT_EQ(Direct(options), 0);
-  const std::vector<uint8_t> program = model->Program().Bytes();
+  const std::vector<uint8_t> program = bench.model->Program().Bytes();
   EXPECT_EQ(0, CurrentLink->SendProgram(program.data(), uint32_t(program.size()), options.programRevision));
-  EXPECT_EQ(program, model->Program().Bytes());
+  EXPECT_EQ(program, bench.model->Program().Bytes());
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 

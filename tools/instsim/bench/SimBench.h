@@ -37,7 +37,7 @@ class SimBench {
   void SetFront(instsim::SimInstrument* front) { front_ = front; }
   // Any far end behind the simulated modem.
   instsim::HayesModemSim& Modem(instsim::SimInstrument* far);
-  // The rain-gauge logger on end 1.
+  // The rain-gauge logger on end 1 (a bench serves either the logger or the others).
   instsim::RainGaugeSim& RainGauge(const instsim::RainGaugeConfig& config = {});
   // A test's own far end: runs at every wait of the computer's end.
   void Serve(std::function<void()> step);
