@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
@@ -96,6 +98,11 @@ void CReorgEngine::Analyze() {
   groups_.clear();
   for (const std::string& source : sources_) {
     std::string full = platform::AbsolutePath(source);
+    struct stat st;
+    if (LStat(full, st) && S_ISLNK(st.st_mode)) {
+      log_.Warning(Format("%s is a symbolic link and will not be followed", source.c_str()));
+      continue;
+    }
     if (!IsDir(full)) {
       log_.Warning(Format("%s doesn't exist", source.c_str()));
       continue;
@@ -105,11 +112,12 @@ void CReorgEngine::Analyze() {
       log_.Warning(Format("%s is not a true Fluvian root directory and will not be copied", source.c_str()));
       continue;
     }
-    // The top of a file system cannot be renamed away, as a share could not be.
-    struct stat st, parentSt;
-    std::string parent = ParentOf(root);
-    if (parent.empty() || !LStat(root, st) || !LStat(parent, parentSt) || st.st_dev != parentSt.st_dev) {
-      log_.Warning(Format("Can't process share %s. Must be subdirectory of share to reorganize.", root.c_str()));
+    // A root is renamed away and rebuilt: one that holds a user's home, the system or a
+    // whole file system is refused as the system's own directories are.
+    if (IsProtectedRoot(root)) {
+      std::string text = Format("%s contains OS directory so it will not be reorganized", root.c_str());
+      log_.Info(text);
+      prompts_.Exclaim(text);
       continue;
     }
     auto same = std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path == root; });
@@ -402,44 +410,64 @@ void CDirRelocator::Relocate() {
   }
   outcome = kFailed;
   std::string temp = GetTempDirName();
+  JournalEntry entry{root, temp, {}};
+  if (!engine_.JournalSet(entry)) {
+    log.Error(Format("%s was not reorganized because the journal could not be written", root.c_str()));
+    return;
+  }
+  // The entry stays only while the root is missing, for the next start to repair.
+  auto settle = [&] {
+    if (Exists(root)) engine_.JournalClear(root);
+  };
   bool allCopied = false;
   engine_.CopyReorgFiles(*this, temp, allCopied);
   if (!allCopied) {
     // The root keeps its name and its data; the copies made so far stay in temp.
     log.Error(Format("%s was not reorganized because not every file could be copied. Files copied to %s", root.c_str(),
                      temp.c_str()));
-    return;
+    return settle();
   }
   std::string backup = GetBackupName();
   if (backup.empty()) {
     log.Error(Format("Can't reorganize UNC directory %s", root.c_str()));
-    return;
+    return settle();
   }
   if (Exists(backup)) {
     std::string free = FreeNameBeside(backup);
     log.Warning(Format("%s already exists. Original directory will be kept as %s", backup.c_str(), free.c_str()));
     backup = free;
   }
+  entry.backup = backup;
+  if (!engine_.JournalSet(entry)) {
+    log.Error(Format("%s was not reorganized because the journal could not be written. Files copied to %s",
+                     root.c_str(), temp.c_str()));
+    return settle();
+  }
   std::string renamedTo;
-  if (!RenameRootToBackup(root, backup, temp, renamedTo)) return;
+  if (!RenameRootToBackup(root, backup, temp, renamedTo)) return settle();
+  if (renamedTo != backup) {
+    entry.backup = renamedTo;
+    engine_.JournalSet(entry);
+  }
   log.Info(Format("Original directory %s renamed to %s", root.c_str(), renamedTo.c_str()));
 
   std::string newName;
   int status = engine_.Ops().RenameFile(temp, root, newName);
   if (status == kShellSuccess && newName.empty()) {
     outcome = kRelocated;
-    return;
+    return settle();
   }
   if (!newName.empty()) {
     log.Warning(Format("Failed to rename %s to orginal dir name %s. Now name is %s. Return status: %s", temp.c_str(),
                        root.c_str(), newName.c_str(), GetShellStatusText(status).c_str()));
-    return;
+    return settle();
   }
   log.Error(Format("Failed to rename %s to %s", temp.c_str(), root.c_str()));
   // Give the root its old directory back, so that it stays usable as it was.
   std::string back;
   if (engine_.Ops().RenameFile(renamedTo, root, back) == kShellSuccess && back.empty())
     log.Info(Format("Original directory %s renamed back to %s", renamedTo.c_str(), root.c_str()));
+  settle();
 }
 
 void CReorgEngine::Reorganize() {
@@ -460,6 +488,14 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
     for (const auto& relocator : group.relocators)
       if (relocator->outcome == CDirRelocator::kFailed || relocator->outcome == CDirRelocator::kNotRun)
         allRelocated = false;
+
+  // A listed directory that is missing would leave the main program on an empty data
+  // directory; the reorganization is not done while one is.
+  for (const std::string& dir : listed_) {
+    if (Exists(platform::AbsolutePath(dir))) continue;
+    allRelocated = false;
+    log_.Warning(Format("%s doesn't exist, so the reorganization is not marked complete", dir.c_str()));
+  }
 
   int status = kDirPrefSuccess;
   if (allRelocated) {
@@ -496,6 +532,150 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
     log_.Error(Format("Failed to write new dirpref.dat file. Reason: %s", GetDirPrefWriteText(status).c_str()));
   else if (!copyName.empty())
     log_.Info(Format("Original dirpref.dat file renamed to %s", copyName.c_str()));
+}
+
+// ---- journal -----------------------------------------------------------------------
+
+namespace {
+// A name GetTempDirName() gives for `root`: beside it, its name with a number appended.
+bool IsCopyNameOf(const std::string& temp, const std::string& root) {
+  if (platform::DirectoryOfPath(temp) != platform::DirectoryOfPath(root)) return false;
+  std::string name = platform::FileNameOfPath(temp), own = platform::FileNameOfPath(root);
+  if (name.size() <= own.size() || name.compare(0, own.size(), own) != 0) return false;
+  return std::all_of(name.begin() + long(own.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+std::string GetJournalFileName() { return MainProgramFile("ReorganizerJournal.dat"); }
+
+// Each entry is its three paths, each ended by a NUL (no path holds one).
+bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
+  entries.clear();
+  reason.clear();
+  std::string name = GetJournalFileName();
+  if (name.empty()) return true;
+  std::string text;
+  if (!platform::ReadWholeFile(name, text)) {
+    if (errno == ENOENT) return true;
+    reason = GetSystemErrorText(errno);
+    return false;
+  }
+  std::vector<std::string> fields;
+  size_t at = 0;
+  for (size_t nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1)
+    fields.push_back(text.substr(at, nul - at));
+  if (at != text.size() || fields.size() % 3 != 0) {
+    reason = "the journal is damaged";
+    return false;
+  }
+  for (size_t i = 0; i < fields.size(); i += 3)
+    entries.push_back(JournalEntry{fields[i], fields[i + 1], fields[i + 2]});
+  return true;
+}
+
+bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason) {
+  reason.clear();
+  std::string name = GetJournalFileName();
+  if (name.empty()) {
+    reason = GetDirPrefWriteText(kWriteNoInstallDir);
+    return false;
+  }
+  if (entries.empty()) {
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT) return true;
+    reason = GetSystemErrorText(errno);
+    return false;
+  }
+  std::string text;
+  for (const JournalEntry& e : entries) {
+    for (const std::string* field : {&e.root, &e.temp, &e.backup}) {
+      text += *field;
+      text += '\0';
+    }
+  }
+  errno = 0;
+  platform::AtomicFile file(name);
+  if (file.Open() && file.Write(text) && file.Commit()) return true;
+  reason = errno ? GetSystemErrorText(errno) : "write failed";
+  return false;
+}
+
+bool CReorgEngine::JournalSet(const JournalEntry& entry) {
+  std::vector<JournalEntry> entries;
+  std::string reason;
+  if (ReadJournal(entries, reason)) {
+    auto same =
+        std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.root == entry.root; });
+    if (same != entries.end())
+      *same = entry;
+    else
+      entries.push_back(entry);
+    if (WriteJournal(entries, reason)) return true;
+  }
+  log_.Error(Format("Failed to write the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+  return false;
+}
+
+bool CReorgEngine::JournalClear(const std::string& root) {
+  std::vector<JournalEntry> entries;
+  std::string reason;
+  if (ReadJournal(entries, reason)) {
+    std::erase_if(entries, [&](const JournalEntry& e) { return e.root == root; });
+    if (WriteJournal(entries, reason)) return true;
+  }
+  log_.Error(Format("Failed to write the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+  return false;
+}
+
+int CReorgEngine::RepairInterrupted() {
+  std::vector<JournalEntry> entries, open;
+  std::string reason;
+  if (!ReadJournal(entries, reason)) {
+    log_.Error(Format("Failed to read the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+    return 0;
+  }
+  if (entries.empty()) return 0;
+  int repaired = 0;
+  for (const JournalEntry& e : entries) {
+    bool did = false;
+    if (!Exists(e.root)) {
+      if (e.backup.empty() || !IsDir(e.backup)) {
+        log_.Error(Format("%s is missing after an interrupted reorganization and cannot be restored", e.root.c_str()));
+        open.push_back(e);
+        continue;
+      }
+      std::string newName;
+      int status = ops_.RenameFile(e.backup, e.root, newName);
+      if (status != kShellSuccess || !newName.empty()) {
+        log_.Error(Format("Failed to rename %s back to %s. Reason: %s", e.backup.c_str(), e.root.c_str(),
+                          GetShellStatusText(status).c_str()));
+        open.push_back(e);
+        continue;
+      }
+      log_.Warning(Format("Reorganization of %s was interrupted. Original directory %s renamed back to %s",
+                          e.root.c_str(), e.backup.c_str(), e.root.c_str()));
+      did = true;
+    }
+    // What remains at the copy's name is this program's own unfinished copy; a journal
+    // naming anything else is damaged and removes nothing.
+    if (!e.temp.empty() && IsDir(e.temp) && !IsCopyNameOf(e.temp, e.root)) {
+      log_.Error(Format("%s is not a copy of %s; it is left in place", e.temp.c_str(), e.root.c_str()));
+    } else if (!e.temp.empty() && IsDir(e.temp)) {
+      std::error_code ec;
+      std::filesystem::remove_all(e.temp, ec);
+      if (ec) {
+        log_.Error(Format("Failed to remove the incomplete copy %s. Reason: %s", e.temp.c_str(), ec.message().c_str()));
+        open.push_back(e);
+        continue;
+      }
+      log_.Info(Format("Removed the incomplete copy %s of an interrupted reorganization of %s", e.temp.c_str(),
+                       e.root.c_str()));
+      did = true;
+    }
+    if (did) ++repaired;
+  }
+  if (!WriteJournal(open, reason))
+    log_.Error(Format("Failed to write the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+  return repaired;
 }
 
 // ---- preferences, settings and directories ----------------------------------------

@@ -24,6 +24,23 @@ namespace kestrum {
 
 class CReorgEngine;
 
+// One relocation under way, kept in the journal beside the event log from before its
+// first copy until its root is settled again, so that a run cut short (between the two
+// renames above all) is put right at the next start.
+struct JournalEntry {
+  std::string root;
+  std::string temp;    // the copy being built
+  std::string backup;  // "" until the root is about to be renamed away
+  bool operator==(const JournalEntry&) const = default;
+};
+// "ReorganizerJournal.dat" in the main program's directory.
+std::string GetJournalFileName();
+// The entries of the journal (none when there is no journal); false with the reason
+// when it cannot be read.
+bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason);
+// Replaces the journal atomically; no entries removes it.
+bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason);
+
 struct CReorgFile {
   std::string source;       // full path
   int dirType = kDirOther;  // of the directory that holds it
@@ -79,6 +96,14 @@ class CReorgEngine {
   int GetCopiedCount();
   void Reorganize();
   void UpdateDirPrefAndRegistry();
+  // At start: puts right every relocation the journal holds (a root missing while its
+  // backup exists gets its backup back; the unfinished copy is removed). Returns the
+  // number of relocations put right.
+  int RepairInterrupted();
+  // Records or drops the journal entry of a root; false (logged) when the journal
+  // cannot be written.
+  bool JournalSet(const JournalEntry& entry);
+  bool JournalClear(const std::string& root);
 
   const std::vector<std::string>& Sources() const { return sources_; }
   const std::vector<CDataRoot>& Roots() const { return roots_; }

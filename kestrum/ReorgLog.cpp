@@ -1,6 +1,9 @@
 #include "kestrum/ReorgLog.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "kestrum/ReorgUtil.h"
@@ -57,6 +60,10 @@ int CReorgLog::Open() {
   if (dir.empty()) return kNoProgramDir;
   if (!platform::IsDirectory(dir)) return kProgramDirMissing;
   fileName_ = MainProgramFile("ReorganizerLog.txt");
+  // The log of the run before stays, one generation back.
+  struct stat st;
+  if (::lstat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::rename(fileName_.c_str(), (fileName_ + ".old").c_str());
   file_ = std::fopen(fileName_.c_str(), "wb");
   if (!file_) return kOpenFailed;
   std::string header = "Product: " + GetVersionInfoString({}, "ProductName") +

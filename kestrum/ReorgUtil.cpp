@@ -1,10 +1,13 @@
 #include "kestrum/ReorgUtil.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -258,6 +261,52 @@ bool IsSystemPath(const std::string& path) {
   for (const char* s : kSystem)
     if (first == s) return true;
   return first.compare(0, 3, "lib") == 0;
+}
+
+namespace {
+
+bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The user's home directories: $HOME and the account's own, resolved.
+std::vector<std::string> HomeDirectories() {
+  std::vector<std::string> homes;
+  auto add = [&homes](const char* dir) {
+    if (!dir || !*dir) return;
+    char resolved[PATH_MAX];
+    if (::realpath(dir, resolved)) homes.emplace_back(resolved);
+  };
+  add(std::getenv("HOME"));
+  struct passwd pw, *found = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found) add(found->pw_dir);
+  return homes;
+}
+
+}  // namespace
+
+bool IsProtectedRoot(const std::string& path) {
+  std::string p = platform::AbsolutePath(path);
+  if (IsSystemPath(p)) return true;
+  for (const char* dir : {"/home", "/root", "/tmp", "/mnt", "/media", "/opt", "/srv"})
+    if (p == dir) return true;
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return false;
+  // The top of a mounted file system cannot be renamed away.
+  struct stat parent;
+  std::string up = platform::DirectoryOfPath(p);
+  if (up.empty()) up = "/";
+  if (::stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || SameEntry(parent, st))) return true;
+  // Neither can a home directory or what holds it: the user's files would move with it.
+  for (std::string home : HomeDirectories()) {
+    for (;;) {
+      struct stat h;
+      if (::stat(home.c_str(), &h) == 0 && SameEntry(h, st)) return true;
+      if (home == "/" || home.empty()) break;
+      std::string next = platform::DirectoryOfPath(home);
+      home = next.empty() ? "/" : next;
+    }
+  }
+  return false;
 }
 
 }  // namespace kestrum

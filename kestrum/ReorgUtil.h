@@ -82,4 +82,9 @@ std::string GetSystemErrorText(int code);
 // "/lib*", "/proc", "/sbin", "/sys", "/usr", "/var" and everything below them.
 bool IsSystemPath(const std::string& path);
 
+// A directory that is never taken as a data root to rename away: a system path, the
+// user's home directory or one of its ancestors, the top of a mounted file system, or
+// one of /home, /root, /tmp, /mnt, /media, /opt and /srv.
+bool IsProtectedRoot(const std::string& path);
+
 }  // namespace kestrum

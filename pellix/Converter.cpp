@@ -1,9 +1,12 @@
 #include "pellix/Converter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -35,6 +38,34 @@ const char* KindName(ConvertKind kind) {
   }
 }
 
+// The system's reason, on a line of its own after the message.
+std::string WithReason(const std::string& reason) { return reason.empty() ? std::string() : "\nReason: " + reason; }
+
+// The whole list file; only a regular file is read.
+bool ReadListFile(const std::string& path, std::string& text, std::string& reason) {
+  text.clear();
+  if (path.empty()) {
+    reason = SystemReason(ENOENT);
+    return false;
+  }
+  int fd = OpenRegularFile(path, O_RDONLY, reason);
+  if (fd < 0) return false;
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = SystemReason(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
 void StderrSink::Error(const std::string& text) { std::cerr << kProgramName << ": " << text << '\n'; }
@@ -43,8 +74,9 @@ void StderrSink::Info(const std::string& text) { std::cerr << text << '\n'; }
 bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
                      MessageSink& sink) {
   uint16_t version = 0;
-  if (!ProbeSiteFileVersion(path, version)) {
-    sink.Error("ERROR: File: " + path + " not supported or not found");
+  std::string reason;
+  if (!ProbeSiteFileVersion(path, version, reason)) {
+    sink.Error("ERROR: File: " + path + " not supported or not found" + WithReason(reason));
     return false;
   }
   std::unique_ptr<CSiteFile> site;
@@ -58,7 +90,7 @@ bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags
   }
   if (!site->Load(path)) {
     sink.Error("ERROR: Failed to load file: " + path + "\nError " + std::to_string(site->GetErrorCode()) +
-               " parsing file line: " + std::to_string(site->GetErrorLine()));
+               " parsing file line: " + std::to_string(site->GetErrorLine()) + WithReason(site->GetErrorReason()));
     return false;
   }
   bool ok;
@@ -73,20 +105,27 @@ bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags
       ok = site->SaveAsFlowLinkCsv(path + ".fl.csv", siteNameLine);
       break;
   }
-  if (!ok) sink.Error("Failed to convert " + path + " to " + KindName(kind));
+  if (!ok) sink.Error("Failed to convert " + path + " to " + KindName(kind) + WithReason(site->GetErrorReason()));
   return ok;
 }
 
 int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine, MessageSink& sink) {
   const std::string listPath = Trim(commandLine);
-  std::ifstream list(listPath, std::ios::binary);
-  if (listPath.empty() || !list) {
-    sink.Error("Unable to open input file: " + listPath + "\nUsage: " + programName + " fileOfSiteFilesToProcess");
+  std::string text, reason;
+  if (!ReadListFile(listPath, text, reason)) {
+    sink.Error("Unable to open input file: " + listPath + "\nUsage: " + programName + " fileOfSiteFilesToProcess" +
+               WithReason(reason));
     return 1;
   }
   int failures = 0;
-  std::string line;
-  while (std::getline(list, line)) {
+  int number = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     const size_t firstComma = line.find(',');
     const std::string path = line.substr(0, firstComma);
@@ -97,13 +136,18 @@ int RunBatchFile(const std::string& commandLine, const std::string& programName,
       for (char& c : tail) c = char(std::toupper(static_cast<unsigned char>(c)));
       if (!tail.empty()) format = tail;
     }
-    bool ok = true;
+    bool ok;
     if (format == "XML")
       ok = ConvertSiteFile(path, ConvertKind::Xml, kAllBlocks, siteNameLine, sink);
     else if (format == "CSV")
       ok = ConvertSiteFile(path, ConvertKind::Csv, kAllBlocks, siteNameLine, sink);
     else if (format == "FLCSV")
       ok = ConvertSiteFile(path, ConvertKind::FlowLinkCsv, kAllBlocks, siteNameLine, sink);
+    else {
+      sink.Error("Unknown format \"" + format + "\" in line " + std::to_string(number) + " of " + listPath + ": " +
+                 path + " was not converted (use XML, CSV or FLCSV)");
+      ok = false;
+    }
     if (!ok) ++failures;
   }
   return failures;

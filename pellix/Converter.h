@@ -46,7 +46,8 @@ inline bool ConvertSiteFileToFlowLinkCsv(const std::string& path, bool siteNameL
 }
 
 // Converts every line of a list file: "path[,format]" with the format XML, CSV (the
-// default) or FLCSV. Returns the number of failures (the unreadable list file counts).
+// default) or FLCSV. Returns the number of failures: the unreadable list file, a line
+// with another format and each failed conversion count, and each is reported.
 int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine, MessageSink& sink);
 
 // "FlowLink Dump Site Name Line Enabled"

@@ -1,5 +1,6 @@
 #include "pellix/OutputText.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include "platform/system/TextCodec.h"
@@ -24,9 +25,11 @@ void OutText::Make(size_t n) {
 
 void OutText::Flush() {
   if (used_ == 0) return;
-  if (file_)
-    std::fwrite(buf_.data(), 1, used_, file_);
-  else
+  if (file_) {
+    errno = 0;
+    if ((std::fwrite(buf_.data(), 1, used_, file_) != used_ || std::fflush(file_) != 0) && error_ == 0)
+      error_ = errno ? errno : EIO;
+  } else
     collected_.append(buf_.data(), used_);
   used_ = 0;
 }

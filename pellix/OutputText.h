@@ -35,6 +35,9 @@ class OutText {
   }
   void Commit(char* end) { used_ = size_t(end - buf_.data()); }
   void Flush();
+  // A write to the file failed; the system's error number of the first failure.
+  bool Failed() const { return error_ != 0; }
+  int Error() const { return error_; }
   // Without a file the text collects in memory.
   const std::string& Collected() const { return collected_; }
   std::string Take();
@@ -45,6 +48,7 @@ class OutText {
   std::string buf_ = std::string(1 << 18, '\0');
   size_t used_ = 0;
   std::string collected_;
+  int error_ = 0;
 };
 
 // "%g": six significant digits, shortest form.

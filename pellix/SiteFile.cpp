@@ -1,9 +1,12 @@
 #include "pellix/SiteFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "pellix/OutputText.h"
@@ -61,14 +64,53 @@ bool CSiteFile::Load(const std::string& path) {
   return ok;
 }
 
-bool CSiteFile::Open(const std::string& path) {
+std::string SystemReason(int err) {
+  char buf[256];
+  return ::strerror_r(err, buf, sizeof buf);
+}
+
+int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
+  reason.clear();
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return SetError(kErrFileMissing, __LINE__, "");
-  size_ = st.st_size;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : std::string("not a regular file");
+    return -1;
+  }
+  // Non-blocking, so that a FIFO put in its place meanwhile is never waited on.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = SystemReason(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : std::string("not a regular file");
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool CSiteFile::Open(const std::string& path) {
+  errorReason_.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    errorReason_ = SystemReason(errno);
+    return SetError(kErrFileMissing, __LINE__, "");
+  }
   path_ = path;
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  return file_ != nullptr;
+  int fd = OpenRegularFile(path, O_RDONLY, errorReason_);
+  if (fd < 0) return false;
+  if (::fstat(fd, &st) != 0 || !(file_ = ::fdopen(fd, "rb"))) {
+    errorReason_ = SystemReason(errno);
+    ::close(fd);
+    return false;
+  }
+  size_ = st.st_size;
+  inputDevice_ = st.st_dev;
+  inputInode_ = st.st_ino;
+  return true;
 }
 
 bool CSiteFile::SetError(int32_t code, int32_t line, const std::string& text) {
@@ -80,8 +122,14 @@ bool CSiteFile::SetError(int32_t code, int32_t line, const std::string& text) {
 
 void CSiteFile::AppendErrorLog(const std::string& text) {
   if (path_.empty()) return;
-  FILE* log = std::fopen((path_ + ".errlog").c_str(), "ab");
-  if (!log) return;
+  std::string reason;
+  int fd = OpenRegularFile(path_ + ".errlog", O_WRONLY | O_CREAT | O_APPEND, reason);
+  if (fd < 0) return;
+  FILE* log = ::fdopen(fd, "ab");
+  if (!log) {
+    ::close(fd);
+    return;
+  }
   std::fwrite(text.data(), 1, text.size(), log);
   std::fwrite("\r\n", 1, 2, log);
   std::fclose(log);
@@ -206,7 +254,8 @@ bool CSiteFile::ReadSiteId() {
   if (length > 0) {
     std::vector<uint8_t> text;
     if (!ReadBytes(text, length, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read location string");
-    location_ = Trim(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    // The stored length counts the terminating NUL, which is not part of the text.
+    location_ = Trim(FieldText(reinterpret_cast<const char*>(text.data()), text.size()));
   }
   return true;
 }
@@ -417,9 +466,18 @@ bool CSiteFileV5::ReadTemplate() {
 }
 
 bool ProbeSiteFileVersion(const std::string& path, uint16_t& version) {
+  std::string reason;
+  return ProbeSiteFileVersion(path, version, reason);
+}
+
+bool ProbeSiteFileVersion(const std::string& path, uint16_t& version, std::string& reason) {
   version = 0;
+  reason.clear();
   CSiteFile probe;
-  if (!probe.Open(path)) return false;
+  if (!probe.Open(path)) {
+    reason = probe.GetErrorReason();
+    return false;
+  }
   bool ok = probe.ReadHeader();
   probe.Close();
   if (!ok) return false;

@@ -94,6 +94,9 @@ class CSiteFile {
 
   int32_t GetErrorCode() const { return errorCode_; }
   int32_t GetErrorLine() const { return errorLine_; }
+  // The system's reason for the last failure to open or write a file, naming the file
+  // when it is not the site file itself; "" when the failure had none.
+  const std::string& GetErrorReason() const { return errorReason_; }
   bool SetError(int32_t code, int32_t line, const std::string& text);
   void AppendErrorLog(const std::string& text);
   bool Read(void* buffer, size_t length, int32_t line);
@@ -147,6 +150,15 @@ class CSiteFile {
   void WriteHeaderItems(OutText& out, bool xml);
   void WriteSections(OutText& out, const BlockFlags& flags, bool xml);
   void WriteChannel(OutText& out, const ChannelRecord& ch, bool xml);
+  // Opens `output`, runs `write` into it and checks every write, the close included; a
+  // failed write removes the incomplete output.
+  bool SaveOutput(const std::string& output, bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool),
+                  const BlockFlags& flags, bool siteNameLine);
+  bool WriteCsvOut(OutText& out, const BlockFlags& flags, bool) { return WriteCsv(out, flags); }
+  bool WriteXmlOut(OutText& out, const BlockFlags& flags, bool) { return WriteXml(out, flags); }
+  bool WriteFlowLinkOut(OutText& out, const BlockFlags&, bool siteNameLine) {
+    return WriteFlowLinkCsv(out, siteNameLine);
+  }
 
   FILE* file_ = nullptr;
   std::string path_;
@@ -154,6 +166,9 @@ class CSiteFile {
   int64_t size_ = 0;
   int32_t errorCode_ = 0;
   int32_t errorLine_ = 0;
+  std::string errorReason_;
+  // Identity of the file read, so that no output replaces its own input.
+  uint64_t inputDevice_ = 0, inputInode_ = 0;
   uint32_t expectedIndexCount_ = 9;
   std::vector<int32_t> index_;
   uint16_t version_ = 0;
@@ -183,6 +198,14 @@ class CSiteFileV5 : public CSiteFile {
 
 // Reads the header of a file only: true with the version when it is 4 or 5.
 bool ProbeSiteFileVersion(const std::string& path, uint16_t& version);
+// The same; `reason` gets the system's reason when the file could not be opened.
+bool ProbeSiteFileVersion(const std::string& path, uint16_t& version, std::string& reason);
+
+// Opens a file that must be a regular file, never waiting on a FIFO or device: the
+// descriptor, or -1 with the reason (the system's text, or "not a regular file").
+int OpenRegularFile(const std::string& path, int flags, std::string& reason);
+// The system's text for an errno value.
+std::string SystemReason(int err);
 
 // Names written in place of codes.
 std::string DownloadTypeName(uint16_t type);

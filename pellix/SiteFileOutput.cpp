@@ -1,4 +1,9 @@
 // The CSV, XML and FlowLink CSV writers of a loaded site file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -116,50 +121,65 @@ std::string ChannelTypeName(int type) {
 
 std::string FlowLinkUnit(int code) { return code >= 0 && code <= 52 ? kFlowLinkUnits[code] : ""; }
 
-namespace {
-
-// Opens an output as the original did ("w": created or truncated).
-FILE* OpenOutput(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
-}  // namespace
+bool CSiteFile::SaveOutput(const std::string& output, bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool),
+                           const BlockFlags& flags, bool siteNameLine) {
+  errorReason_.clear();
+  // An output is never its own input: a name that reaches the site file is refused before
+  // anything is truncated.
+  struct stat st {};
+  if (::stat(output.c_str(), &st) == 0 && uint64_t(st.st_dev) == inputDevice_ && uint64_t(st.st_ino) == inputInode_) {
+    errorReason_ = output + " is the site file itself";
+    return SetError(kErrOutputNotOpened, __LINE__, "");
+  }
+  // Created or truncated as "w" would, but only once it is known to be a regular file.
+  int fd = OpenRegularFile(output, O_WRONLY | O_CREAT, errorReason_);
+  if (fd < 0 || ::ftruncate(fd, 0) != 0) {
+    if (fd >= 0) {
+      errorReason_ = SystemReason(errno);
+      ::close(fd);
+    }
+    errorReason_ = "cannot create " + output + ": " + errorReason_;
+    return SetError(kErrOutputNotOpened, __LINE__, "");
+  }
+  FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    errorReason_ = "cannot create " + output + ": " + SystemReason(errno);
+    ::close(fd);
+    return SetError(kErrOutputNotOpened, __LINE__, "");
+  }
+  bool ok;
+  int err = 0;
+  {
+    OutText out(f);
+    ok = (this->*write)(out, flags, siteNameLine);
+    out.Flush();
+    err = out.Error();
+  }
+  errno = 0;
+  if (std::fflush(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    // What was written is not the whole dump; it must not pass for one.
+    ::unlink(output.c_str());
+    errorReason_ = "cannot write " + output + ": " + SystemReason(err);
+    return false;
+  }
+  return ok;
+}
 
 bool CSiteFile::SaveAsCsv(const std::string& output, const BlockFlags& flags) {
   if (!loaded_) return false;
-  FILE* f = OpenOutput(output);
-  if (!f) return SetError(kErrOutputNotOpened, __LINE__, "");
-  bool ok;
-  {
-    OutText out(f);
-    ok = WriteCsv(out, flags);
-  }
-  std::fclose(f);
-  return ok;
+  return SaveOutput(output, &CSiteFile::WriteCsvOut, flags, false);
 }
 
 bool CSiteFile::SaveAsXml(const std::string& output, const BlockFlags& flags) {
   if (!loaded_) return false;
-  FILE* f = OpenOutput(output);
-  if (!f) return SetError(kErrOutputNotOpened, __LINE__, "");
-  bool ok;
-  {
-    OutText out(f);
-    ok = WriteXml(out, flags);
-  }
-  std::fclose(f);
-  return ok;
+  return SaveOutput(output, &CSiteFile::WriteXmlOut, flags, false);
 }
 
 bool CSiteFile::SaveAsFlowLinkCsv(const std::string& output, bool siteNameLine) {
   if (!loaded_ || channels_.empty()) return false;
-  FILE* f = OpenOutput(output);
-  if (!f) return SetError(kErrOutputNotOpened, __LINE__, "");
-  bool ok;
-  {
-    OutText out(f);
-    ok = WriteFlowLinkCsv(out, siteNameLine);
-  }
-  std::fclose(f);
-  return ok;
+  return SaveOutput(output, &CSiteFile::WriteFlowLinkOut, kAllBlocks, siteNameLine);
 }
 
 void CSiteFile::WriteHeaderItems(OutText& out, bool xml) {
@@ -249,6 +269,8 @@ void CSiteFile::WriteSections(OutText& out, const BlockFlags& flags, bool xml) {
       else
         out.Put("ARGS:," + args + "\n");
     }
+    // The device text goes out with "%s\n", in both forms.
+    out.Put("\n");
     if (xml) it.Close("PrimaryDeviceBlk");
     out.Put("\n\n");
   }

@@ -1,5 +1,6 @@
 // Pellix: without arguments the converter dialog; with an argument, the path of a list
 // file whose site files are converted without showing the dialog.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +32,9 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file size limit fails with EFBIG and is reported like any other
+  // failed write, instead of ending the program half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   const bool siteNameLine = pellix::ReadSiteNameFlag();

@@ -1,13 +1,11 @@
-// Fluvian's program entry: the kit's start-up, then Main with the steps and windows of
-// the other subsystems bound in.
+// Fluvian's program entry: the kit's start-up, the services of every subsystem bound
+// once, then Main.
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/Main.h"
-
-#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/Units.h"
-#include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/serial/SerialDevice.h"
 
 namespace {
@@ -27,6 +25,15 @@ class ShellLinkUi : public LinkUi {
   void Beep() override { ZafBeep(); }
 };
 
+void BindServices(Services& services) {
+  BindSiteDataServices(services.siteData);
+  BindLinkServices(services.link);
+  BindConsoleServices(services.consoles);
+  BindFlowServices(services.flow);
+  BindPresentationServices(services.presentation);
+  BindProgrammingServices(services.programming);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,14 +44,6 @@ int main(int argc, char** argv) {
   platform::SetIdlePump(PumpEvents);
   static ShellLinkUi linkUi;
   SetLinkUi(&linkUi);
-  StartupServices services;
-  services.initDataDirectories = [](const std::string& programPath) {
-    SetDataDirDisplayHook(ShowDataDirStatus);
-    InitDataDirectories(programPath);
-  };
-  services.loadUserChannelNames = LoadUserChannelNames;
-  services.freeUserChannelNames = FreeUserChannelNames;
-  // The windows of the subsystems that have not joined the program yet stay unbound:
-  // their entries show "Funktion ej inlaggd".
-  return Main(app, services);
+  BindServices(AppServices());
+  return Main(app);
 }

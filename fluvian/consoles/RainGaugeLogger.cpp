@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kAborted = -1043;  // Idle's answer when the user pressed Esc
+constexpr int kFraming = -1044;  // a DLE in a frame's data that is not doubled
 constexpr int kFrameByteMs = 100;
 constexpr int kCountByteMs = 1000;
 constexpr int kRecordByteMs = 1000;
@@ -32,6 +33,26 @@ constexpr int kSlotNoData = 311;
 constexpr int kSlotLoggerSet = 323;
 
 int Bcd(int b) { return (b >> 4) * 10 + (b & 0x0F); }
+bool IsBcd(int b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
+
+// The intervals the logger keeps: "@" + 1, 2, 3, 5 or 10 minutes.
+bool IsIntervalLetter(uint8_t c) { return c == 'A' || c == 'B' || c == 'C' || c == 'E' || c == 'J'; }
+
+// One number of the clock field: a digit, then a digit or 0x00 (below ten).
+bool IsClockPair(const uint8_t* p) {
+  return p[0] >= '0' && p[0] <= '9' && (p[1] == 0 || (p[1] >= '0' && p[1] <= '9'));
+}
+
+// The status block has no checksum, but its tags, letters and clock have a fixed shape;
+// a block that does not have it was damaged on the line.
+bool StatusBlockFits(const uint8_t* b) {
+  const uint8_t* clock = b + 81;
+  bool clockFits = clock[0] == 0 && clock[1] == 0 && clock[10] == 0 && clock[11] == 0;
+  for (int at : {2, 4, 6, 8, 12}) clockFits = clockFits && IsClockPair(clock + at);
+  return clockFits && b[80] == '@' && b[95] == 'A' && (b[96] == 'A' || b[96] == 'B') && b[97] == 'B' &&
+         IsIntervalLetter(b[98]) && b[99] == 'D' && (b[100] == 'A' || b[100] == 'B') && b[101] == 'I' &&
+         (b[102] == 'A' || b[102] == 'Z');
+}
 
 // A clock number: the second byte is the tens digit, the first the units; 0x00 in place
 // of the tens digit is a number below ten.
@@ -110,8 +131,11 @@ int RainGaugeLogger::ReadByte(int timeoutMs) { return stream_ ? stream_->ReadCha
 
 int RainGaugeLogger::ReadDataByte(int timeoutMs) {
   int b = ReadByte(timeoutMs);
-  if (b == kRainDle) b = ReadByte(timeoutMs);
-  return b;
+  if (b != kRainDle) return b;
+  // Inside a frame the logger doubles every 0x10; a DLE before anything else (the
+  // frame's end among the data, or a byte lost or damaged on the line) breaks it.
+  b = ReadByte(timeoutMs);
+  return b == kRainDle || b < 0 ? b : kFraming;
 }
 
 int RainGaugeLogger::Pause(int ms) { return stream_ ? SleepWithIdle(stream_.get(), ms) : -1; }
@@ -261,7 +285,11 @@ int RainGaugeLogger::StatusField(const uint8_t raw[kRainRawStatusBytes], int sel
 }
 
 int RainGaugeLogger::ReadStatus() {
-  if (ReadStatusBlock() != 0) return -1;
+  if (ReadStatusBlock() != 0 || !StatusBlockFits(work_)) return -1;
+  statusTick_ = platform::CurrentClock().TickCount();
+  const uint8_t* c = work_ + 81;
+  statusClock_ = DateTime(uint16_t(ClockNumber(c + 8)), uint16_t(ClockNumber(c + 6)), uint16_t(ClockNumber(c + 12)),
+                          uint16_t(ClockNumber(c + 4)), uint16_t(ClockNumber(c + 2)));
   const char* text = reinterpret_cast<const char*>(work_);
   status_.siteText.assign(text, strnlen(text, 80));
   status_.startModeText = ModeText(work_[96], 'B');
@@ -287,8 +315,10 @@ int RainGaugeLogger::StartMemoryDump(int& interval) {
   uint8_t letter = 0;
   if (ReadFrame('B', &letter, 1, kFrameByteMs) != 0) return -1;
   if (ReadByte(kFrameByteMs) != 'G') return -1;
+  // The interval the memory was logged with is the one the status block reported.
+  if (!IsIntervalLetter(letter) || (status_.interval > 0 && int(letter) - '@' != status_.interval)) return -1;
   interval = int(letter) - '@';
-  return interval >= 1 ? 0 : -1;
+  return 0;
 }
 
 int RainGaugeLogger::ReadRecord(uint32_t& value, bool& stamped, DateTime& when, int& bytes) {
@@ -303,6 +333,12 @@ int RainGaugeLogger::ReadRecord(uint32_t& value, bool& stamped, DateTime& when, 
       if (b[i] < 0) return -1;
       ++bytes;
     }
+    // A time stamp holds BCD digits of a real time; anything else is a damaged byte read
+    // as a record of the wrong length.
+    for (int i = 1; i < 6; ++i)
+      if (!IsBcd(i == 2 || i == 3 ? b[i] & 0x3F : i == 4 ? b[i] & 0x1F : b[i])) return -1;
+    const int minute = Bcd(b[1]), hour = Bcd(b[2] & 0x3F), day = Bcd(b[3] & 0x3F), month = Bcd(b[4] & 0x1F);
+    if (minute > 59 || hour > 23 || day < 1 || day > 31 || month < 1 || month > 12) return -1;
     stamped = true;
     when.minute = uint16_t(Bcd(b[1]));
     when.hour = uint16_t(Bcd(b[2] & 0x3F));
@@ -335,6 +371,7 @@ int RainGaugeLogger::ChooseLayout() {
     if (ReadRecord(value, stamped, when, bytes) != 0) return -1;
     ++records;
   }
+  if (bytes != memoryCount_) return -1;  // the last record ran past the memory
   countedRecords_ = records;
   if (records <= kRainMaxValues) return 3;
   return memoryCount_ < kFullMemoryBytes ? 4 : 5;
@@ -356,6 +393,11 @@ int RainGaugeLogger::ReadMemory() {
   const int total = countedRecords_;
   int bytes = 0, n = 0, shown = -1;
   bool failed = false;
+  // Every time stamp must lie where its record lies: the first one met and the interval
+  // place all the others. A record of the wrong length (a damaged first byte) moves the
+  // records behind it, and the next stamp shows it.
+  DateTime firstStamp;
+  int firstStampAt = 0;
   while (bytes < memoryCount_) {
     uint32_t value = 0;
     bool stamped = false;
@@ -365,6 +407,19 @@ int RainGaugeLogger::ReadMemory() {
       break;
     }
     ++n;
+    if (stamped) {
+      if (firstStampAt == 0) {
+        firstStamp = when;
+        firstStampAt = n;
+      } else {
+        DateTime expected = firstStamp;
+        AddMinutes(expected, (n - firstStampAt) * interval);
+        if (!(expected == when)) {
+          failed = true;
+          break;
+        }
+      }
+    }
     float v = float(value * 0.01);
     switch (layout) {
       case 1:
@@ -390,10 +445,11 @@ int RainGaugeLogger::ReadMemory() {
   }
   ui_->EndActivity();
   if (failed) return -1;
-  if (layout <= 2) {
-    ReadByte(kFrameByteMs);  // the closing DLE ETX; it does not count
-    ReadByte(kFrameByteMs);
-  }
+  // The records fill the memory count exactly and the memory ends with DLE ETX; a
+  // rolling memory holds as many records as the count before.
+  if (bytes != memoryCount_) return -1;
+  if (ReadByte(kFrameByteMs) != kRainDle || ReadByte(kFrameByteMs) != kRainEtx) return -1;
+  if (layout >= 3 && n != total) return -1;
 
   if (haveStart) {
     if (layout == 4) AddMinutes(start, (n - kRainMaxValues) * interval);
@@ -405,7 +461,14 @@ int RainGaugeLogger::ReadMemory() {
   d.interval = interval;
   d.start = start;
   d.end = start;
-  if (haveStart) AddMinutes(d.end, int32_t(d.values.size()) * interval);
+  if (haveStart) {
+    AddMinutes(d.end, int32_t(d.values.size()) * interval);
+    // The logger cannot hold records from after its own clock (read with the status, to
+    // the minute): a memory that ends later has gained records on the line.
+    DateTime latest = statusClock_;
+    AddMinutes(latest, 1 + (ElapsedSince(statusTick_) + 59999) / 60000);
+    if (statusClock_.month != 0 && IsEarlier(latest, d.end)) return -1;
+  }
   d.siteText = status_.siteText;
   d.startModeText = status_.startModeText;
   d.memoryModeText = status_.memoryModeText;

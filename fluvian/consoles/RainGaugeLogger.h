@@ -136,6 +136,9 @@ class RainGaugeLogger {
   uint8_t work_[kRainRawStatusBytes] = {};
   int memoryCount_ = 0;
   int layout_ = 0;
+  // The logger clock of the last ReadStatus, and the tick it was read at.
+  DateTime statusClock_;
+  uint32_t statusTick_ = 0;
 };
 
 // The letters of the programming window's choices: start mode item 0/1, memory mode item

@@ -70,6 +70,8 @@ int CReorgApp::InitInstance() {
     return 1;
   }
   ctx_.prompts.Inform(Format("Log file created. Log file name is %s", ctx_.log.GetFileName().c_str()));
+  // A run cut short leaves no root missing and no unfinished copy behind.
+  ctx_.engine.RepairInterrupted();
   if (GetReorgCompleteFlag()) {
     ctx_.log.Warning("Kestrum utility already run");
     if (!ctx_.prompts.AskYesNo(

@@ -1,5 +1,7 @@
 #include "kestrum/gui/ReorgPages.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 
 #include "platform/system/Files.h"
 #include "ui_AboutForm.h"
@@ -298,12 +301,15 @@ void CAcknowledgeReorgCompleteDlg::OnViewLog() {
     ctx_.prompts.Error("Invalid log name. Log likely not created.");
     return;
   }
-  if (!platform::FileExists(name)) {
-    ctx_.prompts.Error("The specified file was not found");
-    return;
-  }
   // The desktop's viewer opens the file; no command line is ever built from the name.
-  if (!ctx_.open(ToQt(name))) ctx_.prompts.Error("Unspecified error launching notepad.exe");
+  std::string reason;
+  if (::access(name.c_str(), R_OK) != 0)
+    reason = GetSystemErrorText(errno);
+  else if (!ctx_.open(ToQt(name)))
+    reason = "no desktop viewer could be started for it";
+  else
+    return;
+  ctx_.prompts.Error(Format("Unable to show the event log %s.\nReason: %s", name.c_str(), reason.c_str()));
 }
 
 // ---- about box ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the reorganizer's tests: site data files, directory trees as maps,
 // scripted prompts and file operations with injected faults.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,6 +58,21 @@ inline void InstallAt(const std::string& dir, bool withFluvianKey = true) {
   if (withFluvianKey) platform::SettingsStore::WriteDword(platform::kFluvianKey, "IO Log Enabled", 0);
   ForgetMainProgramDir();
 }
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { had_ ? (void)::setenv(name_, saved_.c_str(), 1) : (void)::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
 
 struct ScriptedPrompts : ReorgPrompts {
   bool answer = true;

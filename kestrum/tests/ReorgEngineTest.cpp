@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kestrum/ReorgEngine.h"
 #include "kestrum/tests/Fixtures.h"
+#include "platform/system/Paths.h"
 
 namespace kestrum {
 namespace {
@@ -61,6 +64,32 @@ class Reorg : public ::testing::Test {
   std::optional<uint32_t> Setting(const char* name) {
     return platform::SettingsStore::ReadDword(platform::kFluvianKey, name);
   }
+  // dirpref.dat listing only the two roots, every listed directory present.
+  void ListRootsOnly() {
+    oldPref = "BADM,A," + data + ",2," + data + "," + inner;
+    Put(dirs.Home() + "/dirpref.dat", oldPref);
+  }
+  // The fixture's tree once relocated with site sub-directories.
+  std::map<std::string, std::string> Relocated() const {
+    return {
+        {"TEXT", "<dir>"},
+        {"TEXT/0520.123.txt", "report\r\n"},
+        {"MERGE", "<dir>"},
+        {"MERGE/SITE1.001", SiteFileBytes("SITE1", "merged")},
+        {"EDIT", "<dir>"},
+        {"SITE1.003", SiteFileBytes("SITE1", "db3")},
+        {"Site-SITE1", "<dir>"},
+        {"Site-SITE1/0520.123", SiteFileBytes("SITE1", "new")},
+        {"Site-SITE1/0520 (2).123", SiteFileBytes("SITE1", "old")},
+        {"notes", "<dir>"},
+        {"notes/Inner", "<dir>"},
+        {"notes/Inner/TEXT", "<dir>"},
+        {"notes/Inner/MERGE", "<dir>"},
+        {"notes/Inner/EDIT", "<dir>"},
+        {"notes/Inner/Site-SITE2", "<dir>"},
+        {"notes/Inner/Site-SITE2/0601.456", SiteFileBytes("SITE2", "inner")},
+    };
+  }
 
   TestDirs dirs;
   CReorgLog log;
@@ -80,24 +109,7 @@ TEST_F(Reorg, RelocatesNestedRootsIntoSiteLayout) {
   engine.Reorganize();
   EXPECT_EQ(engine.GetCopiedCount(), 6);
 
-  std::map<std::string, std::string> expected = {
-      {"TEXT", "<dir>"},
-      {"TEXT/0520.123.txt", "report\r\n"},
-      {"MERGE", "<dir>"},
-      {"MERGE/SITE1.001", SiteFileBytes("SITE1", "merged")},
-      {"EDIT", "<dir>"},
-      {"SITE1.003", SiteFileBytes("SITE1", "db3")},
-      {"Site-SITE1", "<dir>"},
-      {"Site-SITE1/0520.123", SiteFileBytes("SITE1", "new")},
-      {"Site-SITE1/0520 (2).123", SiteFileBytes("SITE1", "old")},
-      {"notes", "<dir>"},
-      {"notes/Inner", "<dir>"},
-      {"notes/Inner/TEXT", "<dir>"},
-      {"notes/Inner/MERGE", "<dir>"},
-      {"notes/Inner/EDIT", "<dir>"},
-      {"notes/Inner/Site-SITE2", "<dir>"},
-      {"notes/Inner/Site-SITE2/0601.456", SiteFileBytes("SITE2", "inner")},
-  };
+  const std::map<std::string, std::string> expected = Relocated();
   EXPECT_EQ(Tree(data), expected);
   EXPECT_EQ(Tree(data + "-orig"), original);
   EXPECT_FALSE(std::filesystem::exists(data + "1"));
@@ -105,13 +117,15 @@ TEST_F(Reorg, RelocatesNestedRootsIntoSiteLayout) {
   EXPECT_TRUE(testsupport::SameBytes("BADM,A," + data + ",3," + data + "," + inner + "," + missing,
                                      testsupport::ReadFile(dirs.Home() + "/dirpref.dat")));
   EXPECT_EQ(testsupport::ReadFile(dirs.Home() + "/dirpref (2).dat"), oldPref);
-  EXPECT_EQ(Setting("Reorg Complete"), 1u);
+  // A listed directory is missing: not marked complete.
+  EXPECT_FALSE(Setting("Reorg Complete").has_value());
   EXPECT_EQ(Setting("Use Site Sub Dir"), 1u);
 
   EXPECT_EQ(log.ErrorCount(), 0);
   std::string text = LogText();
   for (std::string line : {
            "WARN: " + missing + " doesn't exist",
+           "WARN: " + missing + " doesn't exist, so the reorganization is not marked complete",
            "WARN: " + data + "/notes is not an Fluvian directory",
            "INFO: copied " + data + "/0520.123 to " + data + "1/Site-SITE1/0520.123",
            "WARN:  FILE WAS RENAMED: copied " + data + "/Site-SITE1/0520.123 to " + data + "1/Site-SITE1/0520 (2).123",
@@ -160,7 +174,10 @@ TEST_F(Reorg, Faults) {
        false,
        {"ERRO: Failed to rename @ to @-orig. Reason: Access denied"}},
       {"existing -orig",
-       [](Reorg& t) { Put(t.data + "-orig/older", "from an earlier run"); },
+       [](Reorg& t) {
+         t.ListRootsOnly();
+         Put(t.data + "-orig/older", "from an earlier run");
+       },
        true,
        {"WARN: @-orig already exists. Original directory will be kept as @-orig (2)",
         "INFO: Original directory @ renamed to @-orig (2)"}},
@@ -295,12 +312,147 @@ TEST_F(Reorg, DiskSpaceSummary) {
 }
 
 TEST_F(Reorg, MissingSettingsKeyStillWritesDirPref) {
+  ListRootsOnly();
   platform::SettingsStore::DeleteKey(platform::kFluvianKey);
   Analyze();
   engine.Reorganize();
   EXPECT_EQ(log.ErrorCount(), 2);
   EXPECT_THAT(LogText(), HasSubstr("ERRO: Failed to open registry"));
-  EXPECT_THAT(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"), ::testing::StartsWith("BADM,A," + data + ",3,"));
+  EXPECT_THAT(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"), ::testing::StartsWith("BADM,A," + data + ",2,"));
+}
+
+// File operations that end the process at a chosen step, as a kill would.
+struct KillingOps : ReorgFileOps {
+  static constexpr int kKilled = 42;
+  enum Step { kAtCopy, kInPartialCopy, kBeforeRename, kAfterRename } step;
+  int at;
+  int copies = 0, renames = 0;
+  KillingOps(Step s, int n) : step(s), at(n) {}
+  int CopyFile(const std::string& from, const std::string& to, std::string& newName) override {
+    if (++copies == at && step == kAtCopy) _exit(kKilled);
+    if (copies == at && step == kInPartialCopy) {
+      // Killed while writing: the hidden, unfinished copy stays where the copy goes.
+      testsupport::WriteFile(platform::DirectoryOfPath(to) + "/.kestrum-copy.Ab12Cd", "half");
+      _exit(kKilled);
+    }
+    return ReorgFileOps::CopyFile(from, to, newName);
+  }
+  int RenameFile(const std::string& from, const std::string& to, std::string& newName) override {
+    if (++renames == at && step == kBeforeRename) _exit(kKilled);
+    int status = ReorgFileOps::RenameFile(from, to, newName);
+    if (renames == at && step == kAfterRename) _exit(kKilled);
+    return status;
+  }
+};
+
+// Killed at each step of a relocation, the next start puts everything back where
+// dirpref.dat says it is, and a new run then relocates as if nothing had happened.
+TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
+  ListRootsOnly();
+  const struct {
+    const char* name;
+    KillingOps::Step step;
+    int at;
+    bool relocated;  // the killed run had finished both renames
+    const char* logged;
+  } cases[] = {
+      {"first copy", KillingOps::kAtCopy, 1, false, "INFO: Removed the incomplete copy @1 of an interrupted"},
+      {"inside a copy", KillingOps::kInPartialCopy, 4, false, "INFO: Removed the incomplete copy @1 of an interrupted"},
+      {"before renaming the root", KillingOps::kBeforeRename, 1, false, "INFO: Removed the incomplete copy @1"},
+      {"between the renames", KillingOps::kAfterRename, 1, false,
+       "WARN: Reorganization of @ was interrupted. Original directory @-orig renamed back to @"},
+      {"after the renames", KillingOps::kAfterRename, 2, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dirs.Path("t"));
+    platform::SettingsStore::DeleteValue(platform::kFluvianKey, "Reorg Complete");
+    log.Reset();
+    SetUp();
+    ListRootsOnly();
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      KillingOps killing(c.step, c.at);
+      CReorgEngine run(log, killing, prompts);
+      run.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
+      run.Analyze();
+      run.ScanSources();
+      run.useSiteSubDir = true;
+      run.Reorganize();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), KillingOps::kKilled);
+    EXPECT_FALSE(Setting("Reorg Complete").has_value());
+
+    // The next start.
+    engine.RepairInterrupted();
+    EXPECT_FALSE(std::filesystem::exists(GetJournalFileName()));
+    EXPECT_FALSE(std::filesystem::exists(data + "1"));
+    EXPECT_EQ(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"), oldPref);
+    if (c.relocated) {
+      EXPECT_EQ(Tree(data), Relocated());
+      EXPECT_EQ(Tree(data + "-orig"), original);
+    } else {
+      EXPECT_EQ(Tree(data), original);
+      EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
+      // A new run relocates everything, into the copy name the killed run had taken.
+      Analyze();
+      engine.useSiteSubDir = true;
+      engine.Reorganize();
+      EXPECT_EQ(Tree(data), Relocated());
+      EXPECT_EQ(Tree(data + "-orig"), original);
+      EXPECT_EQ(Setting("Reorg Complete"), 1u);
+    }
+    std::string line = c.logged;
+    for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, data);
+    EXPECT_THAT(LogText(), HasSubstr(line));
+  }
+}
+
+// A journal whose root cannot be restored stays for the next start and is reported; one
+// that names something other than a copy beside its root removes nothing.
+TEST_F(Reorg, UnrepairableJournalEntries) {
+  std::string reason;
+  const JournalEntry gone{dirs.Path("t/Gone"), dirs.Path("t/Gone1"), dirs.Path("t/Gone-orig")};
+  ASSERT_TRUE(WriteJournal({gone, JournalEntry{data, inner, ""}, JournalEntry{inner, dirs.Path("t"), ""}}, reason));
+  EXPECT_EQ(engine.RepairInterrupted(), 0);
+  std::vector<JournalEntry> left;
+  ASSERT_TRUE(ReadJournal(left, reason));
+  EXPECT_EQ(left, std::vector<JournalEntry>{gone});
+  EXPECT_EQ(Tree(data), original);
+  std::string text = LogText();
+  EXPECT_THAT(text, HasSubstr("ERRO: " + dirs.Path("t/Gone") +
+                              " is missing after an interrupted reorganization and cannot be restored"));
+  EXPECT_THAT(text, HasSubstr("ERRO: " + inner + " is not a copy of " + data + "; it is left in place"));
+}
+
+// A listed directory that is the user's home (reached through a site directory) or holds
+// it is never renamed away; one reached through a link is named as a link.
+TEST_F(Reorg, RefusesHomeAndLinks) {
+  ListRootsOnly();
+  std::string home = dirs.Path("t/home/alice");
+  Put(home + "/Site-1/0901.123", SiteFileBytes("SITE9", "home"));
+  Put(home + "/Documents/letter.txt", "dear");
+  MakeDataDir(dirs.Path("t/home"));
+  std::filesystem::create_directory_symlink(data, dirs.Path("t/Link"));
+  ScopedEnv env("HOME", home);
+  Put(dirs.Home() + "/dirpref.dat",
+      "BADM,A,x,4," + home + "/Site-1," + dirs.Path("t/home") + "," + dirs.Path("t/Link") + "," + inner);
+  Analyze();
+  EXPECT_EQ(prompts.exclaimed,
+            (std::vector<std::string>{home + " contains OS directory so it will not be reorganized",
+                                      dirs.Path("t/home") + " contains OS directory so it will not be reorganized"}));
+  ASSERT_EQ(engine.Roots().size(), 1u);
+  EXPECT_EQ(engine.Roots()[0].path, inner);
+  engine.Reorganize();
+  EXPECT_TRUE(std::filesystem::exists(home + "/Documents/letter.txt"));
+  EXPECT_FALSE(std::filesystem::exists(home + "-orig"));
+  EXPECT_THAT(LogText(), HasSubstr("WARN: " + dirs.Path("t/Link") + " is a symbolic link and will not be followed"));
 }
 
 TEST(ReorgPaths, TempBackupAndMakeDir) {

@@ -33,7 +33,8 @@ TEST(ReorgLog, WritesStampedLinesAndCountsOnlyWhileOpen) {
                              "03/04/2026 05:06:07 INFO: i1\r\n",
                              testsupport::ReadFile(log.GetFileName())));
 
-  // A second run starts the file afresh.
+  // A second run starts the file afresh and keeps the first run's log one generation back.
+  const std::string first = testsupport::ReadFile(log.GetFileName());
   CReorgLog again;
   ASSERT_EQ(again.Open(), CReorgLog::kNoError);
   again.Info("second");
@@ -41,6 +42,7 @@ TEST(ReorgLog, WritesStampedLinesAndCountsOnlyWhileOpen) {
   std::string text = testsupport::ReadFile(again.GetFileName());
   EXPECT_EQ(text.find("e1"), std::string::npos);
   EXPECT_NE(text.find("INFO: second"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(again.GetFileName() + ".old"), first);
   ForgetMainProgramDir();
 }
 

@@ -116,6 +116,37 @@ TEST(ReorgUtil, PathPieces) {
     EXPECT_EQ(IsSystemPath(p), std::string(p) == "/library") << p;
 }
 
+TEST(ReorgUtil, ProtectedRoots) {
+  TestDirs dirs;
+  const std::string home = dirs.Path("users/alice");
+  testsupport::MakeDirs(home + "/Data");
+  testsupport::MakeDirs(dirs.Path("other"));
+  ScopedEnv env("HOME", home);
+  const struct {
+    std::string path;
+    bool refused;
+  } cases[] = {
+      {"/", true},
+      {"/usr", true},
+      {"/home", true},
+      {"/root", true},
+      {"/tmp", true},
+      {"/mnt", true},
+      {"/media", true},
+      {"/opt", true},
+      {"/srv", true},
+      {"/proc", true},
+      {home, true},
+      {home + "/", true},
+      {dirs.Path("users"), true},
+      {dirs.Root(), true},
+      {home + "/Data", false},
+      {dirs.Path("other"), false},
+      {"/tmp/not-there", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsProtectedRoot(c.path), c.refused) << c.path;
+}
+
 TEST(ReorgUtil, DataRootsOverTrees) {
   TestDirs dirs;
   std::string r = dirs.Path("t");

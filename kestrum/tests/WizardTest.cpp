@@ -173,6 +173,39 @@ TEST_F(Wizard, RunsThroughAllPagesAndRelocates) {
   EXPECT_FALSE(log.IsOpen());
 }
 
+// A run that was killed between its renames is put right at start, before the pages;
+// the log then cannot be shown by the desktop, and the message says which file and why.
+TEST_F(Wizard, RepairsAtStartAndNamesTheLogItCannotShow) {
+  std::filesystem::rename(data, data + "-orig");
+  Put(data + "1/TEXT/0520.123.txt", "half");
+  std::string reason;
+  ASSERT_TRUE(WriteJournal({JournalEntry{data, data + "1", data + "-orig"}}, reason));
+  ctx.open = [](const QString&) { return false; };
+  Driver driver({
+      {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CDataDirectoryDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CSummaryDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CReorgProgressDlg", [](QWidget* w) { return Child<QPushButton>(w, "next")->isEnabled(); },
+       [](QWidget* w) { Click(w, "next"); }},
+      {"CAcknowledgeReorgCompleteDlg", nullptr,
+       [](QWidget* w) {
+         Click(w, "viewLog");
+         Click(w, "finish");
+       }},
+  });
+  CReorgApp app(ctx);
+  EXPECT_EQ(app.InitInstance(), 0);
+  EXPECT_EQ(driver.Done(), 5u);
+  EXPECT_EQ(testsupport::ReadFile(data + "/0520.123"), SiteFileBytes("SITE7", "download"));
+  EXPECT_EQ(testsupport::ReadFile(data + "/TEXT/0520.123.txt"), "report");
+  EXPECT_EQ(testsupport::ReadFile(data + "-orig/TEXT/0520.123.txt"), "report");
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unable to show the event log " + log.GetFileName() +
+                                                     ".\nReason: no desktop viewer could be started for it"});
+  EXPECT_THAT(testsupport::ReadFile(log.GetFileName()),
+              HasSubstr("WARN: Reorganization of " + data + " was interrupted. Original directory " + data +
+                        "-orig renamed back to " + data + "\r\n"));
+}
+
 TEST_F(Wizard, NoRoomKeepsNextDisabledUntilRecalculate) {
   ops.freeKb = 0;
   Driver driver({

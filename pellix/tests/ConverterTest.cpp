@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "pellix/Converter.h"
@@ -41,7 +44,8 @@ TEST(Converter, ConvertReportsEachFailure) {
   EXPECT_FALSE(ConvertSiteFileToFlowLinkCsv(differ, false, sink));
   ASSERT_EQ(sink.errors.size(), 4u);
   EXPECT_EQ(sink.errors[0], "ERROR: File: " + dirs.Path("text.123") + " not supported or not found");
-  EXPECT_EQ(sink.errors[1], "ERROR: File: " + dirs.Path("nothing.123") + " not supported or not found");
+  EXPECT_EQ(sink.errors[1], "ERROR: File: " + dirs.Path("nothing.123") +
+                                " not supported or not found\nReason: No such file or directory");
   EXPECT_EQ(sink.errors[2].rfind(
                 "ERROR: Failed to load file: " + dirs.Path("broken.123") + "\nError 4 parsing file line: ", 0),
             0u)
@@ -57,14 +61,14 @@ TEST(Converter, BatchListFile) {
   testsupport::WriteFile(dirs.Path("list.txt"),
                          d + "v4.123\r\n" +                // no format: CSV with every block
                              d + "v5t1.123, flcsv \r\n" +  // blanks around the format
-                             d + "v5t2.123,PDF\n" +        // unknown format: skipped, no message
+                             d + "v5t2.123,PDF\n" +        // unknown format: reported, nothing written
                              "\n" +                        // empty path: skipped
                              ",xml\n" +                    // empty path: skipped
                              d + "v5t3.123,Csv,xml\n" +    // the format after the last comma
                              d + "missing.123,csv\n" +     // reported, the run goes on
                              d + "v5t2.123,\n");           // nothing after the comma: CSV
   RecordingSink sink;
-  EXPECT_EQ(RunBatchFile("  " + dirs.Path("list.txt") + " \n", "pellix", false, sink), 1);
+  EXPECT_EQ(RunBatchFile("  " + dirs.Path("list.txt") + " \n", "pellix", false, sink), 2);
   EXPECT_TRUE(FileExists(d + "v4.123.csv"));
   EXPECT_NE(testsupport::ReadFile(d + "v4.123.csv").find("ChannelsBlk:,3"), std::string::npos);
   EXPECT_TRUE(FileExists(d + "v5t1.123.fl.csv"));
@@ -73,12 +77,63 @@ TEST(Converter, BatchListFile) {
   EXPECT_FALSE(FileExists(d + "v5t3.123.csv"));
   EXPECT_TRUE(FileExists(d + "v5t2.123.csv"));
   EXPECT_FALSE(FileExists(d + "v5t2.123.pdf"));
-  EXPECT_EQ(sink.errors, std::vector<std::string>{"ERROR: File: " + d + "missing.123 not supported or not found"});
+  EXPECT_EQ(sink.errors,
+            (std::vector<std::string>{
+                "Unknown format \"PDF\" in line 3 of " + dirs.Path("list.txt") + ": " + d +
+                    "v5t2.123 was not converted (use XML, CSV or FLCSV)",
+                "ERROR: File: " + d + "missing.123 not supported or not found\nReason: No such file or directory"}));
 
   RecordingSink usage;
   EXPECT_EQ(RunBatchFile(dirs.Path("nolist.txt"), "pellix", false, usage), 1);
   EXPECT_EQ(usage.errors, std::vector<std::string>{"Unable to open input file: " + dirs.Path("nolist.txt") +
-                                                   "\nUsage: pellix fileOfSiteFilesToProcess"});
+                                                   "\nUsage: pellix fileOfSiteFilesToProcess"
+                                                   "\nReason: No such file or directory"});
+}
+
+// Inputs and outputs that are not regular files, and an output that is its input: each
+// is refused with its reason, nothing waits, and the run goes on.
+TEST(Converter, DamagedInputsAndOutputs) {
+  testsupport::TestDirs dirs;
+  const std::string d = dirs.Root() + "/";
+  for (const char* f : {"v4.123", "v5t1.123", "v5t2.123", "v5t3.123"}) test::CopyFixture(f, dirs.Root());
+  const std::string original = testsupport::ReadFile(d + "v5t3.123");
+  ASSERT_EQ(mkfifo((d + "fifo.123").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((d + "v5t1.123.csv").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((d + "v5t2.123.xml").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((d + "v5t3.123").c_str(), (d + "v5t3.123.csv").c_str()), 0);
+  testsupport::MakeDirs(d + "dir.123");
+
+  struct Case {
+    const char* line;
+    std::string error;
+  } cases[] = {
+      {"fifo.123", "ERROR: File: " + d + "fifo.123 not supported or not found\nReason: not a regular file"},
+      {"dir.123,xml", "ERROR: File: " + d + "dir.123 not supported or not found\nReason: Is a directory"},
+      {"v5t1.123,csv",
+       "Failed to convert " + d + "v5t1.123 to CSV\nReason: cannot create " + d + "v5t1.123.csv: not a regular file"},
+      {"v5t2.123,xml",
+       "Failed to convert " + d + "v5t2.123 to XML\nReason: cannot create " + d + "v5t2.123.xml: Is a directory"},
+      {"v5t3.123", "Failed to convert " + d + "v5t3.123 to CSV\nReason: " + d + "v5t3.123.csv is the site file itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    testsupport::WriteFile(d + "list.txt", d + c.line + "\n" + d + "v4.123\n");
+    std::remove((d + "v4.123.csv").c_str());
+    RecordingSink sink;
+    EXPECT_EQ(RunBatchFile(d + "list.txt", "pellix", false, sink), 1);
+    EXPECT_EQ(sink.errors, std::vector<std::string>{c.error});
+    EXPECT_TRUE(FileExists(d + "v4.123.csv"));
+  }
+  EXPECT_EQ(testsupport::ReadFile(d + "v5t3.123"), original);
+
+  // A list that is a directory or a FIFO.
+  for (const char* list : {"dir.123", "fifo.123"}) {
+    RecordingSink sink;
+    EXPECT_EQ(RunBatchFile(d + list, "pellix", false, sink), 1);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].rfind("Unable to open input file: " + d + list + "\nUsage: pellix", 0), 0u);
+    EXPECT_NE(sink.errors[0].find("\nReason: "), std::string::npos);
+  }
 }
 
 // The program itself in a script: errors on standard error and a failing exit status
@@ -99,6 +154,22 @@ TEST(Converter, BatchProgramWithoutDisplay) {
             std::string::npos);
   EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("none.txt") + "' 2>'" + err + "'"), 1);
   EXPECT_NE(testsupport::ReadFile(err).find("Unable to open input file"), std::string::npos);
+  // A directory as the list file.
+  EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Root() + "' 2>'" + err + "'"), 1);
+  EXPECT_NE(testsupport::ReadFile(err).find("Reason: Is a directory"), std::string::npos);
+
+  // A write that fails half-way (the file size limit stands in for a full disk): the
+  // file is named with the system's reason and no truncated output is left.
+  std::remove(dirs.Path("v4.123.xml").c_str());
+  EXPECT_EQ(test::Run(env + "bash -c 'ulimit -f 1; exec \"$0\" \"$1\"' '" + exe + "' '" + dirs.Path("good.txt") +
+                      "' 2>'" + err + "'"),
+            1);
+  EXPECT_NE(
+      testsupport::ReadFile(err).find("Failed to convert " + dirs.Path("v4.123") + " to XML\nReason: cannot write " +
+                                      dirs.Path("v4.123.xml") + ": File too large"),
+      std::string::npos)
+      << testsupport::ReadFile(err);
+  EXPECT_FALSE(FileExists(dirs.Path("v4.123.xml")));
 }
 
 TEST(Converter, SettingsAndDialogState) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "pellix/OutputText.h"
@@ -202,6 +203,21 @@ TEST(SiteFileOutput, FlowLinkRefusesChannelsThatDiffer) {
   EXPECT_EQ(site->GetErrorCode(), kErrChannelsDiffer);
   EXPECT_EQ(testsupport::ReadFile(path + ".fl.csv"), "");
   EXPECT_EQ(testsupport::ReadFile(path + ".errlog"), "Channel data has different logging intervals\r\n");
+}
+
+// Every write is checked: a device that refuses the bytes makes the output fail.
+TEST(OutputText, FailedWriteIsKept) {
+  FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  {
+    OutText out(full);
+    out.Put("some text\n");
+    EXPECT_FALSE(out.Failed());
+    out.Flush();
+    EXPECT_TRUE(out.Failed());
+    EXPECT_EQ(out.Error(), ENOSPC);
+  }
+  std::fclose(full);
 }
 
 TEST(OutputText, NumberAndTextForms) {

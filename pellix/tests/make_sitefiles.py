@@ -57,7 +57,9 @@ def site_file(version=5, year=4, site_id=b"SITE1", location=b"Main St", serials=
     n_index = 9 if version == 4 else 10
     header_len = 16 + 4 * n_index
     blocks = []
-    blocks.append(site_id.ljust(9, b"\0")[:9] + struct.pack("<H", len(location)) + location)
+    # The stored length counts the location's terminating NUL.
+    loc = location + b"\0"
+    blocks.append(site_id.ljust(9, b"\0")[:9] + struct.pack("<H", len(loc)) + loc)
     blocks.append(struct.pack("<H", len(serials)) + b"".join(s.ljust(12, b"\0")[:12] for s in serials))
     for lines in (program, events, history):
         blocks.append(text_block(lines))
@@ -243,7 +245,7 @@ def wrapped_site_file():
     trace_off = pos
     site_off = trace_off + len(trace)
     loc_len = (trace_off - site_off - 11) & 0xFFFF
-    site = b"WRAP".ljust(9, b"\0") + struct.pack("<H", loc_len) + b"L" * loc_len
+    site = b"WRAP".ljust(9, b"\0") + struct.pack("<H", loc_len) + b"L" * (loc_len - 1) + b"\0"
     blocks = [trace, site, text_block((b"P",)), text_block((b"E",)), text_block((b"H",)),
               struct.pack("<h", -1), text_block((b"S",)), struct.pack("<HfHhH", 1, 5.1, 1, -1, 4)]
     offs = []

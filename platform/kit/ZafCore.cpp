@@ -23,12 +23,24 @@ ZafWindowObject* captureObject = nullptr;
 uint64_t captureSerial = 0;
 
 // The kit window a widget belongs to: the serial stored on the outermost kit frame.
+// Pop-ups (a combo box's list) belong to the window that holds them; any other top-level
+// widget that is not a kit frame (Qt's file, print and message dialogs) is not the kit's,
+// even when a kit window owns it.
 uint64_t KitSerialOf(QWidget* w) {
   for (QWidget* p = w; p; p = p->parentWidget()) {
+    if (!p->isWindow()) continue;
     QVariant v = p->property("zafRootSerial");
-    if (v.isValid() && p->isWindow()) return v.toULongLong();
+    if (v.isValid()) return v.toULongLong();
+    Qt::WindowType type = p->windowType();
+    if (type != Qt::Popup && type != Qt::ToolTip) return 0;
   }
   return 0;
+}
+
+// A modal Qt dialog of its own (not a kit window) is up: its input is Qt's business.
+bool ForeignModalUp() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && !KitSerialOf(modal);
 }
 
 int VirtualKey(int qtKey) {
@@ -78,6 +90,7 @@ class KitInputFilter : public QObject {
 
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev == manager_.bypass_) return false;
+    if (manager_.InputBlocked() && IsUserInput(ev->type())) return Blocked(obj, ev);
     switch (ev->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -101,19 +114,13 @@ class KitInputFilter : public QObject {
         return false;
     }
     auto* w = qobject_cast<QWidget*>(obj);
-    if (!w) return false;
+    if (!w || ForeignModalUp()) return false;
     uint64_t serial = KitSerialOf(w);
     if (!serial) return false;
     ZafEventStruct e;
     e.target = serial;
     if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) {
-      auto* k = static_cast<QKeyEvent*>(ev);
-      e.type = E_KEY;
-      e.key = VirtualKey(k->key());
-      e.keyDown = ev->type() == QEvent::KeyPress;
-      Qt::KeyboardModifiers m = k->modifiers();
-      e.modifiers = (m & Qt::AltModifier ? KEY_ALT : 0) | (m & Qt::ControlModifier ? KEY_CTRL : 0) |
-                    (m & Qt::ShiftModifier ? KEY_SHIFT : 0);
+      KeyEvent(static_cast<QKeyEvent*>(ev), e);
     } else {
       e.type = E_MOUSE;
       e.keyDown = ev->type() != QEvent::MouseButtonRelease;
@@ -124,6 +131,64 @@ class KitInputFilter : public QObject {
   }
 
  private:
+  static bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::Close:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void KeyEvent(const QKeyEvent* k, ZafEventStruct& e) {
+    e.type = E_KEY;
+    e.key = VirtualKey(k->key());
+    e.keyDown = k->type() == QEvent::KeyPress;
+    Qt::KeyboardModifiers m = k->modifiers();
+    e.modifiers = (m & Qt::AltModifier ? KEY_ALT : 0) | (m & Qt::ControlModifier ? KEY_CTRL : 0) |
+                  (m & Qt::ShiftModifier ? KEY_SHIFT : 0);
+  }
+
+  // A busy phase: the user must not start a second operation, so keys, clicks, hot keys,
+  // menu choices and close requests go nowhere. Esc alone reaches the queue (without its
+  // Qt event) for the phase to notice. A modal Qt dialog that the phase itself opened
+  // still gets its input.
+  bool Blocked(QObject* obj, QEvent* ev) {
+    if (ForeignModalUp()) {
+      auto* w = qobject_cast<QWidget*>(obj);
+      if (!w || !KitSerialOf(w)) return false;
+    }
+    // Input to a QWindow reaches its widgets next; it is dropped there.
+    if (obj->isWindowType()) return false;
+    // Only the user's close requests of kit windows; Qt closes its own pop-ups itself.
+    if (ev->type() == QEvent::Close) {
+      auto* w = qobject_cast<QWidget*>(obj);
+      if (!w || !w->isWindow() || !w->property("zafRootSerial").isValid()) return false;
+    }
+    if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape &&
+        !static_cast<QKeyEvent*>(ev)->isAutoRepeat()) {
+      ZafEventStruct e;
+      KeyEvent(static_cast<QKeyEvent*>(ev), e);
+      if (auto* w = qobject_cast<QWidget*>(obj)) e.target = KitSerialOf(w);
+      manager_.Put(e);
+    }
+    // An accepted override keeps Qt from looking the key up as a shortcut.
+    if (ev->type() == QEvent::ShortcutOverride)
+      ev->accept();
+    else if (ev->type() == QEvent::Close)
+      ev->ignore();
+    return true;
+  }
+
   ZafEventManager& manager_;
 };
 
@@ -322,14 +387,42 @@ ZafWindowManager::~ZafWindowManager() {
 
 void ZafWindowManager::Add(ZafWindow* window) {
   if (!window || Contains(window)) return;
-  uint64_t opener = Dispatching();
-  if (!opener && !windows_.empty()) opener = windows_.front()->Serial();
-  if (opener && opener != window->Serial()) openers_[window->Serial()] = opener;
+  uint64_t opener = adding_ ? adding_ : Dispatching();
+  if (opener && opener != window->Serial()) {
+    openers_[window->Serial()] = opener;
+    opened_.insert(window->Serial());
+  } else if (!windows_.empty()) {
+    // Added from outside every window's handler: the front window stands in for results,
+    // but the window is not closed with it.
+    openers_[window->Serial()] = windows_.front()->Serial();
+    opened_.erase(window->Serial());
+  }
   windows_.insert(windows_.begin(), window);
   window->Open();
 }
 
 ZafWindow* ZafWindowManager::Subtract(ZafWindow* window) {
+  if (!Contains(window)) return nullptr;
+  // The windows it opened hold pointers into its data: they close first, and theirs
+  // before them.
+  for (;;) {
+    ZafWindow* opened = nullptr;
+    for (ZafWindow* w : windows_) {
+      auto o = openers_.find(w->Serial());
+      if (o != openers_.end() && o->second == window->Serial() && opened_.count(w->Serial())) {
+        opened = w;
+        break;
+      }
+    }
+    if (!opened) break;
+    if (auto* dlg = dynamic_cast<ZafDialogWindow*>(opened); dlg && dlg->Running()) {
+      // A modal run belongs to whoever runs it: it ends as closed.
+      dlg->EndModal(S_CLOSE);
+      Subtract(dlg);
+    } else {
+      CloseWindow(opened);
+    }
+  }
   auto it = std::find(windows_.begin(), windows_.end(), window);
   if (it == windows_.end()) return nullptr;
   windows_.erase(it);
@@ -374,6 +467,7 @@ void ZafWindowManager::CloseWindow(ZafWindow* window) {
   // Only the latest closings can still have results in the queue.
   if (closedOpeners_.size() > 4 * ZafEventManager::kQueueSize) closedOpeners_.erase(closedOpeners_.begin());
   if (it != openers_.end()) openers_.erase(it);
+  opened_.erase(window->Serial());
   if (std::find(dispatch_.begin(), dispatch_.end(), window->Serial()) != dispatch_.end())
     pendingDelete_.push_back(window);
   else
@@ -414,7 +508,10 @@ ZafEventType ZafWindowManager::Event(ZafEventStruct& event) {
       return L_EXIT;
     case S_ADD_OBJECT:
       if (auto* w = dynamic_cast<ZafWindow*>(event.object)) {
+        // The window that posted the add opened it.
+        uint64_t saved = std::exchange(adding_, FindSerial(event.source) ? event.source : 0);
         Add(w);
+        adding_ = saved;
         return S_ADD_OBJECT;
       }
       break;

@@ -93,6 +93,7 @@ ZafStatusBar::ZafStatusBar(int left, int top, int width, int height) : ZafWindow
 
 ZafWindowObject* ZafStatusBar::Add(ZafWindowObject* child) {
   if (!child) return nullptr;
+  if (HasChild(child)) return child;
   children_.push_back(child);
   Adopt(child, this);
   if (auto* bar = qobject_cast<QStatusBar*>(Widget()); bar && child->Widget()) {
@@ -126,6 +127,7 @@ ZafToolBar::ZafToolBar(int left, int top, int width, int height) : ZafWindow(0, 
 
 ZafWindowObject* ZafToolBar::Add(ZafWindowObject* child) {
   if (!child) return nullptr;
+  if (HasChild(child)) return child;
   children_.push_back(child);
   Adopt(child, this);
   if (auto* bar = qobject_cast<QToolBar*>(Widget()); bar && child->Widget()) {

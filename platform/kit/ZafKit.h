@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kit/ZafEvent.h"
@@ -109,6 +111,19 @@ class ZafEventManager {
   // Handles Qt events that are waiting without blocking and polls the devices.
   void Poll();
 
+  // Input blocking for busy phases: while blocked, the user's keys, clicks, hot keys,
+  // menu choices and close requests are dropped as Qt delivers them; only Esc is queued
+  // (as an E_KEY without a Qt event to redeliver). Blocks nest. A kit dialog run with
+  // Control() lifts the block while it runs, and a modal Qt dialog always gets its input.
+  void BlockInput() { ++blocked_; }
+  void UnblockInput() {
+    if (blocked_ > 0) --blocked_;
+  }
+  bool InputBlocked() const { return blocked_ > 0; }
+  // Lifts every block until Restore (for a modal run inside a busy phase).
+  int SuspendInputBlock() { return std::exchange(blocked_, 0); }
+  void RestoreInputBlock(int saved) { blocked_ = saved; }
+
  private:
   struct RawInput;
   std::deque<ZafEventStruct> queue_;
@@ -118,14 +133,34 @@ class ZafEventManager {
   uint64_t nextRaw_ = 1;
   std::unique_ptr<KitInputFilter> filter_;
   const QEvent* bypass_ = nullptr;
+  int blocked_ = 0;
   friend class KitInputFilter;
+};
+
+// Blocks input for its lifetime (the busy bracket).
+extern ZafEventManager* zafEventManager;
+class ZafInputBlock {
+ public:
+  ZafInputBlock() : manager_(zafEventManager) {
+    if (manager_) manager_->BlockInput();
+  }
+  ~ZafInputBlock() {
+    if (manager_) manager_->UnblockInput();
+  }
+  ZafInputBlock(const ZafInputBlock&) = delete;
+  ZafInputBlock& operator=(const ZafInputBlock&) = delete;
+
+ private:
+  ZafEventManager* manager_;
 };
 
 // --------------------------------------------------------------------------------------
 // The window manager owns every shown window, knows which is in front, routes events and
-// deletes windows after they close. The window that opened another (the one handling an
-// event when it was added, else the front one) is recorded: an event posted by a window
-// whose own S_CLOSE has been taken reaches that opener.
+// deletes windows after they close. The window that opened another (the one that posted
+// its S_ADD_OBJECT, else the one handling an event when it was added) is recorded:
+// closing a window closes the windows it opened first, and an event posted by a window
+// whose own S_CLOSE has been taken reaches that opener (for a window added from outside
+// every handler, the window that was in front).
 class ZafWindowManager {
  public:
   ZafWindowManager();
@@ -156,9 +191,11 @@ class ZafWindowManager {
   ZafWindow* Route(const ZafEventStruct& event) const;
   std::vector<ZafWindow*> windows_;             // front first
   std::map<uint64_t, uint64_t> openers_;        // open window -> opener
+  std::set<uint64_t> opened_;                   // windows a window's own handler opened
   std::map<uint64_t, uint64_t> closedOpeners_;  // closed window -> its opener
   std::vector<uint64_t> dispatch_;
   std::vector<ZafWindow*> pendingDelete_;
+  uint64_t adding_ = 0;  // the poster of the S_ADD_OBJECT being handled
 };
 
 // --------------------------------------------------------------------------------------
@@ -344,21 +381,36 @@ class ZafDisplay : public ZafDrawSurface {
   int cellWidth_ = 8, cellHeight_ = 24;
 };
 
-// A printer: a real one chosen in Qt's print dialog, or a PDF file.
+// A printer's page in device units (dots): the physical sheet, the printable area and
+// its offset from the sheet's corner, and the resolution.
+struct ZafPrinterMetrics {
+  int physicalWidth = 0, physicalHeight = 0;
+  int printableWidth = 0, printableHeight = 0;
+  int offsetX = 0, offsetY = 0;
+  int dpiX = 0, dpiY = 0;
+};
+
+// A printer: a real one chosen in the print dialog, or a PDF file. Drawing coordinates
+// start at the printable area's corner.
 class ZafPrinter : public ZafDrawSurface {
  public:
   ZafPrinter();
   ~ZafPrinter() override;
   // Prints into that PDF file instead (no dialog).
   void SetOutputFile(const std::string& pdfPath);
-  // Qt's print dialog (skipped when printing to a file); false when cancelled.
+  // The print dialog through the current chooser with default options; false when
+  // cancelled.
   bool PrintDialog(ZafWindow* owner);
   bool BeginJob(const std::string& title);
   bool NewPage();
-  void EndJob();
+  // False when the job could not be finished (the file or the device refused it).
+  bool EndJob();
   int PageWidth() const;  // pixels of the page's printable area
   int PageHeight() const;
   int Resolution() const;  // dots per inch
+  ZafPrinterMetrics Metrics() const;
+  // The printer's own margins down to what the device must keep.
+  void SetMarginsZero();
   QPrinter* Printer() const { return printer_.get(); }
 
  private:
@@ -366,7 +418,7 @@ class ZafPrinter : public ZafDrawSurface {
   std::unique_ptr<QPainter> painter_;
 };
 
-// File dialogs; false when cancelled.
+// File dialogs through the current chooser (ZafChooser.h); false when cancelled.
 bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
                         const std::string& filter, std::string& path);
 bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::string& directory,

@@ -296,6 +296,8 @@ void ZafWindow::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
 
 ZafWindowObject* ZafWindow::Add(ZafWindowObject* child) {
   if (!child) return nullptr;
+  // A child is held once: adding it again would own it twice.
+  if (HasChild(child)) return child;
   children_.push_back(child);
   child->Attach(this);
   // The client area grows to hold its children at their cell positions.
@@ -306,6 +308,10 @@ ZafWindowObject* ZafWindow::Add(ZafWindowObject* child) {
                             std::max(min.height(), r.bottom() + CellH() / 4));
   }
   return child;
+}
+
+bool ZafWindow::HasChild(const ZafWindowObject* child) const {
+  return std::find(children_.begin(), children_.end(), child) != children_.end();
 }
 
 ZafWindowObject* ZafWindow::Subtract(ZafWindowObject* child) {
@@ -477,6 +483,8 @@ ZafEventType ZafDialogWindow::Control() {
   running_ = true;
   bool added = !zafWindowManager->Contains(this);
   if (added) zafWindowManager->Add(this);
+  // A question asked in the middle of a busy phase must be answerable.
+  int block = zafEventManager->SuspendInputBlock();
   while (running_) {
     ZafEventStruct e;
     zafEventManager->Get(e, Q_WAIT);
@@ -488,6 +496,7 @@ ZafEventType ZafDialogWindow::Control() {
       answer_ = S_CLOSE;
     }
   }
+  zafEventManager->RestoreInputBlock(block);
   if (zafWindowManager->Contains(this)) zafWindowManager->Subtract(this);
   return answer_;
 }

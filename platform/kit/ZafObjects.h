@@ -185,6 +185,7 @@ class ZafWindow : public ZafWindowObject {
   virtual ZafWindowObject* Add(ZafWindowObject* child);       // takes ownership
   virtual ZafWindowObject* Subtract(ZafWindowObject* child);  // hands ownership back
   const std::vector<ZafWindowObject*>& Children() const { return children_; }
+  bool HasChild(const ZafWindowObject* child) const;
   ZafWindowObject* GetObject(std::string_view name) override;
   template <class T>
   T* Get(std::string_view name) {

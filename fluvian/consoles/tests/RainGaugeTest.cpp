@@ -530,3 +530,93 @@ TEST(RainGaugePty, DownloadsOverATerminalDevice) {
 }
 
 }  // namespace
+
+// Line noise during a download: the protocol has no checksum, but its framing, the
+// record layouts, the memory count, the time stamps and the logger's clock leave a
+// damaged byte nowhere to hide where it would lose or move values. A byte of the
+// logger's answers flipped (each of its bits, and all of them) or dropped, at every
+// position: the download either fails with the transfer message and keeps no values,
+// or gives every value at its time, with at most the damaged record (and the one a
+// damaged first byte runs into) differing.
+TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
+  // Five-minute values up to the logger's clock (12:00), stamped now and then and at
+  // the end; values that make 2-byte records and doubled DLE bytes among them.
+  std::vector<instsim::RainRecord> records;
+  const int64_t first = platform::MsFromLocalTime(LocalTime{2026, 5, 20, 7, 0, 0, 0, 3});
+  for (int i = 0; i < 60; ++i) {
+    instsim::RainRecord r;
+    r.time = platform::LocalTimeFromMs(first + int64_t(i) * 5 * 60000);
+    r.value = i % 7 == 3 ? 16 : i % 11 == 5 ? uint32_t(100 + i) : i % 13 == 4 ? 272 : uint32_t(i % 5);
+    r.stamped = i % 11 == 0 || i == 59;
+    records.push_back(r);
+  }
+
+  const std::string dir = DataDir();
+  auto run = [&](long at, int mask, std::vector<float>& values, DateTime& start, DateTime& end) {
+    clock_.SetNow(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3});  // the logger's clock for every run
+    instsim::RainGaugeConfig config;
+    config.intervalLetter = 'E';  // five minutes
+    auto& sim = Sim(config);
+    sim.LoadRecords(records);
+    long pos = 0;
+    pair_.SetWriteFilter(1, [&](std::string& bytes) {
+      std::string out;
+      for (char c : bytes) {
+        if (pos++ != at) out += c;
+        else if (mask != 0) out += char(c ^ mask);
+      }
+      bytes = out;
+    });
+    ui_.messages.clear();
+    RainGaugeLogger logger(0);
+    std::string path;
+    int rc = RunRainGaugeDownload(logger, "00000001", path);
+    pair_.SetWriteFilter(1, nullptr);
+    values = logger.Data().values;
+    start = logger.Data().start;
+    end = logger.Data().end;
+    if (rc != 0) {
+      EXPECT_TRUE(HasMessage(ui_, 297) || HasMessage(ui_, 395));
+      FileList files;
+      EXPECT_TRUE(files.Fill(dir, "*") && files.Entries().empty());
+    } else {
+      std::remove(path.c_str());
+    }
+    return std::make_pair(rc, pos);
+  };
+
+  std::vector<float> clean;
+  DateTime cleanStart, cleanEnd;
+  auto [rc, total] = run(-1, 0, clean, cleanStart, cleanEnd);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(clean.size(), records.size());
+  EXPECT_EQ(cleanEnd, (DateTime{5, 20, 26, 12, 0}));
+  ASSERT_GT(total, 200);
+
+  int failed = 0;
+  for (int mask : {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xFF}) {
+    for (long at = 0; at < total; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(at) + (mask ? " flipped by " + std::to_string(mask) : " dropped"));
+      std::vector<float> values;
+      DateTime start, end;
+      if (run(at, mask, values, start, end).first != 0) {
+        ++failed;
+        continue;
+      }
+      ASSERT_EQ(values.size(), clean.size());
+      EXPECT_EQ(start, cleanStart);
+      EXPECT_EQ(end, cleanEnd);
+      // One damaged byte reaches at most its own record and the one it runs into.
+      size_t firstBad = values.size(), lastBad = 0;
+      for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != clean[i]) {
+          firstBad = std::min(firstBad, i);
+          lastBad = i;
+        }
+      if (firstBad < values.size()) {
+        EXPECT_LE(lastBad - firstBad, 1u);
+      }
+    }
+  }
+  EXPECT_GT(failed, 0);
+}

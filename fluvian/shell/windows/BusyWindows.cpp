@@ -9,11 +9,16 @@ int ProgressGaugeEnabled = 0;
 namespace {
 ActivityWindow* activityWindow = nullptr;
 ProgressWindow* progressWindow = nullptr;
-constexpr int kActivityTitle = 579;  // "Vänta"
+const FormText kActivityTexts[] = {
+    {nullptr, 579},  // "Vänta"
+};
 }  // namespace
 
 void PumpKitEvents() {
   if (!zafEventManager || !zafWindowManager) return;
+  // The user's input is dropped as Qt delivers it (hot keys and menus included); Esc alone
+  // comes through.
+  ZafInputBlock busy;
   ZafEventStruct e;
   while (zafEventManager->Get(e, Q_NO_WAIT) != S_ERROR) {
     if (e.type == E_KEY) {
@@ -36,8 +41,10 @@ void PumpKitEvents() {
   }
 }
 
+std::span<const FormText> ActivityWindow::Texts() { return kActivityTexts; }
+
 ActivityWindow::ActivityWindow() : FormWindow("ACT_WIN") {
-  SetTitle(LangText(kActivityTitle));
+  SetTexts(kActivityTexts);
   list_ = Get<ZafVtList>("ACT_VLIST");
   AbortRequested = 0;
   WindowManager->CenterWindow(this);

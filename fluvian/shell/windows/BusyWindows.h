@@ -5,6 +5,9 @@
 #include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 
+// The cancel button of both busy windows ("ACT_WIN" and "ACT2_WIN").
+constexpr int EV_ACTIVITY_CANCEL = 10149;
+
 extern int ActivityShown;
 extern int ActivityGaugeEnabled;
 extern int ProgressGaugeEnabled;
@@ -13,6 +16,7 @@ class ActivityWindow : public FormWindow {
  public:
   ActivityWindow();
   ~ActivityWindow() override;
+  static std::span<const FormText> Texts();
   ZafEventType Event(const ZafEventStruct& event) override;
   void AddLine(const std::string& text);
   void SetGauge(int percent);

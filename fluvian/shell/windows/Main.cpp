@@ -10,6 +10,7 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/MessageWindows.h"
 #include "fluvian/shell/windows/OwnClasses.h"
+#include "fluvian/shell/windows/Services.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ProgramDirectory.h"
@@ -61,7 +62,8 @@ std::string FindLayoutFile(const std::string& programPath) {
   return platform::JoinPath(beside.empty() ? "." : beside, "ui.znc");
 }
 
-int Main(ZafApplication& app, const StartupServices& services) {
+int Main(ZafApplication& app, MessageUi* messageUi) {
+  const SiteDataServices& siteData = AppServices().siteData;
   const std::string programPath = app.argv.empty() ? std::string() : app.argv[0];
 
   // 1. The window manager.
@@ -105,18 +107,18 @@ int Main(ZafApplication& app, const StartupServices& services) {
   SetProgramDir(programPath);
 
   WindowedMessageUi messages;
-  SetMessageUi(services.messageUi ? services.messageUi : &messages);
+  SetMessageUi(messageUi ? messageUi : &messages);
   SetPumpEventsHook(PumpKitEvents);
   try {
     // 8. Settings.
     LoadSettings();
     // 9. The main window, maximised.
-    auto* main = new MainWindow(services.mainWindow);
+    auto* main = new MainWindow();
     main->SetMaximized(true);
     WindowManager->Add(main);
     // 10.-11. Data directories and user channel names.
-    if (services.initDataDirectories) services.initDataDirectories(programPath);
-    if (services.loadUserChannelNames) services.loadUserChannelNames();
+    if (siteData.initDataDirectories) siteData.initDataDirectories(programPath);
+    if (siteData.loadUserChannelNames) siteData.loadUserChannelNames();
     // 12. The reorganization reminder.
     if (!ReorgReminderDone())
       CurrentMessageUi().Message(LangText(LANG_NOTE), LangText(LANG_REORG_REMINDER), false, ICON_INFORMATION);
@@ -136,7 +138,7 @@ int Main(ZafApplication& app, const StartupServices& services) {
   AppDisplay->FreeColor(HighlightTextColorId);
   persistence.reset();
   storage.reset();
-  if (services.freeUserChannelNames) services.freeUserChannelNames();
+  if (siteData.freeUserChannelNames) siteData.freeUserChannelNames();
   SaveSettingsAtExit();
   return 0;
 }

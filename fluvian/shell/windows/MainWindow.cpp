@@ -8,61 +8,49 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/Help.h"
+#include "fluvian/shell/windows/Services.h"
 
 namespace {
 
-constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
-
-std::string Format(const char* format, const std::string& text) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, text.c_str());
-  return buf;
-}
-
-
-struct MenuText {
-  const char* name;
-  int slot;  // -1: the text below
-  const char* text;
-  bool dots;
-  bool hotKey;
-};
-
-const MenuText kMenuTexts[] = {
-    {"MAIN_SITE", 609, nullptr, false, true},
-    {"MAIN_CONNECT", 611, nullptr, false, true},
-    {"MAIN_ADVANCED", 541, nullptr, false, true},
-    {"MAIN_HELP", 548, nullptr, false, true},
-    {"MAIN_QUIT", 610, nullptr, false, true},
-    {"MAIN_SITE_OPEN", 612, nullptr, false, false},
-    {"MAIN_SITE_OPEN_SITE", 65, nullptr, true, false},
-    {"MAIN_SITE_OPEN_DB", 397, nullptr, true, false},
-    {"MAIN_SITE_DEL", 324, nullptr, false, false},
-    {"MAIN_SITE_DEL_SITE", 65, nullptr, true, false},
-    {"MAIN_SITE_DEL_DB", 397, nullptr, true, false},
-    {"MAIN_IMPORT", 613, nullptr, false, false},
-    {"MAIN_IMPORT_DATABASE", 55, nullptr, false, false},
-    {"MAIN_IMPORT_SITE", 63, nullptr, false, false},
-    {"MAIN_EXPORT", 357, nullptr, false, false},
-    {"MAIN_TO_ASCII_SITE", 65, nullptr, true, false},
-    {"MAIN_TO_ASCII_DB", 397, nullptr, true, false},
-    {"MAIN_CONN_RS232", 614, nullptr, false, false},
-    {"MAIN_RS232_FM", 330, nullptr, true, false},
-    {"MAIN_RS232_SAMP", 332, nullptr, true, false},
-    {"MAIN_CONN_MODEM", 517, nullptr, false, false},
-    {"MAIN_MODEM_FM", 330, nullptr, true, false},
-    {"MAIN_MODEM_SAMP", 332, nullptr, true, false},
-    {"MAIN_TEMPLATE", 387, nullptr, true, false},
-    {"MAIN_FLOW_SIM", 506, nullptr, true, false},
-    {"MAIN_SHOW_TOOL", 615, nullptr, false, false},
-    {"MAIN_SPEED_TOOL", 617, nullptr, false, false},
-    {"MAIN_DATA_BASE", 397, nullptr, false, false},
-    {"MAIN_SCHEDULE", 598, nullptr, true, false},
-    {"MAIN_HELP_INDEX", -1, "Index", true, false},
-    {"MAIN_ABOUT_TAVRO", 53, nullptr, true, false},
-    {"MAIN_DATA_DIRS", 505, nullptr, true, false},
-    {"MAIN_MODEM_REPORT", 635, nullptr, true, false},
-    {"MAIN_LAPTOP", 91, nullptr, false, false},
+// The menu's texts. Items with a hot key in their text get it through SplitHotKey;
+// "%s..." marks an entry that opens a window.
+constexpr const char* kOpens = "%s...";
+const FormText kMenuTexts[] = {
+    {nullptr, LANG_PRODUCT},
+    {"MAIN_SITE", 609},
+    {"MAIN_CONNECT", 611},
+    {"MAIN_ADVANCED", 541},
+    {"MAIN_HELP", 548},
+    {"MAIN_QUIT", 610},
+    {"MAIN_SITE_OPEN", 612},
+    {"MAIN_SITE_OPEN_SITE", 65, nullptr, 0, kOpens},
+    {"MAIN_SITE_OPEN_DB", 397, nullptr, 0, kOpens},
+    {"MAIN_SITE_DEL", 324},
+    {"MAIN_SITE_DEL_SITE", 65, nullptr, 0, kOpens},
+    {"MAIN_SITE_DEL_DB", 397, nullptr, 0, kOpens},
+    {"MAIN_IMPORT", 613},
+    {"MAIN_IMPORT_DATABASE", 55},
+    {"MAIN_IMPORT_SITE", 63},
+    {"MAIN_EXPORT", 357},
+    {"MAIN_TO_ASCII_SITE", 65, nullptr, 0, kOpens},
+    {"MAIN_TO_ASCII_DB", 397, nullptr, 0, kOpens},
+    {"MAIN_CONN_RS232", 614},
+    {"MAIN_RS232_FM", 330, nullptr, 0, kOpens},
+    {"MAIN_RS232_SAMP", 332, nullptr, 0, kOpens},
+    {"MAIN_CONN_MODEM", 517},
+    {"MAIN_MODEM_FM", 330, nullptr, 0, kOpens},
+    {"MAIN_MODEM_SAMP", 332, nullptr, 0, kOpens},
+    {"MAIN_TEMPLATE", 387, nullptr, 0, kOpens},
+    {"MAIN_FLOW_SIM", 506, nullptr, 0, kOpens},
+    {"MAIN_SHOW_TOOL", 615},
+    {"MAIN_SPEED_TOOL", 617},
+    {"MAIN_DATA_BASE", 397},
+    {"MAIN_SCHEDULE", 598, nullptr, 0, kOpens},
+    {"MAIN_HELP_INDEX", -1, nullptr, 0, "Index..."},
+    {"MAIN_ABOUT_TAVRO", 53, nullptr, 0, kOpens},
+    {"MAIN_DATA_DIRS", 505, nullptr, 0, kOpens},
+    {"MAIN_MODEM_REPORT", 635, nullptr, 0, kOpens},
+    {"MAIN_LAPTOP", 91},
 };
 
 struct BarButton {
@@ -145,6 +133,8 @@ const MainWindow::Route MainWindow::kRoutes[] = {
     {10669, &MainWindow::ToggleDatabaseMode},
 };
 
+std::span<const FormText> MainWindow::Texts() { return kMenuTexts; }
+
 std::string AboutNotice() {
   return std::string(LangText(LANG_PRODUCT)) + "\n" + LangText(LANG_VERSION) + "\n" + LangText(LANG_NOTICE);
 }
@@ -158,13 +148,11 @@ void ShowDataDirStatus(const std::string& directory) {
   }
 }
 
-MainWindow::MainWindow(const MainWindowServices& services)
-    : ZafMDIWindow("MAIN_WIN", *AppPersistence), services_(services) {
+MainWindow::MainWindow() : ZafMDIWindow("MAIN_WIN", *AppPersistence) {
   resecureAfter_ = false;
   ClearActivityFlag();
-  if (services_.clearCurrentLink) services_.clearCurrentLink();
-  SetTitle(LangText(LANG_PRODUCT));
-  SetMenuTexts();
+  if (AppServices().link.clearCurrentLink) AppServices().link.clearCurrentLink();
+  ApplyFormTexts(this, kMenuTexts);
 
   databaseMode_ = GetDatabaseModeSetting();
   UseSiteDatabase = databaseMode_ ? 1 : 0;
@@ -198,19 +186,6 @@ MainWindow::~MainWindow() {
     if (!bar) continue;
     if (HasChild(bar)) Subtract(bar);
     delete bar;
-  }
-}
-
-void MainWindow::SetMenuTexts() {
-  for (const MenuText& m : kMenuTexts) {
-    ZafWindowObject* item = GetObject(m.name);
-    if (!item) continue;
-    std::string text = m.slot >= 0 ? LangText(m.slot) : m.text;
-    if (m.dots) text = Format("%s...", text);
-    if (m.hotKey)
-      SetButtonCaption(item, text);
-    else
-      item->SetText(text);
   }
 }
 
@@ -272,21 +247,13 @@ bool MainWindow::DatabaseBarShown() const {
   return databaseBar_ && HasChild(databaseBar_) && databaseBar_->Visible() && databaseBar_->Shown();
 }
 
-void MainWindow::NotInstalled() { ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION); }
-
-void MainWindow::Call(const std::function<void()>& target) {
-  if (target)
-    target();
-  else
-    NotInstalled();
-}
-
 void MainWindow::RunSpeed(SpeedOperation op) {
-  const std::function<void()>& target = op == SPEED_STATUS     ? services_.speedStatus
-                                        : op == SPEED_TRANSFER ? services_.speedTransfer
-                                                               : services_.speedEvents;
+  const ConsoleServices& consoles = AppServices().consoles;
+  const std::function<void()>& target = op == SPEED_STATUS     ? consoles.speedStatus
+                                        : op == SPEED_TRANSFER ? consoles.speedTransfer
+                                                               : consoles.speedEvents;
   if (op == SPEED_TRANSFER) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  Call(target);
+  CallService(target);
 }
 
 ZafEventType MainWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
@@ -324,44 +291,38 @@ ZafEventType MainWindow::Event(const ZafEventStruct& event) {
 void MainWindow::DirectPort(int code) {
   int mode = (code == 10005 || code == 10020) ? 2 : (code == 10006 || code == 10021) ? 3 : 1;
   if (mode == 1) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  if (services_.openDirectPortWindow)
-    services_.openDirectPortWindow(mode);
-  else
-    NotInstalled();
+  CallService(AppServices().link.openDirectPortWindow, mode);
 }
 
 void MainWindow::RainGauge(int) {
   // The port window sets the normal cursor once it is shown.
   zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  if (services_.openRainGaugePortWindow) {
-    services_.openRainGaugePortWindow();
+  if (AppServices().consoles.openRainGaugePortWindow) {
+    AppServices().consoles.openRainGaugePortWindow();
   } else {
     zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-    NotInstalled();
+    ShowNotInstalled();
   }
 }
 
 void MainWindow::Modem(int) {
   UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
-  Call(services_.openModemWindow);
+  CallService(AppServices().link.openModemWindow);
 }
 
-void MainWindow::NotInstalledCode(int) { NotInstalled(); }
-void MainWindow::TemplateModel(int) { Call(services_.openTemplateModelWindow); }
+void MainWindow::NotInstalledCode(int) { ShowNotInstalled(); }
+void MainWindow::TemplateModel(int) { CallService(AppServices().programming.openTemplateModelWindow); }
 
 void MainWindow::ExportSites(int code) {
   UseSiteDatabase = code == 10813 ? 1 : 0;
-  if (services_.openSiteBrowser)
-    services_.openSiteBrowser(2);
-  else
-    NotInstalled();
+  CallService(AppServices().siteData.openSiteBrowser, 2);
 }
 
-void MainWindow::FlowSimulator(int) { Call(services_.openFlowSimulator); }
+void MainWindow::FlowSimulator(int) { CallService(AppServices().flow.openFlowSimulator); }
 
 void MainWindow::ImportToDirectory(int) {
   UseSiteDatabase = 0;
-  Call(services_.importSiteToDirectory);
+  CallService(AppServices().siteData.importSiteToDirectory);
   UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0;
 }
 
@@ -379,10 +340,7 @@ void MainWindow::ToggleToolBar(int) {
 void MainWindow::OpenSites(int code) {
   UseSiteDatabase = (code == 10037 || code == 10810) ? 1 : 0;
   BusyCursor busy(this);
-  if (services_.openSiteBrowser)
-    services_.openSiteBrowser(0);
-  else
-    NotInstalled();
+  CallService(AppServices().siteData.openSiteBrowser, 0);
 }
 
 void MainWindow::ToggleSpeedBar(int) {
@@ -401,7 +359,7 @@ void MainWindow::SpeedCode(int code) {
   RunSpeed(code == 10026 ? SPEED_STATUS : code == 10027 ? SPEED_TRANSFER : SPEED_EVENTS);
 }
 
-void MainWindow::Schedule(int) { Call(services_.openScheduleWindow); }
+void MainWindow::Schedule(int) { CallService(AppServices().consoles.openScheduleWindow); }
 
 void MainWindow::ToggleLaptopKeys(int) {
   LaptopKeysActive = !LaptopKeysActive;
@@ -410,52 +368,44 @@ void MainWindow::ToggleLaptopKeys(int) {
 
 void MainWindow::ImportToDatabase(int) {
   UseSiteDatabase = 1;
-  Call(services_.importSiteToDatabase);
+  CallService(AppServices().siteData.importSiteToDatabase);
 }
 
 void MainWindow::About(int) { ShowMessage(AboutNotice(), false, ICON_EXCLAMATION); }
-void MainWindow::ModemReport(int) { Call(services_.openModemReportSetup); }
+void MainWindow::ModemReport(int) { CallService(AppServices().consoles.openModemReportSetup); }
 
 void MainWindow::DeleteSites(int code) {
   UseSiteDatabase = code == 10039 ? 1 : 0;
   std::unique_ptr<BusyCursor> busy;
   if (code == 10039) busy = std::make_unique<BusyCursor>(this);
-  if (services_.openSiteBrowser)
-    services_.openSiteBrowser(1);
-  else
-    NotInstalled();
+  CallService(AppServices().siteData.openSiteBrowser, 1);
 }
 
-void MainWindow::DataDirs(int) { Call(services_.openDataDirWindow); }
+void MainWindow::DataDirs(int) { CallService(AppServices().siteData.openDataDirWindow); }
 
-void MainWindow::Help(int) {
-  if (services_.showHelp)
-    services_.showHelp();
-  else
-    ShowHelp();
-}
+void MainWindow::Help(int) { ShowHelp(); }
 
 void MainWindow::ClosePortCode(int) {
-  if (services_.closePort) services_.closePort();
+  if (AppServices().link.closePort) AppServices().link.closePort();
 }
 
 void MainWindow::EndSpeed(int) {
-  if (services_.endSpeedOperation)
-    services_.endSpeedOperation(resecureAfter_);
-  else if (services_.closePort)
-    services_.closePort();
+  if (AppServices().consoles.endSpeedOperation)
+    AppServices().consoles.endSpeedOperation(resecureAfter_);
+  else if (AppServices().link.closePort)
+    AppServices().link.closePort();
 }
 
 void MainWindow::RestoreSiteDatabase(int) { UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0; }
 
 void MainWindow::PasswordAccepted(int) {
   resecureAfter_ = true;
-  if (services_.runPendingSpeedOperation) services_.runPendingSpeedOperation(true);
+  if (AppServices().consoles.runPendingSpeedOperation) AppServices().consoles.runPendingSpeedOperation(true);
 }
 
 void MainWindow::NoPassword(int) {
   resecureAfter_ = false;
-  if (services_.runPendingSpeedOperation) services_.runPendingSpeedOperation(false);
+  if (AppServices().consoles.runPendingSpeedOperation) AppServices().consoles.runPendingSpeedOperation(false);
 }
 
 void MainWindow::ToggleDatabaseMode(int) {

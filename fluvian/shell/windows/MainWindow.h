@@ -1,43 +1,21 @@
 #pragma once
 // The frame of the program: menu, tool bar, speed bar, database bar and status fields;
-// its Event is the central dispatch of menu and bar codes.
-#include <functional>
-
+// its Event is the central dispatch of menu and bar codes. The windows of the other
+// subsystems are reached through AppServices(); an entry not bound yet shows "Funktion
+// ej inlaggd".
 #include "fluvian/shell/windows/WindowPattern.h"
-
-// The windows and operations of other subsystems that the main window opens or runs.
-// A target that is not bound shows "Funktion ej inlaggd".
-struct MainWindowServices {
-  std::function<void(int mode)> openDirectPortWindow;  // "RS232_SETUP_WIN": 1 instrument, 2 PDX-I, 3 PDX-II
-  std::function<void()> openRainGaugePortWindow;
-  std::function<void()> openModemWindow;          // "MODEM_WIN"
-  std::function<void()> openTemplateModelWindow;  // "LOGGER_WIN"
-  std::function<void(int mode)> openSiteBrowser;  // 0 open, 1 delete, 2 export to text
-  std::function<void()> openFlowSimulator;        // "FLOW_SIM_WIN"
-  std::function<void()> importSiteToDirectory;    // a site file into its directory
-  std::function<void()> importSiteToDatabase;     // a site file into its database
-  std::function<void()> openScheduleWindow;       // "SCHEDULE_WIN"
-  std::function<void()> openModemReportSetup;     // "MODEM_SETUP_WIN" in mode 1
-  std::function<void()> openDataDirWindow;        // "DATA_DIR_WIN"
-  std::function<void()> speedStatus, speedTransfer, speedEvents;
-  // Password accepted (resecure after) or not needed: run the pending speed operation.
-  std::function<void(bool resecureAfter)> runPendingSpeedOperation;
-  // A speed operation's window closed: security back on when asked, port closed.
-  std::function<void(bool resecureAfter)> endSpeedOperation;
-  std::function<void()> closePort;
-  std::function<void()> clearCurrentLink;
-  std::function<void()> showHelp;
-};
 
 enum SpeedOperation { SPEED_STATUS, SPEED_TRANSFER, SPEED_EVENTS };
 
 class MainWindow : public ZafMDIWindow {
  public:
-  explicit MainWindow(const MainWindowServices& services);
+  MainWindow();
   ~MainWindow() override;
   const char* ClassName() const override { return "MainWindow"; }
   ZafEventType Event(const ZafEventStruct& event) override;
   ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode) override;
+  // The title and menu texts.
+  static std::span<const FormText> Texts();
 
   int ToolBarBits() const { return toolBarBits_; }
   int DatabaseMode() const { return databaseMode_; }
@@ -57,13 +35,10 @@ class MainWindow : public ZafMDIWindow {
   };
   static const Route kRoutes[];
 
-  void SetMenuTexts();
   void BuildToolBar();
   void BuildSpeedBar();
   void BuildDatabaseBar();
   bool HasChild(ZafWindowObject* child) const;
-  void NotInstalled();
-  void Call(const std::function<void()>& target);
   void RunSpeed(SpeedOperation op);
   void HandleKey(const ZafEventStruct& event);
 
@@ -94,7 +69,6 @@ class MainWindow : public ZafMDIWindow {
   void NoPassword(int code);
   void ToggleDatabaseMode(int code);
 
-  MainWindowServices services_;
   ZafToolBar* mainToolBar_ = nullptr;
   ZafWindow* speedBar_ = nullptr;
   ZafWindow* databaseBar_ = nullptr;

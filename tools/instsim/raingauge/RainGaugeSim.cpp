@@ -147,6 +147,12 @@ void RainGaugeSim::LoadMemory(const RainMemoryPlan& plan) {
   for (const RainRecord& r : records_) EncodeRainRecord(r, memory_);
 }
 
+void RainGaugeSim::LoadRecords(const std::vector<RainRecord>& records) {
+  records_ = records;
+  memory_.clear();
+  for (const RainRecord& r : records_) EncodeRainRecord(r, memory_);
+}
+
 void RainGaugeSim::ClearMemory() {
   records_.clear();
   memory_.clear();

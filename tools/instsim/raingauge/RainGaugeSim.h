@@ -64,6 +64,8 @@ class RainGaugeSim {
   // Replaces the memory with the records of a plan (the interval and memory mode
   // follow the plan), applying the capacity as the logger would.
   void LoadMemory(const RainMemoryPlan& plan);
+  // Replaces the memory with these records as they stand (no capacity applied).
+  void LoadRecords(const std::vector<RainRecord>& records);
   void ClearMemory();
   const std::vector<uint8_t>& MemoryBytes() const { return memory_; }
   // The records the memory holds, oldest first.

@@ -7,6 +7,7 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
 #include "fluvian/shell/windows/Main.h"
+#include "fluvian/shell/windows/Services.h"
 #include "platform/kit/tests/KitTestSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -33,12 +34,14 @@ class ShellTest : public KitTest {
     ProgramSettings = ProgramSettingsRecord{};
     SetProgramDir(dirs_.Home() + "/fluvian");
     LaptopKeysActive = false;
+    AppServices() = Services{};
   }
   void TearDown() override {
     KitTest::TearDown();
     AppPersistence = nullptr;
     UiStorage = nullptr;
     WindowManager = nullptr;
+    AppServices() = Services{};
   }
   testsupport::TestDirs dirs_;
   RecordingMessageUi messages_;

@@ -22,15 +22,17 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override { SetZafErrorReporter(nullptr); }
 
-  int RunMain(const StartupServices& services) {
+  int RunMain(const SiteDataServices& siteData) {
     int argc = 1;
     char name[] = "fluvian";
     char* argv[] = {name, nullptr};
     ZafApplication app(argc, argv);
     app.argv[0] = dirs.Home() + "/fluvian";
-    StartupServices s = services;
-    s.messageUi = &messages;
-    return Main(app, s);
+    AppServices() = Services{};
+    AppServices().siteData = siteData;
+    int result = Main(app, &messages);
+    AppServices() = Services{};
+    return result;
   }
   void InstallLayouts() {
     testsupport::WriteFile(dirs.Home() + "/ui.znc", testsupport::ReadFile(AssembledLayoutPath()));
@@ -43,7 +45,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, WithoutLayoutsTheErrorShowsAndNoSettingsAreWritten) {
-  StartupServices services;
+  SiteDataServices services;
   bool loaded = false;
   services.loadUserChannelNames = [&] { loaded = true; };
   EXPECT_EQ(RunMain(services), -1);
@@ -59,7 +61,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsCleanlyAndRewritesBaDat) {
       dirs.Home() + "/ba.dat",
       "BA,J\n19200\n0\n0\n.\nNOFILE\n2\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n0\n0\n0\n0\n0\n0\n12");
   std::vector<std::string> steps;
-  StartupServices services;
+  SiteDataServices services;
   services.initDataDirectories = [&](const std::string& path) {
     steps.push_back("dirs " + path);
     EXPECT_TRUE(MainWin());  // the status line needs the main window
@@ -87,7 +89,7 @@ TEST_F(StartupTest, TheQuitMenuEntryEndsTheProgramThroughTheExitEvent) {
   InstallLayouts();
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
   int quitRequests = 0;
-  StartupServices services;
+  SiteDataServices services;
   services.loadUserChannelNames = [&] {
     QTimer::singleShot(0, [&] {
       auto* quit = static_cast<ZafPopUpItem*>(MainWin()->GetObject("MAIN_QUIT"));
@@ -112,7 +114,7 @@ TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
       "BA,J\n9600\n1\n0\n.\nNOFILE\n3\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n1\n0\n0\n0\n0\n0\n12";
   testsupport::WriteFile(dirs.Home() + "/ba.dat", saved);
   bool freed = false;
-  StartupServices services;
+  SiteDataServices services;
   services.initDataDirectories = [](const std::string&) { throw std::runtime_error("disk gone"); };
   services.freeUserChannelNames = [&] { freed = true; };
   EXPECT_EQ(RunMain(services), -1);
@@ -144,7 +146,7 @@ TEST_F(StartupTest, LayoutThatIsNotARegularFileOrIsDamagedIsNamedSo) {
     ::unlink(path.c_str());
     c.make(path);
     errors.clear();
-    EXPECT_EQ(RunMain(StartupServices{}), -1) << c.name;
+    EXPECT_EQ(RunMain(SiteDataServices{}), -1) << c.name;
     ASSERT_EQ(errors.size(), 1u) << c.name;
     EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
     if (std::string(c.name) != "damaged") {
@@ -157,7 +159,7 @@ TEST_F(StartupTest, SettingsThatAreAFifoAreRefusedNotWaitedOn) {
   InstallLayouts();
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
   ASSERT_EQ(::mkfifo((dirs.Home() + "/ba.dat").c_str(), 0600), 0);
-  StartupServices services;
+  SiteDataServices services;
   services.loadUserChannelNames = [&] { zafEventManager->Put(ZafEvent(S_CLOSE)); };
   EXPECT_EQ(RunMain(services), 0);
   ASSERT_EQ(messages.shown.size(), 1u);

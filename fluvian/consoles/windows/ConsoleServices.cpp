@@ -1,0 +1,3 @@
+#include "fluvian/consoles/windows/ConsoleServices.h"
+
+void BindConsoleServices(ConsoleServices&) {}

@@ -1,0 +1,26 @@
+#pragma once
+// What the shell and the other subsystems' windows use of the consoles' and schedules'
+// windows. The entries are bound by BindConsoleServices; one left empty shows "Funktion
+// ej inlaggd" where a user reaches it.
+#include <functional>
+
+struct ConsoleServices {
+  // The rain-gauge logger's port window (the wait cursor is on when it is called).
+  std::function<void()> openRainGaugePortWindow;
+  // "SCHEDULE_WIN".
+  std::function<void()> openScheduleWindow;
+  // "MODEM_SETUP_WIN" in mode 1 (settings, then call-in reporting).
+  std::function<void()> openModemReportSetup;
+
+  // The speed operations of the main window's speed bar: connect on the saved port,
+  // identify, ask for the password.
+  std::function<void()> speedStatus, speedTransfer, speedEvents;
+  // The password was accepted (security goes back on afterwards) or is not needed: run
+  // the pending speed operation.
+  std::function<void(bool resecureAfter)> runPendingSpeedOperation;
+  // A speed operation's window closed: security back on when asked, port closed.
+  std::function<void(bool resecureAfter)> endSpeedOperation;
+};
+
+// Binds the entries that the consoles' windows serve.
+void BindConsoleServices(ConsoleServices& services);

@@ -1,0 +1,3 @@
+#include "fluvian/flow/windows/FlowServices.h"
+
+void BindFlowServices(FlowServices&) {}

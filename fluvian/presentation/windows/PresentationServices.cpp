@@ -1,0 +1,3 @@
+#include "fluvian/presentation/windows/PresentationServices.h"
+
+void BindPresentationServices(PresentationServices&) {}

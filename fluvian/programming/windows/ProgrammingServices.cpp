@@ -1,0 +1,3 @@
+#include "fluvian/programming/windows/ProgrammingServices.h"
+
+void BindProgrammingServices(ProgrammingServices&) {}
