@@ -553,13 +553,13 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
 
   const std::string dir = DataDir();
   auto run = [&](long at, int mask, std::vector<float>& values, DateTime& start, DateTime& end) {
-    clock_.SetNow(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3});  // the logger's clock for every run
+    bench_.clock.SetNow(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3});  // the logger's clock for every run
     instsim::RainGaugeConfig config;
     config.intervalLetter = 'E';  // five minutes
     auto& sim = Sim(config);
     sim.LoadRecords(records);
     long pos = 0;
-    pair_.SetWriteFilter(1, [&](std::string& bytes) {
+    bench_.pair.SetWriteFilter(1, [&](std::string& bytes) {
       std::string out;
       for (char c : bytes) {
         if (pos++ != at) out += c;
@@ -567,16 +567,16 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
       }
       bytes = out;
     });
-    ui_.messages.clear();
+    bench_.messages.shown.clear();
     RainGaugeLogger logger(0);
     std::string path;
     int rc = RunRainGaugeDownload(logger, "00000001", path);
-    pair_.SetWriteFilter(1, nullptr);
+    bench_.pair.SetWriteFilter(1, nullptr);
     values = logger.Data().values;
     start = logger.Data().start;
     end = logger.Data().end;
     if (rc != 0) {
-      EXPECT_TRUE(HasMessage(ui_, 297) || HasMessage(ui_, 395));
+      EXPECT_TRUE(HasMessage(bench_.messages, 297) || HasMessage(bench_.messages, 395));
       FileList files;
       EXPECT_TRUE(files.Fill(dir, "*") && files.Entries().empty());
     } else {
