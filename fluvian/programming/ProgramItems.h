@@ -5,21 +5,11 @@
 // themselves from the resolved arguments; this table is the only place that says which
 // window edits which fields.
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <vector>
 
 #include "fluvian/programming/ProgramImage.h"
-
-// A set of model codes 0..8 (LoggerType).
-using ModelSet = uint16_t;
-constexpr ModelSet Models(std::initializer_list<int> codes) {
-  ModelSet s = 0;
-  for (int c : codes) s = ModelSet(s | (1u << c));
-  return s;
-}
-constexpr ModelSet kAllModels = 0x1FF;
-constexpr bool InModels(ModelSet s, int model) { return model >= 0 && model <= 8 && (s >> model) & 1; }
+#include "fluvian/shell/InstrumentModels.h"
 
 // One entry of the setting list: its language text, the event it sends, the models that offer it.
 struct SettingItem {
