@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/InstrumentModels.h"
 
@@ -49,25 +50,13 @@ struct ItemEditor {
   std::span<const ItemArg> args;
 };
 
-// The 17 pointers through which the primary-device windows edit a device setting in
-// place: type, six parameter/unit pairs, table units, point count, 100 heads then 100 flows.
-struct PrimaryDevicePointers {
-  int32_t* type = nullptr;
-  float* params[6] = {};
-  int32_t* units[6] = {};
-  int32_t* tableHeadUnits = nullptr;
-  int32_t* tableFlowUnits = nullptr;
-  int16_t* tablePoints = nullptr;
-  float* table = nullptr;
-};
-
 struct ItemArgument {
   ItemArgKind kind = ItemArgKind::Constant;
   void* field = nullptr;                        // Field
   const FieldDescriptor* descriptor = nullptr;  // Field and Value
   int32_t value = 0;                            // Value, ModelCode, Constant, ModelIn
   int16_t* resetNeeded = nullptr;               // ResetFlag
-  PrimaryDevicePointers device;                 // PrimaryDevice
+  PrimaryDeviceRef device;                      // PrimaryDevice
 };
 
 std::span<const ItemEditor> ItemEditorTable();
@@ -77,4 +66,5 @@ const ItemEditor* FindItemEditor(int event, int modelCode, bool remoteHost);
 // The constructor arguments of an item window, in order, over the host's image.
 std::vector<ItemArgument> ResolveItemArguments(const ItemEditor& editor, ProgramImage& image, int modelCode,
                                                int16_t* resetNeeded);
-PrimaryDevicePointers PrimaryDeviceOf(ProgramImage& image);
+// The primary device of a program image, for the chooser and the device windows.
+PrimaryDeviceRef PrimaryDeviceRefOf(ProgramImage& image);

@@ -8,6 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -126,6 +128,22 @@ void ZafDrawSurface::SetClip(int left, int top, int right, int bottom) {
 
 void ZafDrawSurface::ClearClip() {
   if (painter_) painter_->setClipping(false);
+}
+
+void ZafDrawSurface::Indicator(bool radio, bool checked, bool down, int left, int top) {
+  if (!painter_ || !qApp) return;
+  QStyleOptionButton option;
+  option.rect = QRect(left, top, 13, 13);
+  option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+  if (down) option.state |= QStyle::State_Sunken;
+  option.palette = QApplication::palette();
+  QApplication::style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option,
+                                       painter_);
+}
+
+void ZafDrawSurface::ButtonFace(int left, int top, int right, int bottom) {
+  if (!painter_ || !qApp) return;
+  painter_->fillRect(Span(left, top, right, bottom), QApplication::palette().button());
 }
 
 // --------------------------------------------------------------------------------------

@@ -95,6 +95,8 @@ class ZafEventManager {
   // otherwise waits for input, a posted event or a timer.
   ZafEventType Get(ZafEventStruct& event, int flags = Q_WAIT);
   size_t Count() const { return queue_.size(); }
+  // Whether an event of that type for that target waits in the queue.
+  bool Pending(ZafEventType type, uint64_t target) const;
   void Clear();
 
   void Add(ZafDevice* device);  // not owned
@@ -120,6 +122,15 @@ class ZafEventManager {
     if (blocked_ > 0) --blocked_;
   }
   bool InputBlocked() const { return blocked_ > 0; }
+  // Timer holding, for an instrument exchange that pumps the queue: while held, timers
+  // post no ticks and ticks already queued are dropped when taken, so no window's tick
+  // handler runs in the middle of the exchange. The next poll after the hold ticks once.
+  // Holds nest.
+  void HoldTimers() { ++timersHeld_; }
+  void ReleaseTimers() {
+    if (timersHeld_ > 0) --timersHeld_;
+  }
+  bool TimersHeld() const { return timersHeld_ > 0; }
   // Lifts every block until Restore (for a modal run inside a busy phase).
   int SuspendInputBlock() { return std::exchange(blocked_, 0); }
   void RestoreInputBlock(int saved) { blocked_ = saved; }
@@ -134,6 +145,7 @@ class ZafEventManager {
   std::unique_ptr<KitInputFilter> filter_;
   const QEvent* bypass_ = nullptr;
   int blocked_ = 0;
+  int timersHeld_ = 0;
   friend class KitInputFilter;
 };
 
@@ -338,6 +350,11 @@ class ZafDrawSurface {
   int TextHeight() const;
   void SetClip(int left, int top, int right, int bottom);
   void ClearClip();
+  // The system's 13 by 13 check box (or radio button) picture at left, top: empty or
+  // checked, grey while held down.
+  void Indicator(bool radio, bool checked, bool down, int left, int top);
+  // A button's face as the system paints it, without its caption.
+  void ButtonFace(int left, int top, int right, int bottom);
 
  protected:
   void Bind(QPainter* painter);
