@@ -314,7 +314,7 @@ std::vector<int16_t> SiteFileStream::ReadChannelTypes() {
   std::vector<int16_t> types;
   uint16_t n = ReadChannelCount();
   uint64_t size = FileSize();
-  int64_t pos = Entry(kEntryChan) + 2;
+  int64_t pos = int64_t(Entry(kEntryChan)) + 2;  // the entry may be any 32-bit value
   for (uint16_t i = 0; i < n; ++i) {
     ChannelHeader h;
     if (pos < 0 || uint64_t(pos) + kChannelHeaderSize > size || !SeekTo(pos) || !ReadHeaderAt(file_, h)) break;
@@ -329,7 +329,7 @@ std::vector<int16_t> SiteFileStream::ReadChannelTypes() {
 int SiteFileStream::FindChannel(int16_t channelType, ChannelHeader& out) {
   uint16_t n = ReadChannelCount();
   uint64_t size = FileSize();
-  int64_t pos = Entry(kEntryChan) + 2;
+  int64_t pos = int64_t(Entry(kEntryChan)) + 2;  // the entry may be any 32-bit value
   for (uint16_t i = 0; i < n; ++i) {
     ChannelHeader h;
     if (pos < 0 || uint64_t(pos) + kChannelHeaderSize > size || !SeekTo(pos) || !ReadHeaderAt(file_, h)) return 1;
