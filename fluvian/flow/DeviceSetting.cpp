@@ -58,7 +58,7 @@ std::vector<std::string> DescribeDeviceSetting(const PrimaryDeviceRef& ref) {
   if (!name.empty()) out.push_back(name);
   for (const std::string& l : lines)
     if (!l.empty()) out.push_back(l);
-  if ((*ref.type == PD_HEAD_FLOW_TABLE || *ref.type == PD_AREA_VELOCITY_TABLE) && ref.tablePoints && ref.table)
+  if (IsTableDeviceType(*ref.type) && ref.tablePoints && ref.table)
     for (int i = 0; i < *ref.tablePoints && i < kTablePoints; ++i) out.push_back(TablePointLine(i, ref.table));
   return out;
 }
@@ -130,5 +130,3 @@ int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef&
   }
   return calculator.Create(type, p[0], p[1], p[2], p[3], p[4], p[5], table);
 }
-
-bool UsesVelocity(int type) { return type == PD_AREA_VELOCITY || type == PD_AREA_VELOCITY_TABLE; }

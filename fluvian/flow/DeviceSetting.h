@@ -35,6 +35,3 @@ std::vector<std::string> DescribeDeviceSetting(const PrimaryDeviceRef& ref);
 // area) factors into parameters 1 and 2 of the setting. Answers Create's result, or
 // FLOW_CREATE_NO_DEVICE for a device of type 19 (level only) without calling it.
 int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef& ref);
-
-// The velocity matters to the area-velocity devices only.
-bool UsesVelocity(int type);
