@@ -11,12 +11,13 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/testsupport/WindowDriver.h"
 
 namespace {
 
 // The device windows under test: an opener holding a device setting, the flow services
-// bound as the program binds them, and a small driver that clicks, types and chooses as
-// a user would, the kit's queue dispatched after each step.
+// bound as the program binds them, and the window driver clicking, typing and choosing
+// as a user would, the kit's queue run after each step.
 class DeviceWindowsTest : public ShellTest {
  public:
   void SetUp() override {
@@ -37,15 +38,15 @@ class DeviceWindowsTest : public ShellTest {
     return c;
   }
   void Click(const char* window, const char* button) {
-    if (auto* b = Child<ZafButton>(window, button)) b->Activate();
-    Drain();
+    EXPECT_TRUE(driver_.Click(window, button));
+    driver_.Run();
   }
   void Type(const char* window, const char* field, const std::string& text) {
-    if (auto* f = Child<ZafWindowObject>(window, field)) f->SetText(text);
+    EXPECT_TRUE(driver_.Type(window, field, text));
   }
   void Choose(const char* window, const char* combo, int index) {
-    if (auto* c = Child<ZafComboBox>(window, combo)) c->Choose(index);
-    Drain();
+    EXPECT_TRUE(driver_.ChooseRow(window, combo, index));
+    driver_.Run();
   }
   std::string Text(const char* window, const char* child) {
     auto* c = Child<ZafWindowObject>(window, child);
@@ -79,6 +80,7 @@ class DeviceWindowsTest : public ShellTest {
   }
   bool Same(const DeviceSetting& a, const DeviceSetting& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+  testsupport::WindowDriver driver_;
   FlowServices flow_;
   RecordingWindow* opener_ = nullptr;
   DeviceSetting setting_;
