@@ -1,7 +1,9 @@
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -109,6 +111,37 @@ TEST_F(ShellWindowsTest, PumpEventsSetsAbortOnEscAndDropsOtherInput) {
   EXPECT_EQ(AbortRequested, 1);
   SetPumpEventsHook(nullptr);
   AbortRequested = 0;
+}
+
+TEST_F(ShellWindowsTest, MenuChoicesAndHotKeysDuringABusyPumpPostNothing) {
+  SetPumpEventsHook(PumpKitEvents);
+  auto* w = new RecordingWindow("MAIN_WIN");
+  zafWindowManager->Add(w);
+  auto* button = new ZafButton(1, 1, 10, 1, "Kataloger", BTN_PUSH, 10040);
+  button->SetHotKey('K', 0);
+  w->Add(button);
+  ZafPopUpMenu menu;  // a pop-up menu made without a parent
+  auto* item = new ZafPopUpItem("Kataloger", 10040);
+  menu.Add(item);
+  w->Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w->Widget()));
+
+  // The user's input arrives while the pump runs.
+  bool typed = false;
+  QTimer::singleShot(0, [&] {
+    QTest::keyClick(w->Widget(), Qt::Key_K, Qt::AltModifier);
+    QMenu* m = menu.QtMenu();
+    m->popup(QPoint(10, 10));
+    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(item->Action()).center());
+    m->hide();
+    typed = true;
+  });
+  PumpEvents();
+  ASSERT_TRUE(typed);
+  QTest::qWait(300);  // a hot key that got through would click after its animation
+  PumpEvents();
+  EXPECT_TRUE(w->seen.empty());
+  SetPumpEventsHook(nullptr);
 }
 
 TEST_F(ShellWindowsTest, ActivityWindowShowsOnFirstLineAndMovesItsGaugeOnlyWhenEnabled) {
