@@ -327,12 +327,12 @@ namespace {
 // button's caption with its key in laptop mode and its hot key, keys without a child.
 struct Keyed : FormWindow {
   static constexpr FormText kTexts[] = {
-      {nullptr, 579},                                 // "Vänta"
-      {"ACT2_TXT", 470, nullptr, 0, "%s:"},           // "Baud rate:"
-      {"ACT2_CANCEL", 546, "ESC", EV_CANCEL},         // "Å&tergå"
-      {nullptr, -1, "F2", EV_OK},                     // a key alone
-      {nullptr, -1, "ALT-1", 10005},                  //
-      {"NO_SUCH_CHILD", 544, "F3", 10006},            // the key still counts
+      {nullptr, 579},                          // "Vänta"
+      {"ACT2_TXT", 470, nullptr, 0, "%s:"},    // "Baud rate:"
+      {"ACT2_CANCEL", 546, "ESC", EV_CANCEL},  // "Å&tergå"
+      {nullptr, -1, "F2", EV_OK},              // a key alone
+      {nullptr, -1, "ALT-1", 10005},           //
+      {"NO_SUCH_CHILD", 544, "F3", 10006},     // the key still counts
   };
   Keyed() : FormWindow("ACT2_WIN") { SetTexts(kTexts); }
   ZafEventType Event(const ZafEventStruct& e) override {
@@ -367,10 +367,18 @@ TEST_F(ShellWindowsTest, ParseLaptopKeyKnowsTheKeysOfTheRows) {
     bool ok;
     int key, modifiers;
   } cases[] = {
-      {"ESC", true, VK_ESCAPE, 0}, {"F1", true, VK_F1, 0},         {"F11", true, VK_F1 + 10, 0},
-      {"ALT-1", true, '1', KEY_ALT}, {"ALT-9", true, '9', KEY_ALT}, {"F12", false, 0, 0},
-      {"F0", false, 0, 0},         {"ALT-0", false, 0, 0},          {"F", false, 0, 0},
-      {"esc", false, 0, 0},        {"", false, 0, 0},               {nullptr, false, 0, 0},
+      {"ESC", true, VK_ESCAPE, 0},
+      {"F1", true, VK_F1, 0},
+      {"F11", true, VK_F1 + 10, 0},
+      {"ALT-1", true, '1', KEY_ALT},
+      {"ALT-9", true, '9', KEY_ALT},
+      {"F12", false, 0, 0},
+      {"F0", false, 0, 0},
+      {"ALT-0", false, 0, 0},
+      {"F", false, 0, 0},
+      {"esc", false, 0, 0},
+      {"", false, 0, 0},
+      {nullptr, false, 0, 0},
   };
   for (const Case& c : cases) {
     int key = 0, modifiers = 0;
