@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
@@ -13,6 +14,7 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
@@ -105,6 +107,7 @@ std::string CellLine(int cell, int slot) {
 }  // namespace
 
 int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int version) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (!IsConnected()) return RC_NOT_CONNECTED;
   if (!program && length != 0) return RC_BAD_ARGUMENT;
   if (QueryProgramVersion() != 0) return UserAbort() ? RC_USER_ABORT : RC_RPALL_UNANSWERED;
@@ -144,6 +147,7 @@ int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int ver
 }
 
 int InstrumentLink::SendCellCommand(int cellIndex) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (cellIndex < 0 || cellIndex > 98) return RC_BAD_ARGUMENT;
   char text[16];
   std::snprintf(text, sizeof text, "?CELL%02d\n\r", cellIndex + 1);
@@ -152,6 +156,7 @@ int InstrumentLink::SendCellCommand(int cellIndex) {
 }
 
 int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int family) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (family != 1 && family != 2) return RC_BAD_ARGUMENT;
   LinkUi& ui = CurrentLinkUi();
   ReplyBuffer value;
@@ -181,7 +186,7 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
     deviceType = int16_t(std::atoi(value.Text().c_str()));
     if (int r = ParseProgramValue(value, PV_PRIM_PARAMS, listing); r != 0) return r;
     ParseSixFloats(value.Text(), params);
-    if (deviceType == 17 || deviceType == 21) {
+    if (IsTableDeviceType(deviceType)) {
       ParseProgramValue(value, PV_HEADFLOW, listing);
       ParseHeadFlowTable(value.Text(), heads, flows);
       ParseProgramValue(value, PV_HEAD_UNITS, listing);
@@ -285,7 +290,7 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
   stream.BeginPrimaryDevice(deviceType);
   if (deviceType != -1) {
     stream.WriteDeviceParams(params);
-    if (deviceType == 17 || deviceType == 21) {
+    if (IsTableDeviceType(deviceType)) {
       stream.WriteHeadFlowTable(heads, flows);
       stream.WriteU16(headUnits);
       stream.WriteU16(flowUnits);

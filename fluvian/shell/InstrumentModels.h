@@ -23,6 +23,9 @@ enum LoggerModel : int {
   LOGGER_Q9A = 9,
 };
 
+// The logger type that site files of the rain-gauge logger carry (it is no Q model).
+constexpr int kRainGaugeLoggerType = 111;
+
 // A set of model codes 0..9, for tables whose rows hold for several models.
 using ModelSet = uint16_t;
 constexpr ModelSet Models(std::initializer_list<int> codes) {
@@ -36,10 +39,24 @@ constexpr bool InModels(ModelSet s, int model) { return model >= 0 && model <= 9
 
 // The rows of a program listing's logged-channel section.
 enum class LoggedRow : uint8_t {
-  Rain, Temperature, Ph,
-  Level, Level1, Level2, Level3,
-  Velocity, Velocity1, Velocity2, Velocity3,
-  Channel1, Channel2, Channel3, Channel4, Channel5, Channel6, Channel7,
+  Rain,
+  Temperature,
+  Ph,
+  Level,
+  Level1,
+  Level2,
+  Level3,
+  Velocity,
+  Velocity1,
+  Velocity2,
+  Velocity3,
+  Channel1,
+  Channel2,
+  Channel3,
+  Channel4,
+  Channel5,
+  Channel6,
+  Channel7,
   Blank,  // a blank line
 };
 
@@ -75,9 +92,8 @@ inline constexpr LoggedRow kQ5A[] = {R::Temperature, R::Ph,        R::Level1,   
 inline constexpr LoggedRow kQ6A[] = {R::Rain,     R::Temperature, R::Ph,       R::Level,    R::Velocity,
                                      R::Channel1, R::Channel2,    R::Channel3, R::Channel4, R::Channel5,
                                      R::Channel6, R::Channel7,    R::Blank};
-inline constexpr LoggedRow kQ7A[] = {R::Rain,     R::Temperature, R::Ph,       R::Channel1, R::Channel2,
-                                     R::Channel3, R::Channel4,    R::Channel5, R::Channel6, R::Channel7,
-                                     R::Blank};
+inline constexpr LoggedRow kQ7A[] = {R::Rain,     R::Temperature, R::Ph,       R::Channel1, R::Channel2, R::Channel3,
+                                     R::Channel4, R::Channel5,    R::Channel6, R::Channel7, R::Blank};
 
 // clang-format off
 inline constexpr InstrumentModel kModels[] = {

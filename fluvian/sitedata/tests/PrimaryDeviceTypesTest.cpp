@@ -1,5 +1,3 @@
-#include "fluvian/sitedata/PrimaryDeviceTypes.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/Units.h"
 
 namespace {
@@ -24,26 +23,41 @@ TEST(PrimaryDeviceTypes, EveryDevice) {
     uint16_t units[6];
     const char* toFeet;  // '1' where the parameter is converted from metres to feet
   } cases[] = {
-      {0, -1, 128, {F}, "100000"},          {0, 0, 126, {F}, "100000"},
-      {0, 1, 127, {F}, "100000"},           {0, 1.9f, 127, {F}, "100000"},
+      {0, -1, 128, {F}, "100000"},
+      {0, 0, 126, {F}, "100000"},
+      {0, 1, 127, {F}, "100000"},
+      {0, 1.9f, 127, {F}, "100000"},
       {0, 2, 129, {F, 0, 0, 0, F, F}, "100011"},
-      {0, 3, 395, {}, "000000"},            {0, -2, 395, {}, "000000"},
-      {0, kNaN, 395, {}, "000000"},         {0, 1e30f, 395, {}, "000000"},
-      {1, 0, 120, {}, "000000"},            {2, 0, 117, {F}, "100000"},
-      {3, 0, 118, {F}, "100000"},           {4, 0, 116, {F}, "100000"},
-      {5, 1, 121, {0, I, F}, "001000"},     {6, 0, 119, {I}, "000000"},
-      {7, 0, 105, {F}, "100000"},           {8, 0, 106, {F}, "100000"},
-      {9, 0, 107, {F}, "100000"},           {10, 0, 108, {I}, "000000"},
-      {11, 0, 109, {I}, "000000"},          {12, 0, 110, {I}, "000000"},
-      {13, 0, 111, {}, "000000"},           {14, 0, 298, {}, "000000"},
-      {15, 0, 298, {}, "000000"},           {16, 0, 114, {F}, "100000"},
-      {18, 0, 115, {F, UNIT_CFS}, "000000"}, {19, 0, 104, {}, "000000"},
+      {0, 3, 395, {}, "000000"},
+      {0, -2, 395, {}, "000000"},
+      {0, kNaN, 395, {}, "000000"},
+      {0, 1e30f, 395, {}, "000000"},
+      {1, 0, 120, {}, "000000"},
+      {2, 0, 117, {F}, "100000"},
+      {3, 0, 118, {F}, "100000"},
+      {4, 0, 116, {F}, "100000"},
+      {5, 1, 121, {0, I, F}, "001000"},
+      {6, 0, 119, {I}, "000000"},
+      {7, 0, 105, {F}, "100000"},
+      {8, 0, 106, {F}, "100000"},
+      {9, 0, 107, {F}, "100000"},
+      {10, 0, 108, {I}, "000000"},
+      {11, 0, 109, {I}, "000000"},
+      {12, 0, 110, {I}, "000000"},
+      {13, 0, 111, {}, "000000"},
+      {14, 0, 298, {}, "000000"},
+      {15, 0, 298, {}, "000000"},
+      {16, 0, 114, {F}, "100000"},
+      {18, 0, 115, {F, UNIT_CFS}, "000000"},
+      {19, 0, 104, {}, "000000"},
       {20, -1, 124, {F, 0, 0, 0, 0, F}, "100001"},
       {20, 0, 122, {F}, "100000"},
       {20, 1, 123, {F, 0, 0, 0, 0, F}, "100001"},
       {20, 2, 125, {F, 0, 0, 0, F, F}, "100011"},
-      {20, 5, 395, {}, "000000"},           {20, kNaN, 395, {}, "000000"},
-      {22, 0, 298, {}, "000000"},           {-1, 0, 298, {}, "000000"},
+      {20, 5, 395, {}, "000000"},
+      {20, kNaN, 395, {}, "000000"},
+      {22, 0, 298, {}, "000000"},
+      {-1, 0, 298, {}, "000000"},
       {100, 0, 298, {}, "000000"},
   };
   for (const Case& c : cases) {
@@ -78,12 +92,30 @@ TEST(PrimaryDeviceTypes, TableDevicesTakeTheirFactorsFromTheTableUnits) {
   EXPECT_FLOAT_EQ(out[1], 0.0166667f);
 }
 
+TEST(PrimaryDeviceTypes, TableAndVelocityDevices) {
+  std::string tables, velocity;
+  for (int type = -1; type <= 23; ++type) {
+    if (IsTableDeviceType(type)) tables += std::to_string(type) + " ";
+    if (UsesVelocity(type)) velocity += std::to_string(type) + " ";
+  }
+  EXPECT_EQ(tables, "17 21 ");
+  EXPECT_EQ(velocity, "20 21 ");
+}
+
 TEST(PrimaryDeviceTypes, ShapeOfParameterTruncatesAndRefusesWhatNamesNoShape) {
   const struct {
     float p4;
     int shape;
-  } cases[] = {{-1, -1}, {-1.9f, -1}, {-0.5f, 0}, {0, 0}, {2.99f, 2}, {3, kNoShape}, {-2, kNoShape},
-               {kNaN, kNoShape}, {std::numeric_limits<float>::infinity(), kNoShape}, {-3e38f, kNoShape}};
+  } cases[] = {{-1, -1},
+               {-1.9f, -1},
+               {-0.5f, 0},
+               {0, 0},
+               {2.99f, 2},
+               {3, kNoShape},
+               {-2, kNoShape},
+               {kNaN, kNoShape},
+               {std::numeric_limits<float>::infinity(), kNoShape},
+               {-3e38f, kNoShape}};
   for (const auto& c : cases) EXPECT_EQ(ShapeOfParameter(c.p4), c.shape) << c.p4;
 }
 
