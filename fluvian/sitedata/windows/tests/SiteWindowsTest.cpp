@@ -21,6 +21,7 @@
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
+#include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
 
@@ -125,34 +126,16 @@ protected:
     ZafWindow* w = Win(window);
     return w ? w->GetObject(child) : nullptr;
   }
-  void Click(const char* window, const char* button) {
-    auto* b = dynamic_cast<ZafButton*>(Child(window, button));
-    ASSERT_TRUE(b) << window << "." << button;
-    b->Activate();
-    Drain();
-  }
+  void Click(const char* window, const char* button) { EXPECT_TRUE(driver_.Click(window, button)); }
   void Type(const char* window, const char* field, const std::string& text) {
-    ZafWindowObject* f = Child(window, field);
-    ASSERT_TRUE(f) << window << "." << field;
-    f->SetText(text);
+    EXPECT_TRUE(driver_.Type(window, field, text));
   }
-  // Enter on a list row: the row's code, with the row, to its window.
-  void ChooseRow(const char* window, const char* listName, int row) {
-    auto* list = dynamic_cast<ZafVtList*>(Child(window, listName));
-    ASSERT_TRUE(list);
-    ASSERT_LT(row, list->Count());
-    list->SetCurrentIndex(row);
-    ZafEventStruct e = ZafEvent(list->Row(row)->Value(), list->Row(row));
-    e.target = Win(window)->Serial();
-    zafEventManager->Put(e);
-    Drain();
+  // A row chosen and Enter pressed on it.
+  void ChooseRow(const char* window, const char* list, int row) {
+    EXPECT_TRUE(driver_.ChooseRow(window, list, row));
+    EXPECT_TRUE(driver_.PressKey(window, list, Qt::Key_Return));
   }
-  void Key(const char* window, int key) {
-    ZafEventStruct e = ZafEvent(E_KEY);
-    e.key = key;
-    Win(window)->Event(e);
-    Drain();
-  }
+  void Key(const char* window, int qtKey) { EXPECT_TRUE(driver_.PressKey(window, "", qtKey)); }
   std::vector<std::string> Rows(const char* window, const char* listName) {
     std::vector<std::string> out;
     auto* list = dynamic_cast<ZafVtList*>(Child(window, listName));
@@ -176,6 +159,7 @@ protected:
   std::string data_;
   MainWindow* main_ = nullptr;
   ZafScriptedChooser chooser_;
+  testsupport::WindowDriver driver_;
   std::vector<std::string> calls;
 };
 
@@ -206,7 +190,7 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(782)});
   ASSERT_TRUE(Win("DATA_DIR_WIN"));
-  Key("DATA_DIR_WIN", VK_ESCAPE);
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
 }
 
@@ -232,10 +216,10 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_EQ(current, data_);
 
   // Removing the current directory leaves it shown and current.
-  auto* list = dynamic_cast<ZafVtList*>(Child("DATA_DIR_WIN", "DATA_DIR_LIST"));
   int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
   ASSERT_LT(at, int(known.size()));
-  list->SetCurrentIndex(at);
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
+  EXPECT_TRUE(driver_.ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
   Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
   EXPECT_EQ(IsKnownDataDir(data_), 0);
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), GetKnownDataDirs());
@@ -343,7 +327,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
 
   // Esc leaves the browser and the main window takes back its database mode.
   UseSiteDatabase = 1;
-  Key("RP_SITE_DIR_WIN", VK_ESCAPE);
+  Key("RP_SITE_DIR_WIN", Qt::Key_Escape);
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(UseSiteDatabase, 0);
 }
@@ -411,7 +395,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   Said();
   chooser_.Accept(first);
   Menu(10032);
-  Key("MERGE_NAME_WIN", VK_ESCAPE);
+  Key("MERGE_NAME_WIN", Qt::Key_Escape);
   EXPECT_FALSE(Win("MERGE_NAME_WIN"));
   EXPECT_TRUE(Said().empty());
   testsupport::WriteFile(dirs_.Path("junk"), "junk");
