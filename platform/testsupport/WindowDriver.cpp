@@ -66,7 +66,7 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);
   QCoreApplication::sendEvent(widget, &release);
-  Run();
+  RunUnlessHeld();
   return ::testing::AssertionSuccess();
 }
 
@@ -82,7 +82,7 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   } else {
     return ::testing::AssertionFailure() << list << " in " << window << " is no list";
   }
-  Run();
+  RunUnlessHeld();
   return ::testing::AssertionSuccess();
 }
 
@@ -96,7 +96,7 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   for (QChar ch : QString::fromUtf8(text)) {
     const int key = ch.unicode() < 0x80 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown);
     SendKey(widget, key, Qt::NoModifier, QString(ch));
-    Run();
+    RunUnlessHeld();
   }
   return ::testing::AssertionSuccess();
 }
@@ -110,7 +110,7 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
     if (auto* w = dynamic_cast<ZafWindow*>(object); w && w->Frame()) widget = w->Frame();
   }
   SendKey(widget, qtKey, modifiers);
-  Run();
+  RunUnlessHeld();
   return ::testing::AssertionSuccess();
 }
 

@@ -51,6 +51,10 @@ class WindowDriver {
   ::testing::AssertionResult PressKey(std::string_view window, std::string_view child, int qtKey,
                                       Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+  // While input is held, clicks and keys only reach the kit's queue: a pump under test
+  // takes them. Otherwise the queue runs after each.
+  void HoldInput(bool hold) { holdInput_ = hold; }
+
   // Hands every queued event (input, posted codes, due timer ticks) to the window
   // manager until the queue is dry (a test failure when it never runs dry); answers the
   // number handled.
@@ -60,7 +64,11 @@ class WindowDriver {
 
  private:
   ::testing::AssertionResult Found(std::string_view window, std::string_view child, ZafWindowObject*& object) const;
+  void RunUnlessHeld() {
+    if (!holdInput_) Run();
+  }
   platform::VirtualClock* clock_;
+  bool holdInput_ = false;
 };
 
 }  // namespace testsupport

@@ -14,12 +14,13 @@
 #include <termios.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"
@@ -118,23 +119,17 @@ class PtyLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("socat") || !OnPath("rx")) GTEST_SKIP() << "socat and lrzsz's rx are needed";
-    link_ = dirs.Path("link-pty");
-    instrument_ = dirs.Path("instrument-pty");
-    socat_ = Spawn({"socat", "pty,raw,echo=0,link=" + link_, "pty,raw,echo=0,link=" + instrument_});
-    ASSERT_GT(socat_, 0);
-    for (int i = 0; i < 500 && (access(link_.c_str(), F_OK) != 0 || access(instrument_.c_str(), F_OK) != 0); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(0, access(instrument_.c_str(), F_OK));
+    socat_ = std::make_unique<ptypeers::SocatPair>(dirs.Root());
+    ASSERT_TRUE(socat_->Ok());
+    link_ = socat_->a;
+    instrument_ = socat_->b;
     platform::SetComDeviceOpener([this](int, int& err) { return platform::OpenTermiosDevice(link_, err); });
     ProgramSettings.ioLogEnabled = 0;
   }
   void TearDown() override {
     ClosePort();
     platform::SetComDeviceOpener({});
-    if (socat_ > 0) {
-      kill(socat_, SIGTERM);
-      waitpid(socat_, nullptr, 0);
-    }
+    socat_.reset();
   }
 
   // The instrument's end of the line, raw and non-blocking; -1 when it cannot be opened.
@@ -150,7 +145,7 @@ class PtyLineTest : public ::testing::Test {
 
   testsupport::TestDirs dirs;
   std::string link_, instrument_;
-  pid_t socat_ = -1;
+  std::unique_ptr<ptypeers::SocatPair> socat_;
 };
 
 }  // namespace lrzszpeer

@@ -21,6 +21,12 @@ class DrivenWindow : public ZafWindow {
   int ticks = 0;
 };
 
+ZafWindowObject* Item(const char* text) {
+  auto* item = new ZafWindowObject(0, 0, 20, 1);
+  item->SetText(text);
+  return item;
+}
+
 class WindowDriverTest : public ::testing::Test {
  protected:
   WindowDriverTest() {
@@ -37,19 +43,11 @@ class WindowDriverTest : public ::testing::Test {
     window->Add(field);
     auto* list = new ZafVtList(1, 7, 20, 4);
     list->SetStringID("ROW_LIST");
-    for (const char* text : {"one", "two", "three"}) {
-      auto* row = new ZafWindowObject(0, 0, 20, 1);
-      row->SetText(text);
-      list->Add(row);
-    }
+    for (const char* text : {"one", "two", "three"}) list->Add(Item(text));
     window->Add(list);
     auto* combo = new ZafComboBox(1, 12, 20, 4);
     combo->SetStringID("PORT_COMBO");
-    for (const char* text : {"COM 1", "COM 2", "COM 3"}) {
-      auto* item = new ZafWindowObject(0, 0, 20, 1);
-      item->SetText(text);
-      combo->AddItem(item);
-    }
+    for (const char* text : {"COM 1", "COM 2", "COM 3"}) combo->AddItem(Item(text));
     window->Add(combo);
     zafWindowManager->Add(window);
   }
