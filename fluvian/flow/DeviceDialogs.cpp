@@ -204,6 +204,19 @@ int UnitCodeOf(const DeviceField& f, int unitIndex) {
   return codes[unitIndex >= 0 && unitIndex < int(codes.size()) ? size_t(unitIndex) : 0];
 }
 
+// Equal in inches, or equal in feet as the 32-bit values the trapezoid's equation
+// compares (converted as the report engine and as the simulator convert them), so that
+// no pair the dialog accepts is refused by the equation.
+bool SameWidth(float a, int ua, float b, int ub) {
+  const auto from = [](int u) { return uint16_t(u); };
+  if (ConvertMeasure(double(a), from(ua), UNIT_IN) == ConvertMeasure(double(b), from(ub), UNIT_IN)) return true;
+  if (static_cast<float>(ConvertMeasure(double(a), from(ua), UNIT_FT)) ==
+      static_cast<float>(ConvertMeasure(double(b), from(ub), UNIT_FT)))
+    return true;
+  return static_cast<float>(ConvertUnits(double(a), from(ua), UNIT_FT)) ==
+         static_cast<float>(ConvertUnits(double(b), from(ub), UNIT_FT));
+}
+
 bool IsLengthUnit(int code) { return code == UNIT_FT || code == UNIT_M || code == UNIT_MM; }
 
 int MatchSize(const DeviceDialogSpec& spec, const DeviceKind& kind, const PrimaryDeviceRef& ref) {
@@ -374,10 +387,8 @@ int StoreDeviceDialog(const DeviceDialogSpec& spec, int kind, const PrimaryDevic
     }
     if (ok && (f.flags & FIELD_DIFFERS_FROM_PREV) && previous >= 0) {
       const DeviceField& pf = spec.fields[size_t(previous)];
-      const double a = ConvertMeasure(double(stored[previous]),
-                                      uint16_t(UnitCodeOf(pf, values.unitIndex[previous])), UNIT_IN);
-      const double b = ConvertMeasure(double(v), uint16_t(UnitCodeOf(f, values.unitIndex[i])), UNIT_IN);
-      if (a == b) {
+      if (SameWidth(stored[previous], UnitCodeOf(pf, values.unitIndex[previous]), v,
+                    UnitCodeOf(f, values.unitIndex[i]))) {
         ShowErrorMessage(kErrorSameWidths, true);
         ok = false;
       }

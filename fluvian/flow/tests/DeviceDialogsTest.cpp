@@ -72,6 +72,8 @@ TEST(DeviceDialogs, RangesAndTheirMessages) {
       // Trapezoid: at most one message; equal widths give error 61.
       {"TrapChannelWindow", 0, {30, 30, 24, 0.1, 0.1}, {1, 0, 0}, {}},
       {"TrapChannelWindow", 0, {24, 24, 0, 5, 5}, {0, 0, 0}, {same}},
+      // Not equal in inches as doubles, but equal in feet as the equation holds them.
+      {"TrapChannelWindow", 0, {30.48, 12, 24, 5, 5}, {1, 0, 0}, {same}},
       {"TrapChannelWindow", 0, {2, 24, 0, 5, 5}, {0, 0, 0}, {Range(4, 999.99f, 6, 2)}},
       {"TrapChannelWindow", 0, {12, 24, 24, 5, 5}, {0, 0, 0}, {Range(0.00001f, 1, 6, 5)}},
   };
@@ -219,6 +221,66 @@ TEST(HeadFlowPointEditor, ChecksAndFinish) {
   EXPECT_EQ(lines[1], "--- --------- ---------");
   EXPECT_EQ(lines[2], "1   0.00      = 0.00     ");
   EXPECT_EQ(TableLines(2, s.table.data(), UNIT_IN, UNIT_AFD), std::vector<std::string>{"FEL 0015: Ogiltig tabell"});
+}
+
+}  // namespace
+
+namespace {
+
+// What a dialog accepts, a flow calculator built from the stored setting accepts too,
+// through the report engine's conversion and the simulator's.
+TEST(DeviceDialogs, WhatTheDialogsAcceptTheEquationsAccept) {
+  struct Case {
+    const char* dialog;
+    int kind;
+    std::vector<double> values;
+    std::vector<int> units;
+  } cases[] = {
+      {"WeirCrestWindow", 1, {1.0}, {0}},
+      {"WeirCrestWindow", 2, {960.0}, {0}},
+      {"WeirCrestWindow", 3, {2.54}, {1}},
+      {"WeirCrestWindow", 1, {2438.4}, {1}},
+      {"VNotchWindow", -1, {22.5}, {}},
+      {"VNotchWindow", -1, {120.0}, {}},
+      {"CompoundVNotchWindow", -1, {22.5, 120, 120}, {}},
+      {"CompoundVNotchWindow", -1, {120, 0.01, 0.01}, {}},
+      {"NozzleWindow", -1, {2.0}, {}},
+      {"NozzleWindow", -1, {36.0}, {}},
+      {"PowerEquationWindow", -1, {999.999, 9.99, -999.999, 1.0}, {3, 15}},
+      {"CircularPipeWindow", 0, {4.0, 0.00001, 0.001}, {0}},
+      {"CircularPipeWindow", 0, {609.6, 1.0, 0.75}, {1}},
+      {"CircularPipeWindow", 1, {10.16, 0, 0}, {1}},
+      {"RectChannelWindow", 1, {4.0, 0, 0.00001, 0.001}, {0, 0}},
+      {"RectChannelWindow", 2, {2540, 0, 1, 0.75}, {1, 0}},
+      {"RectChannelWindow", 3, {999.99, 4.0, 0, 0}, {0, 0}},
+      {"RectChannelWindow", 4, {10.16, 2540, 0, 0}, {1, 1}},
+      {"TrapChannelWindow", 0, {4.0, 999.99, 4.0, 0.00001, 0.75}, {0, 0, 0}},
+      {"TrapChannelWindow", 0, {30.48, 12, 24, 0.01, 0.013}, {1, 0, 0}},
+      {"TrapChannelWindow", 0, {2540, 10.16, 10.16, 1, 0.001}, {1, 1, 1}},
+      {"TrapChannelWindow", 1, {2540, 999.99, 2540, 0, 0}, {1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.values[0]) + " " + std::to_string(c.values[1 % c.values.size()]));
+    RecordingMessageUi messages;
+    DeviceSetting s = SimulatorStartSetting();
+    DeviceDialogValues v;
+    for (size_t i = 0; i < c.values.size(); ++i) v.values[i] = c.values[i];
+    for (size_t i = 0, u = 0; i < Spec(c.dialog).fields.size() && u < c.units.size(); ++i)
+      if (Spec(c.dialog).fields[i].unitChild) v.unitIndex[i] = c.units[u++];
+    PrimaryDeviceRef ref = s.Ref();
+    if (StoreDeviceDialog(Spec(c.dialog), c.kind, ref, v) != 0) continue;  // refused: nothing to build
+
+    FlowCalculator simulator;
+    EXPECT_EQ(BuildSimulatorCalculator(simulator, ref), FLOW_CREATE_OK);
+    float p[6], out[6];
+    uint16_t u[6];
+    for (int i = 0; i < 6; ++i) p[i] = s.params[i], u[i] = uint16_t(s.units[i]);
+    ConvertDeviceParameters(s.type, p, u, out, uint16_t(s.tableHeadUnits), uint16_t(s.tableFlowUnits), 1);
+    if (s.type == PD_COMPOUND_VNOTCH_WEIR) out[3] = p[3] == 0.0f ? 1.0f : 0.0f;
+    FlowCalculator report;
+    EXPECT_EQ(report.Create(s.type, out[0], out[1], out[2], out[3], out[4], out[5], nullptr), FLOW_CREATE_OK);
+    EXPECT_TRUE(messages.shown.empty());
+  }
 }
 
 }  // namespace
