@@ -1,3 +1,10 @@
 #include "fluvian/consoles/windows/ConsoleServices.h"
 
-void BindConsoleServices(ConsoleServices&) {}
+#include "fluvian/consoles/windows/ConsoleWindows.h"
+#include "fluvian/link/windows/Rs232SetupWindow.h"
+
+void BindConsoleServices(ConsoleServices&) {
+  Connections().loggerConsole = [](LoggerType type, int carrierCheck) -> ZafWindow* {
+    return new LoggerConsoleWindow(type, carrierCheck);
+  };
+}
