@@ -42,7 +42,8 @@ class WindowDriver {
 
   // A left click on the named child (a button, a check box).
   ::testing::AssertionResult Click(std::string_view window, std::string_view child);
-  // Makes a row the chosen one of a list or a combo box, as the user's choice does.
+  // Chooses a row as the user does: in a list a click on it and Enter (the row's code
+  // goes to its window), in a combo box the pick from its drop-down.
   ::testing::AssertionResult ChooseRow(std::string_view window, std::string_view list, int row);
   // Puts the focus in the field, clears it and types the text key by key.
   ::testing::AssertionResult Type(std::string_view window, std::string_view field, const std::string& text);

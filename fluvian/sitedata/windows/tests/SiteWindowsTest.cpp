@@ -21,6 +21,7 @@
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
+#include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
 
@@ -125,34 +126,15 @@ protected:
     ZafWindow* w = Win(window);
     return w ? w->GetObject(child) : nullptr;
   }
-  void Click(const char* window, const char* button) {
-    auto* b = dynamic_cast<ZafButton*>(Child(window, button));
-    ASSERT_TRUE(b) << window << "." << button;
-    b->Activate();
-    Drain();
-  }
+  // The user's input, through the window driver.
+  void Click(const char* window, const char* button) { ASSERT_TRUE(user_.Click(window, button)); }
   void Type(const char* window, const char* field, const std::string& text) {
-    ZafWindowObject* f = Child(window, field);
-    ASSERT_TRUE(f) << window << "." << field;
-    f->SetText(text);
+    ASSERT_TRUE(user_.Type(window, field, text));
   }
-  // Enter on a list row: the row's code, with the row, to its window.
   void ChooseRow(const char* window, const char* listName, int row) {
-    auto* list = dynamic_cast<ZafVtList*>(Child(window, listName));
-    ASSERT_TRUE(list);
-    ASSERT_LT(row, list->Count());
-    list->SetCurrentIndex(row);
-    ZafEventStruct e = ZafEvent(list->Row(row)->Value(), list->Row(row));
-    e.target = Win(window)->Serial();
-    zafEventManager->Put(e);
-    Drain();
+    ASSERT_TRUE(user_.ChooseRow(window, listName, row));
   }
-  void Key(const char* window, int key) {
-    ZafEventStruct e = ZafEvent(E_KEY);
-    e.key = key;
-    Win(window)->Event(e);
-    Drain();
-  }
+  void Esc(const char* window) { ASSERT_TRUE(user_.PressKey(window, "", Qt::Key_Escape)); }
   std::vector<std::string> Rows(const char* window, const char* listName) {
     std::vector<std::string> out;
     auto* list = dynamic_cast<ZafVtList*>(Child(window, listName));
@@ -176,6 +158,7 @@ protected:
   std::string data_;
   MainWindow* main_ = nullptr;
   ZafScriptedChooser chooser_;
+  testsupport::WindowDriver user_;
   std::vector<std::string> calls;
 };
 
@@ -206,7 +189,7 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(782)});
   ASSERT_TRUE(Win("DATA_DIR_WIN"));
-  Key("DATA_DIR_WIN", VK_ESCAPE);
+  Esc("DATA_DIR_WIN");
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
 }
 
@@ -343,7 +326,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
 
   // Esc leaves the browser and the main window takes back its database mode.
   UseSiteDatabase = 1;
-  Key("RP_SITE_DIR_WIN", VK_ESCAPE);
+  Esc("RP_SITE_DIR_WIN");
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(UseSiteDatabase, 0);
 }
@@ -411,7 +394,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   Said();
   chooser_.Accept(first);
   Menu(10032);
-  Key("MERGE_NAME_WIN", VK_ESCAPE);
+  Esc("MERGE_NAME_WIN");
   EXPECT_FALSE(Win("MERGE_NAME_WIN"));
   EXPECT_TRUE(Said().empty());
   testsupport::WriteFile(dirs_.Path("junk"), "junk");
