@@ -72,6 +72,8 @@ TEST_F(WindowDriverTest, ClicksTypesChoosesAndPressesKeysByName) {
   EXPECT_EQ(driver.Child("DRIVE_WIN", "NAME_FIELD")->Text(), "Q6A 12");
 
   window->codes.clear();
+  EXPECT_TRUE(driver.SelectRow("DRIVE_WIN", "ROW_LIST", 1));
+  EXPECT_TRUE(window->codes.empty());
   EXPECT_TRUE(driver.ChooseRow("DRIVE_WIN", "ROW_LIST", 1));
   EXPECT_EQ(driver.Get<ZafVtList>("DRIVE_WIN", "ROW_LIST")->SelectedIndexes(), std::vector<int>{1});
   EXPECT_EQ(window->codes, std::vector<int>{10050});

@@ -126,15 +126,13 @@ protected:
     ZafWindow* w = Win(window);
     return w ? w->GetObject(child) : nullptr;
   }
-  // The user's input, through the window driver.
-  void Click(const char* window, const char* button) { ASSERT_TRUE(user_.Click(window, button)); }
+  void Click(const char* window, const char* button) { EXPECT_TRUE(driver_.Click(window, button)); }
   void Type(const char* window, const char* field, const std::string& text) {
-    ASSERT_TRUE(user_.Type(window, field, text));
+    EXPECT_TRUE(driver_.Type(window, field, text));
   }
-  void ChooseRow(const char* window, const char* listName, int row) {
-    ASSERT_TRUE(user_.ChooseRow(window, listName, row));
-  }
-  void Esc(const char* window) { ASSERT_TRUE(user_.PressKey(window, "", Qt::Key_Escape)); }
+  // A row chosen: a click on it and Enter.
+  void ChooseRow(const char* window, const char* list, int row) { EXPECT_TRUE(driver_.ChooseRow(window, list, row)); }
+  void Key(const char* window, int qtKey) { EXPECT_TRUE(driver_.PressKey(window, "", qtKey)); }
   std::vector<std::string> Rows(const char* window, const char* listName) {
     std::vector<std::string> out;
     auto* list = dynamic_cast<ZafVtList*>(Child(window, listName));
@@ -158,7 +156,7 @@ protected:
   std::string data_;
   MainWindow* main_ = nullptr;
   ZafScriptedChooser chooser_;
-  testsupport::WindowDriver user_;
+  testsupport::WindowDriver driver_;
   std::vector<std::string> calls;
 };
 
@@ -189,7 +187,7 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(782)});
   ASSERT_TRUE(Win("DATA_DIR_WIN"));
-  Esc("DATA_DIR_WIN");
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
 }
 
@@ -215,10 +213,10 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_EQ(current, data_);
 
   // Removing the current directory leaves it shown and current.
-  auto* list = dynamic_cast<ZafVtList*>(Child("DATA_DIR_WIN", "DATA_DIR_LIST"));
   int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
   ASSERT_LT(at, int(known.size()));
-  list->SetCurrentIndex(at);
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
+  EXPECT_TRUE(driver_.SelectRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
   Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
   EXPECT_EQ(IsKnownDataDir(data_), 0);
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), GetKnownDataDirs());
@@ -326,7 +324,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
 
   // Esc leaves the browser and the main window takes back its database mode.
   UseSiteDatabase = 1;
-  Esc("RP_SITE_DIR_WIN");
+  Key("RP_SITE_DIR_WIN", Qt::Key_Escape);
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(UseSiteDatabase, 0);
 }
@@ -394,7 +392,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   Said();
   chooser_.Accept(first);
   Menu(10032);
-  Esc("MERGE_NAME_WIN");
+  Key("MERGE_NAME_WIN", Qt::Key_Escape);
   EXPECT_FALSE(Win("MERGE_NAME_WIN"));
   EXPECT_TRUE(Said().empty());
   testsupport::WriteFile(dirs_.Path("junk"), "junk");
