@@ -324,6 +324,26 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   EXPECT_EQ(zafWindowManager->First(), main_);
 }
 
+TEST_F(SiteWindows, SiteWindowKeysWithTheExtendedKeyboard) {
+  Download(data_ + "/0520.123", 10, 0);
+  Menu(10024);
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
+  ASSERT_TRUE(Win("SITE_MAIN_WIN"));
+  Said();
+  LaptopKeysActive = true;
+  UseSiteDatabase = 0;
+  Key("SITE_MAIN_WIN", Qt::Key_F4);
+  EXPECT_EQ(Child("SITE_MAIN_WIN", "SITE_MAIN_INFO")->Text(), "POWER ON\n");
+  Key("SITE_MAIN_WIN", Qt::Key_F11);
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(641)});
+  Key("SITE_MAIN_WIN", Qt::Key_F10);
+  EXPECT_EQ(calls, std::vector<std::string>{"table " + data_ + "/0520.123"});
+  Key("SITE_MAIN_WIN", Qt::Key_Escape);
+  EXPECT_FALSE(Win("SITE_MAIN_WIN"));
+  EXPECT_TRUE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_TRUE(Said().empty());
+}
+
 TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   Download(data_ + "/0520.123", 10, 0);
   Download(data_ + "/0521.123", 11, 0);
