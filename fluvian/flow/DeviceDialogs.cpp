@@ -22,6 +22,7 @@ constexpr int kInCm[] = {UNIT_IN, UNIT_CM};
 constexpr int kLevel[] = {UNIT_IN, UNIT_CM, UNIT_FT, UNIT_M};
 constexpr int kFlow[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 
+// clang-format off
 using R = DeviceRange;
 constexpr R kNoRange{};
 constexpr R kAngle{22.5f, 120.0f};
@@ -161,7 +162,6 @@ constexpr DeviceField kTrapFields[] = {
 
 using O = DeviceCheckOrder;
 using M = DeviceSizeMatch;
-// clang-format off
 constexpr DeviceDialogSpec kSpecs[] = {
   {"WeirCrestWindow", "RP_WEIR_CIPO_WIN", kCrestKinds, kCrestFields, O::All, "RP_WEIR_CIPO_STATUS",
    nullptr, -1, -1, 0, M::Exact, false},
@@ -202,6 +202,19 @@ int UnitCodeOf(const DeviceField& f, int unitIndex) {
   std::span<const int> codes = DeviceUnitCodes(f.units);
   if (codes.empty()) return f.fixedUnit;
   return codes[unitIndex >= 0 && unitIndex < int(codes.size()) ? size_t(unitIndex) : 0];
+}
+
+// Equal in inches, or equal in feet as the 32-bit values the trapezoid's equation
+// compares (converted as the report engine and as the simulator convert them), so that
+// no pair the dialog accepts is refused by the equation.
+bool SameWidth(float a, int ua, float b, int ub) {
+  const auto from = [](int u) { return uint16_t(u); };
+  if (ConvertMeasure(double(a), from(ua), UNIT_IN) == ConvertMeasure(double(b), from(ub), UNIT_IN)) return true;
+  if (static_cast<float>(ConvertMeasure(double(a), from(ua), UNIT_FT)) ==
+      static_cast<float>(ConvertMeasure(double(b), from(ub), UNIT_FT)))
+    return true;
+  return static_cast<float>(ConvertUnits(double(a), from(ua), UNIT_FT)) ==
+         static_cast<float>(ConvertUnits(double(b), from(ub), UNIT_FT));
 }
 
 bool IsLengthUnit(int code) { return code == UNIT_FT || code == UNIT_M || code == UNIT_MM; }
@@ -280,9 +293,7 @@ int DeviceUnitIndex(DeviceUnits units, int code) {
   return codes.empty() ? -1 : 0;
 }
 
-std::string DeviceSizeText(const DeviceSizeChoice& choice) {
-  return choice.text ? choice.text : LangText(choice.slot);
-}
+std::string DeviceSizeText(const DeviceSizeChoice& choice) { return choice.text ? choice.text : LangText(choice.slot); }
 
 PrimaryDeviceRef RestrictDeviceRef(const PrimaryDeviceRef& ref, std::span<const DeviceArg> args) {
   PrimaryDeviceRef out;
@@ -366,18 +377,13 @@ int StoreDeviceDialog(const DeviceDialogSpec& spec, int kind, const PrimaryDevic
     if (f.param < 0) continue;  // a unit list alone is never refused
     const float v = static_cast<float>(values.values[i]);
     stored[i] = v;
-    bool ok = values.readable[i];
-    if (!(f.flags & FIELD_NOT_CHECKED)) {
-      const DeviceRange& r = RangeOf(f, values.unitIndex[i]);
-      ok = ok && InRange(v, r);
-      if (!ok) ShowRangeError(r.minimum, r.maximum, r.width, r.precision);
-    }
+    const DeviceRange& r = RangeOf(f, values.unitIndex[i]);
+    bool ok = values.readable[i] && InRange(v, r);
+    if (!ok) ShowRangeError(r.minimum, r.maximum, r.width, r.precision);
     if (ok && (f.flags & FIELD_DIFFERS_FROM_PREV) && previous >= 0) {
       const DeviceField& pf = spec.fields[size_t(previous)];
-      const double a = ConvertMeasure(double(stored[previous]),
-                                      uint16_t(UnitCodeOf(pf, values.unitIndex[previous])), UNIT_IN);
-      const double b = ConvertMeasure(double(v), uint16_t(UnitCodeOf(f, values.unitIndex[i])), UNIT_IN);
-      if (a == b) {
+      if (SameWidth(stored[previous], UnitCodeOf(pf, values.unitIndex[previous]), v,
+                    UnitCodeOf(f, values.unitIndex[i]))) {
         ShowErrorMessage(kErrorSameWidths, true);
         ok = false;
       }
@@ -404,8 +410,10 @@ int StoreDeviceDialog(const DeviceDialogSpec& spec, int kind, const PrimaryDevic
     if (f.param >= 0) put(ref.params[f.param], stored[i]);
     if (f.flags & FIELD_COPY_TO_P6) put(ref.params[5], stored[i]);
     if (f.unitSlot >= 0 && code) putUnit(ref.units[f.unitSlot], code);
-    if (f.flags & FIELD_LEVEL_FACTOR) put(ref.params[4], static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(code))));
-    if (f.flags & FIELD_FLOW_FACTOR) put(ref.params[5], static_cast<float>(ConvertUnits(1.0, uint16_t(code), UNIT_CFS)));
+    if (f.flags & FIELD_LEVEL_FACTOR)
+      put(ref.params[4], static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(code))));
+    if (f.flags & FIELD_FLOW_FACTOR)
+      put(ref.params[5], static_cast<float>(ConvertUnits(1.0, uint16_t(code), UNIT_CFS)));
   }
   // A size list keeps a stored size it does not hold until the user picks one.
   if (spec.sizeParam >= 0 && values.sizeIndex >= 0 && values.sizeIndex < int(k->sizes.size())) {

@@ -1,13 +1,13 @@
-#include "fluvian/flow/DeviceDialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fluvian/flow/DeviceDialogs.h"
 #include "fluvian/flow/DeviceSetting.h"
 #include "fluvian/flow/HeadFlowTable.h"
+#include "fluvian/flow/tests/ReportCalculator.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
 #include "fluvian/sitedata/Units.h"
@@ -62,7 +62,11 @@ TEST(DeviceDialogs, RangesAndTheirMessages) {
       {"CircularPipeWindow", 0, {4.0, 0.00001, 0.001}, {0}, {}},
       {"CircularPipeWindow", 0, {609.6, 1.0, 0.75}, {1}, {}},
       {"CircularPipeWindow", 0, {240.01, 0.1, 0.1}, {0}, {Range(4, 240, 6, 2)}},
-      {"CircularPipeWindow", 0, {2, 2, 1}, {0}, {Range(4, 240, 6, 2), Range(0.00001f, 1, 6, 5), Range(0.001f, 0.75f, 6, 4)}},
+      {"CircularPipeWindow",
+       0,
+       {2, 2, 1},
+       {0},
+       {Range(4, 240, 6, 2), Range(0.00001f, 1, 6, 5), Range(0.001f, 0.75f, 6, 4)}},
       {"CircularPipeWindow", 1, {12, 2, 1}, {0}, {}},  // area-velocity reads no slope or roughness
       // Rectangular: a refused width ends the checks; slope and roughness both run.
       {"RectChannelWindow", 1, {2, 0, 5, 5}, {0, 0}, {Range(4, 999.99f, 6, 2)}},
@@ -72,6 +76,8 @@ TEST(DeviceDialogs, RangesAndTheirMessages) {
       // Trapezoid: at most one message; equal widths give error 61.
       {"TrapChannelWindow", 0, {30, 30, 24, 0.1, 0.1}, {1, 0, 0}, {}},
       {"TrapChannelWindow", 0, {24, 24, 0, 5, 5}, {0, 0, 0}, {same}},
+      // Not equal in inches as doubles, but equal in feet as the equation holds them.
+      {"TrapChannelWindow", 0, {30.48, 12, 24, 5, 5}, {1, 0, 0}, {same}},
       {"TrapChannelWindow", 0, {2, 24, 0, 5, 5}, {0, 0, 0}, {Range(4, 999.99f, 6, 2)}},
       {"TrapChannelWindow", 0, {12, 24, 24, 5, 5}, {0, 0, 0}, {Range(0.00001f, 1, 6, 5)}},
   };
@@ -163,10 +169,9 @@ TEST(DeviceDialogs, Opening) {
     float p1, p2;
     int index;
   } sizes[] = {
-      {"FlumeSizeWindow", 3, 1.0f, 0, 0},   {"FlumeSizeWindow", 3, 6.0f, 0, 3},
-      {"HFlumeWindow", 3, 0.4f, 0, 0},      {"HFlumeWindow", 1, 1.25f, 0, -1},
-      {"TrapFlumeWindow", -1, 45, 1, 4},    {"TrapFlumeWindow", -1, 45, 2, -1},
-      {"TrapFlumeWindow", -1, 50, 0, -1},   {"TrapFlumeWindow", -1, 60, 2, 2},
+      {"FlumeSizeWindow", 3, 1.0f, 0, 0}, {"FlumeSizeWindow", 3, 6.0f, 0, 3}, {"HFlumeWindow", 3, 0.4f, 0, 0},
+      {"HFlumeWindow", 1, 1.25f, 0, -1},  {"TrapFlumeWindow", -1, 45, 1, 4},  {"TrapFlumeWindow", -1, 45, 2, -1},
+      {"TrapFlumeWindow", -1, 50, 0, -1}, {"TrapFlumeWindow", -1, 60, 2, 2},
   };
   for (const SizeCase& c : sizes) {
     DeviceSetting t = SimulatorStartSetting();
@@ -219,6 +224,62 @@ TEST(HeadFlowPointEditor, ChecksAndFinish) {
   EXPECT_EQ(lines[1], "--- --------- ---------");
   EXPECT_EQ(lines[2], "1   0.00      = 0.00     ");
   EXPECT_EQ(TableLines(2, s.table.data(), UNIT_IN, UNIT_AFD), std::vector<std::string>{"FEL 0015: Ogiltig tabell"});
+}
+
+}  // namespace
+
+namespace {
+
+// What a dialog accepts, a flow calculator built from the stored setting accepts too,
+// through the report engine's conversion and the simulator's.
+TEST(DeviceDialogs, WhatTheDialogsAcceptTheEquationsAccept) {
+  struct Case {
+    const char* dialog;
+    int kind;
+    std::vector<double> values;
+    std::vector<int> units;
+  } cases[] = {
+      {"WeirCrestWindow", 1, {1.0}, {0}},
+      {"WeirCrestWindow", 2, {960.0}, {0}},
+      {"WeirCrestWindow", 3, {2.54}, {1}},
+      {"WeirCrestWindow", 1, {2438.4}, {1}},
+      {"VNotchWindow", -1, {22.5}, {}},
+      {"VNotchWindow", -1, {120.0}, {}},
+      {"CompoundVNotchWindow", -1, {22.5, 120, 120}, {}},
+      {"CompoundVNotchWindow", -1, {120, 0.01, 0.01}, {}},
+      {"NozzleWindow", -1, {2.0}, {}},
+      {"NozzleWindow", -1, {36.0}, {}},
+      {"PowerEquationWindow", -1, {999.999, 9.99, -999.999, 1.0}, {3, 15}},
+      {"CircularPipeWindow", 0, {4.0, 0.00001, 0.001}, {0}},
+      {"CircularPipeWindow", 0, {609.6, 1.0, 0.75}, {1}},
+      {"CircularPipeWindow", 1, {10.16, 0, 0}, {1}},
+      {"RectChannelWindow", 1, {4.0, 0, 0.00001, 0.001}, {0, 0}},
+      {"RectChannelWindow", 2, {2540, 0, 1, 0.75}, {1, 0}},
+      {"RectChannelWindow", 3, {999.99, 4.0, 0, 0}, {0, 0}},
+      {"RectChannelWindow", 4, {10.16, 2540, 0, 0}, {1, 1}},
+      {"TrapChannelWindow", 0, {4.0, 999.99, 4.0, 0.00001, 0.75}, {0, 0, 0}},
+      {"TrapChannelWindow", 0, {30.48, 12, 24, 0.01, 0.013}, {1, 0, 0}},
+      {"TrapChannelWindow", 0, {2540, 10.16, 10.16, 1, 0.001}, {1, 1, 1}},
+      {"TrapChannelWindow", 1, {2540, 999.99, 2540, 0, 0}, {1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.values[0]) + " " +
+                 std::to_string(c.values[1 % c.values.size()]));
+    RecordingMessageUi messages;
+    DeviceSetting s = SimulatorStartSetting();
+    DeviceDialogValues v;
+    for (size_t i = 0; i < c.values.size(); ++i) v.values[i] = c.values[i];
+    for (size_t i = 0, u = 0; i < Spec(c.dialog).fields.size() && u < c.units.size(); ++i)
+      if (Spec(c.dialog).fields[i].unitChild) v.unitIndex[i] = c.units[u++];
+    PrimaryDeviceRef ref = s.Ref();
+    if (StoreDeviceDialog(Spec(c.dialog), c.kind, ref, v) != 0) continue;  // refused: nothing to build
+
+    FlowCalculator simulator;
+    EXPECT_EQ(BuildSimulatorCalculator(simulator, ref), FLOW_CREATE_OK);
+    FlowCalculator report;
+    EXPECT_EQ(BuildReportCalculator(report, s), FLOW_CREATE_OK);
+    EXPECT_TRUE(messages.shown.empty());
+  }
 }
 
 }  // namespace
