@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -537,6 +536,16 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
 
 // ---- journal -----------------------------------------------------------------------
 
+namespace {
+// A name GetTempDirName() gives for `root`: beside it, its name with a number appended.
+bool IsCopyNameOf(const std::string& temp, const std::string& root) {
+  if (platform::DirectoryOfPath(temp) != platform::DirectoryOfPath(root)) return false;
+  std::string name = platform::FileNameOfPath(temp), own = platform::FileNameOfPath(root);
+  if (name.size() <= own.size() || name.compare(0, own.size(), own) != 0) return false;
+  return std::all_of(name.begin() + long(own.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
 std::string GetJournalFileName() { return MainProgramFile("ReorganizerJournal.dat"); }
 
 // Each entry is its three paths, each ended by a NUL (no path holds one).
@@ -559,7 +568,8 @@ bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
     reason = "the journal is damaged";
     return false;
   }
-  for (size_t i = 0; i < fields.size(); i += 3) entries.push_back(JournalEntry{fields[i], fields[i + 1], fields[i + 2]});
+  for (size_t i = 0; i < fields.size(); i += 3)
+    entries.push_back(JournalEntry{fields[i], fields[i + 1], fields[i + 2]});
   return true;
 }
 
@@ -593,7 +603,8 @@ bool CReorgEngine::JournalSet(const JournalEntry& entry) {
   std::vector<JournalEntry> entries;
   std::string reason;
   if (ReadJournal(entries, reason)) {
-    auto same = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.root == entry.root; });
+    auto same =
+        std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.root == entry.root; });
     if (same != entries.end())
       *same = entry;
     else
@@ -644,8 +655,11 @@ int CReorgEngine::RepairInterrupted() {
                           e.root.c_str(), e.backup.c_str(), e.root.c_str()));
       did = true;
     }
-    // What remains at the copy's name is this program's own unfinished copy.
-    if (!e.temp.empty() && e.temp != e.root && IsDir(e.temp)) {
+    // What remains at the copy's name is this program's own unfinished copy; a journal
+    // naming anything else is damaged and removes nothing.
+    if (!e.temp.empty() && IsDir(e.temp) && !IsCopyNameOf(e.temp, e.root)) {
+      log_.Error(Format("%s is not a copy of %s; it is left in place", e.temp.c_str(), e.root.c_str()));
+    } else if (!e.temp.empty() && IsDir(e.temp)) {
       std::error_code ec;
       std::filesystem::remove_all(e.temp, ec);
       if (ec) {

@@ -1,7 +1,8 @@
 #pragma once
 // The event log of a reorganization: "ReorganizerLog.txt" in the main program's
-// directory (the previous run's log kept as "ReorganizerLog.txt.old"), one time-stamped line per step at the levels ERRO, WARN and INFO, with the
-// errors and warnings counted for the completion page.
+// directory (the previous run's log kept as "ReorganizerLog.txt.old"), one time-stamped
+// line per step at the levels ERRO, WARN and INFO, with the errors and warnings counted
+// for the completion page.
 //
 // One thread at a time writes: the wizard before and after a relocation, the worker
 // during it. The counts are atomic only so that the GUI may read them at any time.

@@ -121,9 +121,8 @@ std::string ChannelTypeName(int type) {
 
 std::string FlowLinkUnit(int code) { return code >= 0 && code <= 52 ? kFlowLinkUnits[code] : ""; }
 
-bool CSiteFile::SaveOutput(const std::string& output,
-                           bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool), const BlockFlags& flags,
-                           bool siteNameLine) {
+bool CSiteFile::SaveOutput(const std::string& output, bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool),
+                           const BlockFlags& flags, bool siteNameLine) {
   errorReason_.clear();
   // An output is never its own input: a name that reaches the site file is refused before
   // anything is truncated.

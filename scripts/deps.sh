@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the suite needs to build, run and test, when missing.
+#   deps.sh                  what the build and the tests need
+#   deps.sh virtual-display  also the virtual X server and the VNC server that run.sh
+#                            uses on a machine without a display
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
@@ -7,6 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   lrzsz socat poppler-utils libxml2-utils dbus dbus-bin libglib2.0-bin fonts-dejavu-core
 )
+for extra in "$@"; do
+  case "$extra" in
+    virtual-display) packages+=(xvfb x11vnc xauth) ;;
+    *) echo "deps.sh: unknown group: $extra" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

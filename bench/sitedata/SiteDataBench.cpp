@@ -1,80 +1,52 @@
 // A year of one-minute data on 12 channels with status bytes (about 32 MB): load and
-// validate, save, and the merge of two such files, each beside a plain read or write of
-// the same bytes.
+// validate, save, and the merge of two such files, each beside the plain file work it
+// cannot avoid. Every pair runs in the same directory, once on the disk ($TMPDIR) and
+// once on a memory file system (/dev/shm), where flushing to disk costs nothing and the
+// program's own work shows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "fluvian/shell/Messages.h"
+#include "bench/sitedata/SiteDataFixture.h"
 #include "fluvian/sitedata/Merge.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "platform/system/Files.h"
 
 namespace {
 
-constexpr uint32_t kPoints = 525600;
-constexpr int kChannels = 12;
-
-struct SilentUi : MessageUi {
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
-
 struct Files {
-  std::string dir, a, b, db;
-  Files() {
+  std::string dir, a, b, db, copy;
+  std::vector<ChannelSize> layout;
+  explicit Files(const std::string& base) {
     static SilentUi ui;
     SetMessageUi(&ui);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/sitebench.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data());
+    dir = MakeBenchDir(base);
     a = dir + "/1234.000";
     b = dir + "/download.abc";
     db = dir + "/db.000";
-    Write(a, ChannelTime{1, 1, 2003, 0, 0});
-    // The second file starts half a year later, on the same one-minute grid.
-    Write(b, ChannelTimeFromTicks(ChannelTimeTicks(ChannelTime{1, 1, 2003, 0, 0}) + 262800LL * kTicksPerMinute));
+    copy = dir + "/copy";
+    if (!WriteYearFile(a, kBenchStart) || !WriteYearFile(b, kBenchSecondStart)) std::abort();
+    layout = ChannelLayout(a);
   }
   ~Files() {
-    for (const auto& p : {a, b, db, dir + "/copy"}) std::remove(p.c_str());
+    for (const auto& p : {a, b, db, copy}) std::remove(p.c_str());
     rmdir(dir.c_str());
-  }
-  static void Write(const std::string& path, ChannelTime start) {
-    SiteFile f;
-    f.SetSiteStrings(SiteStrings{"1234", "Bench", true, true});
-    TraceList trace;
-    trace.Add("ABC12345678");
-    f.SetTrace(trace);
-    ChannelList list;
-    for (int c = 0; c < kChannels; ++c) {
-      ChannelRecord r;
-      r.channelType = static_cast<uint16_t>(c + 1);
-      r.unitCode = 7;
-      r.logInterval = 1;
-      r.pointCount = kPoints;
-      r.start = start;
-      r.end = ChannelTimeFromTicks(ChannelTimeTicks(start) + int64_t(kPoints - 1) * kTicksPerMinute);
-      r.hasStatus = 1;
-      r.values.resize(kPoints);
-      r.status.assign(kPoints, 0);
-      for (uint32_t i = 0; i < kPoints; ++i) r.values[i] = float(i % 1000) * 0.01f + c;
-      list.Add(std::move(r));
-    }
-    f.SetChannels(list);
-    if (!f.Save(path)) std::abort();
   }
 };
 
-Files& TheFiles() {
-  static Files files;
-  return files;
+Files& On(bool memory) {
+  static std::unique_ptr<Files> disk, shm;
+  auto& f = memory ? shm : disk;
+  if (!f) {
+    const char* tmp = std::getenv("TMPDIR");
+    f = std::make_unique<Files>(memory ? std::string("/dev/shm") : std::string(tmp && *tmp ? tmp : "/tmp"));
+  }
+  return *f;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -83,67 +55,67 @@ std::string ReadAll(const std::string& path) {
   return out;
 }
 
-void PlainRead(benchmark::State& state) {
-  auto& f = TheFiles();
+// The bytes of the file read into freshly allocated buffers of the sizes a load builds
+// (one value array and one status array per channel): what any load must pay.
+void PlainRead(benchmark::State& state, bool memory) {
+  auto& f = On(memory);
   for (auto _ : state) {
-    FILE* in = std::fopen(f.a.c_str(), "rb");
-    std::fseek(in, 0, SEEK_END);
-    std::string buf(static_cast<size_t>(std::ftell(in)), '\0');
-    std::fseek(in, 0, SEEK_SET);
-    benchmark::DoNotOptimize(std::fread(buf.data(), 1, buf.size(), in));
-    std::fclose(in);
-    state.SetBytesProcessed(state.bytes_processed() + int64_t(buf.size()));
+    if (!ReadIntoChannelBuffers(f.a, f.layout)) state.SkipWithError("read failed");
   }
 }
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainRead, disk, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainRead, shm, true)->Unit(benchmark::kMillisecond);
 
-void LoadAndValidate(benchmark::State& state) {
-  auto& f = TheFiles();
+void LoadAndValidate(benchmark::State& state, bool memory) {
+  auto& f = On(memory);
   for (auto _ : state) {
     SiteFile s;
     if (!s.Load(f.a)) state.SkipWithError("load failed");
   }
 }
-BENCHMARK(LoadAndValidate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAndValidate, disk, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAndValidate, shm, true)->Unit(benchmark::kMillisecond);
 
-void PlainWrite(benchmark::State& state) {
-  auto& f = TheFiles();
+void PlainWrite(benchmark::State& state, bool memory) {
+  auto& f = On(memory);
   std::string bytes = ReadAll(f.a);
   for (auto _ : state) {
-    if (!platform::WriteFileAtomic(f.dir + "/copy", bytes)) state.SkipWithError("write failed");
+    if (!platform::WriteFileAtomic(f.copy, bytes)) state.SkipWithError("write failed");
   }
 }
-BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainWrite, disk, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainWrite, shm, true)->Unit(benchmark::kMillisecond);
 
-void Save(benchmark::State& state) {
-  auto& f = TheFiles();
+void Save(benchmark::State& state, bool memory) {
+  auto& f = On(memory);
   SiteFile s;
   s.Load(f.a);
   for (auto _ : state) {
-    if (!s.Save(f.dir + "/copy")) state.SkipWithError("save failed");
+    if (!s.Save(f.copy)) state.SkipWithError("save failed");
   }
 }
-BENCHMARK(Save)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, disk, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, shm, true)->Unit(benchmark::kMillisecond);
 
 // The file input and output a merge cannot avoid: read both files, write the result.
-void PlainMergeIo(benchmark::State& state) {
-  auto& f = TheFiles();
+void PlainMergeIo(benchmark::State& state, bool memory) {
+  auto& f = On(memory);
   std::string a = ReadAll(f.a);
-  SiteFile merged;
   platform::WriteFileAtomic(f.db, a);
   MergeFiles(f.b, f.db);
   size_t resultSize = ReadAll(f.db).size();
   for (auto _ : state) {
     std::string x = ReadAll(f.a), y = ReadAll(f.b);
     std::string out(resultSize, '\0');
-    if (!platform::WriteFileAtomic(f.dir + "/copy", out)) state.SkipWithError("write failed");
+    if (!platform::WriteFileAtomic(f.copy, out)) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(x.size() + y.size());
   }
 }
-BENCHMARK(PlainMergeIo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainMergeIo, disk, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainMergeIo, shm, true)->Unit(benchmark::kMillisecond);
 
-void MergeTwoFiles(benchmark::State& state) {
-  auto& f = TheFiles();
+void MergeTwoFiles(benchmark::State& state, bool memory) {
+  auto& f = On(memory);
   std::string a = ReadAll(f.a);
   for (auto _ : state) {
     state.PauseTiming();
@@ -152,6 +124,7 @@ void MergeTwoFiles(benchmark::State& state) {
     if (!MergeFiles(f.b, f.db)) state.SkipWithError("merge failed");
   }
 }
-BENCHMARK(MergeTwoFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MergeTwoFiles, disk, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MergeTwoFiles, shm, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

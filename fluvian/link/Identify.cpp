@@ -10,15 +10,15 @@
 
 namespace {
 
-// Tested in this order: a model text that holds several names is the first one found.
-struct ModelName {
-  const char* text;
-  LoggerType type;
-};
-constexpr ModelName kModelNames[] = {
-    {"Q9A", LOGGER_Q9A}, {"Q6A", LOGGER_Q6A}, {"Q5A", LOGGER_Q5A}, {"Q4A", LOGGER_Q4A}, {"Q3A", LOGGER_Q3A},
-    {"Q2A", LOGGER_Q2A}, {"Q1D", LOGGER_Q1D}, {"Q1A", LOGGER_Q1A}, {"Q2B", LOGGER_Q2B},
-};
+// The model whose name occurs in a "?WHO" model field; a text that holds several names
+// gives the one that identification tests first.
+const InstrumentModel* ModelNamedIn(const std::string& text) {
+  const InstrumentModel* found = nullptr;
+  for (const InstrumentModel& m : InstrumentModels())
+    if (m.whoOrder > 0 && text.find(m.name) != std::string::npos && (!found || m.whoOrder < found->whoOrder))
+      found = &m;
+  return found;
+}
 
 int IdentifyPdx(const char* command, bool checkLine, const char* model) {
   if (!CurrentLink) return 1;
@@ -45,11 +45,9 @@ int IdentifyLogger(LoggerType& type) {
       IoLogResult("Failed to parse response for logger type", rc);
       return rc;
     }
-    for (const ModelName& m : kModelNames) {
-      if (field.Text().find(m.text) != std::string::npos) {
-        type = m.type;
-        return 0;
-      }
+    if (const InstrumentModel* m = ModelNamedIn(field.Text())) {
+      type = m->code;
+      return 0;
     }
     IoLogText("Cannot recognize logger type");
   }

@@ -123,8 +123,8 @@ const ItemEditor* FindItemEditor(int event, int modelCode, bool remoteHost) {
   return nullptr;
 }
 
-PrimaryDevicePointers PrimaryDeviceOf(ProgramImage& image) {
-  PrimaryDevicePointers p;
+PrimaryDeviceRef PrimaryDeviceRefOf(ProgramImage& image) {
+  PrimaryDeviceRef p;
   p.type = &image.PrimaryDev;
   for (int k = 0; k < 6; ++k) {
     p.params[k] = &image.Args[k];
@@ -169,7 +169,7 @@ std::vector<ItemArgument> ResolveItemArguments(const ItemEditor& editor, Program
         r.value = InModels(a.models, modelCode) ? 1 : 0;
         break;
       case ItemArgKind::PrimaryDevice:
-        r.device = PrimaryDeviceOf(image);
+        r.device = PrimaryDeviceRefOf(image);
         break;
       case ItemArgKind::DeviceMask:
         break;

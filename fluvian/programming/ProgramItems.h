@@ -5,21 +5,12 @@
 // themselves from the resolved arguments; this table is the only place that says which
 // window edits which fields.
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <vector>
 
+#include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/programming/ProgramImage.h"
-
-// A set of model codes 0..8 (LoggerType).
-using ModelSet = uint16_t;
-constexpr ModelSet Models(std::initializer_list<int> codes) {
-  ModelSet s = 0;
-  for (int c : codes) s = ModelSet(s | (1u << c));
-  return s;
-}
-constexpr ModelSet kAllModels = 0x1FF;
-constexpr bool InModels(ModelSet s, int model) { return model >= 0 && model <= 8 && (s >> model) & 1; }
+#include "fluvian/shell/InstrumentModels.h"
 
 // One entry of the setting list: its language text, the event it sends, the models that offer it.
 struct SettingItem {
@@ -59,25 +50,13 @@ struct ItemEditor {
   std::span<const ItemArg> args;
 };
 
-// The 17 pointers through which the primary-device windows edit a device setting in
-// place: type, six parameter/unit pairs, table units, point count, 100 heads then 100 flows.
-struct PrimaryDevicePointers {
-  int32_t* type = nullptr;
-  float* params[6] = {};
-  int32_t* units[6] = {};
-  int32_t* tableHeadUnits = nullptr;
-  int32_t* tableFlowUnits = nullptr;
-  int16_t* tablePoints = nullptr;
-  float* table = nullptr;
-};
-
 struct ItemArgument {
   ItemArgKind kind = ItemArgKind::Constant;
   void* field = nullptr;                        // Field
   const FieldDescriptor* descriptor = nullptr;  // Field and Value
   int32_t value = 0;                            // Value, ModelCode, Constant, ModelIn
   int16_t* resetNeeded = nullptr;               // ResetFlag
-  PrimaryDevicePointers device;                 // PrimaryDevice
+  PrimaryDeviceRef device;                      // PrimaryDevice
 };
 
 std::span<const ItemEditor> ItemEditorTable();
@@ -87,4 +66,5 @@ const ItemEditor* FindItemEditor(int event, int modelCode, bool remoteHost);
 // The constructor arguments of an item window, in order, over the host's image.
 std::vector<ItemArgument> ResolveItemArguments(const ItemEditor& editor, ProgramImage& image, int modelCode,
                                                int16_t* resetNeeded);
-PrimaryDevicePointers PrimaryDeviceOf(ProgramImage& image);
+// The primary device of a program image, for the chooser and the device windows.
+PrimaryDeviceRef PrimaryDeviceRefOf(ProgramImage& image);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 
 namespace {
@@ -126,58 +127,43 @@ struct LogRow {
   int32_t unit;
 };
 
-void LoggedChannels(Listing& out, const ProgramImage& p, int model) {
+// The fields behind one logged-channel row. The level rows take the level unit, not the
+// level channel's entry of LogUnits.
+LogRow LoggedRowOf(LoggedRow row, const ProgramImage& p) {
   const std::string level = T(176), velocity = T(144);
-  const LogRow rain{T(149), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
-  const LogRow temperature{T(148), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
-  const LogRow ph{T(150), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
-  // The level rows take the level unit, not the level channel's entry of LogUnits.
-  const LogRow levelRow{level, p.LogInterval[3], p.Enabled[3], p.LevelUnits};
-  const LogRow level1{level + " 1", p.LogInterval[3], p.Enabled[3], p.LevelUnits};
-  const LogRow level2{level + " 2", p.DataLogInterval2[0], p.DataLogEnable2[0], p.DataLogUnits2[0]};
-  const LogRow level3{level + " 3", p.DataLogInterval2[2], p.DataLogEnable2[2], p.DataLogUnits2[2]};
-  const LogRow velocityRow{velocity, p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
-  const LogRow velocity1{velocity + " 1", p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
-  const LogRow velocity2{velocity + " 2", p.DataLogInterval2[1], p.DataLogEnable2[1], p.DataLogUnits2[1]};
-  const LogRow velocity3{velocity + " 3", p.DataLogInterval2[3], p.DataLogEnable2[3], p.DataLogUnits2[3]};
-  std::vector<LogRow> channels;
-  const int channelSlots[7] = {151, 152, 153, 165, 166, 167, 168};
-  for (int c = 0; c < 7; ++c)
-    channels.push_back({T(channelSlots[c]), p.LogInterval[5 + c], p.Enabled[5 + c], p.LogUnits[5 + c]});
-
-  std::vector<LogRow> rows;
-  switch (model) {
-    case 1:
-    case 2:
-    case 3:
-      rows = {levelRow, velocityRow};
-      break;
-    case 4:
-      rows = {rain, temperature, ph, level1, level2, velocity1, velocity2};
-      break;
-    case 5:
-      rows = {rain, temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3};
-      break;
-    case 6:
-      rows = {temperature, ph, level1, level2, level3, velocity1, velocity2, velocity3};
-      break;
-    case 7:
-      rows = {rain, temperature, ph, levelRow, velocityRow};
-      rows.insert(rows.end(), channels.begin(), channels.end());
-      break;
-    case 8:
-      rows = {rain, temperature, ph};
-      rows.insert(rows.end(), channels.begin(), channels.end());
-      break;
-    default:
-      break;
+  switch (row) {
+    case LoggedRow::Rain: return {T(149), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
+    case LoggedRow::Temperature: return {T(148), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
+    case LoggedRow::Ph: return {T(150), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
+    case LoggedRow::Level: return {level, p.LogInterval[3], p.Enabled[3], p.LevelUnits};
+    case LoggedRow::Level1: return {level + " 1", p.LogInterval[3], p.Enabled[3], p.LevelUnits};
+    case LoggedRow::Level2: return {level + " 2", p.DataLogInterval2[0], p.DataLogEnable2[0], p.DataLogUnits2[0]};
+    case LoggedRow::Level3: return {level + " 3", p.DataLogInterval2[2], p.DataLogEnable2[2], p.DataLogUnits2[2]};
+    case LoggedRow::Velocity: return {velocity, p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
+    case LoggedRow::Velocity1: return {velocity + " 1", p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
+    case LoggedRow::Velocity2:
+      return {velocity + " 2", p.DataLogInterval2[1], p.DataLogEnable2[1], p.DataLogUnits2[1]};
+    case LoggedRow::Velocity3:
+      return {velocity + " 3", p.DataLogInterval2[3], p.DataLogEnable2[3], p.DataLogUnits2[3]};
+    default: {
+      static constexpr int kChannelSlots[7] = {151, 152, 153, 165, 166, 167, 168};
+      const int c = int(row) - int(LoggedRow::Channel1);
+      return {T(kChannelSlots[c]), p.LogInterval[5 + c], p.Enabled[5 + c], p.LogUnits[5 + c]};
+    }
   }
-  for (const LogRow& r : rows) {
+}
+
+void LoggedChannels(Listing& out, const ProgramImage& p, const InstrumentModel& model) {
+  for (LoggedRow row : model.loggedRows) {
+    if (row == LoggedRow::Blank) {
+      out.Blank();
+      continue;
+    }
+    const LogRow r = LoggedRowOf(row, p);
     const std::string interval = r.enabled != 0 ? Fmt("%d %s", int(r.interval), LangText(kMinutes)) : " ";
     out.Add(Fmt("%-*s%-*s%-14s%s", kLabelWidth, r.label.c_str(), 9, Unit(r.unit).c_str(),
                 Word(LANG_READ_STATE, 2, r.enabled).c_str(), interval.c_str()));
   }
-  if (model == 7 || model == 8) out.Blank();
 }
 
 void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescriber& describe) {
@@ -323,18 +309,18 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
              Fmt("%.2f", double(tripValue)).c_str(), Fmt("%.2f", double(deadBand)).c_str(), unitText.c_str());
 }
 
-std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model,
+std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int modelCode,
                                                 const PrimaryDeviceDescriber& describeDevice) {
   std::vector<std::string> lines;
   Listing out(lines);
-  const bool sampler = model == 0;
-  const bool fullSet = model >= 4 && model <= 8;
+  // A code that names no model lists the sections that every model has.
+  static constexpr InstrumentModel kUnknownModel{};
+  const InstrumentModel* found = FindInstrumentModel(modelCode);
+  const InstrumentModel& model = found ? *found : kUnknownModel;
 
   // 1. Title.
-  static const char* const kModelNames[9] = {"Tavro Q1A", "Tavro Q1D", "Tavro Q2A", "Tavro Q2B", "Tavro Q3A",
-                                             "Tavro Q4A", "Tavro Q5A", "Tavro Q6A", "Tavro Q7A"};
-  if (model >= 0 && model <= 8)
-    out.Add(Fmt("%s %s", kModelNames[model], LangText(sampler ? 332 : 330)));
+  if (model.productName)
+    out.Add(Fmt("%s %s", model.productName, LangText(model.sampler ? 332 : 330)));
   else
     out.Add(T(kUnknown));
 
@@ -345,8 +331,10 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   out.Blank();
 
   // 3, 4. Sensor priorities.
-  if (model == 4 || model == 5) SensorPriorities(out, 176, p.LevelPriorities, model == 5, LevelSensorText);
-  if (model == 5) SensorPriorities(out, 144, p.VelocityPriorities, true, VelocitySensorText);
+  if (model.levelSensorsListed)
+    SensorPriorities(out, 176, p.LevelPriorities, model.levelSensorsListed == 3, LevelSensorText);
+  if (model.velocitySensorsListed)
+    SensorPriorities(out, 144, p.VelocityPriorities, model.velocitySensorsListed == 3, VelocitySensorText);
 
   // 5. Memory mode: 0 fixed (404), 1 rolling (403).
   out.Label(Colon(406), p.MemoryMode == 0 ? T(404) : p.MemoryMode == 1 ? T(403) : T(kUnknown));
@@ -357,7 +345,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
 
   // 7. Flow and totaliser units.
   out.Label(T(496), Unit(p.FlowUnits));
-  if (model == 7) {
+  if (model.totaliserAndPowerSave) {
     out.Label(T(409), Unit(p.TotalizerFlowUnits));
     out.Label(T(410), long(p.TotalizerFlowMultiplier));
   }
@@ -373,35 +361,35 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   out.Blank();
 
   // 10. Sampler output.
-  if (fullSet && p.PaceEnabled == 1) {
+  if (model.extendedSettings && p.PaceEnabled == 1) {
     out.Label(T(462), long(p.SamplePaceTrigger), Unit(p.SamplePaceTriggerUnits));
     out.Blank();
   }
   // 11. RS-232.
-  if (model == 7 || model == 8) {
+  if (model.rs232AndBubbler) {
     out.Heading(T(476));
     out.Indented(T(470), long(p.BaudRate));
   }
   // 12. Modem and pagers.
-  if (fullSet) ModemAndPagers(out, p);
+  if (model.extendedSettings) ModemAndPagers(out, p);
   // 13. Bubbler.
-  if (model == 7 || model == 8) Bubbler(out, p);
+  if (model.rs232AndBubbler) Bubbler(out, p);
   // 14. Ultrasonic sensor.
-  if (fullSet) {
+  if (model.extendedSettings) {
     out.Heading(T(490));
     out.Indented(Colon(465), p.UltraSonicDeadBand, Unit(p.UltraSonicDeadBandUnits));
   }
   // 15. Power saving: 0 OFF (495), 1 ON (494).
-  if (model == 7) {
+  if (model.totaliserAndPowerSave) {
     out.Label(Colon(411), p.ExtendedPowerModeEnable == 0   ? T(495)
                           : p.ExtendedPowerModeEnable == 1 ? T(494)
                                                            : T(kUnknown));
     out.Blank();
   }
   // 16. Storm trigger.
-  if (fullSet) Storm(out, p);
+  if (model.extendedSettings) Storm(out, p);
   // 17. Channel alarms.
-  if (fullSet) {
+  if (model.extendedSettings) {
     out.Heading(T(455));
     out.Blank();
     for (int i = 0; i < 30; ++i)

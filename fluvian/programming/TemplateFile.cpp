@@ -8,13 +8,12 @@
 #include <cstring>
 
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Files.h"
 
 namespace {
-
-constexpr const char* kExtensions[9] = {".Q1A", ".Q1D", ".Q2A", ".Q2B", ".Q3A", ".Q4A", ".Q5A", ".Q6A", ".Q7A"};
 
 // The length the reader passes to Unpack: the template area that the instrument's
 // largest program and its header fit in.
@@ -40,8 +39,8 @@ bool HasControlCharacter(const char* text, size_t width) {
 }  // namespace
 
 std::string TemplateExtension(int modelCode) {
-  if (modelCode < 0 || modelCode > 8) return {};
-  return kExtensions[modelCode];
+  const InstrumentModel* model = FindInstrumentModel(modelCode);
+  return model && model->templateExtension ? model->templateExtension : std::string();
 }
 
 std::string TemplatePattern(int modelCode) { return "*" + TemplateExtension(modelCode); }

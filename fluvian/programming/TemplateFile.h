@@ -16,7 +16,7 @@ constexpr int kTemplateFileSize = kTemplateAreaSize;
 constexpr int kSaveTemplateTitleSlot = 76;  // "Spara programminställn."
 constexpr int kLoadTemplateTitleSlot = 77;  // "Ladda prog inst från fil"
 
-// ".Q1A" ... ".Q7A" by model code 0..8; "" for any other code.
+// The model's extension (".Q6A"); "" for a code without template files.
 std::string TemplateExtension(int modelCode);
 // The dialog filter: pattern "*.Q1A" and description "Template files (*.Q1A)".
 std::string TemplatePattern(int modelCode);

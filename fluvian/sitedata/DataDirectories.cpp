@@ -61,16 +61,9 @@ bool ParseCount(const std::string& text, int& count) {
 bool ReadDirPrefs(std::string& savedCurrent) {
   std::string text;
   if (!platform::ReadWholeFile(Prefs().prefPath, text)) return false;
-  auto fields = SplitFields(text);
-  int count = 0;
-  if (fields.size() < 4 || fields[0].size() > 9 || fields[0].compare(0, 4, "BADM") != 0 ||
-      !ParseCount(fields[3], count) || fields[2].size() > kMaxDirPath)
-    return false;
-  savedCurrent = fields[2];
-  auto& known = Prefs().known;
-  known.clear();
-  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i)
-    if (fields[4 + i].size() <= kMaxDirPath) known.push_back(fields[4 + i]);
+  std::vector<std::string> known;
+  if (!ParseDirPrefs(text, savedCurrent, known)) return false;
+  Prefs().known = std::move(known);
   return true;
 }
 
@@ -78,13 +71,30 @@ bool ReadDirPrefs(std::string& savedCurrent) {
 
 void SetDataDirDisplayHook(std::function<void(const std::string&)> hook) { DisplayHook() = std::move(hook); }
 
+bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<std::string>& known) {
+  auto fields = SplitFields(text);
+  int count = 0;
+  if (fields.size() < 4 || fields[0].size() > 9 || fields[0].compare(0, 4, "BADM") != 0 ||
+      !ParseCount(fields[3], count) || fields[2].size() > kMaxDirPath)
+    return false;
+  current = fields[2];
+  known.clear();
+  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i)
+    if (fields[4 + i].size() <= kMaxDirPath) known.push_back(fields[4 + i]);
+  return true;
+}
+
+std::string FormatDirPrefs(char mode, const std::string& current, const std::vector<std::string>& known) {
+  std::string out = "BADM,";
+  out += mode;
+  out += "," + current + "," + std::to_string(known.size());
+  for (const auto& k : known) out += "," + k;
+  return out;
+}
+
 std::string FormatDirPrefs() {
   const auto& p = Prefs();
-  std::string out = "BADM,";
-  out += p.mode;
-  out += "," + p.current + "," + std::to_string(p.known.size());
-  for (const auto& k : p.known) out += "," + k;
-  return out;
+  return FormatDirPrefs(p.mode, p.current, p.known);
 }
 
 bool SaveDirPrefs() { return platform::WriteFileAtomic(Prefs().prefPath, FormatDirPrefs()); }
@@ -125,12 +135,15 @@ int InitDataDirectories(const std::string& programPath) {
 
 int NormalizeDataDirPath(std::string& out, const std::string& in) {
   if (in.empty()) return 3;
-  std::string path = in.substr(0, kMaxDirPath + 1);
-  std::string abs = platform::AbsolutePath(path);
+  // "." and ".." components are resolved; a trailing dot of a name is part of the name
+  // ("x." and "x" are different directories here).
+  std::string abs = platform::AbsolutePath(in);
   if (abs.empty()) return 1;
-  while (!abs.empty() && (abs.back() == '/' || abs.back() == '.')) abs.pop_back();
+  while (!abs.empty() && abs.back() == '/') abs.pop_back();
   // The root is refused, and a comma would split the path in dirpref.dat.
   if (abs.empty() || abs.find(',') != std::string::npos) return 3;
+  // The path is kept whole: a cut one would name another directory.
+  if (abs.size() > kMaxDirPath) return 4;
   out = abs;
   return 0;
 }
@@ -215,10 +228,11 @@ int SetSiteSubDir(const std::string& siteId) {
   if (!UseSiteSubDir()) return 0;
   if (siteId.empty()) return 3;
   // A site id comes from an instrument or a file: it may name one directory, nothing more.
-  if (!platform::IsSafePathComponent(siteId)) return 3;
+  std::string name;
+  if (!platform::TextToFileName(siteId, name)) return 3;
   auto& p = Prefs();
-  if (p.current.size() + 6 + siteId.size() >= 260) return 4;
-  p.siteSuffix = "/Site-" + siteId;
+  if (p.current.size() + 6 + name.size() >= 260) return 4;
+  p.siteSuffix = "/Site-" + name;
   if (!MakeDir(p.current + p.siteSuffix)) return 5;
   return 0;
 }

@@ -31,12 +31,19 @@ int GetTextFileName(const std::string& filePath, std::string& out);
 int SetSiteSubDir(const std::string& siteId);
 bool UseSiteSubDir();
 bool DirectoryExists(const std::string& path);
+// 0 and the absolute path without trailing slashes; 1 or 3 as SetDataDir; 4 when the
+// result is longer than a data directory may be.
 int NormalizeDataDirPath(std::string& out, const std::string& in);
 bool SetCurrentDir(const std::string& path);
 // Where the main window shows the current data directory; none installed: not shown.
 void SetDataDirDisplayHook(std::function<void(const std::string&)> hook);
 // The content of dirpref.dat for the current state.
 std::string FormatDirPrefs();
+// The content of dirpref.dat: false when it is unusable (no "BADM" marker, a count outside
+// 1..100, a current directory longer than a data directory may be). Known directories
+// that are too long are left out.
+bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<std::string>& known);
+std::string FormatDirPrefs(char mode, const std::string& current, const std::vector<std::string>& known);
 
 struct FileEntry {
   std::string name;

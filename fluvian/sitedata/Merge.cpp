@@ -1,6 +1,7 @@
 #include "fluvian/sitedata/Merge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "fluvian/shell/DebugLog.h"
@@ -70,16 +71,29 @@ bool OnGrid(int64_t from, int64_t to, uint16_t interval) {
   return interval > 0 && (from - to) % kTicksPerMinute == 0 && minutes % interval == 0;
 }
 
-// Places one record's points into the merged record from `index` on.
-bool Place(const ChannelRecord& src, ChannelRecord& r, uint64_t index) {
+// Places one record's points into the merged record from `index` on. With `overlay` the
+// record is laid over points already placed: a point of it that holds no data (marked so,
+// or not a finite number) leaves the point below as it was.
+bool Place(const ChannelRecord& src, ChannelRecord& r, uint64_t index, bool overlay) {
   uint64_t count = r.pointCount;
   if (src.pointCount == 0) return true;
   if (index >= count || index + src.pointCount - 1 >= count) return false;
-  std::memcpy(r.values.data() + index, src.values.data(), 4ull * src.pointCount);
-  if (src.hasStatus)
-    std::memcpy(r.status.data() + index, src.status.data(), src.pointCount);
-  else
-    std::memset(r.status.data() + index, 0, src.pointCount);
+  float* values = r.values.data() + index;
+  uint8_t* status = r.status.data() + index;
+  if (!overlay) {
+    std::memcpy(values, src.values.data(), 4ull * src.pointCount);
+    if (src.hasStatus)
+      std::memcpy(status, src.status.data(), src.pointCount);
+    else
+      std::memset(status, 0, src.pointCount);
+    return true;
+  }
+  for (uint32_t i = 0; i < src.pointCount; ++i) {
+    float v = src.values[i];
+    if (src.NoData(i) || !std::isfinite(v)) continue;
+    values[i] = v;
+    status[i] = src.hasStatus ? src.status[i] : 0;
+  }
   return true;
 }
 
@@ -133,9 +147,10 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
                             std::vector<MergeCandidate>& out) {
   Trace() << "GetMergeFileCandidates - Path:" << directory << "Site:" << siteId;
   out.clear();
-  if (!platform::IsSafePathComponent(siteId)) return;
+  std::string name;
+  if (!platform::TextToFileName(siteId, name)) return;
   FileList files;
-  if (!files.Fill(directory, (siteId + ".*").c_str())) return;
+  if (!files.Fill(directory, (platform::EscapeFilePattern(name) + ".*").c_str())) return;
   FileEntry entry;
   while (files.Next(entry)) {
     Trace() << "File:" << entry.name;
@@ -148,8 +163,8 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
       continue;
     }
     SiteFile file;
-    // A database that needed blocks dropped would lose them when written again.
-    if (!file.Load(entry.path) || file.LastValidationSeverity() != 0) {
+    // A database that had blocks left out would lose them when written again.
+    if (!file.Load(entry.path) || file.DroppedBlocks()) {
       Trace() << "\tFailed to load";
       continue;
     }
@@ -193,8 +208,9 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
     Trace() << "Failed to load site file chnl blk";
     return false;
   }
-  // The site id names the database file: it must stay one plain name inside the directory.
-  if (!platform::IsSafePathComponent(strings.siteId)) {
+  // The site id names the database file: it must stay one name inside the directory.
+  std::string siteName;
+  if (!platform::TextToFileName(strings.siteId, siteName)) {
     Trace() << "Invalid site id";
     return false;
   }
@@ -231,7 +247,7 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
   for (int n = 0; n <= 999; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, ".%03d", n);
-    std::string path = platform::JoinPath(mergeDirectory, strings.siteId + name);
+    std::string path = platform::JoinPath(mergeDirectory, siteName + name);
     if (!platform::FileExists(path)) {
       out = path;
       Trace() << "FindMergeFile: No merge files found, new merge file name:" << out;
@@ -256,12 +272,16 @@ bool MergePrimaryDevice(const PrimaryDeviceRecord& site, PrimaryDeviceRecord& da
   return true;
 }
 
-bool MergeChannelLists(const ChannelList& site, ChannelList& database) {
-  // The n-th site channel of a type joins the n-th database channel of that type, so two
-  // channels of one type stay apart.
+namespace {
+
+// The n-th site channel of a type joins the n-th database channel of that type, so two
+// channels of one type stay apart. With `Move` the site's points are taken, not copied,
+// and each site channel is released as soon as it has been joined.
+template <bool Move, typename Records>
+void JoinChannels(Records& site, ChannelList& database) {
   std::vector<uint16_t> seen;
   const size_t existing = database.Count();
-  for (const auto& s : site.Records()) {
+  for (auto& s : site) {
     size_t occurrence = static_cast<size_t>(std::count(seen.begin(), seen.end(), s.channelType));
     seen.push_back(s.channelType);
     ChannelRecord* match = nullptr;
@@ -272,11 +292,27 @@ bool MergeChannelLists(const ChannelList& site, ChannelList& database) {
         break;
       }
     }
-    if (match)
+    if (match) {
       MergeBlks(s, *match);
-    else
+      if constexpr (Move) s = ChannelRecord();
+    } else if constexpr (Move) {
+      database.Add(std::move(s));
+    } else {
       database.Add(s);
+    }
   }
+}
+
+}  // namespace
+
+bool MergeChannelLists(const ChannelList& site, ChannelList& database) {
+  JoinChannels<false>(site.Records(), database);
+  return true;
+}
+
+bool MergeChannelLists(ChannelList&& site, ChannelList& database) {
+  JoinChannels<true>(site.Records(), database);
+  site.Clear();
   return true;
 }
 
@@ -319,8 +355,13 @@ bool MergeBlks(const ChannelRecord& s, ChannelRecord& d) {
   uint64_t count = minutes / r.logInterval + 1;
   if (count > 0x7FFFFFFFu) return false;
   r.pointCount = static_cast<uint32_t>(count);
-  r.values.assign(count, 0.0f);
-  r.status.assign(count, 1);
+  // When the site's points fall within the database's own, they are laid over those in
+  // place: the same result without a second copy of the channel.
+  const bool inPlace = start == d.StartTicks() && end == d.EndTicks() && count == d.pointCount;
+  if (!inPlace) {
+    r.values.assign(count, 0.0f);
+    r.status.assign(count, 1);
+  }
   Trace()
       .Text("Total range minutes:")
       .Unsigned(static_cast<uint32_t>(minutes))
@@ -331,20 +372,28 @@ bool MergeBlks(const ChannelRecord& s, ChannelRecord& d) {
 
   uint64_t dIndex = static_cast<uint64_t>(d.StartTicks() - start) / kTicksPerMinute / r.logInterval;
   Trace().Text("Merge data start index:").Unsigned(static_cast<uint32_t>(dIndex)).Text("#Pts:").Unsigned(d.pointCount);
-  if (!Place(d, r, dIndex))
+  if (inPlace) {
+    if (!d.hasStatus) d.status.assign(count, 0);
+    d.hasStatus = 1;
+  } else if (!Place(d, r, dIndex, false)) {
     CurrentMessageUi().Message("MergeBlks", "Calculation error - merge chnl blks", false, 0);
+  }
+  ChannelRecord& target = inPlace ? d : r;
   uint64_t sIndex = static_cast<uint64_t>(s.StartTicks() - start) / kTicksPerMinute / r.logInterval;
   Trace().Text("Site data start index:").Unsigned(static_cast<uint32_t>(sIndex)).Text("#Pts:").Unsigned(s.pointCount);
-  if (!Place(s, r, sIndex))
+  if (!Place(s, target, sIndex, true))
     CurrentMessageUi().Message("MergeBlks", "Calculation error - site chnl blks", false, 0);
-  d = std::move(r);
+  if (!inPlace) d = std::move(r);
   return true;
 }
 
-bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
-                        const ProgramList& program, const EventList& events, const HistoryList& history,
-                        const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
-                        const ChannelList& channels, const ProgramTemplate* programTemplate) {
+namespace {
+
+template <typename Channels>
+bool SaveBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace, const ProgramList& program,
+                const EventList& events, const HistoryList& history, const PrimaryDeviceRecord& device,
+                const StatusList& status, SoftwareRecord& software, Channels&& channels,
+                const ProgramTemplate* programTemplate) {
   if (path.empty()) return false;
   if (!programTemplate) software.templateVersion = -1;
   SiteFile f;
@@ -356,9 +405,27 @@ bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, con
   f.SetPrimaryDevice(device);
   f.SetStatus(status);
   f.SetSoftware(software);
-  f.SetChannels(channels);
+  f.SetChannels(std::forward<Channels>(channels));
   if (programTemplate) f.SetTemplate(*programTemplate);
   return f.Save(path);
+}
+
+}  // namespace
+
+bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+                        const ProgramList& program, const EventList& events, const HistoryList& history,
+                        const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
+                        const ChannelList& channels, const ProgramTemplate* programTemplate) {
+  return SaveBlocks(path, strings, trace, program, events, history, device, status, software, channels,
+                    programTemplate);
+}
+
+bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+                        const ProgramList& program, const EventList& events, const HistoryList& history,
+                        const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
+                        ChannelList&& channels, const ProgramTemplate* programTemplate) {
+  return SaveBlocks(path, strings, trace, program, events, history, device, status, software, std::move(channels),
+                    programTemplate);
 }
 
 namespace {
@@ -375,7 +442,8 @@ struct Blocks {
   ProgramTemplate programTemplate;
   bool hasTemplate = false;
 
-  void TakeFrom(const SiteFile& f) {
+  // The channels move out of the file object; the small blocks are copied.
+  void TakeFrom(SiteFile& f) {
     f.GetSiteStrings(strings);
     f.GetTrace(trace);
     f.GetProgram(program);
@@ -384,7 +452,7 @@ struct Blocks {
     f.GetPrimaryDevice(device);
     f.GetStatus(status);
     f.GetSoftware(software);
-    f.GetChannels(channels);
+    f.TakeChannels(channels);
     hasTemplate = f.HasTemplate() && f.GetTemplate(programTemplate);
   }
 };
@@ -411,12 +479,12 @@ bool MergeFiles(const std::string& sitePath, const std::string& databasePath) {
   if (!platform::FileExists(databasePath)) {
     Trace() << "MergeFiles - merge file does not exist, creating copy of site file";
     return SaveSiteFileBlocks(databasePath, site.strings, site.trace, site.program, site.events, site.history,
-                              site.device, site.status, site.software, site.channels,
+                              site.device, site.status, site.software, std::move(site.channels),
                               site.hasTemplate ? &site.programTemplate : nullptr);
   }
   SiteFile dbFile;
-  // Writing back a database whose load dropped blocks would lose them.
-  if (!dbFile.Load(databasePath) || dbFile.LastValidationSeverity() != 0) {
+  // Writing back a database whose load left blocks out would lose them.
+  if (!dbFile.Load(databasePath) || dbFile.DroppedBlocks()) {
     Trace() << "MergeFiles - failed to load merge file";
     return false;
   }
@@ -441,7 +509,7 @@ bool MergeFiles(const std::string& sitePath, const std::string& databasePath) {
   MergeEventLists(site.events, db.events);
   MergeHistoryLists(site.history, db.history);
   MergePrimaryDevice(site.device, db.device);
-  MergeChannelLists(site.channels, db.channels);
+  MergeChannelLists(std::move(site.channels), db.channels);
   return SaveSiteFileBlocks(databasePath, db.strings, db.trace, db.program, db.events, db.history, db.device,
-                            db.status, db.software, db.channels, resultTemplate);
+                            db.status, db.software, std::move(db.channels), resultTemplate);
 }

@@ -37,8 +37,15 @@ bool MergeHistoryLists(const HistoryList& site, HistoryList& database);
 // Asks before the database's device is replaced by a different one.
 bool MergePrimaryDevice(const PrimaryDeviceRecord& site, PrimaryDeviceRecord& database);
 bool MergeChannelLists(const ChannelList& site, ChannelList& database);
+// The same, taking the site's points instead of copying them; `site` is left empty.
+bool MergeChannelLists(ChannelList&& site, ChannelList& database);
 bool MergeBlks(const ChannelRecord& site, ChannelRecord& database);
 bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
                         const ProgramList& program, const EventList& events, const HistoryList& history,
                         const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
                         const ChannelList& channels, const ProgramTemplate* programTemplate);
+// The same, moving the channels into the file instead of copying them.
+bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+                        const ProgramList& program, const EventList& events, const HistoryList& history,
+                        const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
+                        ChannelList&& channels, const ProgramTemplate* programTemplate);

@@ -3,7 +3,11 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -11,26 +15,69 @@
 
 static_assert(std::endian::native == std::endian::little, "site files are read and written in host byte order");
 
-namespace {
+// Read access to a site file: small fields come through a window of the file that moves
+// with the reads; large runs (the channel values) go straight from the file into their
+// place, so a load holds the file's bytes once.
+class SiteFileBytes {
+public:
+  ~SiteFileBytes() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Only a regular file is opened; anything else is never waited on.
+  bool Open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size_ = static_cast<uint64_t>(st.st_size);
+    return true;
+  }
+  uint64_t Size() const { return size_; }
+  // n bytes at pos (n no larger than the window), or null when they cannot be read.
+  const char* Peek(uint64_t pos, size_t n) {
+    if (n > kWindow) return nullptr;
+    if (pos < windowPos_ || pos + n > windowPos_ + windowLength_) {
+      if (window_.empty()) window_.resize(kWindow);
+      ssize_t got = ::pread(fd_, window_.data(), kWindow, static_cast<off_t>(pos));
+      if (got < 0) return nullptr;
+      windowPos_ = pos;
+      windowLength_ = static_cast<size_t>(got);
+      if (n > windowLength_) return nullptr;
+    }
+    return window_.data() + (pos - windowPos_);
+  }
+  bool Read(uint64_t pos, void* out, size_t n) {
+    if (n <= kWindow / 4) {
+      const char* p = Peek(pos, n);
+      if (!p) return false;
+      if (n) std::memcpy(out, p, n);
+      return true;
+    }
+    char* dst = static_cast<char*>(out);
+    while (n > 0) {
+      ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(pos));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      dst += got;
+      pos += static_cast<uint64_t>(got);
+      n -= static_cast<size_t>(got);
+    }
+    return true;
+  }
 
-bool ReadFileBytes(const std::string& path, uint64_t expectedSize, std::string& out, size_t limit) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  size_t want = static_cast<size_t>(expectedSize < limit ? expectedSize : limit);
-  out.resize(want);
-  size_t got = want ? std::fread(out.data(), 1, want, f) : 0;
-  std::fclose(f);
-  out.resize(got);
-  return true;
-}
+private:
+  static constexpr size_t kWindow = 1 << 16;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::vector<char> window_;
+  uint64_t windowPos_ = 0;
+  size_t windowLength_ = 0;
+};
 
-}  // namespace
-
-// Reads fields from the bytes of a whole file. Every step records its line and checks
-// the bytes that remain before it reads or allocates anything.
+// Reads fields from a site file. Every step records its line and checks the bytes that
+// remain before it reads or allocates anything.
 class SiteFileReader {
 public:
-  SiteFileReader(SiteFile& f, const std::string& data) : f_(f), d_(data) {}
+  SiteFileReader(SiteFile& f, SiteFileBytes& data) : f_(f), d_(data) {}
 
   bool Seek(int64_t offset, int line) {
     f_.lastErrorLine_ = line;
@@ -40,12 +87,12 @@ public:
   }
   bool Need(uint64_t width, int line) {
     f_.lastErrorLine_ = line;
-    if (pos_ > d_.size() || width > d_.size() - pos_) return Fail(SFE_READ_PAST_END);
+    if (pos_ > d_.Size() || width > d_.Size() - pos_) return Fail(SFE_READ_PAST_END);
     return true;
   }
   bool Bytes(void* out, uint64_t n, int line) {
     if (!Need(n, line)) return false;
-    if (n) std::memcpy(out, d_.data() + pos_, n);
+    if (!d_.Read(pos_, out, static_cast<size_t>(n))) return Fail(SFE_SHORT_TRANSFER);
     pos_ += n;
     return true;
   }
@@ -53,7 +100,11 @@ public:
   bool Get(T& v, int line) {
     return Bytes(&v, sizeof v, line);
   }
-  const char* Here() const { return d_.data() + pos_; }
+  bool Text(std::string& out, uint64_t n, int line) {
+    if (!Need(n, line)) return false;
+    out.resize(static_cast<size_t>(n));
+    return Bytes(out.data(), n, line);
+  }
   void Skip(uint64_t n) { pos_ += n; }
   uint64_t Pos() const { return pos_; }
   bool Fail(int code) {
@@ -73,7 +124,7 @@ public:
 
 private:
   SiteFile& f_;
-  const std::string& d_;
+  SiteFileBytes& d_;
   uint64_t pos_ = 0;
 };
 
@@ -131,10 +182,11 @@ bool SiteFileReader::Site() {
   f_.site_.siteId = id;
   f_.site_.hasId = true;
   if (length > 0) {
-    if (!Need(length, LN)) return false;
-    f_.site_.location = std::string(Here(), strnlen(Here(), length));
+    std::string location;
+    if (!Text(location, length, LN)) return false;
+    location.resize(strnlen(location.c_str(), location.size()));
+    f_.site_.location = std::move(location);
     f_.site_.hasLocation = true;
-    Skip(length);
   }
   return true;
 }
@@ -146,9 +198,9 @@ bool SiteFileReader::Trace() {
   if (!Need(12ull * n, LN)) return false;
   f_.trace_.Clear();
   for (uint16_t i = 0; i < n; ++i) {
-    std::string serial(Here(), strnlen(Here(), 12));
-    Skip(12);
-    if (!serial.empty()) f_.trace_.Add(serial);
+    char slot[13] = {};
+    if (!Bytes(slot, 12, LN)) return false;
+    if (slot[0]) f_.trace_.Add(slot);
   }
   return true;
 }
@@ -159,9 +211,9 @@ bool SiteFileReader::Text(int entry, StringList& out) {
   uint32_t length = 0;
   if (!Get(length, LN)) return false;
   if (length == 0) return true;
-  if (!Need(length, LN)) return false;
-  TextBlockToLines(Here(), length, out);
-  Skip(length);
+  std::string text;
+  if (!Text(text, length, LN)) return false;
+  TextBlockToLines(text.data(), text.size(), out);
   return true;
 }
 
@@ -206,9 +258,9 @@ bool SiteFileReader::Template() {
   t.CreateForVersion(version);
   auto block = [&](auto& blk, int code, int line) {
     using B = std::remove_reference_t<decltype(*blk)>;
-    if (!Need(B::kSize, line)) return false;
-    if (!blk->SetFromBytes(reinterpret_cast<const uint8_t*>(Here()), B::kSize)) return Fail(code);
-    Skip(B::kSize);
+    uint8_t bytes[B::kSize];
+    if (!Bytes(bytes, B::kSize, line)) return false;
+    if (!blk->SetFromBytes(bytes, B::kSize)) return Fail(code);
     return true;
   };
   if (!block(t.destructiveV1, SFE_TPL_DESTRUCTIVE_V1, LN)) return false;
@@ -254,10 +306,10 @@ bool SiteFileReader::Channels() {
     uint64_t bytes = uint64_t(c.pointCount) * (4 + c.hasStatus);
     if (!Need(bytes, LN)) return false;
     c.values.resize(c.pointCount);
-    Bytes(c.values.data(), uint64_t(c.pointCount) * 4, LN);
+    if (!Bytes(c.values.data(), uint64_t(c.pointCount) * 4, LN)) return false;
     if (c.hasStatus) {
       c.status.resize(c.pointCount);
-      Bytes(c.status.data(), c.pointCount, LN);
+      if (!Bytes(c.status.data(), c.pointCount, LN)) return false;
     }
     f_.lastErrorLine_ = LN;
     if (i + 1 < n && int64_t(Pos()) != int64_t(c.nextOffset)) return Fail(SFE_CHNL_LOC);
@@ -278,8 +330,8 @@ bool SiteFile::ReadHeaderOnly(const std::string& path, int& version) {
     lastError_ = SFE_NO_FILE;
     return false;
   }
-  std::string data;
-  if (!ReadFileBytes(path, static_cast<uint64_t>(st.st_size), data, 16)) return false;
+  SiteFileBytes data;
+  if (!data.Open(path)) return false;
   path_ = path;
   SiteFileReader r(*this, data);
   if (!r.Header()) return false;
@@ -295,20 +347,22 @@ bool SiteFile::Load(const std::string& path) {
     lastError_ = SFE_NO_FILE;
     return false;
   }
-  if (!S_ISREG(st.st_mode)) return false;
+  SiteFileBytes data;
+  if (!data.Open(path)) {
+    lastError_ = SFE_OPEN_FAIL;
+    return false;
+  }
   // A site file states its positions in 32 bits; anything larger is not one.
-  if (st.st_size > 0x7FFFFFFF) {
+  if (data.Size() > 0x7FFFFFFF) {
     lastError_ = SFE_READ_PAST_END;
     return false;
   }
-  std::string data;
-  if (!ReadFileBytes(path, static_cast<uint64_t>(st.st_size), data, static_cast<size_t>(st.st_size))) return false;
   path_ = path;
-  fileSize_ = static_cast<uint32_t>(data.size());
+  fileSize_ = static_cast<uint32_t>(data.Size());
   return ReadAll(data);
 }
 
-bool SiteFile::ReadAll(const std::string& data) {
+bool SiteFile::ReadAll(SiteFileBytes& data) {
   SiteFileReader r(*this, data);
   if (!r.Header()) return false;
   headerLoaded_ = true;
@@ -319,6 +373,7 @@ bool SiteFile::ReadAll(const std::string& data) {
   if (!r.Trace()) return false;
   traceLoaded_ = true;
 
+  // The optional blocks: one that fails to read is left out and the load goes on.
   programLoaded_ = r.Text(IDX_PGM, program_);
   if (!programLoaded_) program_.Clear();
   eventsLoaded_ = r.Text(IDX_EVT, events_);
@@ -331,6 +386,8 @@ bool SiteFile::ReadAll(const std::string& data) {
   if (!statusLoaded_) status_.Clear();
   softwareLoaded_ = r.Software();
   if (!softwareLoaded_) software_.Clear();
+  blockReadFailed_ = !(programLoaded_ && eventsLoaded_ && historyLoaded_ && primaryDeviceLoaded_ && statusLoaded_ &&
+                       softwareLoaded_);
 
   if (!r.Channels()) {
     channels_.Clear();
@@ -343,7 +400,10 @@ bool SiteFile::ReadAll(const std::string& data) {
   if (e[IDX_TEMPLATE] > e[IDX_GARBAGE] && e[IDX_TEMPLATE] < e[IDX_CHAN] && softwareLoaded_ && tv >= 1 && tv <= 3 &&
       headerLoaded_ && header_.version == 5) {
     templateLoaded_ = r.Template();
-    if (!templateLoaded_) template_.Clear();
+    if (!templateLoaded_) {
+      template_.Clear();
+      blockReadFailed_ = true;
+    }
   }
 
   loaded_ = true;
@@ -435,6 +495,20 @@ LIST_SETTER(SetStatus, StatusList, statusLoaded_, status_)
 LIST_SETTER(SetChannels, ChannelList, channelsLoaded_, channels_)
 #undef LIST_SETTER
 
+bool SiteFile::SetChannels(ChannelList&& in) {
+  channels_.Assign(std::move(in));
+  channelsLoaded_ = true;
+  return true;
+}
+
+bool SiteFile::TakeChannels(ChannelList& out) {
+  if (!channelsLoaded_) return false;
+  out.Assign(std::move(channels_));
+  channels_.Clear();
+  channelsLoaded_ = false;
+  return true;
+}
+
 void SiteFile::ClearTrace() {
   trace_.Clear();
   traceLoaded_ = false;
@@ -460,26 +534,27 @@ void SiteFile::ClearTemplate() {
   templateLoaded_ = false;
 }
 
-// Writing.
+// Writing: the bytes go to the file as they are made (buffered); the index is written
+// again at the end with the real offsets.
 class SiteFileWriter {
 public:
-  explicit SiteFileWriter(std::string& out) : out_(out) {}
+  explicit SiteFileWriter(platform::AtomicFile& out) : out_(out) {}
   template <typename T>
   void Put(T v) {
-    out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    out_.Write(&v, sizeof v);
   }
-  void Bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  void Bytes(const void* p, size_t n) { out_.Write(p, n); }
   void Fixed(const std::string& text, size_t width) {
     size_t n = text.size() < width ? text.size() : width;
-    out_.append(text.data(), n);
-    out_.append(width - n, '\0');
+    static const char zeros[16] = {};
+    out_.Write(text.data(), n);
+    out_.Write(zeros, width - n);
   }
   void Text32(const std::string& text) {
     Put<uint32_t>(static_cast<uint32_t>(text.size() + 1));
-    out_.append(text);
-    out_.push_back('\0');
+    out_.Write(text.c_str(), text.size() + 1);
   }
-  int32_t Pos() const { return static_cast<int32_t>(out_.size()); }
+  int64_t Pos() const { return static_cast<int64_t>(out_.Size()); }
   void Time(const ChannelTime& t) {
     Put(t.month);
     Put(t.day);
@@ -487,13 +562,14 @@ public:
     Put(t.hour);
     Put(t.minute);
   }
-  void PatchIndex(const SiteFileIndex& index) { std::memcpy(out_.data() + 16, index.entry, sizeof index.entry); }
+  bool PatchIndex(const SiteFileIndex& index) { return out_.WriteAt(16, index.entry, sizeof index.entry); }
+  bool Failed() const { return out_.Failed(); }
 
 private:
-  std::string& out_;
+  platform::AtomicFile& out_;
 };
 
-bool SiteFile::WriteAll(std::string& out) {
+bool SiteFile::WriteAll(SiteFileWriter& w) {
   bool templateUsable = templateLoaded_ && template_.version >= 1 && template_.version <= 3;
   if (!templateUsable)
     software_.templateVersion = -1;
@@ -501,7 +577,6 @@ bool SiteFile::WriteAll(std::string& out) {
     // The record names the template it travels with, so the file reads back whole.
     software_.templateVersion = static_cast<int16_t>(template_.version);
 
-  SiteFileWriter w(out);
   w.Bytes(kSiteFileSignature, 8);
   w.Put<uint16_t>(5);
   w.Put<uint16_t>(static_cast<uint16_t>(ToTwoDigitYear(headerLoaded_ ? header_.year : 2003)));
@@ -510,7 +585,12 @@ bool SiteFile::WriteAll(std::string& out) {
   w.Bytes(index_.entry, sizeof index_.entry);
 
   auto& e = index_.entry;
-  e[IDX_SITE] = w.Pos();
+  // Block offsets are 32-bit: a file that grows past that cannot be written.
+  auto at = [&](int entry) {
+    e[entry] = static_cast<int32_t>(w.Pos());
+    return w.Pos() <= 0x7FFFFFFF;
+  };
+  at(IDX_SITE);
   w.Fixed(siteLoaded_ ? site_.siteId : std::string(), 9);
   std::string location = siteLoaded_ ? site_.location : std::string();
   location = location.substr(0, strnlen(location.c_str(), location.size()));
@@ -518,21 +598,21 @@ bool SiteFile::WriteAll(std::string& out) {
   w.Put<uint16_t>(static_cast<uint16_t>(location.size() + 1));
   w.Bytes(location.c_str(), location.size() + 1);
 
-  e[IDX_TRACE] = w.Pos();
+  at(IDX_TRACE);
   uint32_t n = traceLoaded_ ? trace_.Count() : 0;
   if (n > 0xFFFF) n = 0xFFFF;
   w.Put<uint16_t>(static_cast<uint16_t>(n));
   for (uint32_t i = 0; i < n; ++i) w.Fixed(trace_.At(i), 12);
 
   auto text = [&](int entry, bool flag, const StringList& list) {
-    e[entry] = w.Pos();
+    at(entry);
     w.Text32(flag ? list.Join() : std::string());
   };
   text(IDX_PGM, programLoaded_, program_);
   text(IDX_EVT, eventsLoaded_, events_);
   text(IDX_HIST, historyLoaded_, history_);
 
-  e[IDX_PD] = w.Pos();
+  at(IDX_PD);
   const auto& d = primaryDevice_;
   int16_t type = primaryDeviceLoaded_ ? d.type : int16_t(-1);
   w.Put(type);
@@ -557,7 +637,7 @@ bool SiteFile::WriteAll(std::string& out) {
 
   text(IDX_STATUS, statusLoaded_, status_);
 
-  e[IDX_GARBAGE] = w.Pos();
+  at(IDX_GARBAGE);
   SoftwareRecord s = software_;
   if (!softwareLoaded_) {
     s.supportIndicator = 4;
@@ -576,7 +656,7 @@ bool SiteFile::WriteAll(std::string& out) {
     lastErrorLine_ = LN;
     if (!templateUsable) return false;
     const auto& t = template_;
-    e[IDX_TEMPLATE] = w.Pos();
+    at(IDX_TEMPLATE);
     w.Put<uint32_t>(ProgramTemplate::DestructiveSize(t.version));
     w.Put<uint32_t>(ProgramTemplate::NonDestructiveSize(t.version));
     w.Bytes(t.destructiveV1->bytes.data(), 82);
@@ -586,7 +666,11 @@ bool SiteFile::WriteAll(std::string& out) {
     if (t.version == 3) w.Bytes(t.nonDestructiveV3->bytes.data(), 1190);
   }
 
-  e[IDX_CHAN] = w.Pos();
+  lastErrorLine_ = LN;
+  if (!at(IDX_CHAN)) {
+    lastError_ = SFE_SHORT_TRANSFER;
+    return false;
+  }
   if (!channelsLoaded_) {
     w.Put<uint16_t>(0);
   } else {
@@ -601,7 +685,7 @@ bool SiteFile::WriteAll(std::string& out) {
         lastError_ = SFE_SHORT_TRANSFER;
         return false;
       }
-      int64_t dataOffset = int64_t(w.Pos()) + 50;
+      int64_t dataOffset = w.Pos() + 50;
       int64_t nextOffset = dataOffset + 4ll * c.pointCount + (c.hasStatus ? c.pointCount : 0);
       if (nextOffset > 0x7FFFFFFF) {
         lastError_ = SFE_SHORT_TRANSFER;
@@ -633,18 +717,24 @@ bool SiteFile::WriteAll(std::string& out) {
       }
     }
   }
-  w.PatchIndex(index_);
-  return true;
+  lastErrorLine_ = LN;
+  return w.PatchIndex(index_);
 }
 
 bool SiteFile::Save(const std::string& path) {
   if (!siteLoaded_ || !traceLoaded_) return false;
   path_ = path;
-  std::string out;
-  if (!WriteAll(out)) return false;
   lastErrorLine_ = LN;
   platform::AtomicFile file(path);
-  if (!file.Open() || !file.Write(out.data(), out.size()) || !file.Commit()) {
+  if (!file.Open()) {
+    lastError_ = SFE_OPEN_FAIL;
+    return false;
+  }
+  // A failed write leaves the old file as it was: the temporary file is dropped.
+  SiteFileWriter w(file);
+  if (!WriteAll(w)) return false;
+  lastErrorLine_ = LN;
+  if (w.Failed() || !file.Commit()) {
     lastError_ = SFE_SHORT_TRANSFER;
     return false;
   }

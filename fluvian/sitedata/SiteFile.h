@@ -77,6 +77,10 @@ public:
   bool SetStatus(const StatusList& in);
   bool SetSoftware(const SoftwareRecord& in);
   bool SetChannels(const ChannelList& in);
+  // Without a copy: the list's points move into the object.
+  bool SetChannels(ChannelList&& in);
+  // Moves the held channels out (the object holds none afterwards); false when none held.
+  bool TakeChannels(ChannelList& out);
   bool SetTemplate(const ProgramTemplate& in);
 
   void ClearTrace();
@@ -95,6 +99,9 @@ public:
   int LastErrorLine() const { return lastErrorLine_; }
   // Severity of the last load's validation: 0 clean, 1 warnings, 2 critical.
   int LastValidationSeverity() const { return validationSeverity_; }
+  // Whether the last load left out a block it found: one that failed to read, or one a
+  // validation warning dropped. Writing such a file back would lose that block.
+  bool DroppedBlocks() const { return blockReadFailed_ || validationSeverity_ != 0; }
 
   // False with severity 2 and the message for a critical finding; true otherwise, with
   // severity 1 and the last warning's text when blocks were dropped.
@@ -110,8 +117,8 @@ private:
   friend class SiteFileReader;
   friend class SiteFileWriter;
   void Reset();
-  bool ReadAll(const std::string& data);
-  bool WriteAll(std::string& out);
+  bool ReadAll(class SiteFileBytes& data);
+  bool WriteAll(class SiteFileWriter& w);
 
   bool headerLoaded_ = false, indexLoaded_ = false, siteLoaded_ = false, traceLoaded_ = false;
   bool programLoaded_ = false, eventsLoaded_ = false, historyLoaded_ = false;
@@ -122,6 +129,7 @@ private:
   int lastErrorLine_ = 0;
   int expectedIndexCount_ = 0;
   int validationSeverity_ = 0;
+  bool blockReadFailed_ = false;
   uint32_t fileSize_ = 0;
   SiteFileHeader header_;
   SiteFileIndex index_;

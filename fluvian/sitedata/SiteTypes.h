@@ -190,6 +190,9 @@ public:
   void Assign(const ChannelList& other) {
     if (&other != this) channels_ = other.channels_;
   }
+  void Assign(ChannelList&& other) {
+    if (&other != this) channels_ = std::move(other.channels_);
+  }
   void Clear() { channels_.clear(); }
   uint32_t Count() const { return static_cast<uint32_t>(channels_.size()); }
   ChannelRecord* At(uint32_t i) { return i < channels_.size() ? &channels_[i] : nullptr; }

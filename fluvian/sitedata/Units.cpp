@@ -1,5 +1,6 @@
 #include "fluvian/sitedata/Units.h"
 
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "platform/system/Clock.h"
 
@@ -238,54 +239,29 @@ float LengthUnitFactor(uint16_t code) {
 }
 
 void DeviceParameterUnits(int type, const float p[6], uint16_t u[6]) {
-  for (int i = 0; i < 6; ++i) u[i] = 0;
-  if (type >= 21) return;
-  int s = static_cast<int>(p[3]);
-  switch (type) {
-    case 0:
-      if (s >= -1 && s <= 1) u[0] = UNIT_FT;
-      if (s == 2) u[0] = u[4] = u[5] = UNIT_FT;
-      break;
-    case 2: case 3: case 4: case 7: case 8: case 9: case 16: u[0] = UNIT_FT; break;
-    case 5: u[1] = UNIT_IN; u[2] = UNIT_FT; break;
-    case 6: case 10: case 11: case 12: u[0] = UNIT_IN; break;
-    case 18: u[0] = UNIT_FT; u[1] = UNIT_CFS; break;
-    case 20:
-      if (s == -1 || s == 1) u[0] = u[5] = UNIT_FT;
-      if (s == 0) u[0] = UNIT_FT;
-      if (s == 2) u[0] = u[4] = u[5] = UNIT_FT;
-      break;
-    default: break;
-  }
+  const PrimaryDeviceVariant& device = FindPrimaryDeviceVariant(type, p[3]);
+  for (int i = 0; i < 6; ++i) u[i] = device.units[i];
 }
 
 void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], float out[6], uint16_t headUnit,
                              uint16_t flowUnit, int convert) {
   for (int i = 0; i < 6; ++i) out[i] = p[i];
-  if (!convert || type > 21) return;
-  auto toFeet = [&](int i) { out[i] = static_cast<float>(ConvertUnits(p[i], u[i], UNIT_FT)); };
-  int s = static_cast<int>(p[3]);
-  switch (type) {
-    case 2: case 3: case 4: case 7: case 8: case 9: case 16: toFeet(0); break;
-    case 5: toFeet(2); break;
-    case 0:
-      if (s >= -1 && s <= 1) toFeet(0);
-      if (s == 2) toFeet(0), toFeet(4), toFeet(5);
-      break;
-    case 20:
-      if (s == -1 || s == 1) toFeet(0), toFeet(5);
-      if (s == 0) toFeet(0);
-      if (s == 2) toFeet(0), toFeet(4), toFeet(5);
-      break;
-    case 17:
+  if (!convert) return;
+  const PrimaryDeviceVariant& device = FindPrimaryDeviceVariant(type, p[3]);
+  if (device.toFeet)
+    for (int i = 0; i < 6; ++i)
+      if (device.units[i] == UNIT_FT) out[i] = static_cast<float>(ConvertUnits(p[i], u[i], UNIT_FT));
+  switch (device.table) {
+    case DeviceTableKind::HeadFlow:
       out[0] = static_cast<float>(ConvertMeasure(1.0, UNIT_FT, headUnit));
       out[1] = CfsPerFlowUnit(flowUnit);
       break;
-    case 21:
+    case DeviceTableKind::HeadArea:
       out[0] = static_cast<float>(ConvertMeasure(1.0, UNIT_FT, headUnit));
       out[1] = static_cast<float>(ConvertMeasure(1.0, flowUnit, UNIT_FT2));
       break;
-    default: break;
+    case DeviceTableKind::None:
+      break;
   }
 }
 
@@ -302,117 +278,72 @@ std::string Format(const char* format, ...) {
 }
 
 enum DeviceTexts : int {
-  TXT_TABLE = 102, TXT_FLOW = 170, TXT_UNKNOWN_ERROR = 395, TXT_UNKNOWN_DEVICE = 298, TXT_AREA_UNIT = 341,
-  TXT_CONTRACTION = 366, TXT_SIZE = 367, TXT_TRAP_60S = 368, TXT_TRAP_45_2 = 371, TXT_ANGLE = 374,
-  TXT_WITH_CONTRACTION = 375, TXT_WITHOUT_CONTRACTION = 376, TXT_DIAMETER = 377, TXT_WIDTH = 378,
-  TXT_TOP_WIDTH = 379, TXT_BOTTOM_WIDTH = 380, TXT_DEPTH = 381, TXT_SLOPE = 382, TXT_ROUGHNESS = 383,
-  TXT_FLOW_UNIT = 496, TXT_LEVEL_UNIT = 497,
+  TXT_TABLE = 102, TXT_FLOW = 170, TXT_TRAP_60S = 368, TXT_TRAP_45_2 = 371, TXT_WITH_CONTRACTION = 375,
+  TXT_WITHOUT_CONTRACTION = 376, TXT_LEVEL_UNIT = 497,
 };
 
-// Names of the device types without a shape (0 and 20 are named by shape).
-const int kDeviceNameSlots[22] = {0, 120, 117, 118, 116, 121, 119, 105, 106, 107, 108,
-                                  109, 110, 111, 298, 298, 114, 112, 115, 104, 0, 113};
+// The trapezoidal flume's size name: 60-degree sizes S, L, XL and 45-degree sizes by
+// index; 0 when the parameters name none.
+int TrapezoidSizeSlot(float angle, float index) {
+  if (!(index > -1.0f && index < 3.0f)) return 0;
+  const int i = static_cast<int>(index);
+  if (angle == 60) return TXT_TRAP_60S + i;
+  if (angle == 45 && i <= 1) return TXT_TRAP_45_2 + i;
+  return 0;
+}
 
 }  // namespace
 
 void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], int w, const float p[6],
                            const uint16_t u[6], uint16_t headUnit, uint16_t flowUnit, int storedUnits) {
-  auto length = [&](int slot, int i) {
-    std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[i])) : LangText(int(LANG_UNITS) + int(UNIT_FT));
-    return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), unit.c_str());
-  };
-  auto inches = [&](int slot, int i) {
-    return Format("%-*s%.2f %s", w, LangText(slot), double(p[i]), LangText(int(LANG_UNITS) + int(UNIT_IN)));
-  };
-  auto table = [&](int secondUnitLabel) {
-    std::string headLabel = Format("%s(%s)", LangText(TXT_LEVEL_UNIT), LangText(TXT_TABLE));
-    std::string flowLabel = Format("%s(%s)", LangText(secondUnitLabel), LangText(TXT_TABLE));
-    std::string head = UnitAbbreviation(ClampUnitCode(headUnit)), flow = UnitAbbreviation(ClampUnitCode(flowUnit));
-    lines[0] = Format("%-*s%s", w, headLabel.c_str(), head.c_str());
-    lines[1] = Format("%-*s%s", w, flowLabel.c_str(), flow.c_str());
-    lines[2] = Format("%-6s%-9s%s", "#", head.c_str(), flow.c_str());
-    lines[3] = "--- --------- ---------";
-  };
-  int shape = static_cast<int>(p[3]);
-  if (type < 0 || type > 21 || type == 14 || type == 15) {
-    name = LangText(TXT_UNKNOWN_DEVICE);
-    return;
-  }
-  switch (type) {
-    case 0: {
-      static const int kNames[4] = {128, 126, 127, 129};
-      name = LangText(shape >= -1 && shape <= 2 ? kNames[shape + 1] : TXT_UNKNOWN_ERROR);
-      lines[1] = Format("%-*s%.4f", w, LangText(TXT_SLOPE), double(p[1]));
-      lines[2] = Format("%-*s%.4f", w, LangText(TXT_ROUGHNESS), double(p[2]));
-      if (shape == -1 || shape == 1) lines[0] = length(TXT_WIDTH, 0);
-      if (shape == 0) lines[0] = length(TXT_DIAMETER, 0);
-      if (shape == 2) {
-        lines[0] = length(TXT_BOTTOM_WIDTH, 0);
-        lines[3] = length(TXT_TOP_WIDTH, 4);
-        lines[4] = length(TXT_DEPTH, 5);
+  const PrimaryDeviceVariant& device = FindPrimaryDeviceVariant(type, p[3]);
+  name = LangText(device.nameSlot);
+  for (int n = 0; n < 5; ++n) {
+    const DeviceLineRow& line = device.lines[n];
+    const char* label = LangText(line.labelSlot);
+    const double value = p[line.param];
+    switch (line.kind) {
+      case DeviceLine::None:
+        break;
+      case DeviceLine::Length: {
+        const std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[line.param]))
+                                             : LangText(int(LANG_UNITS) + int(UNIT_FT));
+        lines[n] = Format("%-*s%.2f %s", w, label, value, unit.c_str());
+        break;
       }
-      return;
-    }
-    case 20: {
-      static const int kNames[4] = {124, 122, 123, 125};
-      name = LangText(shape >= -1 && shape <= 2 ? kNames[shape + 1] : TXT_UNKNOWN_ERROR);
-      if (shape == -1 || shape == 1) {
-        lines[0] = length(TXT_WIDTH, 0);
-        lines[1] = length(TXT_DEPTH, 5);
-      } else if (shape == 0) {
-        lines[0] = length(TXT_DIAMETER, 0);
-      } else if (shape == 2) {
-        lines[0] = length(TXT_BOTTOM_WIDTH, 0);
-        lines[1] = length(TXT_TOP_WIDTH, 4);
-        lines[2] = length(TXT_DEPTH, 5);
+      case DeviceLine::Inches:
+        lines[n] = Format("%-*s%.2f %s", w, label, value, LangText(int(LANG_UNITS) + int(UNIT_IN)));
+        break;
+      case DeviceLine::Value2:
+        lines[n] = Format("%-*s%.2f", w, label, value);
+        break;
+      case DeviceLine::Value4:
+        lines[n] = Format("%-*s%.4f", w, label, value);
+        break;
+      case DeviceLine::Contraction:
+        lines[n] = Format("%s  %s", label,
+                          LangText(p[line.param] == 1.0f ? TXT_WITHOUT_CONTRACTION : TXT_WITH_CONTRACTION));
+        break;
+      case DeviceLine::TrapezoidSize:
+        if (int slot = TrapezoidSizeSlot(p[0], p[line.param])) lines[n] = Format("%s  %s", label, LangText(slot));
+        break;
+      case DeviceLine::Table: {
+        const std::string headLabel = Format("%s(%s)", LangText(TXT_LEVEL_UNIT), LangText(TXT_TABLE));
+        const std::string secondLabel = Format("%s(%s)", label, LangText(TXT_TABLE));
+        const std::string head = UnitAbbreviation(ClampUnitCode(headUnit));
+        const std::string second = UnitAbbreviation(ClampUnitCode(flowUnit));
+        lines[n] = Format("%-*s%s", w, headLabel.c_str(), head.c_str());
+        lines[n + 1] = Format("%-*s%s", w, secondLabel.c_str(), second.c_str());
+        lines[n + 2] = Format("%-6s%-9s%s", "#", head.c_str(), second.c_str());
+        lines[n + 3] = "--- --------- ---------";
+        break;
       }
-      return;
+      case DeviceLine::PowerEquation: {
+        const std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[1])) : LangText(TXT_FLOW);
+        lines[n] = Format("%s =%8.2f H^%8.2f", unit.c_str(), double(p[0]), double(p[1]));
+        lines[n + 1] = Format("    + %8.2f H^%8.2f", double(p[2]), double(p[3]));
+        break;
+      }
     }
-    default:
-      break;
-  }
-  name = LangText(kDeviceNameSlots[type]);
-  switch (type) {
-    case 1:
-      lines[0] = Format("%-*s%.2f", w, LangText(TXT_ANGLE), double(p[0]));
-      break;
-    case 2: case 3: case 4: case 7: case 8: case 9:
-      lines[0] = length(TXT_SIZE, 0);
-      break;
-    case 5:
-      lines[0] = Format("%-*s%.2f", w, LangText(TXT_ANGLE), double(p[0]));
-      lines[1] = inches(TXT_DEPTH, 1);
-      lines[2] = length(TXT_WIDTH, 2);
-      lines[3] = Format("%s  %s", LangText(TXT_CONTRACTION),
-                        LangText(p[3] == 1.0f ? TXT_WITHOUT_CONTRACTION : TXT_WITH_CONTRACTION));
-      break;
-    case 6: case 10: case 11: case 12:
-      lines[0] = inches(TXT_SIZE, 0);
-      break;
-    case 13: {
-      int index = static_cast<int>(p[1]);
-      int slot = 0;
-      if (p[0] == 60 && index >= 0 && index <= 2) slot = TXT_TRAP_60S + index;
-      if (p[0] == 45 && index >= 0 && index <= 1) slot = TXT_TRAP_45_2 + index;
-      if (slot) lines[0] = Format("%s  %s", LangText(TXT_SIZE), LangText(slot));
-      break;
-    }
-    case 16:
-      lines[0] = length(TXT_DIAMETER, 0);
-      break;
-    case 17:
-      table(TXT_FLOW_UNIT);
-      break;
-    case 21:
-      table(TXT_AREA_UNIT);
-      break;
-    case 18: {
-      std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[1])) : LangText(TXT_FLOW);
-      lines[0] = Format("%s =%8.2f H^%8.2f", unit.c_str(), double(p[0]), double(p[1]));
-      lines[1] = Format("    + %8.2f H^%8.2f", double(p[2]), double(p[3]));
-      break;
-    }
-    default:
-      break;
   }
 }

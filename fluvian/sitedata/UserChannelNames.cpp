@@ -1,5 +1,6 @@
 #include "fluvian/sitedata/UserChannelNames.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -43,8 +44,30 @@ int UserChannelSlot(int channelType) {
   return 0;
 }
 
+bool ParseUserChannelNames(const std::string& text, std::vector<std::string>& out) {
+  if (text.size() < 3 || text[0] != 'U' || text[1] != 'S') return false;
+  out.assign(kUserChannelSlots, std::string());
+  size_t pos = text.find('\n');
+  pos = pos == std::string::npos ? text.size() : pos + 1;
+  for (int i = 0; i < kUserChannelSlots && pos < text.size(); ++i) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    // A name never holds a line end: a CR ends it too.
+    line.resize(std::min(line.find('\r'), line.size()));
+    out[i] = line.substr(0, kUserChannelNameMax);
+    pos = end + 1;
+  }
+  return true;
+}
+
+std::string FormatUserChannelNames(const std::vector<std::string>& list) {
+  std::string out = "US,1\n";
+  for (int i = 0; i < kUserChannelSlots; ++i) out += (size_t(i) < list.size() ? list[i] : std::string()) + "\n";
+  return out;
+}
+
 void LoadUserChannelNames() {
-  names.assign(kUserChannelSlots, std::string());
   std::string text, reason;
   const bool read = platform::ReadWholeFile(FilePath(), text, &reason);
   // A file that is there but cannot be read (a FIFO, a directory) is reported, never
@@ -52,28 +75,13 @@ void LoadUserChannelNames() {
   if (!read && platform::FileExists(FilePath()))
     ShowMessage(FilePath() + " cannot be read (" + reason + "); the default channel names are used.", true,
                 ICON_ERROR);
-  bool usable = read && text.size() >= 3 && text[0] == 'U' && text[1] == 'S';
-  if (!usable) {
+  if (!read || !ParseUserChannelNames(text, names)) {
+    names.assign(kUserChannelSlots, std::string());
     for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
-    return;
-  }
-  size_t pos = text.find('\n');
-  pos = pos == std::string::npos ? text.size() : pos + 1;
-  for (int i = 0; i < kUserChannelSlots && pos < text.size(); ++i) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    names[i] = line.substr(0, kUserChannelNameMax);
-    pos = end + 1;
   }
 }
 
-bool SaveUserChannelNames() {
-  std::string out = "US,1\n";
-  for (int i = 0; i < kUserChannelSlots; ++i) out += (size_t(i) < names.size() ? names[i] : std::string()) + "\n";
-  return platform::WriteFileAtomic(FilePath(), out);
-}
+bool SaveUserChannelNames() { return platform::WriteFileAtomic(FilePath(), FormatUserChannelNames(names)); }
 
 void FreeUserChannelNames() { names.clear(); }
 

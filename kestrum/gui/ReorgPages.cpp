@@ -1,5 +1,7 @@
 #include "kestrum/gui/ReorgPages.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
-#include <unistd.h>
 
 #include "platform/system/Files.h"
 #include "ui_AboutForm.h"

@@ -414,16 +414,21 @@ TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
   }
 }
 
-// A journal whose root cannot be restored stays for the next start and is reported.
-TEST_F(Reorg, UnrepairableJournalEntryStays) {
+// A journal whose root cannot be restored stays for the next start and is reported; one
+// that names something other than a copy beside its root removes nothing.
+TEST_F(Reorg, UnrepairableJournalEntries) {
   std::string reason;
-  ASSERT_TRUE(WriteJournal({JournalEntry{dirs.Path("t/Gone"), dirs.Path("t/Gone1"), dirs.Path("t/Gone-orig")}}, reason));
+  const JournalEntry gone{dirs.Path("t/Gone"), dirs.Path("t/Gone1"), dirs.Path("t/Gone-orig")};
+  ASSERT_TRUE(WriteJournal({gone, JournalEntry{data, inner, ""}, JournalEntry{inner, dirs.Path("t"), ""}}, reason));
   EXPECT_EQ(engine.RepairInterrupted(), 0);
   std::vector<JournalEntry> left;
   ASSERT_TRUE(ReadJournal(left, reason));
-  EXPECT_EQ(left.size(), 1u);
-  EXPECT_THAT(LogText(), HasSubstr("ERRO: " + dirs.Path("t/Gone") +
-                                   " is missing after an interrupted reorganization and cannot be restored"));
+  EXPECT_EQ(left, std::vector<JournalEntry>{gone});
+  EXPECT_EQ(Tree(data), original);
+  std::string text = LogText();
+  EXPECT_THAT(text, HasSubstr("ERRO: " + dirs.Path("t/Gone") +
+                              " is missing after an interrupted reorganization and cannot be restored"));
+  EXPECT_THAT(text, HasSubstr("ERRO: " + inner + " is not a copy of " + data + "; it is left in place"));
 }
 
 // A listed directory that is the user's home (reached through a site directory) or holds
@@ -436,8 +441,8 @@ TEST_F(Reorg, RefusesHomeAndLinks) {
   MakeDataDir(dirs.Path("t/home"));
   std::filesystem::create_directory_symlink(data, dirs.Path("t/Link"));
   ScopedEnv env("HOME", home);
-  Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,4," + home + "/Site-1," + dirs.Path("t/home") + "," +
-                                        dirs.Path("t/Link") + "," + inner);
+  Put(dirs.Home() + "/dirpref.dat",
+      "BADM,A,x,4," + home + "/Site-1," + dirs.Path("t/home") + "," + dirs.Path("t/Link") + "," + inner);
   Analyze();
   EXPECT_EQ(prompts.exclaimed,
             (std::vector<std::string>{home + " contains OS directory so it will not be reorganized",

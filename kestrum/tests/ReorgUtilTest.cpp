@@ -126,10 +126,23 @@ TEST(ReorgUtil, ProtectedRoots) {
     std::string path;
     bool refused;
   } cases[] = {
-      {"/", true},           {"/usr", true},         {"/home", true},  {"/root", true},        {"/tmp", true},
-      {"/mnt", true},        {"/media", true},       {"/opt", true},   {"/srv", true},         {"/proc", true},
-      {home, true},          {home + "/", true},     {dirs.Path("users"), true},               {dirs.Root(), true},
-      {home + "/Data", false}, {dirs.Path("other"), false}, {"/tmp/not-there", false},
+      {"/", true},
+      {"/usr", true},
+      {"/home", true},
+      {"/root", true},
+      {"/tmp", true},
+      {"/mnt", true},
+      {"/media", true},
+      {"/opt", true},
+      {"/srv", true},
+      {"/proc", true},
+      {home, true},
+      {home + "/", true},
+      {dirs.Path("users"), true},
+      {dirs.Root(), true},
+      {home + "/Data", false},
+      {dirs.Path("other"), false},
+      {"/tmp/not-there", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsProtectedRoot(c.path), c.refused) << c.path;
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,10 +78,10 @@ TEST(Converter, BatchListFile) {
   EXPECT_TRUE(FileExists(d + "v5t2.123.csv"));
   EXPECT_FALSE(FileExists(d + "v5t2.123.pdf"));
   EXPECT_EQ(sink.errors,
-            (std::vector<std::string>{"Unknown format \"PDF\" in line 3 of " + dirs.Path("list.txt") + ": " + d +
-                                          "v5t2.123 was not converted (use XML, CSV or FLCSV)",
-                                      "ERROR: File: " + d +
-                                          "missing.123 not supported or not found\nReason: No such file or directory"}));
+            (std::vector<std::string>{
+                "Unknown format \"PDF\" in line 3 of " + dirs.Path("list.txt") + ": " + d +
+                    "v5t2.123 was not converted (use XML, CSV or FLCSV)",
+                "ERROR: File: " + d + "missing.123 not supported or not found\nReason: No such file or directory"}));
 
   RecordingSink usage;
   EXPECT_EQ(RunBatchFile(dirs.Path("nolist.txt"), "pellix", false, usage), 1);
@@ -165,9 +164,10 @@ TEST(Converter, BatchProgramWithoutDisplay) {
   EXPECT_EQ(test::Run(env + "bash -c 'ulimit -f 1; exec \"$0\" \"$1\"' '" + exe + "' '" + dirs.Path("good.txt") +
                       "' 2>'" + err + "'"),
             1);
-  EXPECT_NE(testsupport::ReadFile(err).find("Failed to convert " + dirs.Path("v4.123") + " to XML\nReason: cannot write " +
-                                            dirs.Path("v4.123.xml") + ": File too large"),
-            std::string::npos)
+  EXPECT_NE(
+      testsupport::ReadFile(err).find("Failed to convert " + dirs.Path("v4.123") + " to XML\nReason: cannot write " +
+                                      dirs.Path("v4.123.xml") + ": File too large"),
+      std::string::npos)
       << testsupport::ReadFile(err);
   EXPECT_FALSE(FileExists(dirs.Path("v4.123.xml")));
 }

@@ -8,10 +8,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/kit/ZafKit.h"
+#include "platform/kit/ZafChooser.h"
 #include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;
@@ -127,6 +130,22 @@ void ZafDrawSurface::ClearClip() {
   if (painter_) painter_->setClipping(false);
 }
 
+void ZafDrawSurface::Indicator(bool radio, bool checked, bool down, int left, int top) {
+  if (!painter_ || !qApp) return;
+  QStyleOptionButton option;
+  option.rect = QRect(left, top, 13, 13);
+  option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+  if (down) option.state |= QStyle::State_Sunken;
+  option.palette = QApplication::palette();
+  QApplication::style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option,
+                                       painter_);
+}
+
+void ZafDrawSurface::ButtonFace(int left, int top, int right, int bottom) {
+  if (!painter_ || !qApp) return;
+  painter_->fillRect(Span(left, top, right, bottom), QApplication::palette().button());
+}
+
 // --------------------------------------------------------------------------------------
 ZafDisplay::ZafDisplay() {
   if (qApp) {
@@ -220,9 +239,8 @@ void ZafPrinter::SetOutputFile(const std::string& pdfPath) {
 }
 
 bool ZafPrinter::PrintDialog(ZafWindow* owner) {
-  if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) return true;
-  QPrintDialog dialog(printer_.get(), owner ? owner->Widget() : nullptr);
-  return dialog.exec() == QDialog::Accepted;
+  ZafPrintOptions options;
+  return ZafChoosers().Print(owner, *this, options);
 }
 
 bool ZafPrinter::BeginJob(const std::string& title) {
@@ -239,34 +257,52 @@ bool ZafPrinter::BeginJob(const std::string& title) {
 
 bool ZafPrinter::NewPage() { return painter_ && printer_->newPage(); }
 
-void ZafPrinter::EndJob() {
-  if (!painter_) return;
+bool ZafPrinter::EndJob() {
+  if (!painter_) return true;
   Unbind();
-  painter_->end();
+  bool ok = painter_->end();
   painter_.reset();
+  return ok;
 }
 
 int ZafPrinter::PageWidth() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()).width(); }
 int ZafPrinter::PageHeight() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()).height(); }
 int ZafPrinter::Resolution() const { return printer_->resolution(); }
 
+ZafPrinterMetrics ZafPrinter::Metrics() const {
+  ZafPrinterMetrics m;
+  const int dpi = printer_->resolution();
+  const QRect full = printer_->pageLayout().fullRectPixels(dpi);
+  const QRect paint = printer_->pageLayout().paintRectPixels(dpi);
+  m.physicalWidth = full.width();
+  m.physicalHeight = full.height();
+  m.printableWidth = paint.width();
+  m.printableHeight = paint.height();
+  m.offsetX = paint.left() - full.left();
+  m.offsetY = paint.top() - full.top();
+  m.dpiX = printer_->logicalDpiX();
+  m.dpiY = printer_->logicalDpiY();
+  return m;
+}
+
+void ZafPrinter::SetMarginsZero() {
+  // The layout keeps at least the device's own unprintable edge.
+  printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 // --------------------------------------------------------------------------------------
 bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
                         const std::string& filter, std::string& path) {
-  QString p = QFileDialog::getOpenFileName(owner ? owner->Widget() : nullptr, FromCp1252(title),
-                                           QString::fromStdString(directory), FromCp1252(filter));
-  if (p.isEmpty()) return false;
-  path = p.toStdString();
-  return true;
+  ZafFileRequest request{title, directory, "", {}, true};
+  if (!filter.empty()) request.filters.push_back({filter, ""});
+  return ZafChoosers().OpenFile(owner, request, path);
 }
 
 bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
                         const std::string& filter, std::string& path) {
-  QString p = QFileDialog::getSaveFileName(owner ? owner->Widget() : nullptr, FromCp1252(title),
-                                           QString::fromStdString(directory), FromCp1252(filter));
-  if (p.isEmpty()) return false;
-  path = p.toStdString();
-  return true;
+  ZafFileRequest request{title, directory, "", {}, true};
+  if (!filter.empty()) request.filters.push_back({filter, ""});
+  return ZafChoosers().SaveFile(owner, request, path);
 }
 
 // --------------------------------------------------------------------------------------

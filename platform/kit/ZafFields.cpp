@@ -7,7 +7,9 @@
 #include <QDateEdit>
 #include <QIntValidator>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafObjectSupport.h"
+#include "platform/kit/ZafTimeFormat.h"
 #include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;
@@ -81,6 +84,55 @@ void ZafButton::Activate() {
           r->ZafWindowObject::SetSelected(false);
   CallUserFunction(N_SELECT);
   PostValue();
+}
+
+namespace {
+// Paints an owner-drawn button through its Draw.
+class OwnerPaint : public QObject {
+ public:
+  OwnerPaint(ZafButton& button, QObject* parent) : QObject(parent), button_(button) {}
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() != QEvent::Paint || !zafDisplay) return false;
+    QPainter p(static_cast<QWidget*>(obj));
+    QPainter* saved = zafDisplay->Painter();
+    zafDisplay->BindPainter(&p);
+    button_.Draw(ZafEvent(S_REDISPLAY), S_REDISPLAY);
+    zafDisplay->UnbindPainter();
+    if (saved) zafDisplay->BindPainter(saved);
+    return true;
+  }
+
+ private:
+  ZafButton& button_;
+};
+}  // namespace
+
+void ZafButton::SetOwnerDraw(bool on) {
+  QWidget* w = Widget();
+  if (!w || on == OwnerDraw()) return;
+  if (on) {
+    ownerDraw_ = new OwnerPaint(*this, w);
+    w->installEventFilter(ownerDraw_);
+  } else {
+    delete ownerDraw_;
+    ownerDraw_ = nullptr;
+  }
+  w->update();
+}
+
+ZafEventType ZafButton::Draw(const ZafEventStruct&, ZafEventType ccode) { return ccode; }
+
+void ZafButton::DrawRegion(int& left, int& top, int& right, int& bottom) const {
+  QRect r = Widget() ? Widget()->rect() : QRect();
+  left = r.left();
+  top = r.top();
+  right = r.right();
+  bottom = r.bottom();
+}
+
+bool ZafButton::Down() const {
+  auto* b = qobject_cast<QAbstractButton*>(Widget());
+  return b && b->isDown();
 }
 
 void ZafButton::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
@@ -206,9 +258,20 @@ void ZafDate::SetDateValue(ZafDateValue v) {
   if (auto* e = qobject_cast<QDateEdit*>(Widget())) e->setDate(QDate(v.year, v.month, v.day));
 }
 
+void ZafDate::SetFormat(const std::string& format) {
+  format_ = format;
+  if (auto* e = qobject_cast<QDateEdit*>(Widget())) {
+    e->setLocale(QLocale::c());  // the kit's own month and weekday words
+    e->setDisplayFormat(QString::fromStdString(format.empty() ? "yyyy-MM-dd" : ZafQtDisplayFormat(format)));
+  }
+}
+
 std::string ZafDate::Text() const {
   auto* e = qobject_cast<QDateEdit*>(Widget());
-  return e ? e->date().toString("yyyy-MM-dd").toStdString() : text_;
+  if (!e) return text_;
+  QDate d = e->date();
+  if (!format_.empty()) return ZafFormatTime(format_, {d.year(), d.month(), d.day(), 0, 0, 0});
+  return d.toString("yyyy-MM-dd").toStdString();
 }
 
 void ZafDate::SetText(const std::string& text) {
@@ -234,9 +297,18 @@ void ZafTime::SetTimeValue(ZafTimeValue v) {
   if (auto* e = qobject_cast<QTimeEdit*>(Widget())) e->setTime(QTime(v.hour, v.minute, v.second));
 }
 
+void ZafTime::SetFormat(const std::string& format) {
+  format_ = format;
+  if (auto* e = qobject_cast<QTimeEdit*>(Widget()))
+    e->setDisplayFormat(QString::fromStdString(format.empty() ? "HH:mm:ss" : ZafQtDisplayFormat(format)));
+}
+
 std::string ZafTime::Text() const {
   auto* e = qobject_cast<QTimeEdit*>(Widget());
-  return e ? e->time().toString("HH:mm:ss").toStdString() : text_;
+  if (!e) return text_;
+  QTime t = e->time();
+  if (!format_.empty()) return ZafFormatTime(format_, {1970, 1, 1, t.hour(), t.minute(), t.second()});
+  return t.toString("HH:mm:ss").toStdString();
 }
 
 void ZafTime::SetText(const std::string& text) {

@@ -95,6 +95,8 @@ class ZafEventManager {
   // otherwise waits for input, a posted event or a timer.
   ZafEventType Get(ZafEventStruct& event, int flags = Q_WAIT);
   size_t Count() const { return queue_.size(); }
+  // Whether an event of that type for that target waits in the queue.
+  bool Pending(ZafEventType type, uint64_t target) const;
   void Clear();
 
   void Add(ZafDevice* device);  // not owned
@@ -120,6 +122,15 @@ class ZafEventManager {
     if (blocked_ > 0) --blocked_;
   }
   bool InputBlocked() const { return blocked_ > 0; }
+  // Timer holding, for an instrument exchange that pumps the queue: while held, timers
+  // post no ticks and ticks already queued are dropped when taken, so no window's tick
+  // handler runs in the middle of the exchange. The next poll after the hold ticks once.
+  // Holds nest.
+  void HoldTimers() { ++timersHeld_; }
+  void ReleaseTimers() {
+    if (timersHeld_ > 0) --timersHeld_;
+  }
+  bool TimersHeld() const { return timersHeld_ > 0; }
   // Lifts every block until Restore (for a modal run inside a busy phase).
   int SuspendInputBlock() { return std::exchange(blocked_, 0); }
   void RestoreInputBlock(int saved) { blocked_ = saved; }
@@ -134,6 +145,7 @@ class ZafEventManager {
   std::unique_ptr<KitInputFilter> filter_;
   const QEvent* bypass_ = nullptr;
   int blocked_ = 0;
+  int timersHeld_ = 0;
   friend class KitInputFilter;
 };
 
@@ -338,6 +350,11 @@ class ZafDrawSurface {
   int TextHeight() const;
   void SetClip(int left, int top, int right, int bottom);
   void ClearClip();
+  // The system's 13 by 13 check box (or radio button) picture at left, top: empty or
+  // checked, grey while held down.
+  void Indicator(bool radio, bool checked, bool down, int left, int top);
+  // A button's face as the system paints it, without its caption.
+  void ButtonFace(int left, int top, int right, int bottom);
 
  protected:
   void Bind(QPainter* painter);
@@ -381,21 +398,36 @@ class ZafDisplay : public ZafDrawSurface {
   int cellWidth_ = 8, cellHeight_ = 24;
 };
 
-// A printer: a real one chosen in Qt's print dialog, or a PDF file.
+// A printer's page in device units (dots): the physical sheet, the printable area and
+// its offset from the sheet's corner, and the resolution.
+struct ZafPrinterMetrics {
+  int physicalWidth = 0, physicalHeight = 0;
+  int printableWidth = 0, printableHeight = 0;
+  int offsetX = 0, offsetY = 0;
+  int dpiX = 0, dpiY = 0;
+};
+
+// A printer: a real one chosen in the print dialog, or a PDF file. Drawing coordinates
+// start at the printable area's corner.
 class ZafPrinter : public ZafDrawSurface {
  public:
   ZafPrinter();
   ~ZafPrinter() override;
   // Prints into that PDF file instead (no dialog).
   void SetOutputFile(const std::string& pdfPath);
-  // Qt's print dialog (skipped when printing to a file); false when cancelled.
+  // The print dialog through the current chooser with default options; false when
+  // cancelled.
   bool PrintDialog(ZafWindow* owner);
   bool BeginJob(const std::string& title);
   bool NewPage();
-  void EndJob();
+  // False when the job could not be finished (the file or the device refused it).
+  bool EndJob();
   int PageWidth() const;  // pixels of the page's printable area
   int PageHeight() const;
   int Resolution() const;  // dots per inch
+  ZafPrinterMetrics Metrics() const;
+  // The printer's own margins down to what the device must keep.
+  void SetMarginsZero();
   QPrinter* Printer() const { return printer_.get(); }
 
  private:
@@ -403,7 +435,7 @@ class ZafPrinter : public ZafDrawSurface {
   std::unique_ptr<QPainter> painter_;
 };
 
-// File dialogs; false when cancelled.
+// File dialogs through the current chooser (ZafChooser.h); false when cancelled.
 bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
                         const std::string& filter, std::string& path);
 bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::string& directory,

@@ -344,9 +344,27 @@ ZafTable::ZafTable(int left, int top, int width, int height) : ZafWindowObject(l
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   SetWidget(view);
+  for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+    QObject::connect(bar, &QScrollBar::rangeChanged, view, [this] { Event(ZafEvent(S_SCROLL_RANGE)); });
+}
+
+void ZafTable::ScrollRange(bool horizontal, int& minimum, int& maximum, int& position) const {
+  auto* view = qobject_cast<QTableView*>(Widget());
+  QScrollBar* bar = view ? (horizontal ? view->horizontalScrollBar() : view->verticalScrollBar()) : nullptr;
+  minimum = bar ? bar->minimum() : 0;
+  maximum = bar ? bar->maximum() : 0;
+  position = bar ? bar->value() : 0;
+}
+
+void ZafTable::SetScrollPosition(bool horizontal, int position) {
+  if (auto* view = qobject_cast<QTableView*>(Widget()))
+    (horizontal ? view->horizontalScrollBar() : view->verticalScrollBar())->setValue(position);
 }
 
 ZafTable::~ZafTable() {
+  // The view outlives this part of the object: its scroll bars must not call back.
+  if (auto* view = qobject_cast<QTableView*>(Widget()))
+    for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) QObject::disconnect(bar, nullptr, view, nullptr);
   delete record_;
   delete header_;
 }

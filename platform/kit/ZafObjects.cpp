@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
 #include <atomic>
@@ -236,8 +237,38 @@ ZafWindow::ZafWindow(const std::string& name, ZafPersistence& persistence) : Zaf
   LoadNamed(name, persistence);
 }
 
+// The frame tells its window of a new size or a change to or from minimised, once while
+// a notice waits in the queue.
+class KitFrame : public QMainWindow {
+ public:
+  explicit KitFrame(uint64_t serial) : serial_(serial) {}
+
+ protected:
+  // A size the window system gave (the user dragged an edge); one the program set itself
+  // is no news to it.
+  void resizeEvent(QResizeEvent* e) override {
+    QMainWindow::resizeEvent(e);
+    if (e->spontaneous()) Notify();
+  }
+  void changeEvent(QEvent* e) override {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    auto old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    if ((old ^ windowState()) & Qt::WindowMinimized) Notify();
+  }
+
+ private:
+  void Notify() {
+    if (!isVisible() || !zafEventManager || zafEventManager->Pending(S_SIZE, serial_)) return;
+    ZafEventStruct e = ZafEvent(S_SIZE);
+    e.target = serial_;
+    zafEventManager->Put(e);
+  }
+  uint64_t serial_;
+};
+
 void ZafWindow::Construct() {
-  auto* frame = new QMainWindow;
+  auto* frame = new KitFrame(Serial());
   frame->setProperty("zafRootSerial", QVariant::fromValue<qulonglong>(Serial()));
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   client_ = new KitClient(this);
@@ -376,6 +407,11 @@ void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const 
 bool ZafWindow::Shown() const {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
   return w && w->isVisible();
+}
+
+bool ZafWindow::Minimized() const {
+  QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
+  return w && w->isMinimized();
 }
 
 QMainWindow* ZafWindow::Frame() const { return qobject_cast<QMainWindow*>(Widget()); }

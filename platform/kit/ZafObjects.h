@@ -213,6 +213,8 @@ class ZafWindow : public ZafWindowObject {
   void SetPixelRegion(int left, int top, int width, int height);
   void PixelRegion(int& left, int& top, int& width, int& height) const;
   bool Shown() const;
+  // Minimised to an icon; S_SIZE is posted to the window when its size or this changes.
+  bool Minimized() const;
 
   QMainWindow* Frame() const;
   QWidget* Client() const { return client_; }
@@ -295,11 +297,21 @@ class ZafButton : public ZafWindowObject {
   virtual void Activate();
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
+  // A button that draws itself: instead of the system's look, the kit calls Draw while
+  // the button paints, with the display bound to the button (its region starts at 0, 0).
+  void SetOwnerDraw(bool on);
+  bool OwnerDraw() const { return ownerDraw_ != nullptr; }
+  virtual ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode);
+  // The button's region in its own pixels, and whether the mouse holds it down.
+  void DrawRegion(int& left, int& top, int& right, int& bottom) const;
+  bool Down() const;
+
  protected:
   void ApplyText() override;
 
  private:
   ZafButtonType type_;
+  QObject* ownerDraw_ = nullptr;  // the widget's paint hook
 };
 
 class ZafPrompt : public ZafWindowObject {
@@ -382,8 +394,13 @@ class ZafDate : public ZafWindowObject {
   int ClassID() const override { return ID_ZAF_DATE; }
   ZafDateValue DateValue() const;
   void SetDateValue(ZafDateValue v);
+  // Text shows the date in the kit's time format (ZafTimeFormat.h) once one is set.
+  void SetFormat(const std::string& format);
   std::string Text() const override;
   void SetText(const std::string& text) override;  // "yyyy-MM-dd"
+
+ private:
+  std::string format_;
 };
 
 class ZafTime : public ZafWindowObject {
@@ -393,8 +410,13 @@ class ZafTime : public ZafWindowObject {
   int ClassID() const override { return ID_ZAF_TIME; }
   ZafTimeValue TimeValue() const;
   void SetTimeValue(ZafTimeValue v);
+  // Text shows the time in the kit's time format (ZafTimeFormat.h) once one is set.
+  void SetFormat(const std::string& format);
   std::string Text() const override;
   void SetText(const std::string& text) override;  // "HH:mm" or "HH:mm:ss"
+
+ private:
+  std::string format_;
 };
 
 class ZafText : public ZafWindowObject {
@@ -745,6 +767,11 @@ class ZafTable : public ZafWindowObject {
   // The text of a cell as shown (loads the row when needed).
   std::string CellText(int row, int column);
   bool SetCellText(int row, int column, const std::string& text);
+
+  // The ranges of the table's scroll bars (horizontal or vertical); S_SCROLL_RANGE goes
+  // to Event whenever one changes.
+  void ScrollRange(bool horizontal, int& minimum, int& maximum, int& position) const;
+  void SetScrollPosition(bool horizontal, int position);
 
   ZafWindowObject* GetObject(std::string_view name) override;
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;

@@ -1,9 +1,13 @@
 #include "platform/system/Files.h"
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +90,63 @@ bool TextFileWriter::Close() {
   return !failed_;
 }
 
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a unique file named with the temporary prefix in `dir` and takes its lock.
+// Returns the descriptor (-1 on failure) and the path in `path`.
+int CreateLockedTemp(const std::string& dir, const std::string& name, std::string& path) {
+  std::string pattern = dir + "/" + kTempFilePrefix + name + ".XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::unlink(pattern.c_str());
+    ::close(fd);
+    return -1;
+  }
+  path = pattern;
+  return fd;
+}
+
+constexpr size_t kWriteBuffer = 1 << 18;
+
+}  // namespace
+
+int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return 0;
+  DIR* d = ::fdopendir(dfd);
+  if (!d) {
+    ::close(dfd);
+    return 0;
+  }
+  const size_t prefixLength = sizeof kTempFilePrefix - 1;
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, kTempFilePrefix, prefixLength) != 0) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (now - st.st_mtime < minAgeSeconds) continue;
+    int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    // A file whose lock we get has no living writer; it must still be the file we looked at.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino && ::unlinkat(dfd, e->d_name, 0) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::closedir(d);
+  return removed;
+}
+
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 
 AtomicFile::~AtomicFile() { Abandon(); }
@@ -93,12 +154,13 @@ AtomicFile::~AtomicFile() { Abandon(); }
 bool AtomicFile::Open() {
   Abandon();
   failed_ = false;
-  std::string dir = ".";
+  size_ = 0;
+  std::string dir = DirectoryOf(target_);
+  RemoveStaleTempFiles(dir);
   auto slash = target_.rfind('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : target_.substr(0, slash);
   std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string pattern = dir + "/." + name + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
+  std::string path;
+  int fd = CreateLockedTemp(dir, name, path);
   if (fd < 0) return false;
   // Keep the mode of the file being replaced; a new file gets the usual 0666 & ~umask.
   struct stat st {};
@@ -111,17 +173,27 @@ bool AtomicFile::Open() {
   }
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
+    ::unlink(path.c_str());
     ::close(fd);
-    ::unlink(pattern.c_str());
     return false;
   }
-  temp_ = pattern;
+  std::setvbuf(file_, nullptr, _IOFBF, kWriteBuffer);
+  temp_ = path;
   return true;
 }
 
 bool AtomicFile::Write(const void* data, size_t size) {
   if (!file_) return false;
   if (size && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+  size_ += size;
+  return !failed_;
+}
+
+bool AtomicFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  if (!file_ || offset > size_ || size > size_ - offset) return false;
+  if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0 ||
+      (size && std::fwrite(data, 1, size, file_) != size) || ::fseeko(file_, 0, SEEK_END) != 0)
+    failed_ = true;
   return !failed_;
 }
 
@@ -129,19 +201,21 @@ bool AtomicFile::Commit() {
   if (!file_) return false;
   if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
   if (!failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  // The lock lives on in a second descriptor until the rename is done.
+  int lock = failed_ ? -1 : ::dup(::fileno(file_));
+  if (!failed_ && lock < 0) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   if (failed_ || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     ::unlink(temp_.c_str());
     temp_.clear();
+    if (lock >= 0) ::close(lock);
     return false;
   }
   temp_.clear();
+  ::close(lock);
   // Make the rename itself durable.
-  std::string dir = ".";
-  auto slash = target_.rfind('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : target_.substr(0, slash);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int dfd = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
@@ -150,13 +224,14 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Abandon() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  // Removed while still held, so no cleaner sees it unlocked.
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
+  }
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
   }
 }
 
@@ -171,15 +246,13 @@ PrivateTempFile::PrivateTempFile(const std::string& dir, const std::string& pref
     const char* t = std::getenv("TMPDIR");
     base = t && *t ? t : "/tmp";
   }
-  std::string pattern = base + "/" + prefix + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return;
-  ::close(fd);
-  path_ = pattern;
+  RemoveStaleTempFiles(base);
+  fd_ = CreateLockedTemp(base, prefix, path_);
 }
 
 PrivateTempFile::~PrivateTempFile() {
   if (!path_.empty()) ::unlink(path_.c_str());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace platform

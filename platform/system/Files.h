@@ -1,6 +1,7 @@
 #pragma once
 // File services: whole-file reads, text files with CR LF line ends, atomic replacement
 // of files holding user data, and private temporary files.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -37,9 +38,22 @@ private:
   bool lastWasCr_ = false;
 };
 
+// Every temporary file the programs make starts with this prefix. Its writer holds an
+// exclusive lock (flock) on it for as long as it lives, so a file with the prefix that no
+// process holds was left behind by a killed save or transfer.
+inline constexpr char kTempFilePrefix[] = ".fluvian-tmp-";
+
+// Removes from `dir` the temporary files of ours that were left behind: regular files of
+// this user, named with the prefix, that no living process holds and that were last
+// changed at least `minAgeSeconds` ago. The age covers the moment between a file's
+// creation and its lock. Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds = 60);
+
 // Replaces a file atomically: the content goes to a temporary file in the same directory,
 // which is flushed to disk and renamed over the target by Commit(). Without a successful
-// Commit() the temporary file is removed and the target stays as it was.
+// Commit() the temporary file is removed and the target stays as it was. The new file
+// keeps the mode of the one it replaces. Open() first clears stale temporary files from
+// the directory. Writes are buffered.
 class AtomicFile {
 public:
   explicit AtomicFile(std::string target);
@@ -51,6 +65,11 @@ public:
   FILE* Stream() { return file_; }
   bool Write(const void* data, size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Overwrites bytes already written; the next Write() goes on at the end.
+  bool WriteAt(uint64_t offset, const void* data, size_t size);
+  // Bytes written so far.
+  uint64_t Size() const { return size_; }
+  bool Failed() const { return failed_; }
   bool Commit();
   void Abandon();
   const std::string& TempPath() const { return temp_; }
@@ -59,15 +78,17 @@ private:
   std::string target_;
   std::string temp_;
   FILE* file_ = nullptr;
+  uint64_t size_ = 0;
   bool failed_ = false;
 };
 
 bool WriteFileAtomic(const std::string& path, std::string_view content);
 
-// A private, unique temporary file (mode 0600), removed when the object goes.
+// A private, unique temporary file (mode 0600), removed when the object goes. Its name
+// starts with kTempFilePrefix and the object holds the file's lock while it lives.
 class PrivateTempFile {
 public:
-  // dir empty: $TMPDIR or /tmp.
+  // dir empty: $TMPDIR or /tmp. `prefix` follows kTempFilePrefix in the name.
   explicit PrivateTempFile(const std::string& dir = {}, const std::string& prefix = "fluvian");
   ~PrivateTempFile();
   PrivateTempFile(const PrivateTempFile&) = delete;
@@ -77,6 +98,7 @@ public:
 
 private:
   std::string path_;
+  int fd_ = -1;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/system/Paths.h"
 
+#include "platform/system/TextCodec.h"
+
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +70,27 @@ bool IsSafePathComponent(std::string_view name) {
     if (!ok) return false;
   }
   return true;
+}
+
+bool TextToFileName(std::string_view text, std::string& out) {
+  if (text.empty() || text == "." || text == "..") return false;
+  for (unsigned char c : text) {
+    // The five bytes Windows-1252 leaves undefined stand for C1 controls.
+    bool control = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+    if (control || c == '/') return false;
+  }
+  out = Cp1252ToUtf8(text);
+  return true;
+}
+
+std::string EscapeFilePattern(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    if (c == '*' || c == '?' || c == '[' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -93,7 +93,7 @@ TEST(ProgramItems, ArgumentsPointIntoTheHostImage) {
 
   const auto device = ResolveItemArguments(*FindItemEditor(10016, 3, false), image, 3, &reset);
   ASSERT_EQ(device.size(), 2u);
-  const PrimaryDevicePointers& p = device[0].device;
+  const PrimaryDeviceRef& p = device[0].device;
   *p.type = 17;
   *p.params[5] = 3.5f;
   *p.units[5] = 10;

@@ -9,7 +9,9 @@ int ProgressGaugeEnabled = 0;
 namespace {
 ActivityWindow* activityWindow = nullptr;
 ProgressWindow* progressWindow = nullptr;
-constexpr int kActivityTitle = 579;  // "Vänta"
+const FormText kActivityTexts[] = {
+    {nullptr, 579},  // "Vänta"
+};
 }  // namespace
 
 void PumpKitEvents() {
@@ -39,8 +41,10 @@ void PumpKitEvents() {
   }
 }
 
+std::span<const FormText> ActivityWindow::Texts() { return kActivityTexts; }
+
 ActivityWindow::ActivityWindow() : FormWindow("ACT_WIN") {
-  SetTitle(LangText(kActivityTitle));
+  SetTexts(kActivityTexts);
   list_ = Get<ZafVtList>("ACT_VLIST");
   AbortRequested = 0;
   WindowManager->CenterWindow(this);

@@ -16,6 +16,7 @@ class ActivityWindow : public FormWindow {
  public:
   ActivityWindow();
   ~ActivityWindow() override;
+  static std::span<const FormText> Texts();
   ZafEventType Event(const ZafEventStruct& event) override;
   void AddLine(const std::string& text);
   void SetGauge(int percent);

@@ -12,56 +12,45 @@
 
 namespace {
 
-std::string Format(const char* format, const std::string& text) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, text.c_str());
-  return buf;
-}
-
-
-struct MenuText {
-  const char* name;
-  int slot;  // -1: the text below
-  const char* text;
-  bool dots;
-  bool hotKey;
-};
-
-const MenuText kMenuTexts[] = {
-    {"MAIN_SITE", 609, nullptr, false, true},
-    {"MAIN_CONNECT", 611, nullptr, false, true},
-    {"MAIN_ADVANCED", 541, nullptr, false, true},
-    {"MAIN_HELP", 548, nullptr, false, true},
-    {"MAIN_QUIT", 610, nullptr, false, true},
-    {"MAIN_SITE_OPEN", 612, nullptr, false, false},
-    {"MAIN_SITE_OPEN_SITE", 65, nullptr, true, false},
-    {"MAIN_SITE_OPEN_DB", 397, nullptr, true, false},
-    {"MAIN_SITE_DEL", 324, nullptr, false, false},
-    {"MAIN_SITE_DEL_SITE", 65, nullptr, true, false},
-    {"MAIN_SITE_DEL_DB", 397, nullptr, true, false},
-    {"MAIN_IMPORT", 613, nullptr, false, false},
-    {"MAIN_IMPORT_DATABASE", 55, nullptr, false, false},
-    {"MAIN_IMPORT_SITE", 63, nullptr, false, false},
-    {"MAIN_EXPORT", 357, nullptr, false, false},
-    {"MAIN_TO_ASCII_SITE", 65, nullptr, true, false},
-    {"MAIN_TO_ASCII_DB", 397, nullptr, true, false},
-    {"MAIN_CONN_RS232", 614, nullptr, false, false},
-    {"MAIN_RS232_FM", 330, nullptr, true, false},
-    {"MAIN_RS232_SAMP", 332, nullptr, true, false},
-    {"MAIN_CONN_MODEM", 517, nullptr, false, false},
-    {"MAIN_MODEM_FM", 330, nullptr, true, false},
-    {"MAIN_MODEM_SAMP", 332, nullptr, true, false},
-    {"MAIN_TEMPLATE", 387, nullptr, true, false},
-    {"MAIN_FLOW_SIM", 506, nullptr, true, false},
-    {"MAIN_SHOW_TOOL", 615, nullptr, false, false},
-    {"MAIN_SPEED_TOOL", 617, nullptr, false, false},
-    {"MAIN_DATA_BASE", 397, nullptr, false, false},
-    {"MAIN_SCHEDULE", 598, nullptr, true, false},
-    {"MAIN_HELP_INDEX", -1, "Index", true, false},
-    {"MAIN_ABOUT_TAVRO", 53, nullptr, true, false},
-    {"MAIN_DATA_DIRS", 505, nullptr, true, false},
-    {"MAIN_MODEM_REPORT", 635, nullptr, true, false},
-    {"MAIN_LAPTOP", 91, nullptr, false, false},
+// The menu's texts. Items with a hot key in their text get it through SplitHotKey;
+// "%s..." marks an entry that opens a window.
+constexpr const char* kOpens = "%s...";
+const FormText kMenuTexts[] = {
+    {nullptr, LANG_PRODUCT},
+    {"MAIN_SITE", 609},
+    {"MAIN_CONNECT", 611},
+    {"MAIN_ADVANCED", 541},
+    {"MAIN_HELP", 548},
+    {"MAIN_QUIT", 610},
+    {"MAIN_SITE_OPEN", 612},
+    {"MAIN_SITE_OPEN_SITE", 65, nullptr, 0, kOpens},
+    {"MAIN_SITE_OPEN_DB", 397, nullptr, 0, kOpens},
+    {"MAIN_SITE_DEL", 324},
+    {"MAIN_SITE_DEL_SITE", 65, nullptr, 0, kOpens},
+    {"MAIN_SITE_DEL_DB", 397, nullptr, 0, kOpens},
+    {"MAIN_IMPORT", 613},
+    {"MAIN_IMPORT_DATABASE", 55},
+    {"MAIN_IMPORT_SITE", 63},
+    {"MAIN_EXPORT", 357},
+    {"MAIN_TO_ASCII_SITE", 65, nullptr, 0, kOpens},
+    {"MAIN_TO_ASCII_DB", 397, nullptr, 0, kOpens},
+    {"MAIN_CONN_RS232", 614},
+    {"MAIN_RS232_FM", 330, nullptr, 0, kOpens},
+    {"MAIN_RS232_SAMP", 332, nullptr, 0, kOpens},
+    {"MAIN_CONN_MODEM", 517},
+    {"MAIN_MODEM_FM", 330, nullptr, 0, kOpens},
+    {"MAIN_MODEM_SAMP", 332, nullptr, 0, kOpens},
+    {"MAIN_TEMPLATE", 387, nullptr, 0, kOpens},
+    {"MAIN_FLOW_SIM", 506, nullptr, 0, kOpens},
+    {"MAIN_SHOW_TOOL", 615},
+    {"MAIN_SPEED_TOOL", 617},
+    {"MAIN_DATA_BASE", 397},
+    {"MAIN_SCHEDULE", 598, nullptr, 0, kOpens},
+    {"MAIN_HELP_INDEX", -1, nullptr, 0, "Index..."},
+    {"MAIN_ABOUT_TAVRO", 53, nullptr, 0, kOpens},
+    {"MAIN_DATA_DIRS", 505, nullptr, 0, kOpens},
+    {"MAIN_MODEM_REPORT", 635, nullptr, 0, kOpens},
+    {"MAIN_LAPTOP", 91},
 };
 
 struct BarButton {
@@ -144,6 +133,8 @@ const MainWindow::Route MainWindow::kRoutes[] = {
     {10669, &MainWindow::ToggleDatabaseMode},
 };
 
+std::span<const FormText> MainWindow::Texts() { return kMenuTexts; }
+
 std::string AboutNotice() {
   return std::string(LangText(LANG_PRODUCT)) + "\n" + LangText(LANG_VERSION) + "\n" + LangText(LANG_NOTICE);
 }
@@ -161,8 +152,7 @@ MainWindow::MainWindow() : ZafMDIWindow("MAIN_WIN", *AppPersistence) {
   resecureAfter_ = false;
   ClearActivityFlag();
   if (AppServices().link.clearCurrentLink) AppServices().link.clearCurrentLink();
-  SetTitle(LangText(LANG_PRODUCT));
-  SetMenuTexts();
+  ApplyFormTexts(this, kMenuTexts);
 
   databaseMode_ = GetDatabaseModeSetting();
   UseSiteDatabase = databaseMode_ ? 1 : 0;
@@ -196,19 +186,6 @@ MainWindow::~MainWindow() {
     if (!bar) continue;
     if (HasChild(bar)) Subtract(bar);
     delete bar;
-  }
-}
-
-void MainWindow::SetMenuTexts() {
-  for (const MenuText& m : kMenuTexts) {
-    ZafWindowObject* item = GetObject(m.name);
-    if (!item) continue;
-    std::string text = m.slot >= 0 ? LangText(m.slot) : m.text;
-    if (m.dots) text = Format("%s...", text);
-    if (m.hotKey)
-      SetButtonCaption(item, text);
-    else
-      item->SetText(text);
   }
 }
 

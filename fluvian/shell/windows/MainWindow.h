@@ -14,6 +14,8 @@ class MainWindow : public ZafMDIWindow {
   const char* ClassName() const override { return "MainWindow"; }
   ZafEventType Event(const ZafEventStruct& event) override;
   ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode) override;
+  // The title and menu texts.
+  static std::span<const FormText> Texts();
 
   int ToolBarBits() const { return toolBarBits_; }
   int DatabaseMode() const { return databaseMode_; }
@@ -33,7 +35,6 @@ class MainWindow : public ZafMDIWindow {
   };
   static const Route kRoutes[];
 
-  void SetMenuTexts();
   void BuildToolBar();
   void BuildSpeedBar();
   void BuildDatabaseBar();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include "fluvian/shell/LanguageTable.h"
 
 AppWindowManager* WindowManager = nullptr;
 ZafEventManager* EventManager = nullptr;
@@ -67,6 +70,60 @@ void SetButtonCaption(ZafWindowObject* button, const std::string& caption) {
   button->SetHotKey(key, index);
 }
 
+bool ParseLaptopKey(const char* name, int& key, int& modifiers) {
+  if (!name) return false;
+  modifiers = 0;
+  if (std::strcmp(name, "ESC") == 0) {
+    key = VK_ESCAPE;
+    return true;
+  }
+  if (std::strncmp(name, "ALT-", 4) == 0 && name[4] >= '1' && name[4] <= '9' && name[5] == 0) {
+    key = name[4];
+    modifiers = KEY_ALT;
+    return true;
+  }
+  if (name[0] == 'F') {
+    int n = 0;
+    for (const char* p = name + 1; *p; ++p) {
+      if (*p < '0' || *p > '9' || n > 2) return false;
+      n = n * 10 + (*p - '0');
+    }
+    if (n >= 1 && n <= 11) {
+      key = VK_F1 + n - 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string FormTextOf(const FormText& row) {
+  if (row.slot < 0) return row.format ? row.format : "";
+  std::string text = LangText(row.slot);
+  if (!row.format) return text;
+  char buf[512];
+  std::snprintf(buf, sizeof buf, row.format, text.c_str());
+  return buf;
+}
+
+void ApplyFormTexts(ZafWindow* window, std::span<const FormText> rows) {
+  if (!window) return;
+  for (const FormText& row : rows) {
+    if (!row.child) {
+      if (row.slot >= 0 || row.format) window->SetTitle(FormTextOf(row));
+      continue;
+    }
+    ZafWindowObject* child = window->GetObject(row.child);
+    if (!child) continue;
+    std::string text = FormTextOf(row);
+    if (dynamic_cast<ZafButton*>(child) || dynamic_cast<ZafPopUpItem*>(child)) {
+      SetButtonCaption(child, ButtonCaption(text, row.key));
+    } else {
+      child->SetText(text);
+      child->Event(ZafEvent(S_REDISPLAY_DATA));
+    }
+  }
+}
+
 ZafWindow* MainWin() { return zafWindowManager ? zafWindowManager->GetObject("MAIN_WIN") : nullptr; }
 
 BusyCursor::BusyCursor(ZafWindowObject* captureFor) {
@@ -108,6 +165,14 @@ FormWindow::~FormWindow() {
   if (timer_) {
     if (zafEventManager) zafEventManager->Subtract(timer_);
     delete timer_;
+  }
+}
+
+void FormWindow::SetTexts(std::span<const FormText> rows) {
+  ApplyFormTexts(this, rows);
+  for (const FormText& row : rows) {
+    KeyBinding binding{0, 0, row.event};
+    if (row.event && ParseLaptopKey(row.key, binding.key, binding.modifiers)) keys_.push_back(binding);
   }
 }
 

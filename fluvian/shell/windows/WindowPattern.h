@@ -2,6 +2,7 @@
 // What every window of the program shares: the process-wide kit handles, the window
 // manager with CenterWindow, hot-key captions, the busy bracket, group frames and the
 // FormWindow base built from a layout of "ui.znc".
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,34 @@ std::string ButtonCaption(const std::string& text, const char* key);
 // Sets a button's text and hot key from a caption.
 void SetButtonCaption(ZafWindowObject* button, const std::string& caption);
 
+// One text of a window and, in extended keyboard mode, its key.
+//   child  the layout name; nullptr for the window's title (or for a key alone)
+//   slot   the language slot of the text; -1 for none
+//   key    the key a button shows and answers to while LaptopKeysActive: "F1".."F11",
+//          "ESC", "ALT-1".."ALT-9"; nullptr for none
+//   event  the code the key posts to the window; 0 for none
+//   format the text's form, with %s for the slot's text ("%s:", "%s..."); with slot -1
+//          the text itself; nullptr for the text as it is
+// A button's or menu item's caption gets " (KEY)" while LaptopKeysActive and its hot key
+// through SplitHotKey; other children get the text as it is.
+struct FormText {
+  const char* child;
+  int slot;
+  const char* key = nullptr;
+  int event = 0;
+  const char* format = nullptr;
+};
+
+// A key of the extended keyboard mode, from its name: the virtual key and KEY_ALT for
+// "ALT-<digit>". False for a name that is none of those the rows use.
+bool ParseLaptopKey(const char* name, int& key, int& modifiers);
+// The text a row puts in its child (the title for a row without child), without the
+// key and hot-key handling.
+std::string FormTextOf(const FormText& row);
+// Sets the texts of the rows in the window; rows whose child the window lacks are
+// skipped.
+void ApplyFormTexts(ZafWindow* window, std::span<const FormText> rows);
+
 // The window "MAIN_WIN" when it is open.
 ZafWindow* MainWin();
 
@@ -80,6 +109,8 @@ class FormWindow : public ZafWindow {
   ~FormWindow() override;
   const char* ClassName() const override { return "FormWindow"; }
 
+  // Sets the texts of the rows and takes their keys as the window's key bindings.
+  void SetTexts(std::span<const FormText> rows);
   void SetChildText(const char* name, const std::string& text);
   // Caption from a text through the laptop-key format and SplitHotKey.
   void SetButton(const char* name, const std::string& text, const char* key = nullptr);
@@ -98,6 +129,7 @@ class FormWindow : public ZafWindow {
     int code;
   };
   void SetKeyBindings(std::vector<KeyBinding> bindings) { keys_ = std::move(bindings); }
+  const std::vector<KeyBinding>& KeyBindings() const { return keys_; }
   // Posts a code to this window itself (read-on-open and the like).
   void PostToSelf(int code);
 

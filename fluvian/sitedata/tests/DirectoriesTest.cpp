@@ -75,6 +75,17 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   EXPECT_EQ(SetDataDir(""), 3);
   EXPECT_EQ(SetDataDir(dirs_.Path("with,comma")), 3);
   EXPECT_EQ(SetDataDir("/" + std::string(300, 'x')), 4);
+  EXPECT_EQ(AddKnownDataDir("/" + std::string(300, 'x')), 4);
+  // A trailing dot belongs to the name.
+  EXPECT_EQ(SetDataDir(d + "."), 0);
+  GetDataDir(dir);
+  EXPECT_EQ(dir, d + ".");
+  EXPECT_TRUE(platform::IsDirectory(d + "./MERGE"));
+  EXPECT_EQ(IsKnownDataDir(d), 1);
+  EXPECT_EQ(IsKnownDataDir(d + "."), 1);
+  EXPECT_EQ(SetDataDir(d + "/."), 0);
+  GetDataDir(dir);
+  EXPECT_EQ(dir, d);
   testsupport::WriteFile(dirs_.Path("plainfile"), "x");
   EXPECT_EQ(SetDataDir(dirs_.Path("plainfile")), 5);
   GetDataDir(dir);
@@ -110,6 +121,11 @@ TEST_F(Directories, SiteSubDirectories) {
   EXPECT_EQ(dir, base + "/Site-1234");
   EXPECT_TRUE(platform::IsDirectory(dir));
   for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(bad), 3) << bad;
+  // Site ids are Windows-1252; their directories are named in UTF-8.
+  EXPECT_EQ(SetSiteSubDir("\xC5" "by \xE9"), 0);
+  GetSiteDataDir(dir);
+  EXPECT_EQ(dir, base + "/Site-\xC3\x85" "by \xC3\xA9");
+  EXPECT_TRUE(platform::IsDirectory(dir));
   EXPECT_EQ(SetSiteSubDir(std::string(300, 'x')), 4);
   SetDataDir(base);
   GetSiteDataDir(dir);
@@ -177,11 +193,12 @@ TEST_F(ChannelNames, WrittenAndReadBack) {
 }
 
 TEST_F(ChannelNames, ShortOrForeignFiles) {
-  WriteFile(dirs_.Home() + "/userch.dat", "US,1\r\nOne\r\nTwo\r\n");
+  WriteFile(dirs_.Home() + "/userch.dat", "US,1\r\nOne\r\nTwo\r\nTh\rree\n");
   LoadUserChannelNames();
   EXPECT_EQ(Name(1), "One");
   EXPECT_EQ(Name(2), "Two");
-  EXPECT_EQ(Name(3), "");
+  EXPECT_EQ(Name(3), "Th");  // a name ends at any line end, so it reads back as written
+  EXPECT_EQ(Name(13), "");
   WriteFile(dirs_.Home() + "/userch.dat", "XX,1\nOne\n");
   LoadUserChannelNames();
   EXPECT_EQ(Name(1), "Temp.");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/Merge.h"
@@ -249,6 +252,87 @@ TEST_F(Merge, TwoChannelsOfOneTypeStayApart) {
   ASSERT_EQ(merged.Count(), 2u);
   EXPECT_EQ(merged.At(0)->values, (std::vector<float>{3, 3, 0, 0, 1, 1}));
   EXPECT_EQ(merged.At(1)->values, (std::vector<float>{4, 4, 0, 0, 2, 2}));
+}
+
+// A database whose event block cannot be read would be written back without it.
+TEST_F(Merge, DatabaseWithAnUnreadableBlockIsLeftAlone) {
+  SiteContent db;
+  db.events = {"E1", "E2"};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 4)};
+  std::string dbPath = Db(db, "000");
+  std::string bytes = testsupport::ReadFile(dbPath);
+  int32_t evt = 0;
+  uint32_t length = 0;
+  std::memcpy(&evt, bytes.data() + 32, 4);
+  std::memcpy(&length, bytes.data() + evt, 4);
+  const uint32_t huge = 0x7FFFFFF0;
+  std::memcpy(bytes.data() + evt, &huge, 4);
+  testsupport::WriteFile(dbPath, bytes);
+  SiteFile damaged;
+  ASSERT_TRUE(damaged.Load(dbPath));
+  EXPECT_TRUE(damaged.DroppedBlocks());
+
+  SiteContent site;
+  site.events = {"E3"};
+  site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 11, 0), 4)};
+  std::string sitePath = Site(site);
+  std::string out;
+  ASSERT_TRUE(FindMergeFile(sitePath, mergeDir_, out));
+  EXPECT_EQ(out, mergeDir_ + "/1234.001");
+  ASSERT_TRUE(MergeFiles(sitePath, out));
+  EXPECT_FALSE(MergeFiles(sitePath, dbPath));
+  EXPECT_EQ(testsupport::ReadFile(dbPath), bytes);
+  // Mended by hand, the old database still holds both events.
+  std::memcpy(bytes.data() + evt, &length, 4);
+  testsupport::WriteFile(dbPath, bytes);
+  SiteFile mended;
+  EventList events;
+  ASSERT_TRUE(mended.Load(dbPath) && mended.GetEvents(events));
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"E1", "E2"}));
+}
+
+// Site points without data never overwrite what the database holds.
+TEST_F(Merge, SitePointsWithoutDataKeepTheDatabaseValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  SiteContent site, db;
+  // Site 11:00..12:00: no data at 11:00 and 11:30, NaN at 11:45, data at 11:15 and 12:00.
+  ChannelRecord s = Channel(4, 7, 15, At(2003, 1, 2, 11, 0), 5, [](uint32_t i) { return 100.0f + i; }, true);
+  s.status = {1, 0, 1, 0, 1};
+  s.values[3] = nan;
+  // The same points on a second channel whose database range holds all of them.
+  ChannelRecord inside = s;
+  inside.channelType = 1;
+  inside.unitCode = 41;
+  site.channels = {s, inside};
+  db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 8, [](uint32_t i) { return 200.0f + i; }),
+                 Channel(1, 41, 15, At(2003, 1, 2, 10, 0), 9, [](uint32_t i) { return 200.0f + i; })};
+  std::string sitePath = Site(site), dbPath = Db(db, "000");
+  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ChannelList merged = Channels(dbPath);
+  const ChannelRecord& c = *merged.At(0);
+  //                                10:00 .. 10:45            11:00  11:15  11:30  11:45  12:00
+  EXPECT_EQ(c.values, (std::vector<float>{200, 201, 202, 203, 204, 101, 206, 207, 0}));
+  EXPECT_EQ(c.status, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  const ChannelRecord& i = *merged.At(1);
+  EXPECT_EQ(i.values, (std::vector<float>{200, 201, 202, 203, 204, 101, 206, 207, 208}));
+  EXPECT_EQ(i.status, std::vector<uint8_t>(9, 0));
+}
+
+TEST_F(Merge, SiteIdsWithLettersOfTheCodePage) {
+  SiteContent content;
+  content.siteId = "\xC5" "by*";
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
+  std::string first = Site(content);
+  std::string out;
+  ASSERT_TRUE(FindMergeFile(first, mergeDir_, out));
+  EXPECT_EQ(out, mergeDir_ + "/\xC3\x85" "by*.000");
+  ASSERT_TRUE(MergeFiles(first, out));
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 30), 2)};
+  std::string second = Site(content, "second.abc");
+  ASSERT_TRUE(FindMergeFile(second, mergeDir_, out));
+  EXPECT_EQ(out, mergeDir_ + "/\xC3\x85" "by*.000");
+  ASSERT_TRUE(MergeFiles(second, out));
+  EXPECT_EQ(Channels(out).At(0)->pointCount, 4u);
 }
 
 TEST_F(Merge, OffGridMergeWritesNothing) {

@@ -1,8 +1,15 @@
 #include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
 using testsupport::ReadFile;
@@ -61,4 +68,65 @@ TEST(Files, PrivateTempFilesAreUniqueAndRemoved) {
   }
   EXPECT_FALSE(FileExists(a));
   EXPECT_FALSE(FileExists(b));
+}
+
+namespace {
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  while (dirent* e = ::readdir(d))
+    if (e->d_name[0] != '.' || std::string(e->d_name).rfind(kTempFilePrefix, 0) == 0) names.push_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MakeOld(const std::string& path) {
+  struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// A save killed before its commit leaves its temporary file; the next write into that
+// directory removes it once nothing holds it, and leaves alone what a living writer holds.
+TEST(Files, StaleTemporaryFilesAreRemovedBeforeTheNextWrite) {
+  testsupport::TestDirs dirs;
+  std::string dir = dirs.Path("d");
+  testsupport::MakeDirs(dir);
+  std::string path = dir + "/site.000";
+  testsupport::WriteFile(path, "old");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFile f(path);
+    if (f.Open()) f.Write("half of it");
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  auto left = Names(dir);
+  ASSERT_EQ(left.size(), 2u);
+  std::string stale = dir + "/" + left[0];
+  EXPECT_EQ(left[0].rfind(std::string(kTempFilePrefix) + "site.000.", 0), 0u) << left[0];
+  EXPECT_EQ(ReadFile(path), "old");
+
+  // Young files are spared: a writer takes its lock just after it creates the file.
+  ASSERT_TRUE(WriteFileAtomic(dir + "/other", "x"));
+  EXPECT_TRUE(FileExists(stale));
+
+  MakeOld(stale);
+  PrivateTempFile held(dir, "held");
+  ASSERT_TRUE(held.Ok());
+  MakeOld(held.Path());
+  std::string foreign = dir + "/.site.000.abcdef";  // not ours by name
+  testsupport::WriteFile(foreign, "x");
+  MakeOld(foreign);
+  ASSERT_TRUE(WriteFileAtomic(path, "new"));
+  EXPECT_FALSE(FileExists(stale));
+  EXPECT_TRUE(FileExists(held.Path()));
+  EXPECT_TRUE(FileExists(foreign));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(RemoveStaleTempFiles(dir), 0);
 }

@@ -30,6 +30,34 @@ TEST(Paths, SafeComponents) {
   for (const char* bad : {"", ".", "..", "a/b", "a\\b", "x\ny", "a:b", "*"}) EXPECT_FALSE(IsSafePathComponent(bad)) << bad;
 }
 
+TEST(Paths, TextsBecomeUtf8FileNames) {
+  struct Case {
+    const char* text;  // Windows-1252
+    const char* name;  // UTF-8, or null when refused
+  } cases[] = {
+      {"1234", "1234"},
+      {"\xC5" "by \xF6st", "\xC3\x85" "by \xC3\xB6st"},  // Åby öst
+      {"Caf\xE9", "Caf\xC3\xA9"},
+      {"x.", "x."},
+      {"a*b?", "a*b?"},
+      {"", nullptr},
+      {".", nullptr},
+      {"..", nullptr},
+      {"a/b", nullptr},
+      {"x\ny", nullptr},
+      {"x\x7F", nullptr},
+      {"x\x81", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out = "unchanged";
+    EXPECT_EQ(TextToFileName(c.text, out), c.name != nullptr) << c.text;
+    EXPECT_EQ(out, c.name ? c.name : "unchanged") << c.text;
+  }
+  std::string withNul("a\0b", 3), out;
+  EXPECT_FALSE(TextToFileName(withNul, out));
+  EXPECT_EQ(EscapeFilePattern("a*[b]?\\c"), "a\\*\\[b]\\?\\\\c");
+}
+
 TEST(ProgramDirectory, HomeVariableOverridesExecutableDirectory) {
   ::unsetenv("FLUVIAN_HOME");
   EXPECT_EQ(ProgramDirectoryFor("/opt/fluvian/bin/fluvian"), "/opt/fluvian/bin");

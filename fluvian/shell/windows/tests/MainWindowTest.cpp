@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QMdiArea>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Support.h"
@@ -232,6 +233,30 @@ TEST_F(MainWindowTest, AToolBarValueOfFourShowsNeitherBar) {
   EXPECT_EQ(BaDatLine(7), "5");
 }
 
+// Stored values above 3 count as no bar; each toggle then adds its bar (once) and adds to
+// the value, and closing the main window frees each bar once.
+TEST_F(MainWindowTest, TogglingTwiceFromAValueAboveThreeKeepsEachBarOnce) {
+  struct Case {
+    int stored;
+    const char* afterToolBar;  // ba.dat after the two tool-bar toggles
+    const char* afterSpeedBar;
+  } cases[] = {{4, "6", "10"}, {5, "7", "11"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    MainWindow* main = Open(c.stored, 0, 0);
+    Post(10023);
+    Post(10023);
+    EXPECT_TRUE(main->ToolBarShown());
+    EXPECT_EQ(BaDatLine(7), c.afterToolBar);
+    Post(10025);
+    Post(10025);
+    EXPECT_TRUE(main->SpeedBarShown());
+    EXPECT_EQ(BaDatLine(7), c.afterSpeedBar);
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(Post(S_CLOSE), S_NO_OBJECT);
+  }
+}
+
 TEST_F(MainWindowTest, SpeedKeysWorkOnlyWithTheSpeedBar) {
   auto key = [](int vk) {
     ZafEventStruct e = ZafEvent(E_KEY);
@@ -267,63 +292,6 @@ TEST_F(MainWindowTest, DataDirectoryStatusShowsInTheMainWindow) {
   MainWindow* main = Open(3, 0, 0);
   ShowDataDirStatus("/data/sites");
   EXPECT_EQ(main->GetObject("MAIN_STATUS_VER")->Text(), std::string(LangText(790)) + ": /data/sites");
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(MainWindowTest, TheLayoutBindsEveryMenuEntryToItsCode) {
-  MainWindow* main = Open(3, 0, 0);
-  struct Binding {
-    const char* name;
-    int code;
-  } bindings[] = {
-      {"MAIN_RS232_FM", 10003},       {"MAIN_RS232_SAMP", 10004},      {"MAIN_MODEM_FM", 10008},
-      {"MAIN_MODEM_SAMP", 10009},     {"MAIN_TEMPLATE", 10012},        {"MAIN_TO_ASCII_SITE", 10013},
-      {"MAIN_FLOW_SIM", 10014},       {"MAIN_IMPORT_SITE", 10016},     {"MAIN_SHOW_TOOL", 10023},
-      {"MAIN_SITE_OPEN_SITE", 10024}, {"MAIN_SPEED_TOOL", 10025},      {"MAIN_SCHEDULE", 10030},
-      {"MAIN_LAPTOP", 10031},         {"MAIN_IMPORT_DATABASE", 10032}, {"MAIN_ABOUT_TAVRO", 10033},
-      {"MAIN_MODEM_REPORT", 10035},   {"MAIN_SITE_OPEN_DB", 10037},    {"MAIN_SITE_DEL_SITE", 10038},
-      {"MAIN_SITE_DEL_DB", 10039},    {"MAIN_DATA_DIRS", 10040},       {"MAIN_HELP_INDEX", 10041},
-      {"MAIN_DATA_BASE", 10669},      {"MAIN_TO_ASCII_DB", 10813},     {"MAIN_QUIT", EV_EXIT},
-  };
-  for (const Binding& b : bindings) {
-    ZafWindowObject* item = main->GetObject(b.name);
-    ASSERT_TRUE(item) << b.name;
-    EXPECT_EQ(item->Value(), b.code) << b.name;
-  }
-  for (const char* name :
-       {"MAIN_SITE", "MAIN_CONNECT", "MAIN_ADVANCED", "MAIN_HELP", "MAIN_SITE_OPEN", "MAIN_SITE_DEL", "MAIN_IMPORT",
-        "MAIN_EXPORT", "MAIN_CONN_RS232", "MAIN_CONN_MODEM", "MAIN_STATUS_COPY", "MAIN_STATUS_VER"})
-    EXPECT_TRUE(main->GetObject(name)) << name;
-  // The other layouts of the shell hold the names their windows use.
-  struct Child {
-    const char* layout;
-    const char* child;
-  } children[] = {
-      {"WARNING_DLG", "MSG_TEXT"},
-      {"ACT_WIN", "ACT_VLIST"},
-      {"ACT_WIN", "ACT_GUAGE"},
-      {"ACT2_WIN", "ACT2_TXT"},
-      {"ACT2_WIN", "ACT_GUAGE"},
-      {"TABLE_GOTO_WIN", "GOTO_DATE"},
-      {"TABLE_GOTO_WIN", "GOTO_TIME"},
-      {"TABLE_GOTO_WIN", "GPH_CANCEL"},
-      {"TABLE_MODIFY_WIN", "VALUE_FIELD"},
-      {"TABLE_MODIFY_WIN", "ADD_BUTTON"},
-      {"TABLE_MODIFY_WIN", "SET_BUTTON"},
-      {"TABLE_MODIFY_WIN", "TO_TIME"},
-      {"GET_PRINT_FILENAME", "PRINT_FILENAME"},
-      {"PRINTER_RES_WIN", "PRINTER_RES"},
-  };
-  for (const Child& c : children) {
-    const zaf::LayoutNode* layout = persistence_->Layout(c.layout);
-    ASSERT_TRUE(layout) << c.layout;
-    EXPECT_TRUE(layout->Find(c.child)) << c.layout << " " << c.child;
-  }
-  EXPECT_EQ(persistence_->Layout("TABLE_GOTO_WIN")->Find("GPH_CANCEL")->Number("value"), -2400);
-  EXPECT_EQ(persistence_->Layout("TABLE_MODIFY_WIN")->Find("SUBTRACT_BUTTON")->Number("value"), ANSWER_SUBTRACT);
 }
 
 }  // namespace

@@ -290,20 +290,66 @@ TEST_F(ShellWindowsTest, GroupFramesAreDrawnBetweenTheirAnchors) {
 
 namespace {
 
-TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
-  struct Keyed : FormWindow {
-    Keyed() : FormWindow("ACT2_WIN") {
-      SetKeyBindings({{VK_ESCAPE, 0, EV_CANCEL}, {VK_F1 + 1, 0, EV_OK}, {'1', KEY_ALT, 10005}});
-    }
-    ZafEventType Event(const ZafEventStruct& e) override {
-      if (e.type >= 10000) {
-        seen.push_back(e.type);
-        return e.type;
-      }
-      return FormWindow::Event(e);
-    }
-    std::vector<int> seen;
+// A window's texts and keys from its rows: title, a prompt through its format, a
+// button's caption with its key in laptop mode and its hot key, keys without a child.
+struct Keyed : FormWindow {
+  static constexpr FormText kTexts[] = {
+      {nullptr, 579},                                 // "Vänta"
+      {"ACT2_TXT", 470, nullptr, 0, "%s:"},           // "Baud rate:"
+      {"ACT2_CANCEL", 546, "ESC", EV_CANCEL},         // "Å&tergå"
+      {nullptr, -1, "F2", EV_OK},                     // a key alone
+      {nullptr, -1, "ALT-1", 10005},                  //
+      {"NO_SUCH_CHILD", 544, "F3", 10006},            // the key still counts
   };
+  Keyed() : FormWindow("ACT2_WIN") { SetTexts(kTexts); }
+  ZafEventType Event(const ZafEventStruct& e) override {
+    if (e.type >= 10000) {
+      seen.push_back(e.type);
+      return e.type;
+    }
+    return FormWindow::Event(e);
+  }
+  std::vector<int> seen;
+};
+
+TEST_F(ShellWindowsTest, FormWindowsTakeTheirTextsFromRows) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  for (bool laptop : {false, true}) {
+    LaptopKeysActive = laptop;
+    Keyed w;
+    EXPECT_EQ(w.Title(), LangText(579));
+    EXPECT_EQ(w.GetObject("ACT2_TXT")->Text(), std::string(LangText(470)) + ":");
+    ZafWindowObject* cancel = w.GetObject("ACT2_CANCEL");
+    std::string plain = LangText(546);  // "Å&tergå" without its "&"
+    plain.erase(plain.find('&'), 1);
+    EXPECT_EQ(cancel->Text(), laptop ? plain + " (ESC)" : plain) << laptop;
+    EXPECT_EQ(cancel->HotKey(), 't');
+    EXPECT_EQ(cancel->HotKeyIndex(), 1);
+  }
+}
+
+TEST_F(ShellWindowsTest, ParseLaptopKeyKnowsTheKeysOfTheRows) {
+  struct Case {
+    const char* name;
+    bool ok;
+    int key, modifiers;
+  } cases[] = {
+      {"ESC", true, VK_ESCAPE, 0}, {"F1", true, VK_F1, 0},         {"F11", true, VK_F1 + 10, 0},
+      {"ALT-1", true, '1', KEY_ALT}, {"ALT-9", true, '9', KEY_ALT}, {"F12", false, 0, 0},
+      {"F0", false, 0, 0},         {"ALT-0", false, 0, 0},          {"F", false, 0, 0},
+      {"esc", false, 0, 0},        {"", false, 0, 0},               {nullptr, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int key = 0, modifiers = 0;
+    EXPECT_EQ(ParseLaptopKey(c.name, key, modifiers), c.ok) << (c.name ? c.name : "null");
+    if (c.ok) {
+      EXPECT_EQ(key, c.key) << c.name;
+      EXPECT_EQ(modifiers, c.modifiers) << c.name;
+    }
+  }
+}
+
+TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
   zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
   auto* w = new Keyed;
   EXPECT_EQ(w->Owner(), MainWin());
@@ -323,8 +369,9 @@ TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
   key('1', 0);  // without Alt: no binding
   key('1', KEY_ALT);
   key(VK_ESCAPE, 0);
+  key(VK_F1 + 2, 0);
   Drain();
-  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, EV_CANCEL}));
+  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, EV_CANCEL, 10006}));
 }
 
 ZafEventType Toggled(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {

@@ -1,0 +1,89 @@
+#pragma once
+// Primary-device types: the codes that site files, programs and the flow calculator
+// share, and one row per device (per shape for the two channel types) with its name,
+// the units its parameters have in the flow computation and the lines that describe
+// it. The unit code functions walk these rows; nothing else switches on the type.
+#include <cstdint>
+#include <span>
+
+// Primary-device type codes as stored with a site (16-bit in site files, where -1 means
+// no device) and passed to FlowCalculator::Create. 14 and 15 are not assigned.
+enum PrimaryDeviceType : int {
+  PD_MANNING = 0,
+  PD_VNOTCH_WEIR = 1,
+  PD_CONT_RECT_WEIR = 2,
+  PD_NONCONT_RECT_WEIR = 3,
+  PD_CIPOLLETTI_WEIR = 4,
+  PD_COMPOUND_VNOTCH_WEIR = 5,
+  PD_THELMAR_WEIR = 6,
+  PD_H_FLUME = 7,
+  PD_HL_FLUME = 8,
+  PD_HS_FLUME = 9,
+  PD_LEOPOLD_LAGCO_FLUME = 10,
+  PD_PALMER_BOWLUS_FLUME = 11,
+  PD_PARSHALL_FLUME = 12,
+  PD_TRAPEZOIDAL_FLUME = 13,
+  PD_NOZZLE = 16,
+  PD_HEAD_FLOW_TABLE = 17,
+  PD_POWER_EQUATION = 18,
+  PD_NONE = 19,  // level only
+  PD_AREA_VELOCITY = 20,
+  PD_AREA_VELOCITY_TABLE = 21,
+  PD_UNKNOWN = 22,  // no or an unknown device
+};
+
+// Shape codes of the Manning and area-velocity channels (parameter 4).
+enum ChannelShape : int {
+  SHAPE_U = -1,
+  SHAPE_CIRCULAR = 0,
+  SHAPE_RECTANGULAR = 1,
+  SHAPE_TRAPEZOIDAL = 2,
+};
+// Rows of the device types that have no shape.
+constexpr int kAnyShape = -100;
+// A parameter 4 that names none of the four shapes (also NaN or out of range).
+constexpr int kNoShape = -101;
+
+// Parameter 4 of a channel as a shape code: truncated toward zero, kNoShape when it names
+// none of the four shapes.
+int ShapeOfParameter(float p4);
+
+// What one description line of a device shows.
+enum class DeviceLine : uint8_t {
+  None,
+  Length,         // "%-*s%.2f %s": the parameter's own unit when stored units are shown, else ft
+  Inches,         // "%-*s%.2f %s" with "in."
+  Value2,         // "%-*s%.2f"
+  Value4,         // "%-*s%.4f"
+  Contraction,    // "%s  %s": with or without contraction, by the parameter being 1.0
+  TrapezoidSize,  // "%s  %s": the trapezoidal flume's size name, when it has one
+  Table,          // four lines: head unit, second unit (label slot), heading, rule
+  PowerEquation,  // two lines: the formula with its coefficients
+};
+
+struct DeviceLineRow {
+  DeviceLine kind = DeviceLine::None;
+  int labelSlot = 0;
+  int param = 0;  // 0..5
+};
+
+// How a table device's first two parameters come from its table units.
+enum class DeviceTableKind : uint8_t { None, HeadFlow, HeadArea };
+
+struct PrimaryDeviceVariant {
+  int type;
+  int shape;     // kAnyShape, a ChannelShape or kNoShape
+  int nameSlot;  // language slot of the device's name
+  uint16_t units[6];   // each parameter's unit in the flow computation; 0: none
+  bool toFeet;         // parameters whose unit is ft are converted from their stored unit
+  DeviceTableKind table;
+  DeviceLineRow lines[5];  // description line i from row i
+};
+
+// Every row: types 0..21 (0 and 20 once per shape and once for any other shape value).
+std::span<const PrimaryDeviceVariant> PrimaryDeviceVariants();
+// The row of a device; a type without a row (14, 15, negative, above 21) gives the row
+// of an unknown device, named "FEL 0014: Okänd mätanordning".
+const PrimaryDeviceVariant& FindPrimaryDeviceVariant(int type, float p4);
+// The row of a type and shape code (kAnyShape for types without one); null when none.
+const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape);

@@ -1,0 +1,26 @@
+// dirpref.dat is written by two programs and may be edited by hand: whatever it holds,
+// Fluvian's reader keeps at most 100 directories of a data directory's length, none with
+// a comma, and what it would write reads back the same.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fluvian/sitedata/DataDirectories.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  std::string current;
+  std::vector<std::string> known;
+  if (!ParseDirPrefs(text, current, known)) return 0;
+  if (known.size() > size_t(kMaxKnownDataDirs) || current.size() > kMaxDirPath) std::abort();
+  for (const auto& k : known)
+    if (k.size() > kMaxDirPath || k.find(',') != std::string::npos) std::abort();
+  if (known.empty()) return 0;  // a count of 0 is not written back as usable
+  std::string again;
+  std::vector<std::string> knownAgain;
+  if (!ParseDirPrefs(FormatDirPrefs('A', current, known), again, knownAgain) || again != current ||
+      knownAgain != known)
+    std::abort();
+  return 0;
+}

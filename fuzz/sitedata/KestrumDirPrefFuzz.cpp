@@ -1,0 +1,45 @@
+// Kestrum's own reader of dirpref.dat, fed any content: it reports one of its states and
+// lists at most 100 directories of at most 259 characters.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kestrum/ReorgUtil.h"
+
+namespace {
+
+// The reader wants the file's own name, so it lives in a directory of its own; both go
+// when the run ends.
+char scratchDir[] = "/tmp/dirpreffuzz.XXXXXX";
+char scratchFile[sizeof scratchDir + 16];
+
+const char* ScratchFile() {
+  if (!scratchFile[0]) {
+    if (!mkdtemp(scratchDir)) std::abort();
+    std::snprintf(scratchFile, sizeof scratchFile, "%s/dirpref.dat", scratchDir);
+    std::atexit([] {
+      std::remove(scratchFile);
+      rmdir(scratchDir);
+    });
+  }
+  return scratchFile;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = ScratchFile();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  if (std::fclose(f) != 0) std::abort();
+  std::vector<std::string> list;
+  int status = kestrum::ReadDirPrefFile(path, list);
+  if (status < 0 || status > 3 || list.size() > 100) std::abort();
+  for (const auto& d : list)
+    if (d.size() > 259 || d.find(',') != std::string::npos) std::abort();
+  return 0;
+}
