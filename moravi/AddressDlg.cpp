@@ -45,8 +45,8 @@ AddressDlg::AddressDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
   for (const std::string& item : BaudItems()) ui_->baudList->addItem(platform::FromCp1252(item));
   ui_->newAddress->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), this));
 
-  // The window menu of the original is the window manager's here; the About item sits in
-  // the dialog's context menu instead.
+  // The window menu belongs to the window manager; the About item sits in the dialog's
+  // context menu.
   auto* separator = new QAction(this);
   separator->setSeparator(true);
   auto* about = new QAction(QStringLiteral("&Moravi..."), this);

@@ -39,7 +39,7 @@ ConverterDlg::ConverterDlg(bool siteNameLine, QWidget* parent)
   boxes_ = {ui_->allBox,    ui_->timeSerialBox,    ui_->programBox,     ui_->eventsBox,  ui_->sampleHistoryBox,
             ui_->statusBox, ui_->primaryDeviceBox, ui_->channelDataBox, ui_->templateBox};
 
-  // The window's menu of the original system is the dialog's context menu here.
+  // The dialog's context menu holds its About entry.
   auto* about = new QAction(tr("&About Pellix..."), this);
   setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* separator = new QAction(this);

@@ -1,6 +1,6 @@
 #pragma once
-// Buffered output of the converter. Files are written as text files were on the original
-// system: every '\n' goes out as CR LF. Formatting helpers keep to the C library's forms
+// Buffered output of the converter. Files are text files with CR LF line ends: every
+// '\n' goes out as CR LF. Formatting helpers keep to the C library's forms
 // ("%g", "%f", "%d") without going through printf in the loops over data points.
 #include <charconv>
 #include <cstdint>

@@ -10,6 +10,7 @@
 
 #include "fluvian/presentation/ReportWriters.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/Units.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ std::string MakeYearSite(const std::string& dir) {
   for (int c = 0; c < 12; ++c) {
     ChannelRecord r;
     r.channelType = uint16_t(types[c]);
-    r.unitCode = types[c] == 4 ? 9 : (types[c] == 1 ? 41 : 0);
+    // The first unit the channel type offers, so that the file loads as a real one does.
+    r.unitCode = UnitsForChannelType(types[c]).front();
     r.logInterval = 1;
     r.start = ChannelTime{1, 1, 2007, 0, 1};
     r.pointCount = points;
@@ -40,6 +42,14 @@ std::string MakeYearSite(const std::string& dir) {
   }
   file.SetChannels(channels);
   if (!file.Save(path)) std::abort();
+  // The fixture must be a file the site data loader accepts without a critical error.
+  SiteFile check;
+  std::string message;
+  int severity = 0;
+  if (!check.Load(path) || !check.Validate(message, severity)) {
+    std::fprintf(stderr, "bench fixture rejected: %s\n", message.c_str());
+    std::abort();
+  }
   return path;
 }
 
@@ -65,7 +75,8 @@ void BM_YearReport(benchmark::State& state) {
     settings.averagingInterval = 15;
     settings.channels = channels.data();
     settings.outputPath = out;
-    if (writer.Generate(&settings, false) != 0) std::abort();
+    // A report that ends early (a file the loader refuses) must not pass for a fast one.
+    if (writer.Generate(&settings, false) != 0 || !writer.HasData()) std::abort();
   }
   std::remove(out.c_str());
   std::remove(site.c_str());

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -25,6 +26,10 @@ struct Files {
   explicit Files(const std::string& base) {
     static SilentUi ui;
     SetMessageUi(&ui);
+    // Large blocks always come fresh from the system, as in a new process: otherwise the
+    // allocator's history (which earlier run freed what) decides whether a pair's two
+    // sides find warm memory, and the ratios measure that instead of the work.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     dir = MakeBenchDir(base);
     a = dir + "/1234.000";
     b = dir + "/download.abc";
@@ -97,18 +102,20 @@ void Save(benchmark::State& state, bool memory) {
 BENCHMARK_CAPTURE(Save, disk, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, shm, true)->Unit(benchmark::kMillisecond);
 
-// The file input and output a merge cannot avoid: read both files, write the result.
+// The file input and output a merge cannot avoid: both files read into fresh arrays as
+// a load makes them, the result's bytes made in fresh memory and written atomically.
 void PlainMergeIo(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   std::string a = ReadAll(f.a);
   platform::WriteFileAtomic(f.db, a);
   MergeFiles(f.b, f.db);
   size_t resultSize = ReadAll(f.db).size();
+  auto layoutB = ChannelLayout(f.b);
   for (auto _ : state) {
-    std::string x = ReadAll(f.a), y = ReadAll(f.b);
+    if (!ReadIntoChannelBuffers(f.a, f.layout) || !ReadIntoChannelBuffers(f.b, layoutB))
+      state.SkipWithError("read failed");
     std::string out(resultSize, '\0');
     if (!platform::WriteFileAtomic(f.copy, out)) state.SkipWithError("write failed");
-    benchmark::DoNotOptimize(x.size() + y.size());
   }
 }
 BENCHMARK_CAPTURE(PlainMergeIo, disk, false)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,10 @@
 // Fluvian's program entry: the kit's start-up, the services of every subsystem bound
 // once, then Main.
+#include "fluvian/shell/windows/Main.h"
+
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/windows/BusyWindows.h"
-#include "fluvian/shell/windows/Main.h"
 #include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/serial/SerialDevice.h"

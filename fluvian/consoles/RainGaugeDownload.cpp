@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/DataDirectories.h"
@@ -34,7 +35,6 @@ constexpr int kSlotInterval = 481;
 
 constexpr int kRainChannelType = 2;
 constexpr int kInchesUnit = 7;
-constexpr int kRainLoggerType = 111;
 
 std::string Format(const char* format, auto... args) {
   int n = std::snprintf(nullptr, 0, format, args...);
@@ -134,7 +134,7 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
     s.WriteField(SF_FILE_VERSION, 5.8);
     s.WriteField(SF_DOWNLOAD_TYPE, 1);
     s.WriteField(SF_TEMPLATE_VERSION, -1);
-    s.WriteField(SF_LOGGER_TYPE, kRainLoggerType);
+    s.WriteField(SF_LOGGER_TYPE, kRainGaugeLoggerType);
     s.WriteField(SF_TEMPLATE, std::string_view());
     s.BeginChannels(1);
     ChannelHeader h;

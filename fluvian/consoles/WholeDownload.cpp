@@ -24,6 +24,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
@@ -298,7 +299,7 @@ int WholeDownload::WritePrimaryDevice() {
   ParseSixFloats(Text(), params);
   stream_->WriteDeviceParams(params);
 
-  if (type == 17 || type == 21) {
+  if (IsTableDeviceType(type)) {
     if (int e = Value(PV_HEADFLOW, reply); e != 0) return e;
     float heads[kHeadFlowPairs], flows[kHeadFlowPairs];
     ParseHeadFlowTable(Text(), heads, flows);

@@ -84,7 +84,7 @@ void InstallLinkAbortHook() {
   });
 }
 
-LinkPort::LinkPort(uint32_t portIndex) : Win32SerialPort(portIndex, 4096, 2048) {}
+LinkPort::LinkPort(uint32_t portIndex) : SerialPort(portIndex, 4096, 2048) {}
 
 int LinkPort::Idle() {
   if (!quiet_) {
@@ -95,7 +95,7 @@ int LinkPort::Idle() {
       return -1;
     }
   }
-  Win32SerialPort::Idle();
+  SerialPort::Idle();
   return 0;
 }
 

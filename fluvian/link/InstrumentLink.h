@@ -20,7 +20,7 @@ constexpr int LINK_RC_NO_UPLOAD_ACK = 37;
 constexpr size_t kReplyTextMax = 34999;
 
 // The link's serial port: its idle step serves the GUI and notices the user's cancel.
-class LinkPort : public Win32SerialPort {
+class LinkPort : public SerialPort {
  public:
   explicit LinkPort(uint32_t portIndex);
   // 0, or -1 once the user cancelled (Esc or the busy window's cancel).

@@ -13,6 +13,7 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
@@ -181,7 +182,7 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
     deviceType = int16_t(std::atoi(value.Text().c_str()));
     if (int r = ParseProgramValue(value, PV_PRIM_PARAMS, listing); r != 0) return r;
     ParseSixFloats(value.Text(), params);
-    if (deviceType == 17 || deviceType == 21) {
+    if (IsTableDeviceType(deviceType)) {
       ParseProgramValue(value, PV_HEADFLOW, listing);
       ParseHeadFlowTable(value.Text(), heads, flows);
       ParseProgramValue(value, PV_HEAD_UNITS, listing);
@@ -285,7 +286,7 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
   stream.BeginPrimaryDevice(deviceType);
   if (deviceType != -1) {
     stream.WriteDeviceParams(params);
-    if (deviceType == 17 || deviceType == 21) {
+    if (IsTableDeviceType(deviceType)) {
       stream.WriteHeadFlowTable(heads, flows);
       stream.WriteU16(headUnits);
       stream.WriteU16(flowUnits);

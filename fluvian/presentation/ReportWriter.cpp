@@ -14,9 +14,11 @@
 #include "fluvian/presentation/ReportFlow.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/Support.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
 #include "fluvian/sitedata/Units.h"
 
@@ -225,7 +227,7 @@ int ReportWriter::LoadPrimaryDevice() {
     device_.params[i] = p[i];
     device_.units[i] = units[i];
   }
-  const bool table = type == 17 || type == 21;
+  const bool table = IsTableDeviceType(type);
   if (table) {
     uint16_t head = 0, flow = 0;
     if (!stream_->ReadHeadFlowTable(device_.table) || !stream_->ReadTableUnits(head, flow)) {
@@ -328,7 +330,7 @@ int ReportWriter::GetPrimaryDevice(ReportDevice& out, int& programLoaded) const 
   if (!deviceLoaded_) return RC_NO_PRIMARY_DEVICE;
   out.type = device_.type;
   for (int i = 0; i < 6; ++i) out.params[i] = device_.params[i];
-  const bool table = device_.type == 17 || device_.type == 21;
+  const bool table = IsTableDeviceType(device_.type);
   if (programLoaded_) {
     for (int i = 0; i < 6; ++i) out.units[i] = device_.units[i];
     if (table) {
@@ -604,9 +606,9 @@ void ReportWriter::WriteHeader(int mode, const std::string& text, const std::str
     SoftwareRecord software;
     h.loggerType = stream_->ReadSoftwareRecord(software) ? int16_t(software.loggerType) : int16_t(-1);
     const std::string label = Format("%s:", LangText(85));
-    if (h.loggerType == 111)
+    if (h.loggerType == kRainGaugeLoggerType)
       WriteLine(Format("%-*s%s", 20, label.c_str(), LangText(149)));
-    else if (h.loggerType >= 0 && h.loggerType <= 9)
+    else if (FindInstrumentModel(h.loggerType))
       WriteLine(Format("%-*s%d", 20, label.c_str(), int(h.loggerType)));
     else
       WriteLine(Format("%-*s%s", 20, label.c_str(), LangText(185)));
@@ -747,7 +749,7 @@ void ReportWriter::ComputeDataRanges() {
     lastIndex_[slot] = lastIndex_[level];
     hasRange_[slot] = true;
     const ReportDevice* d = settings_->flowDevices[k];
-    if (d && (d->type == 20 || d->type == 21) && velocity >= 0 && velocity <= 23 && hasRange_[velocity] &&
+    if (d && UsesVelocity(d->type) && velocity >= 0 && velocity <= 23 && hasRange_[velocity] &&
         lastIndex_[velocity] < lastIndex_[level]) {
       firstIndex_[slot] = firstIndex_[velocity];
       lastIndex_[slot] = lastIndex_[velocity];

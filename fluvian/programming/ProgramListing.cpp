@@ -7,6 +7,7 @@
 
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescr
     describe(p.PrimaryDev, lines, kLabelWidth, p.Args, p.ArgUnits, p.HFTableHeadUnits, p.HFTableFlowUnits, 1);
   for (const std::string& line : lines)
     if (!line.empty()) out.Add(line);
-  if (p.PrimaryDev == 17 || p.PrimaryDev == 21) {
+  if (IsTableDeviceType(p.PrimaryDev)) {
     const int points = p.HFTablePoints;
     if (points < 4) {
       out.Add(T(299));

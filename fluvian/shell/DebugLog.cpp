@@ -6,7 +6,7 @@
 
 namespace {
 
-// The file is written as the original wrote text files: with CR LF line ends. The byte
+// The log is a text file with CR LF line ends. The byte
 // count follows the texts' own lengths, one per line end.
 void Put(FILE* f, const std::string& text) {
   size_t start = 0;

@@ -23,6 +23,9 @@ enum LoggerModel : int {
   LOGGER_Q9A = 9,
 };
 
+// The logger type that site files of the rain-gauge logger carry (it is no Q model).
+constexpr int kRainGaugeLoggerType = 111;
+
 // A set of model codes 0..9, for tables whose rows hold for several models.
 using ModelSet = uint16_t;
 constexpr ModelSet Models(std::initializer_list<int> codes) {

@@ -77,6 +77,7 @@ struct PrimaryDeviceVariant {
   uint16_t units[6];   // each parameter's unit in the flow computation; 0: none
   bool toFeet;         // parameters whose unit is ft are converted from their stored unit
   DeviceTableKind table;
+  bool velocity;       // the flow comes from the level and a velocity
   DeviceLineRow lines[5];  // description line i from row i
 };
 
@@ -85,5 +86,9 @@ std::span<const PrimaryDeviceVariant> PrimaryDeviceVariants();
 // The row of a device; a type without a row (14, 15, negative, above 21) gives the row
 // of an unknown device, named "FEL 0014: Okänd mätanordning".
 const PrimaryDeviceVariant& FindPrimaryDeviceVariant(int type, float p4);
+// Types whose setting carries a head/flow (or head/area) table.
+bool IsTableDeviceType(int type);
+// Types whose flow needs a velocity besides the level.
+bool UsesVelocity(int type);
 // The row of a type and shape code (kAnyShape for types without one); null when none.
 const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape);

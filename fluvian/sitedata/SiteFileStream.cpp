@@ -314,7 +314,7 @@ std::vector<int16_t> SiteFileStream::ReadChannelTypes() {
   std::vector<int16_t> types;
   uint16_t n = ReadChannelCount();
   uint64_t size = FileSize();
-  int64_t pos = Entry(kEntryChan) + 2;
+  int64_t pos = int64_t(Entry(kEntryChan)) + 2;  // the entry may be any 32-bit value
   for (uint16_t i = 0; i < n; ++i) {
     ChannelHeader h;
     if (pos < 0 || uint64_t(pos) + kChannelHeaderSize > size || !SeekTo(pos) || !ReadHeaderAt(file_, h)) break;
@@ -329,7 +329,7 @@ std::vector<int16_t> SiteFileStream::ReadChannelTypes() {
 int SiteFileStream::FindChannel(int16_t channelType, ChannelHeader& out) {
   uint16_t n = ReadChannelCount();
   uint64_t size = FileSize();
-  int64_t pos = Entry(kEntryChan) + 2;
+  int64_t pos = int64_t(Entry(kEntryChan)) + 2;  // the entry may be any 32-bit value
   for (uint16_t i = 0; i < n; ++i) {
     ChannelHeader h;
     if (pos < 0 || uint64_t(pos) + kChannelHeaderSize > size || !SeekTo(pos) || !ReadHeaderAt(file_, h)) return 1;
@@ -388,7 +388,7 @@ bool SiteFileStream::SeekDeviceTrailer() {
   int32_t pd = Entry(kEntryPd);
   int16_t type = -1;
   if (pd < 0 || !SeekTo(pd) || !Read(type) || type < 0) return false;
-  return SeekTo(int64_t(pd) + 26 + ((type == 17 || type == 21) ? 804 : 0));
+  return SeekTo(int64_t(pd) + 26 + (IsTableDeviceType(type) ? 804 : 0));
 }
 
 uint16_t SiteFileStream::ReadFlowUnits() {

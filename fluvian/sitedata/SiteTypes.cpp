@@ -1,5 +1,7 @@
 #include "fluvian/sitedata/SiteTypes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,7 +90,12 @@ static constexpr int64_t kDays1601To1970 = 134774;
 
 int64_t ChannelTimeTicks(const ChannelTime& t) {
   int64_t days = platform::DaysFromCivil(t.year, t.month, t.day) + kDays1601To1970;
-  return (days * 1440 + t.hour * 60 + t.minute) * kTicksPerMinute;
+  int64_t minutes = days * 1440 + t.hour * 60 + t.minute;
+  // A date from a damaged file can lie tens of thousands of years ahead: its ticks are
+  // held at a bound where the difference of any two still fits in 64 bits.
+  constexpr int64_t kMaxMinutes = INT64_MAX / kTicksPerMinute / 2;
+  minutes = std::clamp(minutes, -kMaxMinutes, kMaxMinutes);
+  return minutes * kTicksPerMinute;
 }
 
 ChannelTime ChannelTimeFromTicks(int64_t ticks) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fluvian/shell/Support.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 // A growable array of untyped pointers that grows by a fixed step. It owns only its
 // slot array, never what the slots point to.
@@ -128,7 +129,7 @@ struct PrimaryDeviceRecord {
   float levelConversion = 0;
   float velocityConversion = 0;
 
-  bool IsTableDevice() const { return type == 17 || type == 21; }
+  bool IsTableDevice() const { return IsTableDeviceType(type); }
   void Clear() { *this = PrimaryDeviceRecord(); }
 };
 

@@ -19,7 +19,8 @@ struct LocalTime {
 class Clock {
 public:
   virtual ~Clock() = default;
-  // Milliseconds since an arbitrary start; wraps at 2^32 like the original tick count.
+  // Milliseconds since an arbitrary start, a 32-bit count that wraps at 2^32: spans are
+  // measured by unsigned subtraction.
   virtual uint32_t TickCount() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   virtual LocalTime Now() = 0;

@@ -15,8 +15,8 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string* reaso
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
-// Writes a file as the original wrote text files: every '\n' becomes CR LF (a '\r' already
-// before it is kept single). Buffered; Close() reports whether everything reached the file.
+// Writes a text file with CR LF line ends, as the suite's text files have them: every '\n'
+// becomes CR LF (a '\r' already before it is kept single). Buffered; Close() reports whether everything reached the file.
 class TextFileWriter {
 public:
   TextFileWriter() = default;

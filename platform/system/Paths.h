@@ -1,5 +1,5 @@
 #pragma once
-// Path helpers. Paths use '/'; where the original joined with a backslash we join with '/'.
+// Path helpers. Paths use '/', also where a stored path or a file's rule names a backslash.
 #include <string>
 #include <string_view>
 

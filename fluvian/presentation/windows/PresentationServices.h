@@ -13,8 +13,7 @@ struct PresentationServices {
   // The report window "REP3_WIN": kind 0 CSV, 1 text; with twoSources the second path is
   // the edit copy of a site database; automatic (kind 0) writes the CSV report unasked.
   // EV_REPORT_CLOSED follows when the window closes.
-  std::function<void(const std::string& path, int kind, bool twoSources, const std::string& secondPath,
-                     bool automatic)>
+  std::function<void(const std::string& path, int kind, bool twoSources, const std::string& secondPath, bool automatic)>
       openReportWindow;
   // True while a report window is open (the schedule's tick runs no step then).
   std::function<bool()> reportWindowOpen;

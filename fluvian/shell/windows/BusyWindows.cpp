@@ -56,7 +56,7 @@ ActivityWindow::~ActivityWindow() {
 
 ZafEventType ActivityWindow::Event(const ZafEventStruct& event) {
   if (event.type == EV_ACTIVITY_CANCEL) {
-    ZafEventStruct close = ZafEvent(S_CLOSE);
+    ZafEventStruct close = ZafEvent(EV_CLOSE);
     close.target = Serial();
     zafEventManager->Put(close);
     return event.type;
@@ -93,7 +93,7 @@ ProgressWindow::~ProgressWindow() {
 
 ZafEventType ProgressWindow::Event(const ZafEventStruct& event) {
   if (event.type == EV_ACTIVITY_CANCEL) {
-    ZafEventStruct close = ZafEvent(S_CLOSE);
+    ZafEventStruct close = ZafEvent(EV_CLOSE);
     close.target = Serial();
     zafEventManager->Put(close);
     return event.type;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "fluvian/sitedata/DateTime.h"
+#include "fluvian/sitedata/SiteTypes.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
@@ -165,6 +167,24 @@ TEST(Units, DeviceParameters) {
   EXPECT_EQ(units[4], UNIT_FT);
   EXPECT_EQ(units[5], UNIT_FT);
   EXPECT_EQ(units[1], 0);
+  // A shape no int holds (a damaged file) names no shape.
+  for (float bad : {std::nanf(""), 1e30f, -1e30f}) {
+    float p6[6] = {1, 0, 0, bad, 3, 4};
+    DeviceParameterUnits(0, p6, units);
+    EXPECT_EQ(units[0], 0);
+    ConvertDeviceParameters(20, p6, units, out, 0, 0, 1);
+    EXPECT_EQ(out[0], 1);
+    std::string name, lines[5];
+    DescribePrimaryDevice(0, name, lines, 20, p6, units, 0, 0, 1);
+    DescribePrimaryDevice(13, name, lines, 20, p6, units, 0, 0, 1);
+  }
+}
+
+TEST(ChannelTime, DatesFarAheadStayOrderedWithoutOverflow) {
+  const ChannelTime valid{1, 1, 2007, 0, 0}, far{12, 31, 65535, 23, 59}, early{1, 1, 0, 0, 0};
+  EXPECT_LT(ChannelTimeTicks(valid), ChannelTimeTicks(far));
+  EXPECT_LT(ChannelTimeTicks(early), ChannelTimeTicks(valid));
+  EXPECT_GT(ChannelTimeTicks(far) - ChannelTimeTicks(early), 0);
 }
 
 }  // namespace

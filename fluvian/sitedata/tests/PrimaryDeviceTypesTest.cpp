@@ -78,6 +78,16 @@ TEST(PrimaryDeviceTypes, TableDevicesTakeTheirFactorsFromTheTableUnits) {
   EXPECT_FLOAT_EQ(out[1], 0.0166667f);
 }
 
+TEST(PrimaryDeviceTypes, TableAndVelocityDevices) {
+  std::string tables, velocity;
+  for (int type = -1; type <= 23; ++type) {
+    if (IsTableDeviceType(type)) tables += std::to_string(type) + " ";
+    if (UsesVelocity(type)) velocity += std::to_string(type) + " ";
+  }
+  EXPECT_EQ(tables, "17 21 ");
+  EXPECT_EQ(velocity, "20 21 ");
+}
+
 TEST(PrimaryDeviceTypes, ShapeOfParameterTruncatesAndRefusesWhatNamesNoShape) {
   const struct {
     float p4;

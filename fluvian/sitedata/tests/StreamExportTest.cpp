@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -198,6 +199,17 @@ TEST_F(Stream, ForeignAndMissingFiles) {
   SiteFileStream missing(dirs_.Path("none"), SiteFileStream::READ);
   EXPECT_EQ(missing.OpenError(), 16);
   EXPECT_EQ(missing.CheckSignature(), 1);
+}
+
+TEST_F(Stream, ChannelEntryAtTheTopOfItsRangeFindsNothing) {
+  std::string bytes = ReadFile(WriteDownload(dirs_.Path("a.SIT"), 0, "SAMP:\r\nDONE\r\n"));
+  const int32_t top = INT32_MAX;
+  std::memcpy(bytes.data() + 16, &top, 4);  // the channel block's index entry
+  testsupport::WriteFile(dirs_.Path("a.SIT"), bytes);
+  SiteFileStream s(dirs_.Path("a.SIT"), SiteFileStream::READ);
+  EXPECT_TRUE(s.ReadChannelTypes().empty());
+  ChannelHeader h;
+  EXPECT_EQ(s.FindChannel(4, h), 1);
 }
 
 class FlowLink : public ::testing::Test {

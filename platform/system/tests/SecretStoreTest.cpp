@@ -29,6 +29,7 @@ TEST(SecretStore, ProtectsWithAPrivateKey) {
   EXPECT_FALSE(UnprotectSecret(tampered));
   EXPECT_FALSE(UnprotectSecret("12345678"));
   EXPECT_FALSE(UnprotectSecret("S1:!!"));
+  EXPECT_FALSE(UnprotectSecret("S1:"));  // nothing to decode
 }
 
 TEST(SecretStore, AnotherUsersKeyCannotOpenIt) {

@@ -174,6 +174,3 @@ class SerialPort : public ComLink {
   size_t rxPos_ = 0;
   size_t rxEnd_ = 0;
 };
-
-// The name the rest of the link knows the port class by.
-using Win32SerialPort = SerialPort;

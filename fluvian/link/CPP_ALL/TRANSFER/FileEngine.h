@@ -76,6 +76,3 @@ class DiskFileEngine : public FileEngine {
   std::vector<std::string> matches_;
   size_t next_ = 0;
 };
-
-// The name the rest of the link knows the disk engine by.
-using Win32FileEngine = DiskFileEngine;

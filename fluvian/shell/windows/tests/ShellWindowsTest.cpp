@@ -1,7 +1,9 @@
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -109,6 +111,37 @@ TEST_F(ShellWindowsTest, PumpEventsSetsAbortOnEscAndDropsOtherInput) {
   EXPECT_EQ(AbortRequested, 1);
   SetPumpEventsHook(nullptr);
   AbortRequested = 0;
+}
+
+TEST_F(ShellWindowsTest, MenuChoicesAndHotKeysDuringABusyPumpPostNothing) {
+  SetPumpEventsHook(PumpKitEvents);
+  auto* w = new RecordingWindow("MAIN_WIN");
+  zafWindowManager->Add(w);
+  auto* button = new ZafButton(1, 1, 10, 1, "Kataloger", BTN_PUSH, 10040);
+  button->SetHotKey('K', 0);
+  w->Add(button);
+  ZafPopUpMenu menu;  // a pop-up menu made without a parent
+  auto* item = new ZafPopUpItem("Kataloger", 10040);
+  menu.Add(item);
+  w->Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w->Widget()));
+
+  // The user's input arrives while the pump runs.
+  bool typed = false;
+  QTimer::singleShot(0, [&] {
+    QTest::keyClick(w->Widget(), Qt::Key_K, Qt::AltModifier);
+    QMenu* m = menu.QtMenu();
+    m->popup(QPoint(10, 10));
+    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(item->Action()).center());
+    m->hide();
+    typed = true;
+  });
+  PumpEvents();
+  ASSERT_TRUE(typed);
+  QTest::qWait(300);  // a hot key that got through would click after its animation
+  PumpEvents();
+  EXPECT_TRUE(w->seen.empty());
+  SetPumpEventsHook(nullptr);
 }
 
 TEST_F(ShellWindowsTest, ActivityWindowShowsOnFirstLineAndMovesItsGaugeOnlyWhenEnabled) {
@@ -294,12 +327,12 @@ namespace {
 // button's caption with its key in laptop mode and its hot key, keys without a child.
 struct Keyed : FormWindow {
   static constexpr FormText kTexts[] = {
-      {nullptr, 579},                                 // "Vänta"
-      {"ACT2_TXT", 470, nullptr, 0, "%s:"},           // "Baud rate:"
-      {"ACT2_CANCEL", 546, "ESC", EV_CANCEL},         // "Å&tergå"
-      {nullptr, -1, "F2", EV_OK},                     // a key alone
-      {nullptr, -1, "ALT-1", 10005},                  //
-      {"NO_SUCH_CHILD", 544, "F3", 10006},            // the key still counts
+      {nullptr, 579},                          // "Vänta"
+      {"ACT2_TXT", 470, nullptr, 0, "%s:"},    // "Baud rate:"
+      {"ACT2_CANCEL", 546, "ESC", EV_CANCEL},  // "Å&tergå"
+      {nullptr, -1, "F2", EV_OK},              // a key alone
+      {nullptr, -1, "ALT-1", 10005},           //
+      {"NO_SUCH_CHILD", 544, "F3", 10006},     // the key still counts
   };
   Keyed() : FormWindow("ACT2_WIN") { SetTexts(kTexts); }
   ZafEventType Event(const ZafEventStruct& e) override {
@@ -334,10 +367,18 @@ TEST_F(ShellWindowsTest, ParseLaptopKeyKnowsTheKeysOfTheRows) {
     bool ok;
     int key, modifiers;
   } cases[] = {
-      {"ESC", true, VK_ESCAPE, 0}, {"F1", true, VK_F1, 0},         {"F11", true, VK_F1 + 10, 0},
-      {"ALT-1", true, '1', KEY_ALT}, {"ALT-9", true, '9', KEY_ALT}, {"F12", false, 0, 0},
-      {"F0", false, 0, 0},         {"ALT-0", false, 0, 0},          {"F", false, 0, 0},
-      {"esc", false, 0, 0},        {"", false, 0, 0},               {nullptr, false, 0, 0},
+      {"ESC", true, VK_ESCAPE, 0},
+      {"F1", true, VK_F1, 0},
+      {"F11", true, VK_F1 + 10, 0},
+      {"ALT-1", true, '1', KEY_ALT},
+      {"ALT-9", true, '9', KEY_ALT},
+      {"F12", false, 0, 0},
+      {"F0", false, 0, 0},
+      {"ALT-0", false, 0, 0},
+      {"F", false, 0, 0},
+      {"esc", false, 0, 0},
+      {"", false, 0, 0},
+      {nullptr, false, 0, 0},
   };
   for (const Case& c : cases) {
     int key = 0, modifiers = 0;

@@ -1,0 +1,84 @@
+#include "fluvian/sitedata/MergeName.h"
+
+#include <sys/stat.h>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/Merge.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "platform/system/TextCodec.h"
+
+namespace {
+
+constexpr int kSlotDataSaved = 326;
+
+void Say(const std::string& text) { ShowMessage(text, true, ICON_EXCLAMATION); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+MergeNameStep::MergeNameStep(std::string sitePath) : sitePath_(std::move(sitePath)) {
+  OpenMergeDebugLog();
+  std::string mergeDir, editDir;
+  GetMergeDir(mergeDir);
+  GetEditDir(editDir);
+  if (FindMergeFile(sitePath_, mergeDir, databasePath_)) {
+    if (!FindMergeFile(sitePath_, editDir, editPath_)) editPath_.clear();
+  } else {
+    databasePath_.clear();
+  }
+}
+
+MergeNameStep::~MergeNameStep() { Close(); }
+
+void MergeNameStep::Close() {
+  if (!open_) return;
+  open_ = false;
+  CloseMergeDebugLog();
+}
+
+bool MergeNameStep::MergeInto(const std::string& target, const char* failure, const char* success) {
+  std::string shown = platform::Utf8ToCp1252(target);
+  // A database is never merged into itself (the user chose a file of MERGE or EDIT).
+  if (target.empty() || SameFile(sitePath_, target)) {
+    Say(failure + shown + (target.empty() ? std::string() : "\nThe site file is this file itself."));
+    return false;
+  }
+  if (!MergeFiles(sitePath_, target)) {
+    Say(failure + shown);
+    return false;
+  }
+  Say(success);
+  if (IsFlowLinkDumpEnabled()) {
+    SiteFile merged;
+    if (merged.Load(target)) merged.ExportFlowLinkCsv();
+  }
+  return true;
+}
+
+void MergeNameStep::Merge(bool merge) {
+  if (!merge) {
+    Say(LangText(kSlotDataSaved));
+    return;
+  }
+  MergeInto(databasePath_, "Error merging with database file:\n", "Database update successfull!!");
+  MergeInto(editPath_, "Error merging with edit file:\n", "Edit database update successfull!!");
+}
+
+bool CheckImportToDatabase(const std::string& path) { return CheckSiteFileForImport(path).ok; }
+
+std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(std::string& path)>& chooseFile) {
+  for (;;) {
+    std::string path;
+    if (!chooseFile(path)) return std::nullopt;
+    ImportCopyResult result = ImportSiteFileCopy(path);
+    if (result != ImportCopyResult::AskAgain) return result;
+  }
+}

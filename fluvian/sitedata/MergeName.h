@@ -1,0 +1,43 @@
+#pragma once
+// The merge of a site file into its site database (MERGE) and the database's edit copy
+// (EDIT), as the merge name window offers it, and the import commands' loops around the
+// open-file chooser.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "fluvian/sitedata/SiteImport.h"
+
+class MergeNameStep {
+public:
+  // Opens the merge debug log and finds the database file and, when there is one, the
+  // edit file the site file belongs to.
+  explicit MergeNameStep(std::string sitePath);
+  // Closes the debug log when Close has not.
+  ~MergeNameStep();
+  MergeNameStep(const MergeNameStep&) = delete;
+  MergeNameStep& operator=(const MergeNameStep&) = delete;
+
+  // False when no database file could be found (the site file cannot be loaded).
+  bool Found() const { return !databasePath_.empty(); }
+  const std::string& SitePath() const { return sitePath_; }
+  const std::string& DatabasePath() const { return databasePath_; }
+  const std::string& EditPath() const { return editPath_; }
+
+  // Merges into the database and then into the edit copy, with a message after each and
+  // the FlowLink export of each merged file when that export is on. With merge cleared,
+  // only "data saved to file" is said.
+  void Merge(bool merge);
+  void Close();
+
+private:
+  bool MergeInto(const std::string& target, const char* failure, const char* success);
+  std::string sitePath_, databasePath_, editPath_;
+  bool open_ = true;
+};
+
+// The database import's check of a chosen file; true when the merge window may open.
+bool CheckImportToDatabase(const std::string& path);
+// The directory import: asks for a file until one is copied or already in place, a copy
+// fails, or the user cancels (chooseFile false; no result).
+std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(std::string& path)>& chooseFile);

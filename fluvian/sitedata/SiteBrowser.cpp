@@ -1,0 +1,120 @@
+#include "fluvian/sitedata/SiteBrowser.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/Paths.h"
+#include "platform/system/TextCodec.h"
+
+namespace {
+
+constexpr int kSlotFileName = 539, kSlotSiteId = 428, kSlotSpan = 93, kSlotLocation = 427;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out(n > 0 ? size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+  va_end(args);
+  return out;
+}
+
+// "Placering:" without its colon.
+std::string LocationWord() {
+  std::string word = LangText(kSlotLocation);
+  if (!word.empty()) word.pop_back();
+  return word;
+}
+
+// "m/d/y" of the first channel of types 1..23; "0/0/0" for both without one.
+void ChannelSpan(SiteFileStream& stream, std::string& start, std::string& end) {
+  start = end = "0/0/0";
+  for (int16_t type = 1; type <= 23; ++type) {
+    ChannelHeader h;
+    if (stream.FindChannel(type, h) != 0) continue;
+    start = Format("%d/%d/%d", h.startMonth, h.startDay, h.startYear % 100);
+    end = Format("%d/%d/%d", h.endMonth, h.endDay, h.endYear % 100);
+    return;
+  }
+}
+
+bool RemoveFile(const std::string& path, std::string& error) {
+  if (std::remove(path.c_str()) == 0 || errno == ENOENT) return true;
+  error = "Unable to delete file:\n" + platform::Utf8ToCp1252(path) + "\n" + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+std::string SiteDirHeading(bool databases) {
+  if (databases) return Format("%-39s%-47s%-32s", LangText(kSlotSiteId), LangText(kSlotSpan), LocationWord().c_str());
+  return Format("%-36s%-23s%-32s", LangText(kSlotFileName), LangText(kSlotSiteId), LocationWord().c_str());
+}
+
+std::string SiteFileRowText(const std::string& fileName, const std::string& siteId, const std::string& location) {
+  return Format("%-15s%-10s%s", fileName.c_str(), siteId.c_str(), location.c_str());
+}
+
+std::string DatabaseRowText(const std::string& fileName, const std::string& start, const std::string& end,
+                            const std::string& location) {
+  size_t dot = fileName.rfind('.');
+  std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+  return Format("%-10s%-5s%-9s%c %-9s%s", base.c_str(), extension.c_str(), start.c_str(), '-', end.c_str(),
+                location.c_str());
+}
+
+std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std::string& editDirectory) {
+  std::vector<SiteDirRow> rows;
+  FileList files;
+  if (!files.Fill(directory, "*")) return rows;
+  bool databases = !editDirectory.empty();
+  for (const FileEntry& entry : files.Entries()) {
+    SiteFileStream stream(entry.path, SiteFileStream::READ);
+    if (stream.OpenError() || stream.CheckSignature() != 0 || stream.ReadVersion() <= 2) continue;
+    std::string siteId = stream.ReadSiteId();
+    std::string location = stream.ReadLocation();
+    std::string name = platform::Utf8ToCp1252(entry.name);
+    SiteDirRow row;
+    row.path = entry.path;
+    if (databases) {
+      std::string start, end;
+      ChannelSpan(stream, start, end);
+      row.text = DatabaseRowText(name, start, end, location);
+      row.editPath = platform::JoinPath(editDirectory, entry.name);
+    } else {
+      row.text = SiteFileRowText(name, siteId, location);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+bool DeleteSiteRowFiles(const SiteDirRow& row, std::string& error) {
+  if (!RemoveFile(row.path, error)) return false;
+  return row.editPath.empty() || RemoveFile(row.editPath, error);
+}
+
+int RowAfterDelete(int deleted, int remaining) {
+  if (remaining <= 0) return -1;
+  return deleted < remaining ? deleted : remaining - 1;
+}
+
+bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, std::string& siteId) {
+  std::string prefix = dataDirectory + "/Site-";
+  if (chosen.size() <= prefix.size() || strncasecmp(chosen.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
+  std::string rest = chosen.substr(prefix.size());
+  siteId = rest.substr(0, rest.find('/'));
+  return !siteId.empty();
+}

@@ -1,0 +1,379 @@
+// The logic behind the site-data windows: unit lists, the site browser's rows, the
+// data-directory actions and the merge name step with the import loops.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/ProgramDir.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/DataDirActions.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/MergeName.h"
+#include "fluvian/sitedata/SiteBrowser.h"
+#include "fluvian/sitedata/UnitList.h"
+#include "fluvian/sitedata/Units.h"
+#include "fluvian/sitedata/tests/RecordingUi.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "platform/system/Files.h"
+#include "platform/testsupport/TestSupport.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+struct FakeList : UnitListControl {
+  std::vector<std::string> rows;
+  int current = -1;
+  int Count() const override { return int(rows.size()); }
+  void AddText(const std::string& text) override { rows.push_back(text); }
+  void SetCurrentIndex(int index) override { current = index; }
+  int CurrentIndex() const override { return current; }
+  std::string RowText(int index) const override { return rows.at(size_t(index)); }
+};
+
+TEST(UnitListTest, FillsTheChannelsUnitsAndReadsTheCurrentOne) {
+  struct Case {
+    int type;
+    uint16_t current;
+    std::vector<std::string> rows;
+    int currentRow;
+    uint16_t read;
+  } cases[] = {
+      {4, UNIT_FT, {"in.", "cm", "ft", "m"}, 2, UNIT_FT},  // level: the current unit
+      {4, UNIT_CFS, {"in.", "cm", "ft", "m"}, 0, UNIT_IN},  // not offered: the first
+      {2, UNIT_MM, {"in.", "cm", "mm"}, 2, UNIT_MM},        // rain: "mm" third
+      {0, UNIT_FT, {}, -1, 0},
+      {52, UNIT_FT, {}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    FakeList list;
+    FillUnitList(c.type, list, c.current);
+    EXPECT_EQ(list.rows, c.rows);
+    EXPECT_EQ(list.current, c.currentRow);
+    EXPECT_EQ(UnitCodeOfListItem(&list), c.read);
+  }
+  // Rows already in the list stay in front; the current row is among the new ones.
+  FakeList list;
+  list.rows = {"x"};
+  FillUnitList(1, list, UNIT_F);
+  EXPECT_EQ(list.current, 2);
+  EXPECT_EQ(UnitCodeOfListItem(&list), UNIT_F);
+  list.current = 0;  // "x" is no unit
+  EXPECT_EQ(UnitCodeOfListItem(&list), 0);
+  EXPECT_EQ(UnitCodeOfListItem(nullptr), 0);
+}
+
+class Desk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramSettings.useSiteSubDir = 0;
+    ProgramSettings.flowLinkDumpEnabled = 0;
+    SetProgramDir(dirs_.Home() + "/fluvian");
+    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    data_ = dirs_.Path("data");
+    ASSERT_EQ(SetDataDir(data_), 0);
+  }
+  void TearDown() override {
+    ProgramSettings.useSiteSubDir = 0;
+    ProgramSettings.flowLinkDumpEnabled = 0;
+  }
+  static ChannelRecord Points(const std::string& path) {
+    SiteFile f;
+    EXPECT_TRUE(f.Load(path)) << path;
+    ChannelList c;
+    f.GetChannels(c);
+    return c.Count() ? *c.At(0) : ChannelRecord{};
+  }
+  std::vector<std::string> Said() const {
+    std::vector<std::string> out;
+    for (const auto& m : ui_.messages) out.push_back(m.text);
+    return out;
+  }
+  testsupport::TestDirs dirs_;
+  RecordingUi ui_;
+  std::string data_;
+};
+
+TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
+  SiteContent north;
+  north.channels = {Channel(4, UNIT_FT, 1440, At(2003, 5, 3, 0, 0), 33)};  // to 4 June
+  SiteContent south = north;
+  south.siteId = "12345678";
+  south.channels = {Channel(7, UNIT_FT, 15, At(2004, 1, 2, 0, 0), 4), north.channels[0]};
+  ASSERT_TRUE(WriteSite(data_ + "/0520.123", north));
+  ASSERT_TRUE(WriteSite(data_ + "/0601.ABC", south));
+  WriteFile(data_ + "/notes.txt", "not a site file");
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/12345678.001", south));
+  SiteContent none;
+  none.channels = {Channel(50, UNIT_CFS, 15, At(2004, 1, 2, 0, 0), 4)};  // no logged channel
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/9.000", none));
+
+  struct Case {
+    std::string directory, editDirectory;
+    std::vector<SiteDirRow> rows;
+  } cases[] = {
+      {data_,
+       "",
+       {{"0520.123       1234      Loc", data_ + "/0520.123", ""},
+        {"0601.ABC       12345678  Loc", data_ + "/0601.ABC", ""}}},
+      {data_ + "/MERGE",
+       data_ + "/EDIT",
+       {{"12345678  001  5/3/3    - 6/4/3    Loc", data_ + "/MERGE/12345678.001", data_ + "/EDIT/12345678.001"},
+        {"9         000  0/0/0    - 0/0/0    Loc", data_ + "/MERGE/9.000", data_ + "/EDIT/9.000"}}},
+      {dirs_.Path("missing"), "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    std::vector<SiteDirRow> rows = ListSiteDirRows(c.directory, c.editDirectory);
+    ASSERT_EQ(rows.size(), c.rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].text, c.rows[i].text);
+      EXPECT_EQ(rows[i].path, c.rows[i].path);
+      EXPECT_EQ(rows[i].editPath, c.rows[i].editPath);
+    }
+  }
+  std::string location = LangText(427);
+  location.pop_back();
+  char files[200], databases[200];
+  std::snprintf(files, sizeof files, "%-36s%-23s%-32s", LangText(539), LangText(428), location.c_str());
+  std::snprintf(databases, sizeof databases, "%-39s%-47s%-32s", LangText(428), LangText(93), location.c_str());
+  EXPECT_EQ(SiteDirHeading(false), files);
+  EXPECT_EQ(SiteDirHeading(true), databases);
+}
+
+TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
+  // A long name is cut in no column: the row's path is the file's own.
+  SiteContent site;
+  site.channels = {Channel(4, UNIT_FT, 15, At(2004, 1, 2, 0, 0), 4)};
+  std::string name = "download-from-the-north-weir.site";
+  ASSERT_TRUE(WriteSite(data_ + "/" + name, site));
+  std::vector<SiteDirRow> rows = ListSiteDirRows(data_);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].path, data_ + "/" + name);
+  EXPECT_EQ(rows[0].text.rfind(name, 0), 0u);
+}
+
+TEST_F(Desk, DeletingARow) {
+  SiteDirRow row{"", data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000"};
+  WriteFile(row.path, "m");
+  WriteFile(row.editPath, "e");
+  std::string error;
+  EXPECT_TRUE(DeleteSiteRowFiles(row, error));
+  EXPECT_FALSE(platform::FileExists(row.path));
+  EXPECT_FALSE(platform::FileExists(row.editPath));
+  // Already gone counts as deleted.
+  EXPECT_TRUE(DeleteSiteRowFiles(row, error));
+
+  // A file the system will not remove is reported with its path and reason, and the
+  // edit copy stays with its database.
+  std::string locked = dirs_.Path("locked");
+  testsupport::MakeDirs(locked);
+  SiteDirRow stuck{"", locked + "/1234.000", data_ + "/EDIT/1234.000"};
+  WriteFile(stuck.path, "m");
+  WriteFile(stuck.editPath, "e");
+  ASSERT_EQ(::chmod(locked.c_str(), 0500), 0);
+  bool deleted = DeleteSiteRowFiles(stuck, error);
+  ::chmod(locked.c_str(), 0700);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(deleted);
+    EXPECT_NE(error.find(stuck.path), std::string::npos) << error;
+    EXPECT_NE(error.find("ermission"), std::string::npos) << error;
+    EXPECT_TRUE(platform::FileExists(stuck.path));
+    EXPECT_TRUE(platform::FileExists(stuck.editPath));
+  }
+
+  struct Case {
+    int deleted, remaining, current;
+  } cases[] = {{0, 2, 0}, {1, 2, 1}, {2, 2, 1}, {0, 0, -1}};
+  for (const Case& c : cases) EXPECT_EQ(RowAfterDelete(c.deleted, c.remaining), c.current);
+}
+
+TEST_F(Desk, SiteSubDirectoryChoice) {
+  struct Case {
+    std::string chosen;
+    bool ok;
+    std::string id;
+  } cases[] = {
+      {data_ + "/Site-1234", true, "1234"},
+      {data_ + "/site-1234", true, "1234"},
+      {data_ + "/Site-1234/deeper", true, "1234"},
+      {data_, false, ""},
+      {data_ + "/Site-", false, ""},
+      {data_ + "/TEXT", false, ""},
+      {dirs_.Path("other/Site-1234"), false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string id;
+    EXPECT_EQ(SiteIdOfSubDir(data_, c.chosen, id), c.ok) << c.chosen;
+    if (c.ok) {
+      EXPECT_EQ(id, c.id) << c.chosen;
+    }
+  }
+}
+
+TEST_F(Desk, DataDirectoryActions) {
+  std::string north = dirs_.Path("North");
+  EXPECT_EQ(SaveNewCurrDir(north), 0);
+  EXPECT_TRUE(platform::IsDirectory(north + "/MERGE"));
+  EXPECT_EQ(CurrentDataDirText(), north);
+  EXPECT_NE(ReadFile(dirs_.Home() + "/dirpref.dat").find("," + north), std::string::npos);
+  EXPECT_TRUE(ui_.messages.empty());
+
+  struct Case {
+    std::string directory;
+    int gives;
+    std::string message;
+  } cases[] = {
+      {"", 62, LangText(782)},
+      {"/" + std::string(300, 'x'), 62, LangText(781)},
+      {dirs_.Path("file"), 62, LangText(527)},
+  };
+  WriteFile(dirs_.Path("file"), "x");
+  for (const Case& c : cases) {
+    ui_.messages.clear();
+    EXPECT_EQ(SaveNewCurrDir(c.directory), c.gives);
+    EXPECT_EQ(Said(), std::vector<std::string>{c.message});
+  }
+  EXPECT_EQ(CurrentDataDirText(), north);
+
+  ui_.messages.clear();
+  std::string south = dirs_.Path("South");
+  EXPECT_TRUE(AddDataDirEntry(south));
+  EXPECT_EQ(IsKnownDataDir(south), 1);
+  EXPECT_FALSE(AddDataDirEntry(""));
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(394)});
+  EXPECT_TRUE(RemoveDataDirEntry(south));
+  EXPECT_EQ(IsKnownDataDir(south), 0);
+  EXPECT_FALSE(RemoveDataDirEntry(south));
+
+  // A full list: adding says so and leaves the list; OK still makes the directory current.
+  for (int i = int(GetKnownDataDirs().size()); i < kMaxKnownDataDirs; ++i)
+    ASSERT_TRUE(AddDataDirEntry(dirs_.Path("d" + std::to_string(i))));
+  ui_.messages.clear();
+  EXPECT_FALSE(AddDataDirEntry(dirs_.Path("one-more")));
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(394)) + ":  " + LangText(99)});
+  ui_.messages.clear();
+  EXPECT_EQ(SaveNewCurrDir(dirs_.Path("one-more")), 0);
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(302)});
+  EXPECT_EQ(CurrentDataDirText(), dirs_.Path("one-more"));
+  EXPECT_EQ(GetKnownDataDirs().size(), size_t(kMaxKnownDataDirs));
+}
+
+class MergeStep : public Desk {
+protected:
+  std::string Download(const std::string& name, int day, std::function<float(uint32_t)> f) {
+    SiteContent site;
+    site.channels = {Channel(4, UNIT_FT, 15, At(2003, 3, day, 0, 0), 96, f)};
+    std::string path = dirs_.Path(name);
+    EXPECT_TRUE(WriteSite(path, site));
+    return path;
+  }
+};
+
+TEST_F(MergeStep, MergesIntoDatabaseAndEditCopy) {
+  std::string first = Download("first.abc", 10, [](uint32_t i) { return float(i); });
+  std::string second = Download("second.abc", 11, [](uint32_t i) { return 1000.0f + float(i); });
+  for (const std::string& site : {first, second}) {
+    MergeNameStep step(site);
+    ASSERT_TRUE(step.Found());
+    EXPECT_EQ(step.DatabasePath(), data_ + "/MERGE/1234.000");
+    EXPECT_EQ(step.EditPath(), data_ + "/EDIT/1234.000");
+    step.Merge(true);
+  }
+  EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!",
+                                              "Database update successfull!!", "Edit database update successfull!!"}));
+  for (const char* db : {"/MERGE/1234.000", "/EDIT/1234.000"}) {
+    ChannelRecord c = Points(data_ + db);
+    ASSERT_EQ(c.pointCount, 192u) << db;
+    EXPECT_EQ(c.values[0], 0.0f);
+    EXPECT_EQ(c.values[95], 95.0f);
+    EXPECT_EQ(c.values[96], 1000.0f);
+    EXPECT_EQ(c.values[191], 1095.0f);
+  }
+  // The same file again adds nothing.
+  std::string before = ReadFile(data_ + "/MERGE/1234.000");
+  MergeNameStep again(second);
+  again.Merge(true);
+  EXPECT_EQ(Points(data_ + "/MERGE/1234.000").values, Points(data_ + "/EDIT/1234.000").values);
+  EXPECT_EQ(Points(data_ + "/MERGE/1234.000").pointCount, 192u);
+  EXPECT_FALSE(platform::FileExists(data_ + "/MERGE/1234.001"));
+}
+
+TEST_F(MergeStep, MessagesExportsAndRefusals) {
+  std::string site = Download("first.abc", 10, [](uint32_t i) { return float(i); });
+  {
+    MergeNameStep step(site);
+    step.Merge(false);
+    EXPECT_EQ(Said(), std::vector<std::string>{LangText(326)});
+    EXPECT_FALSE(platform::FileExists(step.DatabasePath()));
+  }
+  ui_.messages.clear();
+  ProgramSettings.flowLinkDumpEnabled = 1;
+  {
+    MergeNameStep step(site);
+    step.Merge(true);
+  }
+  EXPECT_TRUE(platform::FileExists(data_ + "/MERGE/1234.000.fl.csv"));
+  EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/1234.000.fl.csv"));
+
+  // A failed edit merge is reported after the database's success.
+  ui_.messages.clear();
+  std::string site2 = Download("second.abc", 11, [](uint32_t i) { return float(i); });
+  {
+    MergeNameStep step(site2);
+    ASSERT_EQ(::chmod((data_ + "/EDIT").c_str(), 0500), 0);
+    step.Merge(true);
+    ::chmod((data_ + "/EDIT").c_str(), 0700);
+  }
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!",
+                                                "Error merging with edit file:\n" + data_ + "/EDIT/1234.000"}));
+  }
+
+  // A database chosen as the file to import is never merged into itself.
+  ui_.messages.clear();
+  std::string beforeDb = ReadFile(data_ + "/MERGE/1234.000");
+  {
+    MergeNameStep step(data_ + "/MERGE/1234.000");
+    ASSERT_TRUE(step.Found());
+    ASSERT_EQ(step.DatabasePath(), data_ + "/MERGE/1234.000");
+    step.Merge(true);
+  }
+  ASSERT_FALSE(ui_.messages.empty());
+  EXPECT_EQ(ui_.messages[0].text.rfind("Error merging with database file:\n" + data_ + "/MERGE/1234.000", 0), 0u);
+  EXPECT_EQ(ReadFile(data_ + "/MERGE/1234.000"), beforeDb);
+
+  // No database for a file that is no site file.
+  WriteFile(dirs_.Path("junk"), "junk");
+  MergeNameStep junk(dirs_.Path("junk"));
+  EXPECT_FALSE(junk.Found());
+  EXPECT_TRUE(junk.EditPath().empty());
+}
+
+TEST_F(MergeStep, ImportToDirectoryLoop) {
+  std::string site = Download("0520.123", 10, [](uint32_t i) { return float(i); });
+  WriteFile(dirs_.Path("junk"), "junk");
+  std::vector<std::string> answers = {dirs_.Path("junk"), site};
+  size_t next = 0;
+  auto choose = [&](std::string& path) {
+    if (next == answers.size()) return false;
+    path = answers[next++];
+    return true;
+  };
+  // The junk file is refused and the chooser asked again; the site file is copied.
+  EXPECT_EQ(RunImportToDirectory(choose), ImportCopyResult::Copied);
+  EXPECT_EQ(next, 2u);
+  EXPECT_EQ(ReadFile(data_ + "/0520.123"), ReadFile(site));
+  // The copy chosen again lies in place: nothing is copied onto itself.
+  answers = {data_ + "/0520.123"};
+  next = 0;
+  EXPECT_EQ(RunImportToDirectory(choose), ImportCopyResult::InPlace);
+  answers.clear();
+  next = 0;
+  EXPECT_EQ(RunImportToDirectory(choose), std::nullopt);
+}
+
+}  // namespace

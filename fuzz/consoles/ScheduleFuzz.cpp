@@ -1,0 +1,68 @@
+// sched.dat lies beside the program and may hold anything: the reader must take it without
+// a crash, keep within the field widths, and what it wrote must read back the same.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fluvian/consoles/Schedule.h"
+#include "fluvian/shell/Messages.h"
+
+namespace {
+
+struct SilentUi : MessageUi {
+  void Message(const std::string&, const std::string&, bool, int) override {}
+  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+};
+
+struct Scratch {
+  std::string dir, in, out;
+  Scratch() {
+    char pattern[] = "/tmp/schedfuzz.XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    dir = pattern;
+    in = dir + "/in.dat";
+    out = dir + "/out.dat";
+    // The secret key of the protected passwords lives here, not in the user's own.
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  }
+};
+
+bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Scratch scratch;
+  static SilentUi ui;
+  SetMessageUi(&ui);
+  if (!WriteAll(scratch.in, data, size)) std::abort();
+  ScheduleList entries;
+  if (ReadScheduleFile(scratch.in, entries) != 1) return 0;
+  if (entries.size() > size_t(kMaxScheduleEntries)) std::abort();
+  for (const ScheduleEntry& e : entries) {
+    if (e.phone.size() > ScheduleEntry::kPhoneMax || e.password.size() > ScheduleEntry::kPasswordMax ||
+        e.dayName.size() > ScheduleEntry::kDayNameMax || e.timeText.size() > ScheduleEntry::kTimeTextMax ||
+        e.description.size() > ScheduleEntry::kDescriptionMax || !e.inUse)
+      std::abort();
+  }
+  // Sealing each password costs a little: round trips of small lists only.
+  if (entries.size() > 64) return 0;
+  if (!WriteScheduleFile(scratch.out, entries)) std::abort();
+  ScheduleList back;
+  if (ReadScheduleFile(scratch.out, back) != 1 || back.size() != entries.size()) std::abort();
+  for (size_t i = 0; i < back.size(); ++i) {
+    const ScheduleEntry &a = entries[i], &b = back[i];
+    if (a.WeekSeconds() != b.WeekSeconds() || a.password != b.password || a.PasswordUnreadable() != b.PasswordUnreadable() ||
+        a.phone.size() != b.phone.size() || a.description.size() != b.description.size())
+      std::abort();
+  }
+  return 0;
+}
