@@ -91,16 +91,27 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
   auto lines = pair_.LineHistory(0);
   EXPECT_NE(lines.back(), (platform::LineParams{4800, 'O', 8, 2}));
 
-  // A port that cannot be opened: every exchange fails, nothing waits.
-  platform::SetComDeviceOpener([](int, int& err) {
-    err = ENOENT;
-    return std::unique_ptr<platform::SerialDevice>();
-  });
-  RainGaugeLogger missing(3);
-  EXPECT_NE(missing.OpenError(), 0);
-  EXPECT_EQ(missing.WakeUp(), -1);
-  EXPECT_EQ(missing.Download(), -1);
-  EXPECT_TRUE(HasMessage(ui_, 297));
+  // A port that cannot be opened: every exchange fails at once, and the user learns
+  // the device and the system's reason instead of a silent logger.
+  for (auto [err, reason] : {std::pair{ENOENT, "No such file or directory"}, std::pair{EACCES, "dialout group"}}) {
+    SCOPED_TRACE(reason);
+    platform::SetComDeviceOpener([err = err](int, int& e) {
+      e = err;
+      return std::unique_ptr<platform::SerialDevice>();
+    });
+    ui_.messages.clear();
+    RainGaugeLogger missing(3);
+    EXPECT_NE(missing.OpenError(), 0);
+    EXPECT_EQ(missing.WakeUp(), -1);
+    const uint32_t start = clock_.TickCount();
+    EXPECT_EQ(missing.Download(), -1);
+    EXPECT_EQ(missing.ClearMemory(), 1);
+    EXPECT_LT(clock_.TickCount() - start, 1000u);
+    ASSERT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(ui_.messages[0].text, missing.OpenFailureText());
+    EXPECT_NE(ui_.messages[0].text.find("/dev/ttyS3"), std::string::npos) << ui_.messages[0].text;
+    EXPECT_NE(ui_.messages[0].text.find(reason), std::string::npos) << ui_.messages[0].text;
+  }
 }
 
 TEST_F(RainGauge, WakeUpNeedsTheBeaconAndTheAwakeAnswer) {
