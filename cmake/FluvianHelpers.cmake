@@ -29,10 +29,14 @@ function(fluvian_test name)
     set(A_TIMEOUT 300)
   endif()
   set(tmp ${CMAKE_BINARY_DIR}/testtmp/${name})
+  set(env "QT_QPA_PLATFORM=offscreen;FLUVIAN_TEST_TMP=${tmp};FLUVIAN_SOURCE_DIR=${FLUVIAN_SOURCE_DIR};FLUVIAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(FLUVIAN_SANITIZE)
+    list(APPEND env "LSAN_OPTIONS=suppressions=${FLUVIAN_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${labels}"
     TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FLUVIAN_TEST_TMP=${tmp};FLUVIAN_SOURCE_DIR=${FLUVIAN_SOURCE_DIR};FLUVIAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "${env}")
 endfunction()
 
 # fluvian_fuzz(NAME SOURCES ... [LIBS ...])

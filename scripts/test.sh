@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything, builds and runs the whole test suite headless:
 #   1. the full build and every test (Qt offscreen);
-#   2. the headless libraries and their tests under AddressSanitizer + UBSan;
+#   2. the full build and every test (windows offscreen) under AddressSanitizer + UBSan;
 #   3. every libFuzzer target for a bounded time.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,10 +31,10 @@ else
   echo "stage 1 build FAILED"; failed=$((failed + 1))
 fi
 
-echo "== stage 2: sanitizers (headless)"
-if bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DFLUVIAN_GUI=OFF -DFLUVIAN_SANITIZE=ON -DFLUVIAN_BENCH=OFF; then
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest -j "$jobs" -L headless --output-on-failure --timeout 900) 2>&1 | tee build-asan/ctest.log
+echo "== stage 2: sanitizers (every test, windows offscreen)"
+if bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DFLUVIAN_GUI=ON -DFLUVIAN_SANITIZE=ON -DFLUVIAN_BENCH=OFF; then
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     ctest -j "$jobs" --output-on-failure --timeout 900) 2>&1 | tee build-asan/ctest.log
   count build-asan/ctest.log
 else
   echo "stage 2 build FAILED"; failed=$((failed + 1))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -98,6 +99,7 @@ class RainGaugeLogger::Port : public SerialPort {
  public:
   Port(int index, RainGaugeUi& ui) : SerialPort(uint32_t(index), 4096, 2048), ui_(ui) {}
   int Idle() override {
+    ServingWindows serving;  // the windows are served inside this exchange
     ui_.Pump();
     if (ui_.AbortRequested()) return kAborted;
     return SerialPort::Idle();
@@ -150,7 +152,8 @@ int RainGaugeLogger::ReadDataByte(int timeoutMs) {
 int RainGaugeLogger::Pause(int ms) { return stream_ ? SleepWithIdle(stream_.get(), ms) : -1; }
 
 int RainGaugeLogger::WakeUp() {
-  if (!stream_) return -1;
+  // Every command starts here: none may start while another exchange serves the windows.
+  if (!stream_ || ExchangeRunning()) return -1;
   stream_->PurgeInput(0);
   int result = -1;
   int beacon = ReadByte(kBeaconWaitMs);

@@ -20,8 +20,7 @@ constexpr DeviceArg kVNotch[] = {A::Type, A::P1};
 constexpr DeviceArg kCompoundVNotch[] = {A::Type, A::P1, A::P2, A::P3, A::U3, A::P4};
 constexpr DeviceArg kCircularPipe[] = {A::Type, A::P4, A::P1, A::U1, A::P2, A::P3, A::P6, A::Kind};
 constexpr DeviceArg kRectChannel[] = {A::Type, A::P4, A::P1, A::U1, A::P2, A::P3, A::P6, A::U6, A::Kind};
-constexpr DeviceArg kTrapChannel[] = {A::Type, A::P4, A::P1, A::U1, A::P2, A::P3,
-                                      A::P5, A::U5, A::P6, A::U6, A::Kind};
+constexpr DeviceArg kTrapChannel[] = {A::Type, A::P4, A::P1, A::U1, A::P2, A::P3, A::P5, A::U5, A::P6, A::U6, A::Kind};
 
 constexpr const char *H = "HFlumeWindow", *HL = "RP_FLUME_H_WIN";
 constexpr const char *FS = "FlumeSizeWindow", *FSL = "RP_FLUME_LL_WIN";

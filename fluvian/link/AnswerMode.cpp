@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fluvian/link/CallInReport.h"
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
@@ -18,6 +19,7 @@ bool Contains(const char* text, const char* key) { return std::strstr(text, key)
 }  // namespace
 
 int InstrumentLink::StartAnswerMode(uint32_t baud, int seconds) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   online_ = 1;
   lineSettings_->Set(baud <= 9600 ? baud : 19200, 'N', 8, 1);
   SetCommandDelay(1000);
@@ -52,6 +54,7 @@ int InstrumentLink::ReadCallInReport(CallInReport& report, int& eventCount) {
   // Every call starts from an empty record: nothing of an earlier caller may show.
   report = CallInReport{};
   eventCount = 0;
+  if (ExchangeRunning()) return RefuseNestedExchange();
   char line[82];
   // The next modem line that is not blank; false when none came in time.
   auto nextLine = [&]() {
@@ -94,6 +97,7 @@ int InstrumentLink::ReadCallInReport(CallInReport& report, int& eventCount) {
 }
 
 int InstrumentLink::StopAnswerMode() {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (HayesModem::SendCommand("S0=0", true) != 0) return 1;
   int ack = AwaitModemAck(false);
   if (ack != 1) return RC_MODEM_SETUP_FAILED;

@@ -1,3 +1,4 @@
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ void InstallLinkAbortHook() {
 LinkPort::LinkPort(uint32_t portIndex) : SerialPort(portIndex, 4096, 2048) {}
 
 int LinkPort::Idle() {
+  ServingWindows serving;
   if (!quiet_) {
     LinkUi& ui = CurrentLinkUi();
     if (ui.AbortRequested() || ui.PumpOneEvent()) {
@@ -180,6 +182,7 @@ int InstrumentLink::ModemSetupCommand(const char* shown, const char* command, bo
 }
 
 int InstrumentLink::Connect(int mode, uint32_t baud, const char* phoneNumber, int waitSeconds) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (mode == 0) {
     lineSettings_->Set(baud, 'N', 8, 1);
     noResponse_ = RC_NO_RESPONSE;
@@ -278,6 +281,7 @@ int InstrumentLink::WaitForLine(int seconds) {
 }
 
 int InstrumentLink::HangUp() {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (connected_) {
     HangUpGuard quiet(*port_);
     HayesModem::HangUp();
@@ -340,6 +344,7 @@ int FinishOpen(int rc) {
 }  // namespace
 
 int OpenDirectPort(int portIndex, int baud, int timeoutSeconds) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   ClosePort();
   OpenIoLogIfEnabled();
   IoLogText(Format("Opening Port: %d - Baud: %d  TimeOut(secs): %d", portIndex, baud, timeoutSeconds));
@@ -354,6 +359,7 @@ int OpenModemPort(int portIndex, int baud, const std::string& modemName, const s
   // Refused before any port is touched: missing arguments, the emergency number, and
   // texts that the modem's command fields cannot hold.
   constexpr size_t kDialTextSize = 40;  // the dial command's field, terminator included
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (initString.empty() || phoneNumber.empty() || phoneNumber == "911") return RC_MODEM_SETUP_FAILED;
   if (std::string("DT").size() + phoneNumber.size() + 1 > kDialTextSize) return RC_MODEM_SETUP_FAILED;
   if (initString.size() + 4 >= ModemDescription::kInitSize) return RC_MODEM_SETUP_FAILED;
@@ -369,6 +375,11 @@ int OpenModemPort(int portIndex, int baud, const std::string& modemName, const s
 
 void ClosePort() {
   if (!CurrentLink) return;
+  // The running exchange holds the link: it stays until that exchange has ended.
+  if (ExchangeRunning()) {
+    RefuseNestedExchange();
+    return;
+  }
   CurrentLink->HangUp();
   delete CurrentLink;
   CurrentLink = nullptr;

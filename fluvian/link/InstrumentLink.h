@@ -127,6 +127,8 @@ extern InstrumentLink* CurrentLink;
 // A port that cannot be opened (missing, busy, not permitted) ends either open at once
 // with RC_COM_PORT_ERROR: the message, which names the device and the system's reason,
 // is shown (ShowMessage) and written to the I/O log, and kept for the caller.
+// While an exchange serves the windows (ExchangeGuard.h) the opens give
+// RC_EXCHANGE_RUNNING and ClosePort leaves the link to the running exchange.
 int OpenDirectPort(int portIndex, int baud, int timeoutSeconds);
 int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
                   const std::string& phoneNumber, int waitSeconds);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/ReplyDecoders.h"
@@ -77,6 +78,7 @@ int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool ch
 }
 
 int InstrumentLink::SendCommand(const char* command, int timeoutMs, const char* endMarker, bool checkLine) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (!command || !*command) {
     IoLogText("Invalid input arguments");
     return RC_BAD_ARGUMENT;
@@ -112,6 +114,7 @@ int InstrumentLink::SendCommand(const char* command, int timeoutMs, const char* 
 }
 
 int InstrumentLink::SendCommandTwoDone(const char* command, int timeoutMs, bool checkLine) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (checkLine && !IsConnected()) return UserAbort() ? RC_USER_ABORT : RC_NOT_CONNECTED;
   const std::string text = command ? command : "";
   if (text.size() > kMaxRawCommand) return RC_BAD_ARGUMENT;
@@ -153,6 +156,7 @@ int InstrumentLink::SendCommandTwoDone(const char* command, int timeoutMs, bool 
 }
 
 int InstrumentLink::ReadReplyLine(int timeoutMs) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   reply_.clear();
   std::string line;
   int n = ReadLineInto(line, int(kReplyTextMax), timeoutMs);
@@ -164,6 +168,7 @@ int InstrumentLink::ReadReplyLine(int timeoutMs) {
 }
 
 int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int count) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (!IsConnected()) return UserAbort() ? RC_USER_ABORT : RC_NO_CARRIER;
   const std::string text = command ? command : "";
   if (text.empty() || text.size() > kMaxRawCommand || count < 0 || size_t(count) > kReplyTextMax)
@@ -206,6 +211,7 @@ int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int
 }
 
 int InstrumentLink::ReceiveFile(const char* fileName, uint32_t words, bool checkLine) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (checkLine && !IsConnected()) return RC_NOT_CONNECTED;
   if (!fileName || !*fileName || words > UINT32_MAX / 4) return RC_BAD_ARGUMENT;
   portStream_->PurgeInput(0);
@@ -225,6 +231,7 @@ int InstrumentLink::QueryProgramVersion() { return SendCommand("?RPVER", 13000, 
 
 int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   length = 0;
+  if (ExchangeRunning()) return RefuseNestedExchange();
   int rc = SendCommand("?RPALL", 30000, "DONE", true);
   if (rc == noResponse_) return RC_RPALL_UNANSWERED;
   if (rc != 0) return rc;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
@@ -106,6 +107,7 @@ std::string CellLine(int cell, int slot) {
 }  // namespace
 
 int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int version) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (!IsConnected()) return RC_NOT_CONNECTED;
   if (!program && length != 0) return RC_BAD_ARGUMENT;
   if (QueryProgramVersion() != 0) return UserAbort() ? RC_USER_ABORT : RC_RPALL_UNANSWERED;
@@ -145,6 +147,7 @@ int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int ver
 }
 
 int InstrumentLink::SendCellCommand(int cellIndex) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (cellIndex < 0 || cellIndex > 98) return RC_BAD_ARGUMENT;
   char text[16];
   std::snprintf(text, sizeof text, "?CELL%02d\n\r", cellIndex + 1);
@@ -153,6 +156,7 @@ int InstrumentLink::SendCellCommand(int cellIndex) {
 }
 
 int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int family) {
+  if (ExchangeRunning()) return RefuseNestedExchange();
   if (family != 1 && family != 2) return RC_BAD_ARGUMENT;
   LinkUi& ui = CurrentLinkUi();
   ReplyBuffer value;

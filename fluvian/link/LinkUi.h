@@ -24,4 +24,6 @@ class LinkUi {
 // nullptr restores the headless default. The interface is not owned. Installing one
 // also routes the transfer gauge of the XMODEM receiver to its SetActivityGauge.
 void SetLinkUi(LinkUi* ui);
+// The installed interface, behind the exchange guard: while it shows progress or pumps,
+// no window can start another exchange (ExchangeGuard.h).
 LinkUi& CurrentLinkUi();

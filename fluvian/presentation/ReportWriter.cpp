@@ -178,8 +178,7 @@ void ReportWriter::ShowReportMessage(const std::string& text) {
 
 FILE* ReportWriter::OpenOutput(const std::string& path) {
   // Opened without truncating, so that the identity is checked on the file itself before
-  // anything in it is lost.
-  // Non-blocking, so that a FIFO is refused rather than waited on.
+  // anything in it is lost, and without blocking, so that a FIFO is refused, not waited on.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
   struct stat st {};

@@ -39,10 +39,24 @@ constexpr bool InModels(ModelSet s, int model) { return model >= 0 && model <= 9
 
 // The rows of a program listing's logged-channel section.
 enum class LoggedRow : uint8_t {
-  Rain, Temperature, Ph,
-  Level, Level1, Level2, Level3,
-  Velocity, Velocity1, Velocity2, Velocity3,
-  Channel1, Channel2, Channel3, Channel4, Channel5, Channel6, Channel7,
+  Rain,
+  Temperature,
+  Ph,
+  Level,
+  Level1,
+  Level2,
+  Level3,
+  Velocity,
+  Velocity1,
+  Velocity2,
+  Velocity3,
+  Channel1,
+  Channel2,
+  Channel3,
+  Channel4,
+  Channel5,
+  Channel6,
+  Channel7,
   Blank,  // a blank line
 };
 
@@ -78,9 +92,8 @@ inline constexpr LoggedRow kQ5A[] = {R::Temperature, R::Ph,        R::Level1,   
 inline constexpr LoggedRow kQ6A[] = {R::Rain,     R::Temperature, R::Ph,       R::Level,    R::Velocity,
                                      R::Channel1, R::Channel2,    R::Channel3, R::Channel4, R::Channel5,
                                      R::Channel6, R::Channel7,    R::Blank};
-inline constexpr LoggedRow kQ7A[] = {R::Rain,     R::Temperature, R::Ph,       R::Channel1, R::Channel2,
-                                     R::Channel3, R::Channel4,    R::Channel5, R::Channel6, R::Channel7,
-                                     R::Blank};
+inline constexpr LoggedRow kQ7A[] = {R::Rain,     R::Temperature, R::Ph,       R::Channel1, R::Channel2, R::Channel3,
+                                     R::Channel4, R::Channel5,    R::Channel6, R::Channel7, R::Blank};
 
 // clang-format off
 inline constexpr InstrumentModel kModels[] = {

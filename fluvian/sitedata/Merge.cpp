@@ -357,7 +357,8 @@ bool MergeBlks(const ChannelRecord& s, ChannelRecord& d) {
   r.pointCount = static_cast<uint32_t>(count);
   // When the site's points fall within the database's own, they are laid over those in
   // place: the same result without a second copy of the channel.
-  const bool inPlace = start == d.StartTicks() && end == d.EndTicks() && count == d.pointCount;
+  const bool inPlace = start == d.StartTicks() && end == d.EndTicks() && count == d.pointCount &&
+                       d.values.size() == count && (!d.hasStatus || d.status.size() == count);
   if (!inPlace) {
     r.values.assign(count, 0.0f);
     r.status.assign(count, 1);

@@ -5,8 +5,18 @@
 namespace {
 
 enum LabelSlots : int {
-  L_AREA_UNIT = 341, L_CONTRACTION = 366, L_SIZE = 367, L_ANGLE = 374, L_DIAMETER = 377, L_WIDTH = 378,
-  L_TOP_WIDTH = 379, L_BOTTOM_WIDTH = 380, L_DEPTH = 381, L_SLOPE = 382, L_ROUGHNESS = 383, L_FLOW_UNIT = 496,
+  L_AREA_UNIT = 341,
+  L_CONTRACTION = 366,
+  L_SIZE = 367,
+  L_ANGLE = 374,
+  L_DIAMETER = 377,
+  L_WIDTH = 378,
+  L_TOP_WIDTH = 379,
+  L_BOTTOM_WIDTH = 380,
+  L_DEPTH = 381,
+  L_SLOPE = 382,
+  L_ROUGHNESS = 383,
+  L_FLOW_UNIT = 496,
 };
 constexpr int kUnknownShapeName = 395;   // "Okännt fel"
 constexpr int kUnknownDeviceName = 298;  // "FEL 0014: Okänd mätanordning"
@@ -72,8 +82,8 @@ constexpr PrimaryDeviceVariant kVariants[] = {
 };
 // clang-format on
 
-constexpr PrimaryDeviceVariant kUnknownDevice{PD_UNKNOWN, kAnyShape, kUnknownDeviceName, {}, false,
-                                              DeviceTableKind::None, false, {}};
+constexpr PrimaryDeviceVariant kUnknownDevice{
+    PD_UNKNOWN, kAnyShape, kUnknownDeviceName, {}, false, DeviceTableKind::None, false, {}};
 
 bool HasShape(int type) { return type == PD_MANNING || type == PD_AREA_VELOCITY; }
 

@@ -72,12 +72,12 @@ enum class DeviceTableKind : uint8_t { None, HeadFlow, HeadArea };
 
 struct PrimaryDeviceVariant {
   int type;
-  int shape;     // kAnyShape, a ChannelShape or kNoShape
-  int nameSlot;  // language slot of the device's name
-  uint16_t units[6];   // each parameter's unit in the flow computation; 0: none
-  bool toFeet;         // parameters whose unit is ft are converted from their stored unit
+  int shape;          // kAnyShape, a ChannelShape or kNoShape
+  int nameSlot;       // language slot of the device's name
+  uint16_t units[6];  // each parameter's unit in the flow computation; 0: none
+  bool toFeet;        // parameters whose unit is ft are converted from their stored unit
   DeviceTableKind table;
-  bool velocity;       // the flow comes from the level and a velocity
+  bool velocity;           // the flow comes from the level and a velocity
   DeviceLineRow lines[5];  // description line i from row i
 };
 

@@ -221,8 +221,8 @@ LineDrop ModelInstrument::TakeDrop() {
   return d;
 }
 
-DirectInstrumentServer::DirectInstrumentServer(SimLine& line, ModelInstrument& instrument)
-    : line_(line), instrument_(instrument) {
+DirectInstrumentServer::DirectInstrumentServer(SimLine& line, SimInstrument& front, ModelInstrument& instrument)
+    : line_(line), front_(front), instrument_(instrument) {
   line_.SetDsr(true);
   line_.SetCarrier(true);
 }
@@ -232,8 +232,8 @@ void DirectInstrumentServer::Pump() {
   std::string in, out;
   size_t n;
   while ((n = line_.Read(buf, sizeof buf)) > 0) in.append(reinterpret_cast<char*>(buf), n);
-  if (!in.empty()) instrument_.Received(in, out);
-  instrument_.Poll(out);
+  if (!in.empty()) front_.Received(in, out);
+  front_.Poll(out);
   if (instrument_.TakeDrop() != LineDrop::kNone) line_.SetDsr(false);
   if (!out.empty()) line_.Write(out);
 }

@@ -79,14 +79,18 @@ class ModelInstrument : public SimInstrument {
 };
 
 // An instrument on a direct cable: DSR on while it is powered; a requested DSR drop
-// lowers it. Pump() serves whatever the computer has sent.
+// lowers it. Pump() serves whatever the computer has sent. The line may reach the
+// instrument through a front that watches or changes the exchange (front defaults to
+// the instrument itself).
 class DirectInstrumentServer {
  public:
-  DirectInstrumentServer(SimLine& line, ModelInstrument& instrument);
+  DirectInstrumentServer(SimLine& line, ModelInstrument& instrument) : DirectInstrumentServer(line, instrument, instrument) {}
+  DirectInstrumentServer(SimLine& line, SimInstrument& front, ModelInstrument& instrument);
   void Pump();
 
  private:
   SimLine& line_;
+  SimInstrument& front_;
   ModelInstrument& instrument_;
 };
 

@@ -12,16 +12,17 @@
 
 #include "fluvian/consoles/RainGaugeDownload.h"
 #include "fluvian/consoles/RainGaugeLogger.h"
+#include "fluvian/link/ExchangeGuard.h"
+#include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-#include "tools/instsim/raingauge/RainGaugeSim.h"
+#include "tools/instsim/bench/LinkBench.h"
 
 using platform::LocalTime;
 
@@ -31,9 +32,9 @@ DateTime ToDateTime(const LocalTime& t) {
   return DateTime(uint16_t(t.month), uint16_t(t.day), uint16_t(t.year % 100), uint16_t(t.hour), uint16_t(t.minute));
 }
 
-bool HasMessage(const RecordingUi& ui, int slot) {
-  return std::any_of(ui.messages.begin(), ui.messages.end(),
-                     [&](const RecordingUi::Shown& m) { return m.text == LangText(slot); });
+bool HasMessage(const RecordingMessageUi& ui, int slot) {
+  return std::any_of(ui.shown.begin(), ui.shown.end(),
+                     [&](const RecordingMessageUi::Shown& m) { return m.text == LangText(slot); });
 }
 
 // Esc pressed after a number of pumps.
@@ -44,38 +45,20 @@ struct EscAfter : RainGaugeUi {
   bool AbortRequested() override { return pumps < 0; }
 };
 
-// The PC's port is end 0 of a fake pair, the simulated logger sits on end 1 and runs
-// whenever the PC waits. Time is virtual.
+// The simulated logger on the bench's COM1, in virtual time.
 class RainGauge : public ::testing::Test {
  protected:
-  RainGauge() : clock_(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3}), scoped_(clock_) {
-    platform::SetComDeviceOpener([this](int, int& err) { return pair_.Take(0, err); });
-    loggerEnd_ = pair_.Take(1);
-  }
-  ~RainGauge() override {
-    pair_.SetWaitHook(0, nullptr);
-    platform::SetComDeviceOpener(nullptr);
-  }
+  RainGauge() : bench_(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3}) {}
 
-  instsim::RainGaugeSim& Sim(const instsim::RainGaugeConfig& config = {}) {
-    sim_ = std::make_unique<instsim::RainGaugeSim>(*loggerEnd_, config);
-    pair_.SetWaitHook(0, [this] { sim_->Service(); });
-    return *sim_;
-  }
+  instsim::RainGaugeSim& Sim(const instsim::RainGaugeConfig& config = {}) { return bench_.RainGauge(config); }
 
   std::string DataDir() {
-    std::string dir = dirs_.Path("data");
+    std::string dir = bench_.dirs.Path("data");
     EXPECT_EQ(SetDataDir(dir), 0);
     return dir;
   }
 
-  testsupport::TestDirs dirs_;
-  RecordingUi ui_;
-  platform::VirtualClock clock_;
-  platform::ScopedClock scoped_;
-  platform::FakePortPair pair_;
-  std::unique_ptr<platform::SerialDevice> loggerEnd_;
-  std::unique_ptr<instsim::RainGaugeSim> sim_;
+  simbench::LinkBench bench_;
 };
 
 TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
@@ -83,12 +66,12 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
   {
     RainGaugeLogger logger(0);
     ASSERT_EQ(logger.OpenError(), 0);
-    auto lines = pair_.LineHistory(0);
+    auto lines = bench_.pair.LineHistory(0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (platform::LineParams{4800, 'O', 8, 2}));
   }
   // Closing puts the line back as it was before.
-  auto lines = pair_.LineHistory(0);
+  auto lines = bench_.pair.LineHistory(0);
   EXPECT_NE(lines.back(), (platform::LineParams{4800, 'O', 8, 2}));
 
   // A port that cannot be opened: every exchange fails at once, and the user learns
@@ -99,18 +82,18 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
       e = err;
       return std::unique_ptr<platform::SerialDevice>();
     });
-    ui_.messages.clear();
+    bench_.messages.clear();
     RainGaugeLogger missing(3);
     EXPECT_NE(missing.OpenError(), 0);
     EXPECT_EQ(missing.WakeUp(), -1);
-    const uint32_t start = clock_.TickCount();
+    const uint32_t start = bench_.clock.TickCount();
     EXPECT_EQ(missing.Download(), -1);
     EXPECT_EQ(missing.ClearMemory(), 1);
-    EXPECT_LT(clock_.TickCount() - start, 1000u);
-    ASSERT_EQ(ui_.messages.size(), 2u);
-    EXPECT_EQ(ui_.messages[0].text, missing.OpenFailureText());
-    EXPECT_NE(ui_.messages[0].text.find("/dev/ttyS3"), std::string::npos) << ui_.messages[0].text;
-    EXPECT_NE(ui_.messages[0].text.find(reason), std::string::npos) << ui_.messages[0].text;
+    EXPECT_LT(bench_.clock.TickCount() - start, 1000u);
+    ASSERT_EQ(bench_.messages.size(), 2u);
+    EXPECT_EQ(bench_.messages[0].text, missing.OpenFailureText());
+    EXPECT_NE(bench_.messages[0].text.find("/dev/ttyS3"), std::string::npos) << bench_.messages[0].text;
+    EXPECT_NE(bench_.messages[0].text.find(reason), std::string::npos) << bench_.messages[0].text;
   }
 }
 
@@ -127,11 +110,11 @@ TEST_F(RainGauge, WakeUpNeedsTheBeaconAndTheAwakeAnswer) {
     sim.SetSilent(c.silent);
     sim.SetWakeAnswer(c.answer);
     RainGaugeLogger logger(0);
-    pair_.TakeWritten(0);
-    uint32_t t0 = clock_.TickCount();
+    bench_.pair.TakeWritten(0);
+    uint32_t t0 = bench_.clock.TickCount();
     EXPECT_EQ(logger.WakeUp(), c.result);
-    uint32_t took = clock_.TickCount() - t0;
-    std::string sent = pair_.TakeWritten(0);
+    uint32_t took = bench_.clock.TickCount() - t0;
+    std::string sent = bench_.pair.TakeWritten(0);
     if (c.silent) {
       EXPECT_EQ(sent, "");  // nothing is sent to a logger that never beaconed
       EXPECT_GE(took, 4000u);
@@ -139,6 +122,30 @@ TEST_F(RainGauge, WakeUpNeedsTheBeaconAndTheAwakeAnswer) {
       EXPECT_EQ(sent, std::string(1, '\0'));
     }
     EXPECT_LT(took, 5500u);
+  }
+}
+
+// The logger's exchanges are exchanges like the link's: while one serves the windows no
+// window can start a link exchange, and none starts while another serves them.
+TEST_F(RainGauge, OneExchangeAtATimeWithTheLink) {
+  struct PumpOpens : RainGaugeUi {
+    int opened = -1;
+    void Pump() override {
+      if (opened == -1) opened = OpenDirectPort(0, 19200, 90);
+    }
+  } pump;
+  Sim();
+  {
+    RainGaugeLogger logger(0, &pump);
+    EXPECT_EQ(logger.WakeUp(), 0);
+    EXPECT_EQ(pump.opened, RC_EXCHANGE_RUNNING);
+    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_TRUE(bench_.messages.shown.empty());  // the port was never tried
+
+    bench_.pair.TakeWritten(0);
+    ServingWindows serving;
+    EXPECT_EQ(logger.WakeUp(), -1);
+    EXPECT_EQ(bench_.pair.TakeWritten(0), "");
   }
 }
 
@@ -153,7 +160,7 @@ TEST_F(RainGauge, StatusBlockWithADoubledDleKeepsItsFields) {
   RainGaugeLogger logger(0);
 
   ASSERT_EQ(logger.ReadStatus(), 0);
-  EXPECT_NE(pair_.TakeWritten(1).find("\x10\x10"), std::string::npos);  // doubled on the wire
+  EXPECT_NE(bench_.pair.TakeWritten(1).find("\x10\x10"), std::string::npos);  // doubled on the wire
   const RainGaugeStatus& s = logger.Status();
   EXPECT_EQ(s.siteText, config.siteText);
   EXPECT_EQ(s.startModeText, "1");
@@ -223,16 +230,16 @@ TEST_F(RainGauge, ClockIsSentLowDigitFirstAndReadBack) {
     auto& sim = Sim();
     sim.LoadMemory({LocalTime{2026, 5, 1, 0, 0}, 1, 100});
     RainGaugeLogger logger(0);
-    pair_.TakeWritten(0);
+    bench_.pair.TakeWritten(0);
     ASSERT_EQ(logger.SetClock(c.month, c.day, c.year, c.hour, c.minute), 0);
-    std::string sent = pair_.TakeWritten(0);
+    std::string sent = bench_.pair.TakeWritten(0);
     std::string frame = std::string("\x10\x02@", 3) + c.field + "\x10\x03";
     EXPECT_NE(sent.find(frame), std::string::npos);
     EXPECT_NE(sent.find("\x10\x02H\x10\x03"), std::string::npos);  // a new clock clears the memory
-    EXPECT_TRUE(HasMessage(ui_, 323));
+    EXPECT_TRUE(HasMessage(bench_.messages, 323));
     // The answer to the clearing is not awaited; let it pass before the next exchange.
     sim.Service();
-    clock_.Advance(2000);
+    bench_.clock.Advance(2000);
     sim.Service();
     DateTime read;
     ASSERT_EQ(logger.ReadClock(read), 0);
@@ -240,7 +247,7 @@ TEST_F(RainGauge, ClockIsSentLowDigitFirstAndReadBack) {
               DateTime(uint16_t(c.month), uint16_t(c.day), uint16_t(c.year2), uint16_t(c.hour), uint16_t(c.minute)));
     EXPECT_EQ(RainFourDigitYear(read.year), c.year);
     EXPECT_TRUE(sim.MemoryBytes().empty());
-    ui_.messages.clear();
+    bench_.messages.shown.clear();
   }
 }
 
@@ -260,7 +267,7 @@ TEST_F(RainGauge, ProgrammingSendsFourExchangesAndClearing) {
 
   sim.SetSilent(true);
   EXPECT_EQ(logger.ClearMemory(), 1);
-  EXPECT_TRUE(HasMessage(ui_, 295));
+  EXPECT_TRUE(HasMessage(bench_.messages, 295));
   EXPECT_EQ(logger.SendProgram("x", 'A', 'A', 'A'), -1);
 }
 
@@ -308,7 +315,7 @@ TEST_F(RainGauge, DownloadReadsEveryMemoryLayout) {
     AddMinutes(end, int32_t(kept) * c.interval);
     EXPECT_EQ(d.end, end);
     EXPECT_EQ(d.memoryModeText, c.rolling ? "1" : "0");
-    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_TRUE(bench_.messages.shown.empty());
   }
 }
 
@@ -318,7 +325,7 @@ TEST_F(RainGauge, EmptyMemoryEndsWithNoDataAndNoMemoryRead) {
   std::string path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000001", path), -1);
   EXPECT_EQ(sim.CommandLog(), "F");
-  EXPECT_TRUE(HasMessage(ui_, 311));
+  EXPECT_TRUE(HasMessage(bench_.messages, 311));
   EXPECT_EQ(path, "");
 }
 
@@ -335,7 +342,7 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   std::string path;
   ASSERT_EQ(RunRainGaugeDownload(logger, "SITE0042", path), 0);
   EXPECT_EQ(path, dir + "/03031840.000");
-  EXPECT_TRUE(HasMessage(ui_, 326));
+  EXPECT_TRUE(HasMessage(bench_.messages, 326));
 
   SiteFile f;
   ASSERT_TRUE(f.Load(path));
@@ -372,7 +379,7 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   ASSERT_TRUE(f.GetProgram(program));
   EXPECT_NE(program.Join().find("Placering: Regnmatare Norra\r\n"), std::string::npos) << program.Join();
   EXPECT_NE(program.Join().find("Antal matpunkter 2000"), std::string::npos) << program.Join();
-  for (const auto& m : ui_.messages) EXPECT_EQ(m.text.find("Site File"), std::string::npos) << m.text;
+  for (const auto& m : bench_.messages.shown) EXPECT_EQ(m.text.find("Site File"), std::string::npos) << m.text;
 
   // The same data again: the name is taken, so the next free fallback; the first file stays.
   std::string first = testsupport::ReadFile(path);
@@ -394,8 +401,8 @@ TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {
   std::string path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
   EXPECT_EQ(logger.LastLayout(), 5);
-  EXPECT_TRUE(HasMessage(ui_, 395));
-  EXPECT_FALSE(HasMessage(ui_, 326));
+  EXPECT_TRUE(HasMessage(bench_.messages, 395));
+  EXPECT_FALSE(HasMessage(bench_.messages, 326));
   FileList files;
   ASSERT_TRUE(files.Fill(dir, "*"));
   EXPECT_TRUE(files.Entries().empty());
@@ -411,10 +418,10 @@ TEST_F(RainGauge, TimeOutMidMemoryFailsAndLeavesNoFile) {
 
   sim.SetStallAfter(1500);
   std::string path;
-  uint32_t t0 = clock_.TickCount();
+  uint32_t t0 = bench_.clock.TickCount();
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
-  EXPECT_LT(clock_.TickCount() - t0, 60000u);  // bounded by the record time-out
-  EXPECT_TRUE(HasMessage(ui_, 297));
+  EXPECT_LT(bench_.clock.TickCount() - t0, 60000u);  // bounded by the record time-out
+  EXPECT_TRUE(HasMessage(bench_.messages, 297));
   EXPECT_EQ(logger.Data().values.size(), before);
   FileList files;
   ASSERT_TRUE(files.Fill(dir, "*"));
@@ -430,7 +437,7 @@ TEST_F(RainGauge, EscDuringTheMemoryReadLeavesNoFile) {
   std::string path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
   EXPECT_EQ(sim.CommandLog(), "FEG");  // stopped while the memory came
-  EXPECT_TRUE(HasMessage(ui_, 297));
+  EXPECT_TRUE(HasMessage(bench_.messages, 297));
   FileList files;
   ASSERT_TRUE(files.Fill(dir, "*"));
   EXPECT_TRUE(files.Entries().empty());
@@ -500,7 +507,7 @@ class PtyMaster : public platform::SerialDevice {
 // The same exchanges over a real terminal device, the logger served on its own thread.
 TEST(RainGaugePty, DownloadsOverATerminalDevice) {
   testsupport::TestDirs dirs;
-  RecordingUi ui;
+  RecordingMessageUi ui;
   int master = -1, slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   char name[256];
@@ -557,13 +564,13 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
 
   const std::string dir = DataDir();
   auto run = [&](long at, int mask, std::vector<float>& values, DateTime& start, DateTime& end) {
-    clock_.SetNow(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3});  // the logger's clock for every run
+    bench_.clock.SetNow(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3});  // the logger's clock for every run
     instsim::RainGaugeConfig config;
     config.intervalLetter = 'E';  // five minutes
     auto& sim = Sim(config);
     sim.LoadRecords(records);
     long pos = 0;
-    pair_.SetWriteFilter(1, [&](std::string& bytes) {
+    bench_.pair.SetWriteFilter(1, [&](std::string& bytes) {
       std::string out;
       for (char c : bytes) {
         if (pos++ != at) out += c;
@@ -571,16 +578,16 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
       }
       bytes = out;
     });
-    ui_.messages.clear();
+    bench_.messages.shown.clear();
     RainGaugeLogger logger(0);
     std::string path;
     int rc = RunRainGaugeDownload(logger, "00000001", path);
-    pair_.SetWriteFilter(1, nullptr);
+    bench_.pair.SetWriteFilter(1, nullptr);
     values = logger.Data().values;
     start = logger.Data().start;
     end = logger.Data().end;
     if (rc != 0) {
-      EXPECT_TRUE(HasMessage(ui_, 297) || HasMessage(ui_, 395));
+      EXPECT_TRUE(HasMessage(bench_.messages, 297) || HasMessage(bench_.messages, 395));
       FileList files;
       EXPECT_TRUE(files.Fill(dir, "*") && files.Entries().empty());
     } else {

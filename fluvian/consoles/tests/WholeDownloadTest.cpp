@@ -21,12 +21,8 @@
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
-#include "platform/serial/FakePort.h"
-#include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
-#include "tools/instsim/HayesModemSim.h"
-#include "tools/instsim/ModelInstrument.h"
-#include "tools/instsim/SimLine.h"
+#include "tools/instsim/bench/LinkBench.h"
 
 namespace {
 
@@ -118,102 +114,23 @@ class WatchedInstrument : public instsim::SimInstrument {
   std::string pending_;
 };
 
-// The activity window's lines and gauge; Esc on request; the file's first bytes while
-// the channel values arrive.
-class RecordingUi : public LinkUi {
- public:
-  void AddActivityLine(const std::string& text) override { lines.push_back(text); }
-  void SetActivityGauge(int percent) override {
-    gauges.push_back(percent);
-    if (onGauge) onGauge();
-  }
-  void EnableActivityGauge() override { ++gaugeEnables; }
-  bool AbortRequested() override { return abort; }
-  void ClearAbortRequested() override { abort = false; }
-  bool PumpOneEvent() override {
-    if (escWhen && escWhen()) {
-      escWhen = nullptr;
-      abort = true;
-      return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> lines;
-  std::vector<int> gauges;
-  int gaugeEnables = 0;
-  bool abort = false;
-  std::function<bool()> escWhen;
-  std::function<void()> onGauge;
-};
-
-class RecordingMessages : public MessageUi {
- public:
-  void Message(const std::string& title, const std::string& text, bool, int) override {
-    shown.push_back(title + "|" + text);
-  }
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-  std::vector<std::string> shown;
-};
-
-struct Bench {
-  explicit Bench(const instsim::InstrumentOptions& options, bool viaModem) : model(options) {
-    platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
-      if (index != 0) {
-        err = ENOENT;
-        return nullptr;
-      }
-      return pair.Take(0, err);
-    });
-    if (viaModem) {
-      modem = std::make_unique<instsim::HayesModemSim>(line);
-      modem->SetInstrument(&watched);
-      pair.SetWaitHook(0, [this] { modem->Poll(); });
-    } else {
-      line.SetDsr(true);
-      line.SetCarrier(true);
-      pair.SetWaitHook(0, [this] { PumpDirect(); });
-    }
-    SetLinkUi(&ui);
-    SetMessageUi(&messages);
-    ProgramSettings.numMsgRetry = 3;
-    ProgramSettings.ioLogEnabled = 0;
+// The bench with the instrument on the cable or behind the modem, watched.
+struct Bench : simbench::LinkBench {
+  Bench(const instsim::InstrumentOptions& options, bool viaModem)
+      : model(viaModem ? ThroughModem(options) : Direct(options)), watched(*instrument) {
+    SetFront(&watched);
     dataDir = dirs.Path("data");
     EXPECT_EQ(SetDataDir(dataDir), 0);
   }
-  ~Bench() {
+  ~Bench() override {
     ClosePort();
-    pair.SetWaitHook(0, nullptr);
-    SetLinkUi(nullptr);
-    SetMessageUi(nullptr);
-    platform::SetComDeviceOpener({});
+    SetFront(nullptr);
   }
 
-  void PumpDirect() {
-    uint8_t buf[4096];
-    std::string in, out;
-    size_t n;
-    while ((n = line.Read(buf, sizeof buf)) > 0) in.append(reinterpret_cast<char*>(buf), n);
-    if (!in.empty()) watched.Received(in, out);
-    watched.Poll(out);
-    if (!out.empty()) line.Write(out);
-  }
+  int Open(bool viaModem) { return viaModem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirect(); }
 
-  int Open(bool viaModem) {
-    return viaModem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirectPort(0, 19200, 90);
-  }
-
-  testsupport::TestDirs dirs;
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped{clock};
-  platform::FakePortPair pair;
-  instsim::FakeSimLine line{pair, 1};
-  instsim::InstrumentModel model;
-  instsim::ModelInstrument instrument{model};
-  WatchedInstrument watched{instrument};
-  std::unique_ptr<instsim::HayesModemSim> modem;
-  RecordingUi ui;
-  RecordingMessages messages;
+  instsim::InstrumentModel& model;
+  WatchedInstrument watched;
   std::string dataDir;
 };
 
@@ -385,9 +302,9 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   for (const std::string& f : taken) EXPECT_EQ(testsupport::ReadFile(dir + "/" + f), "not a download");
   if (c.message) {
     ASSERT_EQ(b.messages.shown.size(), 1u);
-    EXPECT_EQ(b.messages.shown[0].substr(b.messages.shown[0].find('|') + 1), c.message);
+    EXPECT_EQ(b.messages.shown[0].text, c.message);
     if (c.messageTitle) {
-      EXPECT_EQ(b.messages.shown[0].substr(0, b.messages.shown[0].find('|')), c.messageTitle);
+      EXPECT_EQ(b.messages.shown[0].title, c.messageTitle);
     }
   } else {
     EXPECT_TRUE(b.messages.shown.empty());

@@ -1,10 +1,9 @@
-#include "fluvian/flow/DeviceChooser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "fluvian/flow/DeviceChooser.h"
 #include "fluvian/flow/FlowCalculator.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/Units.h"
@@ -45,7 +44,7 @@ struct Record {
 };
 
 std::string Args(const DeviceChooserEntry& e) {
-  static const char* const kNames[] = {"type", "p1", "p2", "p3", "p4", "p5", "p6", "u1",
+  static const char* const kNames[] = {"type", "p1", "p2", "p3", "p4", "p5",  "p6",  "u1",
                                        "u2",   "u3", "u4", "u5", "u6", "ref", "kind"};
   std::string out;
   for (DeviceArg a : e.args) out += std::string(out.empty() ? "" : ",") + kNames[int(a)];
@@ -82,8 +81,8 @@ TEST(DeviceChooser, EveryEntry) {
        kAnyShape},
       {"RP_PD_WEIR_THELMAR", 119, -1, 0, "FlumeSizeWindow", "RP_FLUME_LL_WIN", 4, "type,p1,kind,u1", 6, kAnyShape},
       {"RP_PD_WEIR_V_NOTCH", 120, -1, 0, "VNotchWindow", "RP_WEIR_VNOTCH_WIN", -1, "type,p1", 1, kAnyShape},
-      {"RP_PD_WEIR_COMP_VNOTCH", 121, -1, 0, "CompoundVNotchWindow", "RP_WEIR_CVNOTCH_WIN", -1,
-       "type,p1,p2,p3,u3,p4", 5, kAnyShape},
+      {"RP_PD_WEIR_COMP_VNOTCH", 121, -1, 0, "CompoundVNotchWindow", "RP_WEIR_CVNOTCH_WIN", -1, "type,p1,p2,p3,u3,p4",
+       5, kAnyShape},
       {"RP_PD_AV_CIRCULAR_PIPE", 122, 20, 0, "CircularPipeWindow", "RP_CIRCULAR_PIPE_WIN", 1,
        "type,p4,p1,u1,p2,p3,p6,kind", 20, 0},
       {"RP_PD_AV_RECT_CHANNEL", 123, 20, 1, "RectChannelWindow", "RP_RECT_CHANNEL_WIN", 3,
@@ -165,8 +164,8 @@ TEST(DeviceChooser, PickingAnEntry) {
       float p[6];
       const uint16_t u[6] = {uint16_t(record.units[0]), uint16_t(record.units[1]), uint16_t(record.units[2]),
                              uint16_t(record.units[3]), uint16_t(record.units[4]), uint16_t(record.units[5])};
-      ConvertDeviceParameters(record.type, record.params, u, p, uint16_t(record.headUnits),
-                              uint16_t(record.flowUnits), 1);
+      ConvertDeviceParameters(record.type, record.params, u, p, uint16_t(record.headUnits), uint16_t(record.flowUnits),
+                              1);
       std::string name, lines[5];
       DescribePrimaryDevice(record.type, name, lines, 10, record.params, u, 0, 0, 1);
       EXPECT_EQ(name, LangText(DeviceChooserCaptionSlot(e)));

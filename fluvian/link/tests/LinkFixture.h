@@ -1,7 +1,6 @@
 #pragma once
-// The link's test bench: COM1 is end 0 of a fake port pair on a virtual clock, and a
-// scripted peer (an instrument, a modem or a data transfer unit) answers on end 1 each
-// time the link waits. Nothing waits in real time.
+// The link's tests on the simulator bench: a scripted peer (an instrument, a modem or a
+// data transfer unit) answers on end 1 of COM1's fake pair each time the link waits.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,39 +10,13 @@
 
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
-#include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/instsim/bench/LinkBench.h"
 
 namespace linktest {
-
-// Records what the link shows and lets a test press Esc.
-class RecordingLinkUi : public LinkUi {
- public:
-  void AddActivityLine(const std::string& text) override { lines.push_back(text); }
-  void SetActivityGauge(int percent) override { gauges.push_back(percent); }
-  void EnableActivityGauge() override { ++gaugeEnables; }
-  bool AbortRequested() override { return abortRequested; }
-  void ClearAbortRequested() override { abortRequested = false; }
-  bool PumpOneEvent() override {
-    if (escWhen && escWhen()) {
-      escWhen = nullptr;
-      abortRequested = true;
-      return true;
-    }
-    return false;
-  }
-  void Beep() override { ++beeps; }
-
-  std::vector<std::string> lines;
-  std::vector<int> gauges;
-  int gaugeEnables = 0;
-  bool abortRequested = false;
-  int beeps = 0;
-  std::function<bool()> escWhen;  // Esc is pressed at the first pump where this holds
-};
 
 // The far end: collects the link's lines (up to CR, LF dropped), answers through
 // onLine, delivers timed bytes, and can send or receive an XMODEM stream.
@@ -173,39 +146,21 @@ class ScriptedPeer {
   bool xsending_ = false;
 };
 
+// The link on the bench, with the scripted peer as the far end.
 class LinkFixture : public ::testing::Test {
  protected:
-  LinkFixture() {
-    platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
-      if (index != 0) {
-        err = ENOENT;
-        return nullptr;
-      }
-      return pair.Take(0, err);
-    });
-    pair.SetWaitHook(0, [this] { peer.Step(); });
-    SetLinkUi(&ui);
-    ProgramSettings.numMsgRetry = 3;
-    ProgramSettings.ioLogEnabled = 0;
-  }
+  LinkFixture() { bench.Serve([this] { peer.Step(); }); }
   // The link closes while the test's peer is still whole (the hang-up reaches it).
   void TearDown() override { ClosePort(); }
   ~LinkFixture() override {
+    bench.Serve(nullptr);
     peer.onLine = nullptr;
     peer.onStep = nullptr;
-    ClosePort();
-    SetLinkUi(nullptr);
-    platform::SetComDeviceOpener({});
-    IoLogClose();
-    IoLogForgetSecrets();
-    IoLogResetRun();
-    ProgramSettings.numMsgRetry = 3;
-    ProgramSettings.ioLogEnabled = 0;
   }
 
   // A direct link on COM1 at 19200 baud.
   void OpenDirect() {
-    ASSERT_EQ(0, OpenDirectPort(0, 19200, 90));
+    ASSERT_EQ(0, bench.OpenDirect());
     ASSERT_NE(nullptr, CurrentLink);
   }
   // An instrument answering each command from a table: command -> reply lines.
@@ -219,12 +174,12 @@ class LinkFixture : public ::testing::Test {
   void OpenLog() { ASSERT_TRUE(IoLogOpenFile(LogPath(), 1)); }
   std::string LogText() { return testsupport::ReadFile(LogPath()); }
 
-  testsupport::TestDirs dirs;
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped{clock};
-  platform::FakePortPair pair;
+  simbench::LinkBench bench;
+  testsupport::TestDirs& dirs = bench.dirs;
+  platform::VirtualClock& clock = bench.clock;
+  platform::FakePortPair& pair = bench.pair;
+  simbench::RecordingLinkUi& ui = bench.ui;
   ScriptedPeer peer{pair, clock};
-  RecordingLinkUi ui;
 };
 
 // Instrument reply lines: each ends with LF CR.

@@ -1,4 +1,4 @@
-// The link end to end against the simulated instruments: COM1 is end 0 of a fake port
+// The link end to end against the simulated instruments on the bench: COM1 is end 0 of a fake port
 // pair in virtual time; the simulator serves end 1, on a direct cable or behind the
 // simulated modem.
 #include <gtest/gtest.h>
@@ -19,9 +19,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-#include "tools/instsim/HayesModemSim.h"
-#include "tools/instsim/ModelInstrument.h"
-#include "tools/instsim/SimLine.h"
+#include "tools/instsim/bench/LinkBench.h"
 #include "tools/instsim/instrument/CallingInstrument.h"
 
 namespace {
@@ -59,41 +57,13 @@ class Caller : public instsim::SimInstrument {
 
 class Simulated : public ::testing::Test {
  protected:
-  Simulated() {
-    platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
-      if (index != 0) {
-        err = ENOENT;
-        return nullptr;
-      }
-      return pair.Take(0, err);
-    });
-    ProgramSettings.numMsgRetry = 3;
-    ProgramSettings.ioLogEnabled = 0;
-  }
-  ~Simulated() override {
-    ClosePort();
-    pair.SetWaitHook(0, nullptr);
-    platform::SetComDeviceOpener({});
-  }
-
   // An instrument on a direct cable; the link opened on it.
   int Direct(const instsim::InstrumentOptions& options) {
-    model = std::make_unique<instsim::InstrumentModel>(options);
-    instrument = std::make_unique<instsim::ModelInstrument>(*model);
-    server = std::make_unique<instsim::DirectInstrumentServer>(line, *instrument);
-    pair.SetWaitHook(0, [this] { server->Pump(); });
-    return OpenDirectPort(0, 19200, 90);
+    bench.Direct(options);
+    return bench.OpenDirect();
   }
 
-  testsupport::TestDirs dirs;
-  RecordingMessageUi messages;
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped{clock};
-  platform::FakePortPair pair;
-  instsim::FakeSimLine line{pair, 1};
-  std::unique_ptr<instsim::InstrumentModel> model;
-  std::unique_ptr<instsim::ModelInstrument> instrument;
-  std::unique_ptr<instsim::DirectInstrumentServer> server;
+  simbench::LinkBench bench;
 };
 
 TEST_F(Simulated, IdentifiesEveryModel) {
@@ -136,13 +106,13 @@ TEST_F(Simulated, SecurityWithAShuffledTransferForm) {
   EXPECT_EQ(session.State(), SECURITY_SECURED);
   EXPECT_EQ(session.Password(), "24681357");
   EXPECT_EQ(session.SetSecure(false), 0);
-  EXPECT_FALSE(model->Secured());
+  EXPECT_FALSE(bench.model->Secured());
   EXPECT_EQ(session.QueryState(), 0);
   EXPECT_EQ(session.State(), SECURITY_UNSECURED);
   EXPECT_EQ(session.SetPassword("11223344"), 0);
-  EXPECT_EQ(model->Password(), "11223344");
+  EXPECT_EQ(bench.model->Password(), "11223344");
   EXPECT_EQ(session.SetSecure(true), 0);
-  EXPECT_TRUE(model->Secured());
+  EXPECT_TRUE(bench.model->Secured());
 }
 
 TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
@@ -151,7 +121,7 @@ TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
     o.model = Model::kPdxII;
     o.answersChall = chall;
     ASSERT_EQ(Direct(o), 0);
-    std::string dir = dirs.Path(chall ? "chall" : "all");
+    std::string dir = bench.dirs.Path(chall ? "chall" : "all");
     std::filesystem::create_directories(dir);
     ASSERT_EQ(CurrentLink->SendCellCommand(0), 0);
     ASSERT_EQ(CurrentLink->DownloadMemory(dir, 1, 2), 0) << chall;
@@ -168,45 +138,41 @@ TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
     ASSERT_TRUE(f.GetSoftware(sw));
     ClosePort();
   }
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(bench.messages.shown.empty());
 }
 
 // The upload's temporary file lives in TMPDIR; the transfer takes its path whole, so a
 // blank, comma, semicolon or tab in it changes nothing.
 TEST_F(Simulated, UploadsAProgramWhateverTheTemporaryDirectoryHolds) {
-  const std::string tmp = dirs.Path("tmp dir,one;two\tthree");
+  const std::string tmp = bench.dirs.Path("tmp dir,one;two\tthree");
   testsupport::MakeDirs(tmp);
   ::setenv("TMPDIR", tmp.c_str(), 1);  // TestDirs puts it back
   instsim::InstrumentOptions options;
   ASSERT_EQ(Direct(options), 0);
-  const std::vector<uint8_t> program = model->Program().Bytes();
+  const std::vector<uint8_t> program = bench.model->Program().Bytes();
   EXPECT_EQ(0, CurrentLink->SendProgram(program.data(), uint32_t(program.size()), options.programRevision));
-  EXPECT_EQ(program, model->Program().Bytes());
+  EXPECT_EQ(program, bench.model->Program().Bytes());
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 TEST_F(Simulated, ThroughTheModem) {
   instsim::InstrumentOptions o;
   o.model = Model::kQ4A;
-  model = std::make_unique<instsim::InstrumentModel>(o);
-  instrument = std::make_unique<instsim::ModelInstrument>(*model);
-  instsim::HayesModemSim modem(line);
-  modem.SetInstrument(instrument.get());
-  pair.SetWaitHook(0, [&] { instsim::PollBehindModem(modem, *instrument); });
-  ASSERT_EQ(OpenModemPort(0, 9600, "Modem", "&FS7=90S37=9S11=50", "5551234", 60), 0);
+  instsim::InstrumentModel& model = bench.ThroughModem(o);
+  ASSERT_EQ(bench.OpenModem("&FS7=90S37=9S11=50"), 0);
   LoggerType type = LOGGER_Q7A;
   EXPECT_EQ(IdentifyLogger(type), 0);
   EXPECT_EQ(type, LOGGER_Q4A);
   // The instrument drops the call in the middle of an exchange: the line is gone.
   instsim::FaultSwitches drop;
   drop.drop = instsim::LineDrop::kCarrier;
-  model->SetFaults(drop);
+  model.SetFaults(drop);
   EXPECT_EQ(CurrentLink->SendCommand("?CURR", 30000, "DONE", true), 41);
   ClosePort();
-  EXPECT_EQ(pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
+  EXPECT_EQ(bench.pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
 
-  modem.SetDialOutcome(instsim::DialOutcome::kBusy);
-  EXPECT_EQ(OpenModemPort(0, 9600, "Modem", "&F", "5551234", 60), 50);
+  bench.modem->SetDialOutcome(instsim::DialOutcome::kBusy);
+  EXPECT_EQ(bench.OpenModem(), 50);
   EXPECT_EQ(CurrentLink, nullptr);
 }
 
@@ -221,14 +187,12 @@ TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
     script.events.push_back(e);
   }
   Caller caller(instsim::CallSteps(script));
-  instsim::HayesModemSim modem(line);
-  modem.SetInstrument(&caller);
-  pair.SetWaitHook(0, [&] { modem.Poll(); });
+  instsim::HayesModemSim& modem = bench.Modem(&caller);
   // The link is made the way the modem report window makes it.
   CurrentLink = new InstrumentLink(0, 9600);
   ASSERT_EQ(CurrentLink->StartAnswerMode(9600, 45), 0);
   modem.IncomingCall();
-  for (int i = 0; i < 100 && !CurrentLink->CarrierPresent(); ++i) clock.Sleep(500), modem.Poll();
+  for (int i = 0; i < 100 && !CurrentLink->CarrierPresent(); ++i) bench.clock.Sleep(500), modem.Poll();
   ASSERT_TRUE(CurrentLink->CarrierPresent());
   CallInReport report;
   int count = 0;

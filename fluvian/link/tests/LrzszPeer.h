@@ -1,6 +1,8 @@
 #pragma once
-// Helpers of the tests that put lrzsz on one end of a socat pty pair: starting programs,
-// reading a line until a text arrives, and relaying bytes to a receiver.
+// The tests that put lrzsz on one end of a socat pty pair: COM1 on the other end,
+// starting programs, reading a line until a text arrives, and relaying bytes to a
+// receiver. They run on the real clock; their waits are for the transfer, never for a
+// time-out.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -8,11 +10,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <termios.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/testsupport/TestSupport.h"
 
 extern char** environ;
 
@@ -43,11 +55,12 @@ inline pid_t Spawn(const std::vector<std::string>& args, int stdioFd = -1, const
   return pid;
 }
 
-// Reads from fd until the text holds `until` (or the line goes quiet for 10 s).
-inline std::string ReadUntil(int fd, const std::string& until) {
-  std::string got;
+// Adds what fd delivers to `got` until it holds `until`; false when the line goes quiet
+// for 10 s first.
+inline bool ReadUntil(int fd, std::string& got, const std::string& until) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  while (got.find(until) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     char buf[256];
     ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0)
@@ -55,6 +68,13 @@ inline std::string ReadUntil(int fd, const std::string& until) {
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return true;
+}
+
+// Reads from fd until the text holds `until` (or the line goes quiet for 10 s).
+inline std::string ReadUntil(int fd, const std::string& until) {
+  std::string got;
+  ReadUntil(fd, got, until);
   return got;
 }
 
@@ -92,5 +112,40 @@ inline int ReceiveWithRx(int line, const std::string& name, const std::string& d
   close(pair[1]);
   return status;
 }
+
+// COM1 on one end of a socat pty pair; the test plays the instrument on the other end.
+// Skipped where socat or lrzsz's rx is missing.
+class PtyLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("socat") || !OnPath("rx")) GTEST_SKIP() << "socat and lrzsz's rx are needed";
+    socat_ = std::make_unique<ptypeers::SocatPair>(dirs.Root());
+    ASSERT_TRUE(socat_->Ok());
+    link_ = socat_->a;
+    instrument_ = socat_->b;
+    platform::SetComDeviceOpener([this](int, int& err) { return platform::OpenTermiosDevice(link_, err); });
+    ProgramSettings.ioLogEnabled = 0;
+  }
+  void TearDown() override {
+    ClosePort();
+    platform::SetComDeviceOpener({});
+    socat_.reset();
+  }
+
+  // The instrument's end of the line, raw and non-blocking; -1 when it cannot be opened.
+  int OpenInstrumentEnd() const {
+    int fd = open(instrument_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+  }
+
+  testsupport::TestDirs dirs;
+  std::string link_, instrument_;
+  std::unique_ptr<ptypeers::SocatPair> socat_;
+};
 
 }  // namespace lrzszpeer

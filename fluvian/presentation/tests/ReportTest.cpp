@@ -372,6 +372,35 @@ TEST(ReportWriterTest, AutomaticReportLogsInsteadOfAsking) {
   EXPECT_GT(history, bytes.find("\"31/JAN/07\",\"13:00\""));  // after the data
 }
 
+TEST(ReportWriterTest, AutomaticReportLogsTheFlowCalculatorsMessages) {
+  TestDirs dirs;
+  ScopedUi ui;  // stands for the message window: nothing may reach it
+  std::vector<std::string> logged;
+  CsvReportWriter automatic(WriteSite(dirs, Fixture::Mixed), [&](const std::string& m) { logged.push_back(m); });
+  int count = 0;
+  automatic.GetChannelSummaries(count, nullptr);
+  std::vector<ChannelSummary> channels(size_t(count) + 3);
+  automatic.GetChannelSummaries(count, channels.data());
+  for (auto& c : channels) c.included = 1;
+  ReportDevice table;  // a head/flow table without points
+  table.type = 17;
+  table.headUnits = 9;
+  table.flowUnits = 16;
+  ReportSettings settings;
+  settings.startTime = DateTime(1, 31, 7, 12, 0);
+  settings.endTime = DateTime(1, 31, 7, 13, 0);
+  settings.sections = REPORT_DATA;
+  settings.channels = channels.data();
+  settings.flowDevices[0] = &table;
+  settings.flowLevelType[0] = 4;
+  settings.outputPath = dirs.Path("auto.csv");
+  ASSERT_EQ(automatic.Generate(&settings, true), 0);
+  EXPECT_TRUE(ui.ui.messages.empty());
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0], "FEL 0015: Ogiltig tabell");
+  EXPECT_NE(logged[1].find("FEL 0014"), std::string::npos);
+}
+
 TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
   TestDirs dirs;
   const std::string good = ReadFile(WriteSite(dirs, Fixture::Mixed));

@@ -9,12 +9,8 @@
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/ErrorCodes.h"
-#include "platform/serial/FakePort.h"
-#include "platform/serial/SerialDevice.h"
-#include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
-#include "tools/instsim/ModelInstrument.h"
-#include "tools/instsim/SimLine.h"
+#include "tools/instsim/bench/LinkBench.h"
 
 namespace {
 
@@ -32,44 +28,19 @@ std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(),
 
 class InstrumentProgram : public ::testing::Test {
  protected:
-  InstrumentProgram() {
-    platform::SetComDeviceOpener([this](int index, int& err) -> std::unique_ptr<platform::SerialDevice> {
-      if (index != 0) {
-        err = ENOENT;
-        return nullptr;
-      }
-      return pair.Take(0, err);
-    });
-    // Everything the computer sends, as the instrument receives it.
-    pair.SetWriteFilter(0, [this](std::string& bytes) { sent += bytes; });
-  }
-  ~InstrumentProgram() override {
-    ClosePort();
-    pair.SetWaitHook(0, {});
-    platform::SetComDeviceOpener({});
-  }
-
   // Serves an instrument with these options on the line and opens the direct link to it.
   void Connect(InstrumentOptions options) {
-    model = std::make_unique<InstrumentModel>(options);
-    instrument = std::make_unique<instsim::ModelInstrument>(*model);
-    server = std::make_unique<instsim::DirectInstrumentServer>(line, *instrument);
-    pair.SetWaitHook(0, [this] { server->Pump(); });
-    ASSERT_EQ(OpenDirectPort(0, 19200, 90), 0);
+    bench.Direct(options);
+    ASSERT_EQ(bench.OpenDirect(), 0);
     ASSERT_NE(CurrentLink, nullptr);
   }
 
   bool Sent(const std::string& text) const { return sent.find(text) != std::string::npos; }
 
-  testsupport::TestDirs dirs;
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped{clock};
-  platform::FakePortPair pair;
-  instsim::FakeSimLine line{pair, 1};
-  std::unique_ptr<InstrumentModel> model;
-  std::unique_ptr<instsim::ModelInstrument> instrument;
-  std::unique_ptr<instsim::DirectInstrumentServer> server;
-  std::string sent;
+  simbench::LinkBench bench;
+  std::unique_ptr<InstrumentModel>& model = bench.model;
+  // Everything the computer sends, as the instrument receives it.
+  std::string& sent = bench.sent;
 };
 
 TEST_F(InstrumentProgram, LoadsTheInstrumentsProgramOfEitherRevision) {

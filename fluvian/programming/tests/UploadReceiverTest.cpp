@@ -29,56 +29,16 @@ namespace {
 
 using namespace lrzszpeer;
 
-// Adds what fd delivers to `got` until it holds `until` (or the line goes quiet for 10 s).
-bool ReadUntil(int fd, std::string& got, const std::string& until) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (got.find(until) == std::string::npos) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    char buf[256];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0)
-      got.append(buf, size_t(n));
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-class UploadReceiver : public ::testing::Test {
+class UploadReceiver : public PtyLineTest {
  protected:
-  void SetUp() override {
-    if (!OnPath("socat") || !OnPath("rx")) GTEST_SKIP() << "socat and lrzsz's rx are needed";
-    link_ = dirs.Path("link-pty");
-    instrument_ = dirs.Path("instrument-pty");
-    socat_ = Spawn({"socat", "pty,raw,echo=0,link=" + link_, "pty,raw,echo=0,link=" + instrument_});
-    ASSERT_GT(socat_, 0);
-    for (int i = 0; i < 500 && (access(link_.c_str(), F_OK) != 0 || access(instrument_.c_str(), F_OK) != 0); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(0, access(instrument_.c_str(), F_OK));
-    platform::SetComDeviceOpener([this](int, int& err) { return platform::OpenTermiosDevice(link_, err); });
-    ProgramSettings.ioLogEnabled = 0;
-  }
-  void TearDown() override {
-    ClosePort();
-    platform::SetComDeviceOpener({});
-    if (socat_ > 0) {
-      kill(socat_, SIGTERM);
-      waitpid(socat_, nullptr, 0);
-    }
-  }
-
   // An instrument of `revision`: answers every "?RPVER", acknowledges "?RPTOYOU", takes
   // the header and lets rx receive the program into `out`. Returns rx's exit status.
   int Instrument(int revision, const std::string& out, std::string& header) {
     // rx in its restricted mode writes only below its working directory.
     const std::string dir = out.substr(0, out.rfind('/'));
     const std::string name = out.substr(out.rfind('/') + 1);
-    int fd = open(instrument_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int fd = OpenInstrumentEnd();
     if (fd < 0) return -1;
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
     int status = -1;
     char reply[64];
     std::snprintf(reply, sizeof reply, "RPVER\n\rVER=%04d\n\rDONE\n\r", revision);
@@ -110,9 +70,6 @@ class UploadReceiver : public ::testing::Test {
     return status;
   }
 
-  testsupport::TestDirs dirs;
-  std::string link_, instrument_;
-  pid_t socat_ = -1;
   std::promise<void> uploadDone_;
 };
 

@@ -1,10 +1,10 @@
-#include "fluvian/shell/InstrumentModels.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "fluvian/shell/InstrumentModels.h"
 
 namespace {
 
@@ -78,14 +78,30 @@ TEST(InstrumentModels, ListingSections) {
       {0, 0, false, false, false, {R::Level, R::Velocity}},
       {0, 0, false, false, false, {R::Level, R::Velocity}},
       {2, 0, false, true, false, {R::Rain, R::Temperature, R::Ph, R::Level1, R::Level2, R::Velocity1, R::Velocity2}},
-      {3, 3, false, true, false,
+      {3,
+       3,
+       false,
+       true,
+       false,
        {R::Rain, R::Temperature, R::Ph, R::Level1, R::Level2, R::Level3, R::Velocity1, R::Velocity2, R::Velocity3}},
-      {0, 0, false, true, false,
+      {0,
+       0,
+       false,
+       true,
+       false,
        {R::Temperature, R::Ph, R::Level1, R::Level2, R::Level3, R::Velocity1, R::Velocity2, R::Velocity3}},
-      {0, 0, true, true, true,
+      {0,
+       0,
+       true,
+       true,
+       true,
        {R::Rain, R::Temperature, R::Ph, R::Level, R::Velocity, R::Channel1, R::Channel2, R::Channel3, R::Channel4,
         R::Channel5, R::Channel6, R::Channel7, R::Blank}},
-      {0, 0, false, true, true,
+      {0,
+       0,
+       false,
+       true,
+       true,
        {R::Rain, R::Temperature, R::Ph, R::Channel1, R::Channel2, R::Channel3, R::Channel4, R::Channel5, R::Channel6,
         R::Channel7, R::Blank}},
       {0, 0, false, false, false, {}},

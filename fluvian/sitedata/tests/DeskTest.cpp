@@ -11,6 +11,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/MergeName.h"
 #include "fluvian/sitedata/SiteBrowser.h"
+#include "fluvian/sitedata/SiteWindowText.h"
 #include "fluvian/sitedata/UnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
@@ -167,23 +168,16 @@ TEST_F(Desk, DeletingARow) {
   // Already gone counts as deleted.
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
 
-  // A file the system will not remove is reported with its path and reason, and the
-  // edit copy stays with its database.
-  std::string locked = dirs_.Path("locked");
-  testsupport::MakeDirs(locked);
-  SiteDirRow stuck{"", locked + "/1234.000", data_ + "/EDIT/1234.000"};
-  WriteFile(stuck.path, "m");
+  // A file the system will not remove (here a directory that took the file's place) is
+  // reported with its path and reason, and the edit copy stays with its database.
+  SiteDirRow stuck{"", data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000"};
+  testsupport::MakeDirs(stuck.path);
+  WriteFile(stuck.path + "/x", "x");
   WriteFile(stuck.editPath, "e");
-  ASSERT_EQ(::chmod(locked.c_str(), 0500), 0);
-  bool deleted = DeleteSiteRowFiles(stuck, error);
-  ::chmod(locked.c_str(), 0700);
-  if (::geteuid() != 0) {
-    EXPECT_FALSE(deleted);
-    EXPECT_NE(error.find(stuck.path), std::string::npos) << error;
-    EXPECT_NE(error.find("ermission"), std::string::npos) << error;
-    EXPECT_TRUE(platform::FileExists(stuck.path));
-    EXPECT_TRUE(platform::FileExists(stuck.editPath));
-  }
+  EXPECT_FALSE(DeleteSiteRowFiles(stuck, error));
+  EXPECT_NE(error.find(stuck.path), std::string::npos) << error;
+  EXPECT_NE(error.find("not empty"), std::string::npos) << error;
+  EXPECT_TRUE(platform::FileExists(stuck.editPath));
 
   struct Case {
     int deleted, remaining, current;
@@ -319,19 +313,20 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
   EXPECT_TRUE(platform::FileExists(data_ + "/MERGE/1234.000.fl.csv"));
   EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/1234.000.fl.csv"));
 
-  // A failed edit merge is reported after the database's success.
+  // A failed edit merge is reported after the database's success (the edit file's place
+  // was taken by a directory after the window found it).
   ui_.messages.clear();
   std::string site2 = Download("second.abc", 11, [](uint32_t i) { return float(i); });
   {
     MergeNameStep step(site2);
-    ASSERT_EQ(::chmod((data_ + "/EDIT").c_str(), 0500), 0);
+    ASSERT_EQ(step.EditPath(), data_ + "/EDIT/1234.000");
+    ASSERT_EQ(std::remove(step.EditPath().c_str()), 0);
+    testsupport::MakeDirs(step.EditPath());
+    WriteFile(step.EditPath() + "/x", "x");
     step.Merge(true);
-    ::chmod((data_ + "/EDIT").c_str(), 0700);
   }
-  if (::geteuid() != 0) {
-    EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!",
-                                                "Error merging with edit file:\n" + data_ + "/EDIT/1234.000"}));
-  }
+  EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!",
+                                              "Error merging with edit file:\n" + data_ + "/EDIT/1234.000"}));
 
   // A database chosen as the file to import is never merged into itself.
   ui_.messages.clear();
@@ -374,6 +369,43 @@ TEST_F(MergeStep, ImportToDirectoryLoop) {
   answers.clear();
   next = 0;
   EXPECT_EQ(RunImportToDirectory(choose), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SiteWindowTextTest, BlocksStatusAndInfo) {
+  auto list = [](std::initializer_list<const char*> lines) {
+    StringList l;
+    for (const char* s : lines) l.Add(s);
+    return l;
+  };
+  struct Case {
+    StringList lines;
+    bool shown;
+    std::string text;
+  } cases[] = {
+      {list({"PGM:", "UNITS=1", "DONE"}), true, "UNITS=1\r\n"},
+      {list({"pgm:", "UNITS=1", "done"}), true, "UNITS=1\r\n"},
+      {list({"UNITS=1", "MODE=2"}), true, "UNITS=1\r\nMODE=2\r\n"},
+      {list({"DONE"}), true, ""},
+      {list({}), false, "kept"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept";
+    EXPECT_EQ(BlockText(c.lines, "PGM:", out), c.shown);
+    EXPECT_EQ(out, c.text);
+  }
+  StatusList status;
+  for (const char* s : {"CURR:", "  LEVEL 1.23", "ab", "  FLOW 4", "DONE"}) status.Add(s);
+  EXPECT_EQ(StatusText(status), "LEVEL 1.23\r\nFLOW 4\r\n");
+  EXPECT_EQ(StatusText(StatusList{}), "");
+  SoftwareRecord software;
+  software.templateVersion = 2;
+  software.loggerType = 7;
+  software.fileVersion = 5;
+  EXPECT_EQ(InfoText(software), "Schablon:  2\r\nLogger typ:  7\r\nFil vers:  5.000000");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <map>
 
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -257,14 +259,41 @@ TEST_F(SiteFileModel, SetterBuiltFileSavesWithDefaults) {
   EXPECT_EQ(back.At(0)->values, (std::vector<float>{1, 2}));
 }
 
-TEST_F(SiteFileModel, EmptyTemplateFailsTheSaveAndKeepsTheOldFile) {
-  testsupport::WriteFile(dirs_.Path("old"), "previous");
-  SiteFile f;
-  f.SetSiteStrings(SiteStrings{"S1", "", true, true});
-  f.SetTrace(TraceList());
-  f.SetTemplate(ProgramTemplate());
-  EXPECT_FALSE(f.Save(dirs_.Path("old")));
-  EXPECT_EQ(ReadFile(dirs_.Path("old")), "previous");
+// A save that fails part-way through the file leaves the old file and nothing else.
+TEST_F(SiteFileModel, FailedSavesKeepTheOldFile) {
+  std::string dir = dirs_.Path("saves");
+  testsupport::MakeDirs(dir);
+  std::string path = dir + "/old";
+  testsupport::WriteFile(path, "previous");
+  for (int fault = 0; fault < 2; ++fault) {
+    SCOPED_TRACE(fault);
+    SiteFile f;
+    f.SetSiteStrings(SiteStrings{"S1", "", true, true});
+    f.SetTrace(TraceList());
+    if (fault == 0) {
+      f.SetTemplate(ProgramTemplate());  // a template without a version
+    } else {
+      ChannelList channels;
+      ChannelRecord c;
+      c.channelType = 4;
+      c.unitCode = 7;
+      c.logInterval = 15;
+      c.pointCount = 3;  // but only two values held
+      c.values = {1, 2};
+      channels.Add(c);
+      f.SetChannels(channels);
+    }
+    EXPECT_FALSE(f.Save(path));
+    EXPECT_EQ(ReadFile(path), "previous");
+    DIR* d = ::opendir(dir.c_str());
+    int entries = 0;
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      entries += name[0] != '.' || name.rfind(platform::kTempFilePrefix, 0) == 0;
+    }
+    ::closedir(d);
+    EXPECT_EQ(entries, 1);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "fluvian/shell/windows/MainWindow.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/UserChannelNames.h"
+#include "fluvian/sitedata/windows/DataDirWindow.h"
+#include "fluvian/sitedata/windows/MergeNameWindow.h"
+#include "fluvian/sitedata/windows/SiteDirWindow.h"
 
 void BindSiteDataServices(SiteDataServices& services) {
   services.initDataDirectories = [](const std::string& programPath) {
@@ -11,4 +14,11 @@ void BindSiteDataServices(SiteDataServices& services) {
   };
   services.loadUserChannelNames = LoadUserChannelNames;
   services.freeUserChannelNames = FreeUserChannelNames;
+  services.openSiteBrowser = [](int mode) { WindowManager->Add(new SiteDirWindow(mode)); };
+  services.importSiteToDirectory = openForImport;
+  services.importSiteToDatabase = ImportSiteToDatabase;
+  services.openMergeNameWindow = [](const std::string& sitePath) {
+    WindowManager->Add(new MergeNameWindow(sitePath));
+  };
+  services.openDataDirWindow = [] { WindowManager->Add(new DataDirWindow()); };
 }

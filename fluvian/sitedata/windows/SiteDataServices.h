@@ -17,6 +17,8 @@ struct SiteDataServices {
   // A site file into its data directory, or into its site database.
   std::function<void()> importSiteToDirectory;
   std::function<void()> importSiteToDatabase;
+  // "MERGE_NAME_WIN" on a site file just written (the download window's merge).
+  std::function<void(const std::string& sitePath)> openMergeNameWindow;
   // "DATA_DIR_WIN".
   std::function<void()> openDataDirWindow;
 };

@@ -2,31 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/Clock.h"
-#include "tools/instsim/HayesModemSim.h"
+#include "tools/instsim/bench/SimBench.h"
 
 namespace {
 
 using instsim::DialOutcome;
 
-struct SimBench {
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped{clock};
-  platform::FakePortPair pair;
+// The modem on the bench with an echo behind it; the test is the computer on end 0.
+struct ModemBench : simbench::SimBench {
   std::unique_ptr<platform::SerialDevice> computer = pair.Take(0);
-  instsim::FakeSimLine line{pair};
-  instsim::HayesModemSim sim{line};
   instsim::EchoInstrument instrument;
+  instsim::HayesModemSim& sim = Modem(&instrument);
 
-  SimBench() { sim.SetInstrument(&instrument); }
   void Send(const std::string& text) { computer->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
-  // Lets ms pass in steps of 10 ms, the simulator polling at each.
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      sim.Poll();
-      clock.Advance(10);
-    }
-    sim.Poll();
-  }
   std::string Out() {
     std::string s;
     uint8_t buf[256];
@@ -44,7 +32,7 @@ struct SimBench {
 };
 
 TEST(HayesModemSim, CommandModeEchoAndResultForms) {
-  SimBench b;
+  ModemBench b;
   EXPECT_EQ("ATE1\r\r\nOK\r\n", b.Exchange("ATE1\r"));
   // The line that turns echo off is still echoed.
   EXPECT_EQ("ATE0\r\r\nOK\r\n", b.Exchange("ATE0\r"));
@@ -71,7 +59,7 @@ TEST(HayesModemSim, DialOutcomes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
-    SimBench b;
+    ModemBench b;
     b.Exchange("ATE0\r");
     b.sim.SetDialOutcome("5551234", c.outcome);
     EXPECT_EQ("", b.Exchange("ATDT555-1234\r", 1000));
@@ -82,7 +70,7 @@ TEST(HayesModemSim, DialOutcomes) {
 }
 
 TEST(HayesModemSim, EscapeNeedsGuardTimesAndHangUpDropsCarrier) {
-  SimBench b;
+  ModemBench b;
   b.Exchange("ATE0\r");
   b.Exchange("ATD1\r", 5000);
   ASSERT_TRUE(b.Carrier());
@@ -99,7 +87,7 @@ TEST(HayesModemSim, EscapeNeedsGuardTimesAndHangUpDropsCarrier) {
 }
 
 TEST(HayesModemSim, AnswerModeRingsAndConnectsOnAta) {
-  SimBench b;
+  ModemBench b;
   b.Exchange("ATE0\r");
   b.sim.IncomingCall();
   EXPECT_EQ("\r\nRING\r\n", b.Exchange("", 100));
@@ -115,7 +103,7 @@ TEST(HayesModemSim, AnswerModeRingsAndConnectsOnAta) {
 }
 
 TEST(HayesModemSim, AutoAnswerAfterS0RingsAndDtrDropHangsUp) {
-  SimBench b;
+  ModemBench b;
   b.Exchange("ATE0S0=2\r");
   b.sim.IncomingCall();
   EXPECT_EQ("\r\nRING\r\n\r\nRING\r\n\r\nCONNECT\r\n", b.Exchange("", 8000));

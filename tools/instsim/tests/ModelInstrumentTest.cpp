@@ -5,28 +5,25 @@
 #include <gtest/gtest.h>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
-#include "fluvian/link/CPP_ALL/tests/FakeLink.h"
 #include "fluvian/link/ReplyDecoders.h"
 #include "platform/testsupport/TestSupport.h"
-#include "tools/instsim/SimLine.h"
+#include "tools/instsim/bench/SimBench.h"
 
 namespace instsim {
 namespace {
 
+// The instrument on the bench's direct cable; the program's port and stream on COM1.
 class ServedInstrument : public ::testing::Test {
  protected:
-  void SetUp() override {
-    link.pair.SetWaitHook(0, [this] { server.Pump(); });
-  }
   // Sends a command as the program does and reads reply lines up to one holding marker.
   std::string Command(const std::string& command, const std::string& marker = "DONE") {
-    link.stream->PurgeInput(0);
-    link.stream->WriteLine(command.c_str(), command == "?RPTOYOU" ? -3 : -1);
-    if (command != "?RPTOYOU") link.stream->WriteLine("\n\r", -1);
+    stream.PurgeInput(0);
+    stream.WriteLine(command.c_str(), command == "?RPTOYOU" ? -3 : -1);
+    if (command != "?RPTOYOU") stream.WriteLine("\n\r", -1);
     std::string reply;
     char line[1024];
     for (int i = 0; i < 400; ++i) {
-      int n = link.stream->ReadUntil(line, sizeof line - 1, '\r', 30000);
+      int n = stream.ReadUntil(line, sizeof line - 1, '\r', 30000);
       if (n <= 0) break;
       reply.append(line, size_t(n));
       if (std::string(line, size_t(n)).find(marker) != std::string::npos) break;
@@ -34,12 +31,10 @@ class ServedInstrument : public ::testing::Test {
     return reply;
   }
 
-  testsupport::TestDirs dirs;
-  FakeLink link;
-  FakeSimLine line{link.pair, 1};
-  InstrumentModel model{InstrumentOptions{}};
-  ModelInstrument instrument{model};
-  DirectInstrumentServer server{line, instrument};
+  simbench::SimBench bench;
+  InstrumentModel& model = bench.Direct(InstrumentOptions{});
+  SerialPort port{0, 4096, 2048};
+  PortStream stream{&port};
   TransferMonitor monitor;
 };
 
@@ -48,7 +43,7 @@ TEST_F(ServedInstrument, AnswersCommandsOnTheLine) {
   ReplyBuffer b;
   ASSERT_EQ(ParseWhoField(b, WHO_MODEL, reply), 0) << reply;
   EXPECT_NE(b.Text().find("Q6A"), std::string::npos);
-  EXPECT_EQ(link.pair.ModemLines(0) & platform::kLineDsr, platform::kLineDsr);
+  EXPECT_EQ(bench.pair.ModemLines(0) & platform::kLineDsr, platform::kLineDsr);
 }
 
 TEST_F(ServedInstrument, SendsItsProgramByXmodem) {
@@ -58,8 +53,8 @@ TEST_F(ServedInstrument, SendsItsProgramByXmodem) {
   ASSERT_FALSE(len.Text().empty()) << reply;
   const std::vector<uint8_t>& program = model.Program().Bytes();
   ASSERT_EQ(std::stoul(len.Text()), program.size());
-  std::string file = dirs.Path("temp.tmp");
-  DownloadTransfer rx(link.stream.get(), &monitor);
+  std::string file = bench.dirs.Path("temp.tmp");
+  DownloadTransfer rx(&stream, &monitor);
   ASSERT_EQ(rx.Receive(file.c_str()), 0);
   std::string got = testsupport::ReadFile(file);
   ASSERT_GE(got.size(), program.size());
@@ -70,19 +65,19 @@ TEST_F(ServedInstrument, TakesAnUploadedProgram) {
   PackedProgram changed = model.Program();
   changed.SetSiteId(4711);
   const std::vector<uint8_t>& bytes = changed.Bytes();
-  std::string file = dirs.Path("t.tmp");
+  std::string file = bench.dirs.Path("t.tmp");
   std::string padded(bytes.begin(), bytes.end());
   padded.resize((padded.size() + 1023) / 1024 * 1024, '\xFF');
   testsupport::WriteFile(file, padded);
 
-  link.stream->PurgeInput(0);
-  link.stream->WriteLine("?RPTOYOU", -3);
-  ASSERT_EQ(link.stream->ReadChar(10000), 6);  // ACK
+  stream.PurgeInput(0);
+  stream.WriteLine("?RPTOYOU", -3);
+  ASSERT_EQ(stream.ReadChar(10000), 6);  // ACK
   char header[64];
   std::snprintf(header, sizeof header, "VER=%04d\n\rLEN=%08zu\n\rDONE\n\r", 2, bytes.size());
-  link.stream->WriteLine(header, -1);
-  link.stream->PurgeInput(0);  // as the program does: the first 'C' may be lost here
-  UploadTransfer tx(link.stream.get(), &monitor);
+  stream.WriteLine(header, -1);
+  stream.PurgeInput(0);  // as the program does: the first 'C' may be lost here
+  UploadTransfer tx(&stream, &monitor);
   ASSERT_EQ(tx.Send(file.c_str()), 0);
   EXPECT_EQ(model.Program().SiteId(), 4711u);
 }

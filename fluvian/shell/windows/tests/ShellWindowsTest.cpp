@@ -12,6 +12,7 @@
 #include "fluvian/shell/windows/MessageWindows.h"
 #include "fluvian/shell/windows/OwnClasses.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "platform/testsupport/WindowDriver.h"
 
 namespace {
 
@@ -88,25 +89,21 @@ TEST_F(ShellWindowsTest, PumpEventsSetsAbortOnEscAndDropsOtherInput) {
   auto* w = new RecordingWindow("MAIN_WIN");
   zafWindowManager->Add(w);
   auto* button = new ZafButton(1, 1, 10, 1, "Go", BTN_PUSH, 10026);
+  button->SetStringID("GO_BTN");
   w->Add(button);
-  QWidget* b = button->Widget();
-  QPointF at(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
-  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  testsupport::WindowDriver user;
+  user.HoldInput(true);  // the pump under test takes the input
 
   AbortRequested = 0;
-  QCoreApplication::sendEvent(b, &press);
-  QCoreApplication::sendEvent(b, &release);
-  QCoreApplication::sendEvent(b, &f7);
+  ASSERT_TRUE(user.Click("MAIN_WIN", "GO_BTN"));
+  ASSERT_TRUE(user.PressKey("MAIN_WIN", "GO_BTN", Qt::Key_F7));
   zafEventManager->Put(ZafEvent(10040));  // posted events still run
   PumpEvents();
   EXPECT_EQ(AbortRequested, 0);
   EXPECT_EQ(w->seen, std::vector<int>{10040});  // the click had no effect
   EXPECT_EQ(zafEventManager->Count(), 0u);
 
-  QCoreApplication::sendEvent(b, &esc);
+  ASSERT_TRUE(user.PressKey("MAIN_WIN", "GO_BTN", Qt::Key_Escape));
   PumpEvents();
   EXPECT_EQ(AbortRequested, 1);
   SetPumpEventsHook(nullptr);

@@ -1,0 +1,23 @@
+#include "fluvian/sitedata/windows/FolderBrowsers.h"
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/system/TextCodec.h"
+
+bool BrowseForFolder(std::string& out, ZafWindow* owner) {
+  ZafFolderRequest request;
+  request.title = LangText(730);  // titles are Windows-1252, paths UTF-8
+  GetSiteDataDir(request.selected);
+  return ZafChoosers().Folder(owner, request, out);
+}
+
+void SelectSubDirDialog(std::string& out, ZafWindow* owner) {
+  out.clear();
+  ZafFolderRequest request;
+  GetDataDir(request.root);
+  request.selected = request.root;
+  request.title = "Master Dir - " + platform::Utf8ToCp1252(request.root);
+  std::string chosen;
+  if (ZafChoosers().Folder(owner, request, chosen)) out = chosen;
+}

@@ -1,0 +1,93 @@
+#include "fluvian/sitedata/windows/MergeNameWindow.h"
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/windows/DataDirWindow.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/system/TextCodec.h"
+
+namespace {
+
+const FormText kMergeNameTexts[] = {
+    {nullptr, 397},  // "Objektdatabas"
+    {"MERGE_NAME_BUTTON_MERGE", 57},
+    {"MERGE_NAME_BUTTON_SITE", 58},
+    {"MERGE_NAME_LBL_DATABASE", 397, nullptr, 0, "%s:"},
+    {"MERGE_NAME_LBL_SITE_NAME", 56, nullptr, 0, "%s:"},
+    {"MERGE_NAME_INFO_SITE", 62},
+    {"MERGE_NAME_OK", 544},
+    {"MERGE_NAME_CANCEL", 546},
+};
+
+// The open-file chooser of both imports, at the current site data directory.
+bool ChooseSiteFile(std::string& path) {
+  ZafFileRequest request;
+  request.title = LangText(613);  // "Importera"
+  GetSiteDataDir(request.directory);
+  char all[64];
+  std::snprintf(all, sizeof all, LangText(787), "*");
+  request.filters.push_back({all, "*"});
+  return ZafChoosers().OpenFile(MainWin(), request, path);
+}
+
+}  // namespace
+
+std::span<const FormText> MergeNameWindow::Texts() { return kMergeNameTexts; }
+
+MergeNameWindow::MergeNameWindow(const std::string& sitePath) : FormWindow("MERGE_NAME_WIN") {
+  SetTexts(kMergeNameTexts);
+  step_ = std::make_unique<MergeNameStep>(sitePath);
+  if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  SetChildText("MERGE_NAME_SITE_NAME", platform::Utf8ToCp1252(sitePath));
+  SetChildText("MERGE_NAME_DATABASE", platform::Utf8ToCp1252(step_->DatabasePath()));
+  SetChildText("MERGE_NAME_INFO_MERGE", LangText(step_->Found() ? 59 : 789));
+  if (ZafWindowObject* ok = GetObject("MERGE_NAME_OK")) ok->SetVisible(step_->Found());
+  WindowManager->CenterWindow(this);
+}
+
+MergeNameWindow::~MergeNameWindow() = default;
+
+void MergeNameWindow::Merge() {
+  ZafWindowObject* merge = GetObject("MERGE_NAME_BUTTON_MERGE");
+  step_->Merge(merge && merge->Selected());
+}
+
+void MergeNameWindow::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  ZafEventStruct close = ZafEvent(EV_CLOSE);
+  close.target = Serial();
+  EventManager->Put(close);
+  EventManager->Put(ZafEvent(EV_MERGE_DONE));
+  EventManager->Put(ZafEvent(EV_MERGE_NAME_CLOSED));
+  step_->Close();
+}
+
+ZafEventType MergeNameWindow::Event(const ZafEventStruct& event) {
+  if (IsEscape(event)) {
+    PostToSelf(EV_CANCEL);
+    return event.type;
+  }
+  switch (event.type) {
+    case EV_OK:
+      // Without a database file there is nothing to merge into (OK is hidden then).
+      if (!step_->Found()) return event.type;
+      Merge();
+      Finish();
+      return event.type;
+    case EV_CANCEL:
+      Finish();
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
+
+void ImportSiteToDatabase() {
+  std::string path;
+  if (!ChooseSiteFile(path)) return;
+  if (!CheckImportToDatabase(path)) return;
+  WindowManager->Add(new MergeNameWindow(path));
+}
+
+void openForImport() { RunImportToDirectory(ChooseSiteFile); }

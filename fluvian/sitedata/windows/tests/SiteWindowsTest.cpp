@@ -1,0 +1,430 @@
+// The site data's windows driven through the kit as a user drives them: buttons clicked,
+// fields typed into, rows chosen, the choosers answered by a script.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/windows/MainWindow.h"
+#include "fluvian/shell/windows/tests/LayoutContractSupport.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/Units.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "fluvian/sitedata/windows/DataDirWindow.h"
+#include "fluvian/sitedata/windows/KitUnitList.h"
+#include "fluvian/sitedata/windows/MergeNameWindow.h"
+#include "fluvian/sitedata/windows/SiteDirWindow.h"
+#include "fluvian/sitedata/windows/SiteMainWindow.h"
+#include "fluvian/sitedata/windows/SiteWindowCodes.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/system/Files.h"
+#include "platform/testsupport/WindowDriver.h"
+
+using testsupport::ReadFile;
+
+namespace {
+
+const LayoutContract kSiteDataLayouts[] = {
+    {"DATA_DIR_WIN",
+     "ZafWindow",
+     {{"DATA_DIR_TEXT_CURR", "ZafPrompt"},
+      {"DATA_DIR_CURR", "ZafString"},
+      {"DATA_DIR_GROUP1", "ZafGroup"},
+      {"DATA_DIR_LIST", "ZafVtList"},
+      {"DATA_DIR_OK_BUTT", "ZafButton", EV_OK},
+      {"DATA_DIR_CANCEL", "ZafButton", EV_CANCEL},
+      {"DATA_DIR_BROWSE", "ZafButton", EV_DIR_BROWSE},
+      {"DATA_DIR_HELP_BUTT", "ZafButton", EV_DIR_HELP},
+      {"DATA_DIR_ADD_BUTT", "ZafButton", EV_DIR_ADD},
+      {"DATA_DIR_REMOVE_BUTT", "ZafButton", EV_DIR_REMOVE}},
+     DataDirWindow::Texts()},
+    {"DIR_ENTRY_WIN",
+     "ZafWindow",
+     {{"DIR_ENTRY_LBL_DIR", "ZafPrompt"},
+      {"DIR_ENTRY_DIR", "ZafString"},
+      {"DIR_ENTRY_OK_BUTT", "ZafButton", EV_OK},
+      {"DIR_ENTRY_CANCEL_BUTT", "ZafButton", EV_CANCEL}},
+     DirEntryWindow::Texts()},
+    {"RP_SITE_DIR_WIN",
+     "ZafWindow",
+     {{"RP_SITE_DIR_LBL", "ZafPrompt"},
+      {"RP_SITE_DIR_LBL_CURR_DIR", "ZafPrompt"},
+      {"RP_SITE_DIR_CURR_DIR", "ZafString"},
+      {"RP_SITE_DIR_MOD", "ZafButton", 10002},
+      {"RP_SITE_DIR_CANCEL", "ZafButton", EV_CANCEL},
+      {"RP_SITE_DIR_INFO", "ZafVtList"}},
+     SiteDirWindow::Texts()},
+    {"SITE_MAIN_WIN",
+     "ZafWindow",
+     {{"SITE_MAIN_INFO", "ZafText"},
+      {"SITE_MAIN_PGM", "ZafButton", SiteMainWindow::PROGRAM},
+      {"SITE_MAIN_EVENTS", "ZafButton", SiteMainWindow::EVENTS},
+      {"SITE_MAIN_STAT", "ZafButton", SiteMainWindow::STATUS},
+      {"SITE_MAIN_GEN", "ZafButton", SiteMainWindow::INFO},
+      {"SITE_MAIN_GRAPH", "ZafButton", SiteMainWindow::GRAPH},
+      {"SITE_MAIN_REPORT", "ZafButton", SiteMainWindow::REPORT},
+      {"SITE_MAIN_VIEW", "ZafButton", SiteMainWindow::VIEW},
+      {"SITE_MAIN_EDIT", "ZafButton", SiteMainWindow::EDIT},
+      {"SITE_MAIN_RETURN", "ZafButton", SiteMainWindow::RETURN},
+      {"UL1_BTN"},
+      {"LR1_BTN"},
+      {"UL2_BTN"},
+      {"LR2_BTN"}},
+     SiteMainWindow::Texts()},
+    {"MERGE_NAME_WIN",
+     "ZafWindow",
+     {{"MERGE_NAME_DATABASE", "ZafString"},
+      {"MERGE_NAME_SITE_NAME", "ZafString"},
+      {"MERGE_NAME_BUTTON_MERGE", "ZafButton"},
+      {"MERGE_NAME_INFO_MERGE", "ZafText"},
+      {"MERGE_NAME_OK", "ZafButton", EV_OK},
+      {"MERGE_NAME_CANCEL", "ZafButton", EV_CANCEL}},
+     MergeNameWindow::Texts()},
+};
+
+TEST(SiteDataLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayoutContracts(kSiteDataLayouts); }
+
+class SiteWindows : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ProgramSettings.useSiteSubDir = 0;
+    ProgramSettings.flowLinkDumpEnabled = 0;
+    BindSiteDataServices(AppServices().siteData);
+    AppServices().presentation.openReportWindow = [this](const std::string& path, int kind, bool two,
+                                                         const std::string& second, bool) {
+      calls.push_back("report " + path + " " + std::to_string(kind) + (two ? " 2 " + second : ""));
+    };
+    AppServices().presentation.showChannelTable = [this](const std::string& path, bool editable) {
+      calls.push_back("table " + path + (editable ? " edit" : ""));
+    };
+    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    data_ = dirs_.Path("data");
+    ASSERT_EQ(SetDataDir(data_), 0);
+    SetZafChooser(&chooser_);
+    ProgramSettings.databaseMode = 0;
+    main_ = new MainWindow();
+    zafWindowManager->Add(main_);
+  }
+  void TearDown() override {
+    SetZafChooser(nullptr);
+    ShellTest::TearDown();
+  }
+
+  // A menu entry or bar button of the main window.
+  void Menu(int code) {
+    ZafEventStruct e = ZafEvent(code);
+    e.target = main_->Serial();
+    zafEventManager->Put(e);
+    Drain();
+  }
+  ZafWindow* Win(const char* name) { return zafWindowManager->GetObject(name); }
+  ZafWindowObject* Child(const char* window, const char* child) {
+    ZafWindow* w = Win(window);
+    return w ? w->GetObject(child) : nullptr;
+  }
+  void Click(const char* window, const char* button) { EXPECT_TRUE(driver_.Click(window, button)); }
+  void Type(const char* window, const char* field, const std::string& text) {
+    EXPECT_TRUE(driver_.Type(window, field, text));
+  }
+  // A row chosen and Enter pressed on it.
+  void ChooseRow(const char* window, const char* list, int row) {
+    EXPECT_TRUE(driver_.ChooseRow(window, list, row));
+    EXPECT_TRUE(driver_.PressKey(window, list, Qt::Key_Return));
+  }
+  void Key(const char* window, int qtKey) { EXPECT_TRUE(driver_.PressKey(window, "", qtKey)); }
+  std::vector<std::string> Rows(const char* window, const char* listName) {
+    std::vector<std::string> out;
+    auto* list = dynamic_cast<ZafVtList*>(Child(window, listName));
+    for (int i = 0; list && i < list->Count(); ++i) out.push_back(list->Row(i)->Text());
+    return out;
+  }
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    for (const auto& m : messages_.shown) out.push_back(m.text);
+    messages_.shown.clear();
+    return out;
+  }
+  std::string Download(const std::string& path, int day, float base) {
+    SiteContent site;
+    site.channels = {Channel(4, UNIT_FT, 15, At(2003, 3, day, 0, 0), 96, [base](uint32_t i) { return base + i; })};
+    site.events = {"EVENTS:", "POWER ON", "DONE"};
+    EXPECT_TRUE(WriteSite(path, site));
+    return path;
+  }
+
+  std::string data_;
+  MainWindow* main_ = nullptr;
+  ZafScriptedChooser chooser_;
+  testsupport::WindowDriver driver_;
+  std::vector<std::string> calls;
+};
+
+TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
+  Download(data_ + "/0520.123", 10, 0);
+  Menu(10024);  // open site files
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       1234      Loc"});
+
+  std::string north = dirs_.Path("North");
+  testsupport::MakeDirs(north);
+  Download(north + "/0601.ABC", 11, 0);
+  Menu(10040);
+  ASSERT_TRUE(Win("DATA_DIR_WIN"));
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), data_);
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", north);
+  Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+  EXPECT_TRUE(platform::IsDirectory(north + "/MERGE"));
+  EXPECT_EQ(ReadFile(dirs_.Home() + "/dirpref.dat").rfind("BADM,A," + north + ",", 0), 0u);
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), north);
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0601.ABC       1234      Loc"});
+  EXPECT_TRUE(Said().empty());
+
+  // An empty field is refused and the window stays; Esc leaves it.
+  Menu(10040);
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
+  Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(782)});
+  ASSERT_TRUE(Win("DATA_DIR_WIN"));
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+}
+
+TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
+  Menu(10040);
+  std::string south = dirs_.Path("South");
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", south);
+  Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
+  ASSERT_TRUE(Win("DIR_ENTRY_WIN"));
+  EXPECT_EQ(Child("DIR_ENTRY_WIN", "DIR_ENTRY_DIR")->Text(), south);
+  Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
+  EXPECT_FALSE(Win("DIR_ENTRY_WIN"));
+  std::vector<std::string> known = GetKnownDataDirs();
+  ASSERT_EQ(known.back(), south);
+  EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), known);
+
+  // Choosing a row fills the field; nothing is current until OK.
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
+  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1);
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), south);
+  std::string current;
+  GetDataDir(current);
+  EXPECT_EQ(current, data_);
+
+  // Removing the current directory leaves it shown and current.
+  int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
+  ASSERT_LT(at, int(known.size()));
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
+  EXPECT_TRUE(driver_.ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
+  Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
+  EXPECT_EQ(IsKnownDataDir(data_), 0);
+  EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), GetKnownDataDirs());
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), data_);
+
+  // Browse opens at the site data directory and fills the field with the choice.
+  chooser_.Accept(dirs_.Path("Browsed"));
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  ASSERT_EQ(chooser_.asked.size(), 1u);
+  EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::FOLDER);
+  EXPECT_EQ(chooser_.asked[0].folder.title, LangText(730));
+  EXPECT_EQ(chooser_.asked[0].folder.selected, data_);
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), dirs_.Path("Browsed"));
+  // Cancel keeps what the user typed; Return leaves without a change.
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), dirs_.Path("Browsed"));
+  Click("DATA_DIR_WIN", "DATA_DIR_CANCEL");
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+  GetDataDir(current);
+  EXPECT_EQ(current, data_);
+}
+
+TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
+  SiteContent south;
+  south.siteId = "12345678";
+  south.channels = {Channel(4, UNIT_FT, 1440, At(2003, 5, 3, 0, 0), 33)};
+  south.events = {"EVENTS:", "POWER ON", "DONE"};
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/12345678.001", south));
+  ASSERT_TRUE(WriteSite(data_ + "/EDIT/12345678.001", south));
+  Menu(10037);  // open databases
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_EQ(Win("RP_SITE_DIR_WIN")->Title(), LangText(340));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"),
+            std::vector<std::string>{"12345678  001  5/3/3    - 6/4/3    Loc"});
+  EXPECT_TRUE(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD")->Disabled());
+
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
+  ASSERT_TRUE(Win("SITE_MAIN_WIN"));
+  // No program block: the settings message; the events button shows the events.
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(780)});
+  Click("SITE_MAIN_WIN", "SITE_MAIN_EVENTS");
+  EXPECT_EQ(Child("SITE_MAIN_WIN", "SITE_MAIN_INFO")->Text(), "POWER ON\n");
+  Click("SITE_MAIN_WIN", "SITE_MAIN_VIEW");
+  Click("SITE_MAIN_WIN", "SITE_MAIN_EDIT");
+  Click("SITE_MAIN_WIN", "SITE_MAIN_REPORT");
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "table " + data_ + "/MERGE/12345678.001",
+                       "table " + data_ + "/EDIT/12345678.001 edit",
+                       "report " + data_ + "/MERGE/12345678.001 1 2 " + data_ + "/EDIT/12345678.001",
+                   }));
+  // The graph setup is not installed yet: the user is told so.
+  Click("SITE_MAIN_WIN", "SITE_MAIN_GRAPH");
+  EXPECT_EQ(Said(), std::vector<std::string>{"Funktion ej inlaggd"});
+
+  // Return leaves the browser open; after a graph the user is back at the main window.
+  Click("SITE_MAIN_WIN", "SITE_MAIN_RETURN");
+  EXPECT_FALSE(Win("SITE_MAIN_WIN"));
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
+  Said();
+  ZafEventStruct graphClosed = ZafEvent(EV_GRAPH_CLOSED);
+  graphClosed.target = Win("SITE_MAIN_WIN")->Serial();
+  UseSiteDatabase = 0;
+  zafEventManager->Put(graphClosed);
+  Drain();
+  EXPECT_FALSE(Win("SITE_MAIN_WIN"));
+  EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_EQ(zafWindowManager->First(), main_);
+}
+
+TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
+  Download(data_ + "/0520.123", 10, 0);
+  Download(data_ + "/0521.123", 11, 0);
+  Menu(10038);  // delete site files
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_EQ(Win("RP_SITE_DIR_WIN")->Title(), LangText(507));
+
+  // No keeps the file.
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(507)) + "\r\n\r\n" + data_ + "/0521.123?");
+  Said();
+  EXPECT_TRUE(platform::FileExists(data_ + "/0521.123"));
+
+  // A failed delete is reported and the row stays (a directory took the file's place).
+  ASSERT_EQ(std::remove((data_ + "/0521.123").c_str()), 0);
+  testsupport::MakeDirs(data_ + "/0521.123");
+  testsupport::WriteFile(data_ + "/0521.123/x", "x");
+  messages_.answers = {ANSWER_YES};
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
+  std::vector<std::string> said = Said();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[1].find(data_ + "/0521.123"), std::string::npos) << said[1];
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 2u);
+  std::remove((data_ + "/0521.123/x").c_str());
+  std::remove((data_ + "/0521.123").c_str());
+  Download(data_ + "/0521.123", 11, 0);
+
+  // Yes deletes the file and its row; the row above becomes current.
+  messages_.answers = {ANSWER_YES};
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
+  EXPECT_FALSE(platform::FileExists(data_ + "/0521.123"));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       1234      Loc"});
+  EXPECT_EQ(dynamic_cast<ZafVtList*>(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"))->CurrentIndex(), 0);
+
+  // Esc leaves the browser and the main window takes back its database mode.
+  UseSiteDatabase = 1;
+  Key("RP_SITE_DIR_WIN", Qt::Key_Escape);
+  EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_EQ(UseSiteDatabase, 0);
+}
+
+TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
+  ProgramSettings.useSiteSubDir = 1;
+  ASSERT_EQ(SetSiteSubDir("1234"), 0);
+  Download(data_ + "/Site-1234/0520.123", 10, 0);
+  Menu(10013);  // export site files to text
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_EQ(Win("RP_SITE_DIR_WIN")->Title(), LangText(356));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 1u);
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"report " + data_ + "/Site-1234/0520.123 1"});
+
+  // A folder outside any "Site-" folder is refused; one inside switches the list.
+  chooser_.Accept(data_ + "/TEXT");
+  Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
+  ASSERT_EQ(chooser_.asked.size(), 1u);
+  EXPECT_EQ(chooser_.asked[0].folder.root, data_);
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(786)});
+  testsupport::MakeDirs(data_ + "/Site-77");
+  chooser_.Accept(data_ + "/Site-77");
+  Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), data_ + "/Site-77");
+  EXPECT_TRUE(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").empty());
+}
+
+TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
+  std::string first = Download(dirs_.Path("first.abc"), 10, 0);
+  std::string second = Download(dirs_.Path("second.abc"), 11, 1000);
+  for (const std::string& file : {first, second}) {
+    chooser_.Accept(file);
+    Menu(10811);  // the database bar's import
+    ASSERT_TRUE(Win("MERGE_NAME_WIN"));
+    EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_DATABASE")->Text(), data_ + "/MERGE/1234.000");
+    Click("MERGE_NAME_WIN", "MERGE_NAME_OK");
+    EXPECT_FALSE(Win("MERGE_NAME_WIN"));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!"}));
+  }
+  EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::OPEN_FILE);
+  EXPECT_EQ(chooser_.asked[0].file.directory, data_);
+  EXPECT_EQ(chooser_.asked[0].file.title, LangText(613));
+  auto points = [](const std::string& path) {
+    SiteFile f;
+    EXPECT_TRUE(f.Load(path));
+    ChannelList c;
+    f.GetChannels(c);
+    return c.Count() ? c.At(0)->values : std::vector<float>{};
+  };
+  std::vector<float> expected;
+  for (int i = 0; i < 96; ++i) expected.push_back(float(i));
+  for (int i = 0; i < 96; ++i) expected.push_back(1000.0f + float(i));
+  EXPECT_EQ(points(data_ + "/MERGE/1234.000"), expected);
+  EXPECT_EQ(points(data_ + "/EDIT/1234.000"), expected);
+
+  // The same file again adds nothing.
+  chooser_.Accept(second);
+  Menu(10032);
+  Click("MERGE_NAME_WIN", "MERGE_NAME_OK");
+  EXPECT_EQ(points(data_ + "/MERGE/1234.000"), expected);
+  EXPECT_EQ(points(data_ + "/EDIT/1234.000"), expected);
+
+  // Cancel merges nothing; a file that is no site file opens no window.
+  Said();
+  chooser_.Accept(first);
+  Menu(10032);
+  Key("MERGE_NAME_WIN", Qt::Key_Escape);
+  EXPECT_FALSE(Win("MERGE_NAME_WIN"));
+  EXPECT_TRUE(Said().empty());
+  testsupport::WriteFile(dirs_.Path("junk"), "junk");
+  chooser_.Accept(dirs_.Path("junk"));
+  Menu(10032);
+  EXPECT_FALSE(Win("MERGE_NAME_WIN"));
+  EXPECT_EQ(Said().size(), 1u);
+}
+
+TEST_F(SiteWindows, ImportIntoTheDataDirectory) {
+  std::string file = Download(dirs_.Path("0520.123"), 10, 0);
+  chooser_.Accept(file);
+  Menu(10016);
+  EXPECT_EQ(ReadFile(data_ + "/0520.123"), ReadFile(file));
+  // The copy chosen again is in place: nothing is asked or copied; cancel ends the loop.
+  chooser_.Accept(data_ + "/0520.123");
+  Menu(10016);
+  EXPECT_TRUE(Said().empty());
+  Menu(10016);
+  EXPECT_EQ(UseSiteDatabase, 0);
+}
+
+TEST_F(SiteWindows, UnitListOnAKitList) {
+  ZafVtList list(0, 0, 20, 5);
+  FillUnitList(4, &list, UNIT_FT);
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.CurrentIndex(), 2);
+  EXPECT_EQ(UnitCodeOfListItem(&list), UNIT_FT);
+  EXPECT_EQ(UnitCodeOfListItem(static_cast<ZafVtList*>(nullptr)), 0);
+}
+
+}  // namespace

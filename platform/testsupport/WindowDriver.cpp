@@ -1,0 +1,140 @@
+#include "platform/testsupport/WindowDriver.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/kit/ZafObjects.h"
+
+namespace testsupport {
+namespace {
+
+void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QCoreApplication::sendEvent(widget, &press);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+}  // namespace
+
+OffscreenKit::OffscreenKit() {
+  if (!qApp) {
+    static int argc = 1;
+    static char name[] = "window_test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    (void)app;
+  }
+  kit_ = std::make_unique<ZafKitScope>();
+}
+
+OffscreenKit::~OffscreenKit() = default;
+
+ZafWindow* WindowDriver::Window(std::string_view name) const {
+  return zafWindowManager ? zafWindowManager->GetObject(name) : nullptr;
+}
+
+ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view child) const {
+  ZafWindow* w = Window(window);
+  return w ? w->GetObject(child) : nullptr;
+}
+
+::testing::AssertionResult WindowDriver::Found(std::string_view window, std::string_view child,
+                                               ZafWindowObject*& object) const {
+  ZafWindow* w = Window(window);
+  if (!w) return ::testing::AssertionFailure() << "no window " << window;
+  object = child.empty() ? w : w->GetObject(child);
+  if (!object) return ::testing::AssertionFailure() << "no child " << child << " in " << window;
+  if (!object->Widget()) return ::testing::AssertionFailure() << child << " in " << window << " has no widget";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WindowDriver::Click(std::string_view window, std::string_view child) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, child, object); !found) return found;
+  if (object->Disabled()) return ::testing::AssertionFailure() << child << " in " << window << " is disabled";
+  QWidget* widget = object->Widget();
+  QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QCoreApplication::sendEvent(widget, &release);
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WindowDriver::ChooseRow(std::string_view window, std::string_view list, int row) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, list, object); !found) return found;
+  if (auto* v = dynamic_cast<ZafVtList*>(object)) {
+    if (row < 0 || row >= v->Count()) return ::testing::AssertionFailure() << list << " has no row " << row;
+    v->SelectRows({row});
+  } else if (auto* c = dynamic_cast<ZafComboBox*>(object)) {
+    if (row < 0 || row >= c->Count()) return ::testing::AssertionFailure() << list << " has no row " << row;
+    c->Choose(row);
+  } else {
+    return ::testing::AssertionFailure() << list << " in " << window << " is no list";
+  }
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WindowDriver::Type(std::string_view window, std::string_view field,
+                                              const std::string& text) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, field, object); !found) return found;
+  object->SetText("");
+  QWidget* widget = object->Widget();
+  widget->setFocus(Qt::OtherFocusReason);
+  for (QChar ch : QString::fromUtf8(text)) {
+    const int key = ch.unicode() < 0x80 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown);
+    SendKey(widget, key, Qt::NoModifier, QString(ch));
+    RunUnlessHeld();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WindowDriver::PressKey(std::string_view window, std::string_view child, int qtKey,
+                                                  Qt::KeyboardModifiers modifiers) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, child, object); !found) return found;
+  QWidget* widget = object->Widget();
+  if (child.empty()) {
+    if (auto* w = dynamic_cast<ZafWindow*>(object); w && w->Frame()) widget = w->Frame();
+  }
+  SendKey(widget, qtKey, modifiers);
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
+int WindowDriver::Run() {
+  if (!zafEventManager || !zafWindowManager) return 0;
+  // A handler that takes longer than its timer's interval keeps the queue full for ever.
+  constexpr int kMostEvents = 10000;
+  int handled = 0;
+  ZafEventStruct e;
+  while (zafEventManager->Get(e, Q_NO_WAIT) != S_ERROR) {
+    if (++handled > kMostEvents) {
+      ADD_FAILURE() << "the event queue does not run dry";
+      break;
+    }
+    if (zafWindowManager->Event(e) == L_EXIT) break;
+  }
+  return handled;
+}
+
+void WindowDriver::Advance(uint32_t ms, uint32_t stepMs) {
+  for (uint32_t t = 0; t < ms; t += stepMs) {
+    if (clock_) clock_->Advance(stepMs);
+    Run();
+  }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,74 @@
+#pragma once
+// Drives the kit's windows as a user would, offscreen: a window is found by its name in
+// the window manager and a child by its layout name; clicks and keys go to the child's
+// widget as Qt input, so they pass the kit's input filter and the event queue exactly as
+// a user's would; the clock moves in steps with the queue run at each.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/ZafKit.h"
+#include "platform/system/Clock.h"
+
+namespace testsupport {
+
+// The kit offscreen for one test: the process's QApplication (made once, offscreen) and
+// a fresh display, event manager and window manager.
+class OffscreenKit {
+ public:
+  OffscreenKit();
+  ~OffscreenKit();
+  OffscreenKit(const OffscreenKit&) = delete;
+  OffscreenKit& operator=(const OffscreenKit&) = delete;
+  ZafKitScope& Kit() { return *kit_; }
+
+ private:
+  std::unique_ptr<ZafKitScope> kit_;
+};
+
+class WindowDriver {
+ public:
+  // clock: the virtual clock Advance moves (none: Advance only runs the queue).
+  explicit WindowDriver(platform::VirtualClock* clock = nullptr) : clock_(clock) {}
+
+  ZafWindow* Window(std::string_view name) const;
+  ZafWindowObject* Child(std::string_view window, std::string_view child) const;
+  template <class T>
+  T* Get(std::string_view window, std::string_view child) const {
+    return dynamic_cast<T*>(Child(window, child));
+  }
+
+  // A left click on the named child (a button, a check box).
+  ::testing::AssertionResult Click(std::string_view window, std::string_view child);
+  // Makes a row the chosen one of a list or a combo box, as the user's choice does.
+  ::testing::AssertionResult ChooseRow(std::string_view window, std::string_view list, int row);
+  // Puts the focus in the field, clears it and types the text key by key.
+  ::testing::AssertionResult Type(std::string_view window, std::string_view field, const std::string& text);
+  // A key press and release (Qt key code) on the named child, or on the window's frame
+  // when child is empty.
+  ::testing::AssertionResult PressKey(std::string_view window, std::string_view child, int qtKey,
+                                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  // While input is held, clicks and keys only reach the kit's queue: a pump under test
+  // takes them. Otherwise the queue runs after each.
+  void HoldInput(bool hold) { holdInput_ = hold; }
+
+  // Hands every queued event (input, posted codes, due timer ticks) to the window
+  // manager until the queue is dry (a test failure when it never runs dry); answers the
+  // number handled.
+  int Run();
+  // Lets ms pass on the clock in steps, running the queue at each step.
+  void Advance(uint32_t ms, uint32_t stepMs = 10);
+
+ private:
+  ::testing::AssertionResult Found(std::string_view window, std::string_view child, ZafWindowObject*& object) const;
+  void RunUnlessHeld() {
+    if (!holdInput_) Run();
+  }
+  platform::VirtualClock* clock_;
+  bool holdInput_ = false;
+};
+
+}  // namespace testsupport
