@@ -82,7 +82,7 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
       e = err;
       return std::unique_ptr<platform::SerialDevice>();
     });
-    bench_.messages.clear();
+    bench_.messages.shown.clear();
     RainGaugeLogger missing(3);
     EXPECT_NE(missing.OpenError(), 0);
     EXPECT_EQ(missing.WakeUp(), -1);
@@ -90,10 +90,10 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
     EXPECT_EQ(missing.Download(), -1);
     EXPECT_EQ(missing.ClearMemory(), 1);
     EXPECT_LT(bench_.clock.TickCount() - start, 1000u);
-    ASSERT_EQ(bench_.messages.size(), 2u);
-    EXPECT_EQ(bench_.messages[0].text, missing.OpenFailureText());
-    EXPECT_NE(bench_.messages[0].text.find("/dev/ttyS3"), std::string::npos) << bench_.messages[0].text;
-    EXPECT_NE(bench_.messages[0].text.find(reason), std::string::npos) << bench_.messages[0].text;
+    ASSERT_EQ(bench_.messages.shown.size(), 2u);
+    EXPECT_EQ(bench_.messages.shown[0].text, missing.OpenFailureText());
+    EXPECT_NE(bench_.messages.shown[0].text.find("/dev/ttyS3"), std::string::npos) << bench_.messages.shown[0].text;
+    EXPECT_NE(bench_.messages.shown[0].text.find(reason), std::string::npos) << bench_.messages.shown[0].text;
   }
 }
 
