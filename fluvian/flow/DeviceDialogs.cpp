@@ -22,6 +22,7 @@ constexpr int kInCm[] = {UNIT_IN, UNIT_CM};
 constexpr int kLevel[] = {UNIT_IN, UNIT_CM, UNIT_FT, UNIT_M};
 constexpr int kFlow[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 
+// clang-format off
 using R = DeviceRange;
 constexpr R kNoRange{};
 constexpr R kAngle{22.5f, 120.0f};
@@ -161,7 +162,6 @@ constexpr DeviceField kTrapFields[] = {
 
 using O = DeviceCheckOrder;
 using M = DeviceSizeMatch;
-// clang-format off
 constexpr DeviceDialogSpec kSpecs[] = {
   {"WeirCrestWindow", "RP_WEIR_CIPO_WIN", kCrestKinds, kCrestFields, O::All, "RP_WEIR_CIPO_STATUS",
    nullptr, -1, -1, 0, M::Exact, false},
@@ -293,9 +293,7 @@ int DeviceUnitIndex(DeviceUnits units, int code) {
   return codes.empty() ? -1 : 0;
 }
 
-std::string DeviceSizeText(const DeviceSizeChoice& choice) {
-  return choice.text ? choice.text : LangText(choice.slot);
-}
+std::string DeviceSizeText(const DeviceSizeChoice& choice) { return choice.text ? choice.text : LangText(choice.slot); }
 
 PrimaryDeviceRef RestrictDeviceRef(const PrimaryDeviceRef& ref, std::span<const DeviceArg> args) {
   PrimaryDeviceRef out;
@@ -379,12 +377,9 @@ int StoreDeviceDialog(const DeviceDialogSpec& spec, int kind, const PrimaryDevic
     if (f.param < 0) continue;  // a unit list alone is never refused
     const float v = static_cast<float>(values.values[i]);
     stored[i] = v;
-    bool ok = values.readable[i];
-    if (!(f.flags & FIELD_NOT_CHECKED)) {
-      const DeviceRange& r = RangeOf(f, values.unitIndex[i]);
-      ok = ok && InRange(v, r);
-      if (!ok) ShowRangeError(r.minimum, r.maximum, r.width, r.precision);
-    }
+    const DeviceRange& r = RangeOf(f, values.unitIndex[i]);
+    bool ok = values.readable[i] && InRange(v, r);
+    if (!ok) ShowRangeError(r.minimum, r.maximum, r.width, r.precision);
     if (ok && (f.flags & FIELD_DIFFERS_FROM_PREV) && previous >= 0) {
       const DeviceField& pf = spec.fields[size_t(previous)];
       if (SameWidth(stored[previous], UnitCodeOf(pf, values.unitIndex[previous]), v,
@@ -415,8 +410,10 @@ int StoreDeviceDialog(const DeviceDialogSpec& spec, int kind, const PrimaryDevic
     if (f.param >= 0) put(ref.params[f.param], stored[i]);
     if (f.flags & FIELD_COPY_TO_P6) put(ref.params[5], stored[i]);
     if (f.unitSlot >= 0 && code) putUnit(ref.units[f.unitSlot], code);
-    if (f.flags & FIELD_LEVEL_FACTOR) put(ref.params[4], static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(code))));
-    if (f.flags & FIELD_FLOW_FACTOR) put(ref.params[5], static_cast<float>(ConvertUnits(1.0, uint16_t(code), UNIT_CFS)));
+    if (f.flags & FIELD_LEVEL_FACTOR)
+      put(ref.params[4], static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(code))));
+    if (f.flags & FIELD_FLOW_FACTOR)
+      put(ref.params[5], static_cast<float>(ConvertUnits(1.0, uint16_t(code), UNIT_CFS)));
   }
   // A size list keeps a stored size it does not hold until the user picks one.
   if (spec.sizeParam >= 0 && values.sizeIndex >= 0 && values.sizeIndex < int(k->sizes.size())) {

@@ -12,10 +12,10 @@
 
 // The units a field's list offers, item i standing for a unit code.
 enum class DeviceUnits : unsigned char {
-  None,    // no list; the field's fixed unit is written (or none)
-  InCm,    // "in." (7), "cm" (8)
-  Level,   // "in.", "cm", "ft", "m" (7..10)
-  Flow,    // "afd" .. "mg/d" (15..30)
+  None,   // no list; the field's fixed unit is written (or none)
+  InCm,   // "in." (7), "cm" (8)
+  Level,  // "in.", "cm", "ft", "m" (7..10)
+  Flow,   // "afd" .. "mg/d" (15..30)
 };
 
 // Accepted values of a field in one unit; both bounds included unless the minimum is
@@ -30,13 +30,12 @@ struct DeviceRange {
 
 // Field flags.
 enum : unsigned {
-  FIELD_CM_ON_OPEN = 1u << 0,       // converted to cm on opening and written back at once
-  FIELD_NOT_CHECKED = 1u << 1,      // read and written, never refused
-  FIELD_DIFFERS_FROM_PREV = 1u << 2,  // refused (error 61) when equal, in inches, to the field before
-  FIELD_LEVEL_FACTOR = 1u << 3,     // its unit list also writes the level factor (param 5)
-  FIELD_FLOW_FACTOR = 1u << 4,      // its unit list also writes the flow factor (param 6)
-  FIELD_COPY_TO_P6 = 1u << 5,       // the value is written to parameter 6 as well
-  FIELD_FT_M_AS_CM = 1u << 6,       // a length stored in ft, m or mm is shown in cm
+  FIELD_CM_ON_OPEN = 1u << 0,         // converted to cm on opening and written back at once
+  FIELD_DIFFERS_FROM_PREV = 1u << 2,  // refused (error 61) when it equals the field before
+  FIELD_LEVEL_FACTOR = 1u << 3,       // its unit list also writes the level factor (param 5)
+  FIELD_FLOW_FACTOR = 1u << 4,        // its unit list also writes the flow factor (param 6)
+  FIELD_COPY_TO_P6 = 1u << 5,         // the value is written to parameter 6 as well
+  FIELD_FT_M_AS_CM = 1u << 6,         // a length stored in ft, m or mm is shown in cm
 };
 
 struct DeviceField {
@@ -60,16 +59,16 @@ struct DeviceSizeChoice {
 };
 
 enum class DeviceSizeMatch : unsigned char {
-  Exact,        // the item whose size equals parameter 1 as a 32-bit float
-  ExactFlag,    // the item whose value equals parameter 4 (the contraction flag)
-  Trapezoid,    // 60: parameter 2, 45: parameter 2 + 3, truncated
+  Exact,      // the item whose size equals parameter 1 as a 32-bit float
+  ExactFlag,  // the item whose value equals parameter 4 (the contraction flag)
+  Trapezoid,  // 60: parameter 2, 45: parameter 2 + 3, truncated
 };
 
 struct DeviceKind {
   int kind;
   int titleSlot;
   int type;
-  int shape;  // written into parameter 4; kAnyShape: not written
+  int shape;                                // written into parameter 4; kAnyShape: not written
   std::span<const DeviceSizeChoice> sizes;  // the size list of a list dialog
 };
 
@@ -88,9 +87,9 @@ struct DeviceDialogSpec {
   const char* rangeText;  // the child showing "Ange: min - max" of the first field; null none
   // A size list: the combo box, the parameter its value goes to, the unit written.
   const char* sizeChild;
-  int sizeParam;      // -1: no list; 0..5
-  int sizeSecond;     // the parameter of a choice's second value; -1 none
-  int sizeUnit;       // the unit code of parameter 1 written with a choice; 0 none
+  int sizeParam;   // -1: no list; 0..5
+  int sizeSecond;  // the parameter of a choice's second value; -1 none
+  int sizeUnit;    // the unit code of parameter 1 written with a choice; 0 none
   DeviceSizeMatch sizeMatch;
   bool sizesInLayout;  // the layout holds the list's items
 };

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kSlotInvalidTable = 299;   // "FEL 0015: Ogiltig tabell"
-constexpr int kErrorTooFewPoints = 45;   // "FEL 0005: Minst 4 punkter !"
-constexpr int kErrorNotRising = 46;      // "FEL 0006: Värde ska vara större än föregående !"
+constexpr int kSlotInvalidTable = 299;  // "FEL 0015: Ogiltig tabell"
+constexpr int kErrorTooFewPoints = 45;  // "FEL 0005: Minst 4 punkter !"
+constexpr int kErrorNotRising = 46;     // "FEL 0006: Värde ska vara större än föregående !"
 constexpr float kHeadLimitFeet = 99.99f;
 constexpr float kFlowLimit = 99999.99f;
 

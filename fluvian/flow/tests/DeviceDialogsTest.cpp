@@ -1,13 +1,13 @@
-#include "fluvian/flow/DeviceDialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fluvian/flow/DeviceDialogs.h"
 #include "fluvian/flow/DeviceSetting.h"
 #include "fluvian/flow/HeadFlowTable.h"
+#include "fluvian/flow/tests/ReportCalculator.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
 #include "fluvian/sitedata/Units.h"
@@ -62,7 +62,11 @@ TEST(DeviceDialogs, RangesAndTheirMessages) {
       {"CircularPipeWindow", 0, {4.0, 0.00001, 0.001}, {0}, {}},
       {"CircularPipeWindow", 0, {609.6, 1.0, 0.75}, {1}, {}},
       {"CircularPipeWindow", 0, {240.01, 0.1, 0.1}, {0}, {Range(4, 240, 6, 2)}},
-      {"CircularPipeWindow", 0, {2, 2, 1}, {0}, {Range(4, 240, 6, 2), Range(0.00001f, 1, 6, 5), Range(0.001f, 0.75f, 6, 4)}},
+      {"CircularPipeWindow",
+       0,
+       {2, 2, 1},
+       {0},
+       {Range(4, 240, 6, 2), Range(0.00001f, 1, 6, 5), Range(0.001f, 0.75f, 6, 4)}},
       {"CircularPipeWindow", 1, {12, 2, 1}, {0}, {}},  // area-velocity reads no slope or roughness
       // Rectangular: a refused width ends the checks; slope and roughness both run.
       {"RectChannelWindow", 1, {2, 0, 5, 5}, {0, 0}, {Range(4, 999.99f, 6, 2)}},
@@ -165,10 +169,9 @@ TEST(DeviceDialogs, Opening) {
     float p1, p2;
     int index;
   } sizes[] = {
-      {"FlumeSizeWindow", 3, 1.0f, 0, 0},   {"FlumeSizeWindow", 3, 6.0f, 0, 3},
-      {"HFlumeWindow", 3, 0.4f, 0, 0},      {"HFlumeWindow", 1, 1.25f, 0, -1},
-      {"TrapFlumeWindow", -1, 45, 1, 4},    {"TrapFlumeWindow", -1, 45, 2, -1},
-      {"TrapFlumeWindow", -1, 50, 0, -1},   {"TrapFlumeWindow", -1, 60, 2, 2},
+      {"FlumeSizeWindow", 3, 1.0f, 0, 0}, {"FlumeSizeWindow", 3, 6.0f, 0, 3}, {"HFlumeWindow", 3, 0.4f, 0, 0},
+      {"HFlumeWindow", 1, 1.25f, 0, -1},  {"TrapFlumeWindow", -1, 45, 1, 4},  {"TrapFlumeWindow", -1, 45, 2, -1},
+      {"TrapFlumeWindow", -1, 50, 0, -1}, {"TrapFlumeWindow", -1, 60, 2, 2},
   };
   for (const SizeCase& c : sizes) {
     DeviceSetting t = SimulatorStartSetting();
@@ -260,7 +263,8 @@ TEST(DeviceDialogs, WhatTheDialogsAcceptTheEquationsAccept) {
       {"TrapChannelWindow", 1, {2540, 999.99, 2540, 0, 0}, {1, 0, 1}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.values[0]) + " " + std::to_string(c.values[1 % c.values.size()]));
+    SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.values[0]) + " " +
+                 std::to_string(c.values[1 % c.values.size()]));
     RecordingMessageUi messages;
     DeviceSetting s = SimulatorStartSetting();
     DeviceDialogValues v;
@@ -272,13 +276,8 @@ TEST(DeviceDialogs, WhatTheDialogsAcceptTheEquationsAccept) {
 
     FlowCalculator simulator;
     EXPECT_EQ(BuildSimulatorCalculator(simulator, ref), FLOW_CREATE_OK);
-    float p[6], out[6];
-    uint16_t u[6];
-    for (int i = 0; i < 6; ++i) p[i] = s.params[i], u[i] = uint16_t(s.units[i]);
-    ConvertDeviceParameters(s.type, p, u, out, uint16_t(s.tableHeadUnits), uint16_t(s.tableFlowUnits), 1);
-    if (s.type == PD_COMPOUND_VNOTCH_WEIR) out[3] = p[3] == 0.0f ? 1.0f : 0.0f;
     FlowCalculator report;
-    EXPECT_EQ(report.Create(s.type, out[0], out[1], out[2], out[3], out[4], out[5], nullptr), FLOW_CREATE_OK);
+    EXPECT_EQ(BuildReportCalculator(report, s), FLOW_CREATE_OK);
     EXPECT_TRUE(messages.shown.empty());
   }
 }

@@ -16,9 +16,8 @@ constexpr FormText kOkCancel(const char* ok, const char* cancel, int which) {
 
 #define OK_CANCEL(P) kOkCancel(P "_OK", P "_CANCEL", 0), kOkCancel(P "_OK", P "_CANCEL", 1)
 
-constexpr FormText kCrestTexts[] = {OK_CANCEL("RP_WEIR_CIPO"),
-                                    {"RP_WEIR_CIPO_UNITS_TEXT", 480},
-                                    {"RP_WEIR_CIPO_SIZE_TEXT", 373}};
+constexpr FormText kCrestTexts[] = {
+    OK_CANCEL("RP_WEIR_CIPO"), {"RP_WEIR_CIPO_UNITS_TEXT", 480}, {"RP_WEIR_CIPO_SIZE_TEXT", 373}};
 constexpr FormText kCompoundTexts[] = {OK_CANCEL("RP_WEIR_CVNOTCH"),
                                        {"RP_WEIR_CVNOTCH_ANGLE_TEXT", 374},
                                        {"RP_WEIR_CVNOTCH_WIDTH_TEXT", 378, nullptr, 0, "%s (in.)"},
@@ -29,29 +28,25 @@ constexpr FormText kCompoundTexts[] = {OK_CANCEL("RP_WEIR_CVNOTCH"),
 constexpr FormText kVNotchTexts[] = {OK_CANCEL("RP_WEIR_VNOTCH"), {"RP_WEIR_VNOTCH_ANGLE_TEXT", 374}};
 constexpr FormText kHFlumeTexts[] = {OK_CANCEL("RP_FLUME_H"), {"RP_FLUME_H_TEXT", 367, nullptr, 0, "%s(ft)"}};
 constexpr FormText kFlumeSizeTexts[] = {OK_CANCEL("RP_FLUME_LL"), {"RP_FLUME_LL_TEXT", 367, nullptr, 0, "%s (in.)"}};
-constexpr FormText kTrapFlumeTexts[] = {OK_CANCEL("RP_FLUME_TRAP"),   {"RP_FLUME_TRAP_TEXT", 367},
-                                        {"RP_FLUME_TRAP_60S", 368},   {"RP_FLUME_TRAP_60L", 369},
-                                        {"RP_FLUME_TRAP_60XL", 370},  {"RP_FLUME_TRAP_45S", 371},
-                                        {"RP_FLUME_TRAP_45L", 372}};
+constexpr FormText kTrapFlumeTexts[] = {
+    OK_CANCEL("RP_FLUME_TRAP"),  {"RP_FLUME_TRAP_TEXT", 367}, {"RP_FLUME_TRAP_60S", 368}, {"RP_FLUME_TRAP_60L", 369},
+    {"RP_FLUME_TRAP_60XL", 370}, {"RP_FLUME_TRAP_45S", 371},  {"RP_FLUME_TRAP_45L", 372}};
 constexpr FormText kPowerTexts[] = {OK_CANCEL("RP_POWER_EQUATION"),
                                     {"RP_POWER_EQUATION_HELP", 548},
                                     {"RP_PE_FLOW_UNITS_TEXT", 496, nullptr, 0, "%s:"},
                                     {"RP_PE_LEVEL_UNITS_TEXT", 497, nullptr, 0, "%s:"}};
 constexpr FormText kNozzleTexts[] = {OK_CANCEL("RP_NOZZLE"), {"RP_NOZZLE_DIAMETER_TEXT", 377}, {"RP_NOZZLE_UM", 223}};
-constexpr FormText kCircularTexts[] = {OK_CANCEL("RP_CIRC"),
-                                       {"RP_CIRC_DIAMETER_TEXT", 377},
-                                       {"RP_CIRC_SLOPE_TEXT", 382},
-                                       {"RP_CIRC_ROUGH_TEXT", 383},
-                                       {"RP_CIRC_UNITS_INC", 223},
-                                       {"RP_CIRC_UNITS_CM", 224}};
+constexpr FormText kCircularTexts[] = {OK_CANCEL("RP_CIRC"),        {"RP_CIRC_DIAMETER_TEXT", 377},
+                                       {"RP_CIRC_SLOPE_TEXT", 382}, {"RP_CIRC_ROUGH_TEXT", 383},
+                                       {"RP_CIRC_UNITS_INC", 223},  {"RP_CIRC_UNITS_CM", 224}};
 constexpr FormText kRectTexts[] = {OK_CANCEL("RP_RECT"),
                                    {"RP_RECT_WIDTH_TEXT", 378},
                                    {"RP_RECT_SLOPE_TEXT", 382},
                                    {"RP_RECT_ROUGH_TEXT", 383},
                                    {"RP_RECT_DEPTH_TEXT", 381}};
-constexpr FormText kTrapTexts[] = {OK_CANCEL("RP_TRAP"),          {"RP_TRAP_TOP_TEXT", 379},
-                                   {"RP_TRAP_BOTTOM_TEXT", 380},  {"RP_TRAP_DEPTH_TEXT", 381},
-                                   {"RP_TRAP_SLOPE_TEXT", 382},   {"RP_TRAP_ROUGH_TEXT", 383}};
+constexpr FormText kTrapTexts[] = {OK_CANCEL("RP_TRAP"),         {"RP_TRAP_TOP_TEXT", 379},
+                                   {"RP_TRAP_BOTTOM_TEXT", 380}, {"RP_TRAP_DEPTH_TEXT", 381},
+                                   {"RP_TRAP_SLOPE_TEXT", 382},  {"RP_TRAP_ROUGH_TEXT", 383}};
 #undef OK_CANCEL
 
 struct DialogTexts {
@@ -59,10 +54,10 @@ struct DialogTexts {
   std::span<const FormText> rows;
 };
 const DialogTexts kTexts[] = {
-    {"RP_WEIR_CIPO_WIN", kCrestTexts},       {"RP_WEIR_CVNOTCH_WIN", kCompoundTexts},
-    {"RP_WEIR_VNOTCH_WIN", kVNotchTexts},    {"RP_FLUME_H_WIN", kHFlumeTexts},
-    {"RP_FLUME_LL_WIN", kFlumeSizeTexts},    {"RP_FLUME_TRAP_WIN", kTrapFlumeTexts},
-    {"RP_POWER_EQUATION_WIN", kPowerTexts},  {"RP_NOZZLE_WIN", kNozzleTexts},
+    {"RP_WEIR_CIPO_WIN", kCrestTexts},        {"RP_WEIR_CVNOTCH_WIN", kCompoundTexts},
+    {"RP_WEIR_VNOTCH_WIN", kVNotchTexts},     {"RP_FLUME_H_WIN", kHFlumeTexts},
+    {"RP_FLUME_LL_WIN", kFlumeSizeTexts},     {"RP_FLUME_TRAP_WIN", kTrapFlumeTexts},
+    {"RP_POWER_EQUATION_WIN", kPowerTexts},   {"RP_NOZZLE_WIN", kNozzleTexts},
     {"RP_CIRCULAR_PIPE_WIN", kCircularTexts}, {"RP_RECT_CHANNEL_WIN", kRectTexts},
     {"RP_TRAP_CHANNEL_WIN", kTrapTexts},
 };

@@ -58,7 +58,8 @@ HeadFlowTableWindow::HeadFlowTableWindow(int32_t* type, const PrimaryDeviceRef& 
     static const char* const kBitmaps[kHeadUnitCount] = {"OPT_HVSF_LEVEL_CHANGE_IN", "OPT_HVSF_LEVEL_CHANGE_CM",
                                                          "OPT_HVSF_LEVEL_CHANGE_FT", "OPT_HVSF_LEVEL_CHANGE_M"};
     for (int i = 0; i < kHeadUnitCount; ++i) {
-      auto* item = new ZafButton(0, 0, 19, 1, UnitAbbreviation(uint16_t(UNIT_IN + i)), BTN_PUSH, EV_TABLE_HEAD_UNIT + i);
+      auto* item =
+          new ZafButton(0, 0, 19, 1, UnitAbbreviation(uint16_t(UNIT_IN + i)), BTN_PUSH, EV_TABLE_HEAD_UNIT + i);
       if (AppPersistence) item->SetBitmap(AppPersistence->Bitmap(kBitmaps[i]));
       heads->AddItem(item);
     }

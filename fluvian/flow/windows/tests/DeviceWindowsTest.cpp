@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fluvian/flow/DeviceSetting.h"
+#include "fluvian/flow/tests/ReportCalculator.h"
 #include "fluvian/flow/windows/FlowServices.h"
 #include "fluvian/flow/windows/FlowSimWindow.h"
 #include "fluvian/flow/windows/FlowWindowCodes.h"
@@ -336,15 +337,9 @@ TEST_F(DeviceWindowsTest, ChooserAndDialogCloseWithTheirOpener) {
 
 // The simulator shows what a flow calculator built from the same record gives, the
 // record's units converted as the report engine converts them.
-std::string Expected(DeviceSetting s, double levelInches, double fps) {
-  float p[6], out[6];
-  uint16_t u[6];
-  for (int i = 0; i < 6; ++i) p[i] = s.params[i], u[i] = uint16_t(s.units[i]);
-  ConvertDeviceParameters(s.type, p, u, out, uint16_t(s.tableHeadUnits), uint16_t(s.tableFlowUnits), 1);
-  // Settings keep 1.0 for "without end contractions"; the equation takes it turned.
-  if (s.type == PD_COMPOUND_VNOTCH_WEIR) out[3] = p[3] == 0.0f ? 1.0f : 0.0f;
+std::string Expected(const DeviceSetting& s, double levelInches, double fps) {
   FlowCalculator c;
-  EXPECT_EQ(c.Create(s.type, out[0], out[1], out[2], out[3], out[4], out[5], s.table.data()), 0) << s.type;
+  EXPECT_EQ(BuildReportCalculator(c, s), FLOW_CREATE_OK) << s.type;
   const float level = static_cast<float>(ConvertMeasure(levelInches, UNIT_IN, UNIT_FT));
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.4f", double(c.Flow(level, UsesVelocity(s.type) ? float(fps) : 0.0f)));
