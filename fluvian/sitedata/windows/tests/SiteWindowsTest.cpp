@@ -130,11 +130,8 @@ protected:
   void Type(const char* window, const char* field, const std::string& text) {
     EXPECT_TRUE(driver_.Type(window, field, text));
   }
-  // A row chosen and Enter pressed on it.
-  void ChooseRow(const char* window, const char* list, int row) {
-    EXPECT_TRUE(driver_.ChooseRow(window, list, row));
-    EXPECT_TRUE(driver_.PressKey(window, list, Qt::Key_Return));
-  }
+  // A row chosen: a click on it and Enter.
+  void ChooseRow(const char* window, const char* list, int row) { EXPECT_TRUE(driver_.ChooseRow(window, list, row)); }
   void Key(const char* window, int qtKey) { EXPECT_TRUE(driver_.PressKey(window, "", qtKey)); }
   std::vector<std::string> Rows(const char* window, const char* listName) {
     std::vector<std::string> out;
@@ -256,7 +253,7 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
   ASSERT_LT(at, int(known.size()));
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
-  EXPECT_TRUE(driver_.ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
+  EXPECT_TRUE(driver_.SelectRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
   Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
   EXPECT_EQ(IsKnownDataDir(data_), 0);
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), GetKnownDataDirs());
