@@ -402,4 +402,68 @@ TEST_F(ConnectWindows, SecurityIsOnAgainAfterEveryWayOut) {
   }
 }
 
+TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
+  struct Case {
+    const char* name;
+    int code;  // the speed bar's code: 10026 status, 10027 transfer, 10029 events
+    bool secured;
+    const char* window;  // the result window, or null
+    const char* message;  // what the user is told, or null
+  } cases[] = {
+      {"status, secured", 10026, true, "CURR_Q6A_WIN", nullptr},
+      {"events, unsecured", 10029, false, "EVENT_WIN", nullptr},
+      {"transfer without a download window", 10027, true, nullptr, "Funktion ej inlaggd"},
+  };
+  SetDirectPort(0);
+  SetDirectBaud(19200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instsim::InstrumentOptions options;
+    options.secured = c.secured;
+    bench_.Direct(options);
+    bench_.messages.shown.clear();
+    Menu(c.code);
+    ASSERT_NE(CurrentLink, nullptr);
+    driver_.Advance(400);
+    EXPECT_EQ(Win("PASSWORD_WIN"), nullptr) << "the port settles first";
+    driver_.Advance(300);
+    if (c.secured) {
+      ASSERT_NE(Win("PASSWORD_WIN"), nullptr);
+      ASSERT_TRUE(driver_.Type("PASSWORD_WIN", "PASSWORD_FIELD", "12345678"));
+      ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
+    }
+    driver_.Run();
+    if (c.message) EXPECT_TRUE(Shown(c.message));
+    if (c.window) {
+      ASSERT_NE(Win(c.window), nullptr);
+      EXPECT_FALSE(bench_.model->Secured()) << "security is off while the window works";
+      ASSERT_TRUE(driver_.Click(c.window, std::string(c.window) == "EVENT_WIN" ? "EVENT_OK" : "CURR_Q6A_OK"));
+    }
+    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(bench_.model->Secured(), c.secured);
+  }
+
+  // The prompt left: the port closes and the next operation can start.
+  instsim::InstrumentOptions secured;
+  secured.secured = true;
+  bench_.Direct(secured);
+  Menu(10026);
+  driver_.Advance(800);
+  ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_RETURN"));
+  EXPECT_EQ(CurrentLink, nullptr);
+  Menu(10026);
+  EXPECT_NE(CurrentLink, nullptr);
+}
+
+TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
+  SetDirectPort(0);
+  SetDirectBaud(19200);
+  Menu(10026);
+  driver_.Advance(700);
+  for (int i = 0; i < 100 && CurrentLink; ++i) driver_.Advance(1000, 100);
+  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
+  EXPECT_FALSE(bench_.messages.shown.empty());
+}
+
 }  // namespace
