@@ -82,24 +82,40 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 // name (or a private temporary one) and then linked in, so a key file is never seen short.
 // 0, or the errno of the failure (EEXIST: the name was taken meanwhile).
 int PublishKey(const std::string& dir, const std::string& path, const unsigned char* key) {
+  auto written = [&](int fd) {
+    return ::fchmod(fd, 0600) == 0 && WriteAll(fd, key, crypto_secretbox_KEYBYTES) && ::fsync(fd) == 0;
+  };
+  int error = 0;
+  bool done = false;
+  // A file without a name leaves nothing behind if the program is killed meanwhile; where
+  // the file system or /proc does not allow it, a private temporary name is used.
   int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  std::string temp;
-  if (fd < 0) {
-    temp = JoinPath(dir, ".secret.key.XXXXXX");
+  if (fd >= 0) {
+    if (!written(fd)) {
+      error = errno ? errno : EIO;
+      done = true;
+    } else {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        done = true;
+      } else if (errno == EEXIST) {
+        error = EEXIST;
+        done = true;
+      }
+    }
+    ::close(fd);
+  }
+  if (!done) {
+    std::string temp = JoinPath(dir, ".secret.key.XXXXXX");
     fd = ::mkstemp(temp.data());
     if (fd < 0) return errno;
+    if (!written(fd))
+      error = errno ? errno : EIO;
+    else if (::link(temp.c_str(), path.c_str()) != 0)
+      error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
   }
-  int error = 0;
-  if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, key, crypto_secretbox_KEYBYTES) || ::fsync(fd) != 0) {
-    error = errno ? errno : EIO;
-  } else if (temp.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
-  } else if (::link(temp.c_str(), path.c_str()) != 0) {
-    error = errno;
-  }
-  ::close(fd);
-  if (!temp.empty()) ::unlink(temp.c_str());
   if (error == 0) {
     if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
       ::fsync(d);

@@ -71,11 +71,24 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
 }
 
 ::testing::AssertionResult WindowDriver::ChooseRow(std::string_view window, std::string_view list, int row) {
+  return PickRow(window, list, row, true);
+}
+
+::testing::AssertionResult WindowDriver::SelectRow(std::string_view window, std::string_view list, int row) {
+  return PickRow(window, list, row, false);
+}
+
+::testing::AssertionResult WindowDriver::PickRow(std::string_view window, std::string_view list, int row,
+                                                 bool enter) {
   ZafWindowObject* object = nullptr;
   if (auto found = Found(window, list, object); !found) return found;
   if (auto* v = dynamic_cast<ZafVtList*>(object)) {
     if (row < 0 || row >= v->Count()) return ::testing::AssertionFailure() << list << " has no row " << row;
     v->SelectRows({row});
+    if (enter) {
+      v->Widget()->setFocus(Qt::OtherFocusReason);
+      SendKey(v->Widget(), Qt::Key_Return, Qt::NoModifier);
+    }
   } else if (auto* c = dynamic_cast<ZafComboBox*>(object)) {
     if (row < 0 || row >= c->Count()) return ::testing::AssertionFailure() << list << " has no row " << row;
     c->Choose(row);

@@ -42,8 +42,11 @@ class WindowDriver {
 
   // A left click on the named child (a button, a check box).
   ::testing::AssertionResult Click(std::string_view window, std::string_view child);
-  // Makes a row the chosen one of a list or a combo box, as the user's choice does.
+  // Chooses a row as the user does: in a list a click on it and Enter (the row's code
+  // goes to its window), in a combo box the pick from its drop-down.
   ::testing::AssertionResult ChooseRow(std::string_view window, std::string_view list, int row);
+  // A click on a list's row alone (no Enter): the row is selected and current.
+  ::testing::AssertionResult SelectRow(std::string_view window, std::string_view list, int row);
   // Puts the focus in the field, clears it and types the text key by key.
   ::testing::AssertionResult Type(std::string_view window, std::string_view field, const std::string& text);
   // A key press and release (Qt key code) on the named child, or on the window's frame
@@ -64,6 +67,7 @@ class WindowDriver {
 
  private:
   ::testing::AssertionResult Found(std::string_view window, std::string_view child, ZafWindowObject*& object) const;
+  ::testing::AssertionResult PickRow(std::string_view window, std::string_view list, int row, bool enter);
   void RunUnlessHeld() {
     if (!holdInput_) Run();
   }

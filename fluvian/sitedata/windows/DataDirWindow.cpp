@@ -29,13 +29,13 @@ const FormText kDirEntryTexts[] = {
     {"DIR_ENTRY_CANCEL_BUTT", 546},
 };
 
+}  // namespace
+
 void PostClose(ZafWindow* window) {
   ZafEventStruct close = ZafEvent(EV_CLOSE);
   close.target = window->Serial();
   EventManager->Put(close);
 }
-
-}  // namespace
 
 bool IsEscape(const ZafEventStruct& event) {
   return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE;

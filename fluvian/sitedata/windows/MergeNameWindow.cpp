@@ -55,9 +55,7 @@ void MergeNameWindow::Merge() {
 void MergeNameWindow::Finish() {
   if (finished_) return;
   finished_ = true;
-  ZafEventStruct close = ZafEvent(EV_CLOSE);
-  close.target = Serial();
-  EventManager->Put(close);
+  PostClose(this);
   EventManager->Put(ZafEvent(EV_MERGE_DONE));
   EventManager->Put(ZafEvent(EV_MERGE_NAME_CLOSED));
   step_->Close();

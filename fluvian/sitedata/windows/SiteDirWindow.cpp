@@ -130,9 +130,7 @@ void SiteDirWindow::Leave() {
   ZafEventStruct closed = ZafEvent(EV_SITE_DIR_CLOSED);
   if (ZafWindow* main = MainWin()) closed.target = main->Serial();
   EventManager->Put(closed);
-  ZafEventStruct close = ZafEvent(EV_CLOSE);
-  close.target = Serial();
-  EventManager->Put(close);
+  PostClose(this);
 }
 
 ZafEventType SiteDirWindow::Event(const ZafEventStruct& event) {

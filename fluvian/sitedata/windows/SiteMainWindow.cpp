@@ -129,19 +129,13 @@ ZafEventType SiteMainWindow::Event(const ZafEventStruct& event) {
       else
         Say(641);
       break;
-    case RETURN: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+    case RETURN:
+      PostClose(this);
       break;
-    }
-    case EV_GRAPH_CLOSED: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+    case EV_GRAPH_CLOSED:
+      PostClose(this);
       EventManager->Put(ZafEvent(EV_SITE_MAIN_CLOSED));
       break;
-    }
     case EV_REPORT_CLOSED:
       break;
     default:

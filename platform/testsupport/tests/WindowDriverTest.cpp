@@ -44,6 +44,7 @@ class WindowDriverTest : public ::testing::Test {
     auto* list = new ZafVtList(1, 7, 20, 4);
     list->SetStringID("ROW_LIST");
     for (const char* text : {"one", "two", "three"}) list->Add(Item(text));
+    list->Row(1)->SetValue(10050);
     window->Add(list);
     auto* combo = new ZafComboBox(1, 12, 20, 4);
     combo->SetStringID("PORT_COMBO");
@@ -70,8 +71,12 @@ TEST_F(WindowDriverTest, ClicksTypesChoosesAndPressesKeysByName) {
   EXPECT_TRUE(driver.Type("DRIVE_WIN", "NAME_FIELD", "Q6A 12"));
   EXPECT_EQ(driver.Child("DRIVE_WIN", "NAME_FIELD")->Text(), "Q6A 12");
 
+  window->codes.clear();
+  EXPECT_TRUE(driver.SelectRow("DRIVE_WIN", "ROW_LIST", 1));
+  EXPECT_TRUE(window->codes.empty());
   EXPECT_TRUE(driver.ChooseRow("DRIVE_WIN", "ROW_LIST", 1));
   EXPECT_EQ(driver.Get<ZafVtList>("DRIVE_WIN", "ROW_LIST")->SelectedIndexes(), std::vector<int>{1});
+  EXPECT_EQ(window->codes, std::vector<int>{10050});
   EXPECT_FALSE(driver.ChooseRow("DRIVE_WIN", "ROW_LIST", 3));
   EXPECT_TRUE(driver.ChooseRow("DRIVE_WIN", "PORT_COMBO", 2));
   EXPECT_EQ(driver.Get<ZafComboBox>("DRIVE_WIN", "PORT_COMBO")->CurrentIndex(), 2);

@@ -130,11 +130,8 @@ protected:
   void Type(const char* window, const char* field, const std::string& text) {
     EXPECT_TRUE(driver_.Type(window, field, text));
   }
-  // A row chosen and Enter pressed on it.
-  void ChooseRow(const char* window, const char* list, int row) {
-    EXPECT_TRUE(driver_.ChooseRow(window, list, row));
-    EXPECT_TRUE(driver_.PressKey(window, list, Qt::Key_Return));
-  }
+  // A row chosen: a click on it and Enter.
+  void ChooseRow(const char* window, const char* list, int row) { EXPECT_TRUE(driver_.ChooseRow(window, list, row)); }
   void Key(const char* window, int qtKey) { EXPECT_TRUE(driver_.PressKey(window, "", qtKey)); }
   std::vector<std::string> Rows(const char* window, const char* listName) {
     std::vector<std::string> out;
@@ -162,6 +159,43 @@ protected:
   testsupport::WindowDriver driver_;
   std::vector<std::string> calls;
 };
+
+TEST_F(SiteWindows, TheMainWindowsEntriesLeadHere) {
+  struct Case {
+    int code;
+    const char* window;
+    int title;
+    std::string directory;
+  } cases[] = {
+      {10024, "RP_SITE_DIR_WIN", 365, data_},            // open site files
+      {10037, "RP_SITE_DIR_WIN", 340, data_ + "/MERGE"},  // open databases
+      {10810, "RP_SITE_DIR_WIN", 340, data_ + "/MERGE"},  // the database bar's open
+      {10038, "RP_SITE_DIR_WIN", 507, data_},            // delete site files
+      {10039, "RP_SITE_DIR_WIN", 507, data_ + "/MERGE"},  // delete databases
+      {10013, "RP_SITE_DIR_WIN", 356, data_},            // export site files
+      {10813, "RP_SITE_DIR_WIN", 356, data_ + "/MERGE"},  // the database bar's export
+      {10040, "DATA_DIR_WIN", 505, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Menu(c.code);
+    ZafWindow* w = Win(c.window);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Title(), LangText(c.title));
+    if (!c.directory.empty()) EXPECT_EQ(Child(c.window, "RP_SITE_DIR_CURR_DIR")->Text(), c.directory);
+    Key(c.window, Qt::Key_Escape);
+    EXPECT_FALSE(Win(c.window));
+  }
+  // Both imports ask for a file in the site data directory; cancelled, nothing opens.
+  for (int code : {10016, 10032, 10811}) Menu(code);
+  ASSERT_EQ(chooser_.asked.size(), 3u);
+  for (const auto& q : chooser_.asked) {
+    EXPECT_EQ(q.kind, ZafScriptedChooser::OPEN_FILE);
+    EXPECT_EQ(q.file.directory, data_);
+  }
+  EXPECT_EQ(zafWindowManager->First(), main_);
+  EXPECT_TRUE(Said().empty());
+}
 
 TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Download(data_ + "/0520.123", 10, 0);
@@ -219,7 +253,7 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
   ASSERT_LT(at, int(known.size()));
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
-  EXPECT_TRUE(driver_.ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
+  EXPECT_TRUE(driver_.SelectRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
   Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
   EXPECT_EQ(IsKnownDataDir(data_), 0);
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), GetKnownDataDirs());
@@ -288,6 +322,26 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   EXPECT_FALSE(Win("SITE_MAIN_WIN"));
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(zafWindowManager->First(), main_);
+}
+
+TEST_F(SiteWindows, SiteWindowKeysWithTheExtendedKeyboard) {
+  Download(data_ + "/0520.123", 10, 0);
+  Menu(10024);
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
+  ASSERT_TRUE(Win("SITE_MAIN_WIN"));
+  Said();
+  LaptopKeysActive = true;
+  UseSiteDatabase = 0;
+  Key("SITE_MAIN_WIN", Qt::Key_F4);
+  EXPECT_EQ(Child("SITE_MAIN_WIN", "SITE_MAIN_INFO")->Text(), "POWER ON\n");
+  Key("SITE_MAIN_WIN", Qt::Key_F11);
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(641)});
+  Key("SITE_MAIN_WIN", Qt::Key_F10);
+  EXPECT_EQ(calls, std::vector<std::string>{"table " + data_ + "/0520.123"});
+  Key("SITE_MAIN_WIN", Qt::Key_Escape);
+  EXPECT_FALSE(Win("SITE_MAIN_WIN"));
+  EXPECT_TRUE(Win("RP_SITE_DIR_WIN"));
+  EXPECT_TRUE(Said().empty());
 }
 
 TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
@@ -403,6 +457,21 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   Menu(10032);
   EXPECT_FALSE(Win("MERGE_NAME_WIN"));
   EXPECT_EQ(Said().size(), 1u);
+}
+
+TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
+  // As a download window opens it on a file that cannot be loaded.
+  testsupport::WriteFile(dirs_.Path("junk"), "junk");
+  AppServices().siteData.openMergeNameWindow(dirs_.Path("junk"));
+  ASSERT_TRUE(Win("MERGE_NAME_WIN"));
+  EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_INFO_MERGE")->Text(), LangText(789));
+  EXPECT_FALSE(Child("MERGE_NAME_WIN", "MERGE_NAME_OK")->Visible());
+  EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_SITE_NAME")->Text(), dirs_.Path("junk"));
+  UseSiteDatabase = 1;
+  Click("MERGE_NAME_WIN", "MERGE_NAME_CANCEL");
+  EXPECT_FALSE(Win("MERGE_NAME_WIN"));
+  EXPECT_EQ(UseSiteDatabase, 0);  // the main window took back its database mode
+  EXPECT_TRUE(Said().empty());
 }
 
 TEST_F(SiteWindows, ImportIntoTheDataDirectory) {
