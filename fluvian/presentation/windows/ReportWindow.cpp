@@ -619,15 +619,14 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
     case EV_REPORT_DEVICE_1:
     case EV_REPORT_DEVICE_1 + 1:
     case EV_REPORT_DEVICE_1 + 2:
-      // The device chooser is served by the flow windows; until they offer it the
-      // entry says it is not installed.
       editingFlow_ = event.type - EV_REPORT_DEVICE_1 + 1;
-      ShowNotInstalled();
+      CallService(AppServices().flow.openDeviceChooser, DeviceRef(editingFlow_ - 1), nullptr);
       return event.type;
     case EV_REPORT_HEADER:
       UpdateHeaderFields();
       return event.type;
     case DEVICE_CHANGED:
+      devices_[editingFlow_ - 1].pointCount = tablePoints_[editingFlow_ - 1];
       unitsKnown_[editingFlow_ - 1] = 1;
       if (programLoaded_ == 0) deviceState_[editingFlow_ - 1] = 2;
       RefreshDeviceTexts();
@@ -635,6 +634,22 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
     default:
       return FormWindow::Event(event);
   }
+}
+
+PrimaryDeviceRef ReportWindow::DeviceRef(int k) {
+  ReportDevice& d = devices_[k];
+  tablePoints_[k] = int16_t(d.pointCount);
+  PrimaryDeviceRef ref;
+  ref.type = &d.type;
+  for (int i = 0; i < 6; ++i) {
+    ref.params[i] = &d.params[i];
+    ref.units[i] = &d.units[i];
+  }
+  ref.tableHeadUnits = &d.headUnits;
+  ref.tableFlowUnits = &d.flowUnits;
+  ref.tablePoints = &tablePoints_[k];
+  ref.table = d.table;
+  return ref;
 }
 
 void OpenReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
