@@ -318,7 +318,7 @@ void ReportWindow::BuildChannelRows() {
     box->SetStringID(name);
     box->SetSelected(checked);
     list->Add(box);
-    auto* units = new ZafComboBox(24, n + 1, 10, 4);
+    auto* units = new ZafComboBox(24, n + 1, 10, 1);
     std::snprintf(name, sizeof name, "REP_CH%d_UM", n);
     units->SetStringID(name);
     ComboUnitList control(units);
@@ -367,9 +367,9 @@ void ReportWindow::BuildFlowGroups() {
     deviceList_[k] = new ZafVtList(1, 0, 52, 3);
     deviceList_[k]->SetStringID("REP_FLOW_DEVICE" + std::to_string(k + 1));
     group->Add(deviceList_[k]);
-    levelSource_[k] = new ZafComboBox(18, 3, 17, 3);
+    levelSource_[k] = new ZafComboBox(18, 3, 17, 1);
     levelSource_[k]->SetStringID("REP_FLOW_LEVEL" + std::to_string(k + 1));
-    velocitySource_[k] = new ZafComboBox(36, 3, 17, 3);
+    velocitySource_[k] = new ZafComboBox(36, 3, 17, 1);
     velocitySource_[k]->SetStringID("REP_FLOW_VELOCITY" + std::to_string(k + 1));
     const int levelTypes[3] = {12, 20, 22}, velocityTypes[3] = {19, 21, 23};
     for (int i = 0; i < 3; ++i) {
