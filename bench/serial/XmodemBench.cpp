@@ -1,18 +1,33 @@
-// Moves 1 MiB by XMODEM-1K/CRC over a socat pty pair: our receiver fed by "sx -k", our
-// sender feeding "rx -c", and lrzsz on both ends ("sx -k" to "rx -c") for comparison.
-// Each of ours reports ratio_to_lrzsz: its throughput over lrzsz's (above 1 is faster).
-// A transfer counts as done when the receiving side has the whole file: rx clears its
-// line as it exits, which can lose its last acknowledgement, so the sending side's own
+// XMODEM-1K/CRC throughput over a socat pty pair, ours against lrzsz's, at several
+// sizes: our receiver fed by "sx -k" and our sender feeding "rx -c", each compared with
+// lrzsz on both ends ("sx -k" to "rx -c"), which uses the same sender or the same
+// receiver.
+//
+// lrzsz over ptys stalls now and then for many seconds, so one timing of it says little:
+// each benchmark runs pairs (one transfer of ours, one of lrzsz's, their order
+// alternating) and reports the medians: seconds of ours (the benchmark's time),
+// lrzsz_seconds, and ratio_to_lrzsz, the median of the pairs' ratios (lrzsz's seconds
+// over ours; above 1 is faster). A transfer that passes its deadline drops its pair
+// (counted in dropped_pairs). FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (5).
+//
+// A transfer counts as done when the receiving side has the whole file: for rx, when
+// its file holds every byte (it lingers about a second before it exits, and clears its
+// line as it goes, which can lose its last acknowledgement); the sending side's own
 // ending is not waited for.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
@@ -20,7 +35,7 @@
 
 namespace {
 
-constexpr size_t kSize = 1 << 20;
+using Clock = std::chrono::steady_clock;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,17 +44,26 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// A transfer of this size that takes longer has stalled.
+int DeadlineMs(size_t size) { return 5000 + int(size / 1024) * 10; }
+
+int Pairs() {
+  const char* text = std::getenv("FLUVIAN_SERIAL_BENCH_PAIRS");
+  int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 5;
+}
+
 struct Bench {
   std::string root, work;
   std::string data;
   std::unique_ptr<ptypeers::SocatPair> socat;
 
-  Bench() {
+  explicit Bench(size_t size) {
     std::string pattern = (std::filesystem::temp_directory_path() / "serial-bench.XXXXXX").string();
     root = ::mkdtemp(pattern.data());
     work = root + "/work";
     std::filesystem::create_directories(work);
-    data.resize(kSize);
+    data.resize(size);
     uint32_t x = 1;
     for (auto& c : data) {
       x = x * 1664525u + 1013904223u;
@@ -61,103 +85,168 @@ struct Bench {
   bool Ok() const { return socat->Ok(); }
 };
 
-// Stops our sender once the peer has ended well after the last block.
-class PeerWatch : public TransferMonitor {
+// Ends one of our transfers at its deadline, and our sender once its peer has ended
+// after the last block.
+class Watch : public TransferMonitor {
  public:
-  explicit PeerWatch(ptypeers::Process& peer) : peer_(peer) {}
+  Watch(const std::atomic<bool>* peerEnded, Clock::time_point deadline) : peerEnded_(peerEnded), deadline_(deadline) {}
   void Message(const std::string& text) override {
     if (text == "File transmission complete") eotSent_ = true;
   }
-  int CheckAbort() override { return eotSent_ && peer_.Wait(0) == 0 ? -1 : 0; }
+  int CheckAbort() override {
+    if (Clock::now() > deadline_) return -2;
+    return peerEnded_ && eotSent_ && peerEnded_->load() ? -1 : 0;
+  }
 
  private:
-  ptypeers::Process& peer_;
+  const std::atomic<bool>* peerEnded_;
+  Clock::time_point deadline_;
   bool eotSent_ = false;
 };
 
-double LrzszSeconds() {
-  static double seconds = [] {
-    Bench b;
-    if (!b.Ok()) return 0.0;
-    ptypeers::Process rx, sx;
-    auto start = std::chrono::steady_clock::now();
-    rx.Start({"rx", "-c", "got.bin"}, b.root, b.socat->b);
-    sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->a);
-    int rc = rx.Wait(600000);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (rc != 0 || ReadAll(b.root + "/got.bin").substr(0, kSize) != b.data) return 0.0;
-    return s;
-  }();
-  return seconds;
-}
+// Seconds of one transfer, or a negative value when it failed or stalled.
+using Transfer = std::function<double(size_t)>;
 
-void Report(benchmark::State& state, double ours, bool ok) {
-  if (!ok) {
-    state.SkipWithError("transfer failed");
-    return;
-  }
-  state.SetIterationTime(ours);
-  state.SetBytesProcessed(int64_t(kSize));
-  double lrzsz = LrzszSeconds();
-  if (lrzsz > 0) {
-    state.counters["lrzsz_seconds"] = lrzsz;
-    state.counters["ratio_to_lrzsz"] = lrzsz / ours;
-  }
-}
+// Watches a receiving lrzsz: notes when its file holds every byte (rx lingers for about a
+// second after the end before it exits, the same for every sender, which would only
+// blur the comparison), then waits for it to exit.
+struct RxWatch {
+  std::atomic<bool> ended{false};
+  Clock::time_point complete{};
+  int rc = -1;
+  std::thread thread;
 
-void BM_OurReceiverFromSxK(benchmark::State& state) {
-  for (auto _ : state) {
-    Bench b;
-    if (!b.Ok()) return state.SkipWithError("socat did not start");
-    SerialPort port(0, 4096, 2048);
-    PortStream stream(&port);
-    ptypeers::Process sx;
-    platform::SetIdlePump([&sx, &b, started = false]() mutable {
-      if (!started) started = sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->b);
-    });
-    DownloadTransfer rx(&stream, nullptr);
-    std::string out = b.root + "/got.bin";
-    auto start = std::chrono::steady_clock::now();
-    int rc = rx.ReceiveKnownSize(out.c_str(), kSize);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    platform::SetIdlePump({});
-    Report(state, s, rc == 0 && ReadAll(out) == b.data);
-  }
-}
-
-void BM_OurSenderToRxC(benchmark::State& state) {
-  for (auto _ : state) {
-    Bench b;
-    if (!b.Ok()) return state.SkipWithError("socat did not start");
-    SerialPort port(0, 4096, 2048);
-    PortStream stream(&port);
-    ptypeers::Process rx;
-    auto start = std::chrono::steady_clock::now();
-    auto end = start;
-    bool ended = false;
-    // The pump runs every few milliseconds of every wait: it starts rx and notes when
-    // it has ended.
-    platform::SetIdlePump([&, started = false]() mutable {
-      if (!started) started = rx.Start({"rx", "-c", "got.bin"}, b.work, b.socat->b);
-      if (started && !ended && rx.Wait(0) >= 0) {
-        ended = true;
-        end = std::chrono::steady_clock::now();
+  RxWatch(ptypeers::Process& rx, const std::string& file, size_t size, Clock::time_point deadline) {
+    thread = std::thread([this, &rx, file, size, deadline] {
+      for (;;) {
+        std::error_code ec;
+        auto now = Clock::now();
+        if (std::filesystem::file_size(file, ec) >= size && !ec) {
+          complete = now;
+          break;
+        }
+        if (now > deadline) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      rc = rx.Wait(std::max(left, 0) + 2000);
+      ended = true;
     });
-    PeerWatch watch(rx);
-    UploadTransfer tx(&stream, &watch);
-    std::string in = b.root + "/up.bin";
-    start = std::chrono::steady_clock::now();
-    int rc = tx.Send(in.c_str());
-    if (rc == 0 && !ended) end = std::chrono::steady_clock::now();
-    int rxRc = rx.Wait(5000);
-    double s = std::chrono::duration<double>(end - start).count();
-    platform::SetIdlePump({});
-    Report(state, s, (rc == 0 || rc == -1) && rxRc == 0 && ReadAll(b.work + "/got.bin") == b.data);
   }
+  ~RxWatch() {
+    if (thread.joinable()) thread.join();
+  }
+  // Seconds from start to the complete file, or -1.
+  double Seconds(Clock::time_point start) {
+    thread.join();
+    if (rc != 0 || complete == Clock::time_point{}) return -1;
+    return std::chrono::duration<double>(complete - start).count();
+  }
+};
+
+double Lrzsz(size_t size) {
+  Bench b(size);
+  if (!b.Ok()) return -1;
+  ptypeers::Process rx, sx;
+  auto start = Clock::now();
+  rx.Start({"rx", "-c", "got.bin"}, b.root, b.socat->b);
+  sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->a);
+  RxWatch watch(rx, b.root + "/got.bin", size, start + std::chrono::milliseconds(DeadlineMs(size)));
+  double s = watch.Seconds(start);
+  if (s < 0 || ReadAll(b.root + "/got.bin").substr(0, size) != b.data) return -1;
+  return s;
 }
+
+// Both of ours start their lrzsz peer just as Lrzsz starts rx, and a transfer whose end
+// is a peer's exit is timed by the same wait.
+double OurReceiver(size_t size) {
+  Bench b(size);
+  if (!b.Ok()) return -1;
+  SerialPort port(0, 4096, 2048);
+  PortStream stream(&port);
+  auto start = Clock::now();
+  Watch watch(nullptr, start + std::chrono::milliseconds(DeadlineMs(size)));
+  DownloadTransfer rx(&stream, &watch);
+  ptypeers::Process sx;
+  sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->b);
+  std::string out = b.root + "/got.bin";
+  int rc = rx.ReceiveKnownSize(out.c_str(), uint32_t(size));
+  double s = std::chrono::duration<double>(Clock::now() - start).count();
+  return rc == 0 && ReadAll(out) == b.data ? s : -1;
+}
+
+double OurSender(size_t size) {
+  Bench b(size);
+  if (!b.Ok()) return -1;
+  SerialPort port(0, 4096, 2048);
+  PortStream stream(&port);
+  auto start = Clock::now();
+  auto deadline = start + std::chrono::milliseconds(DeadlineMs(size));
+  ptypeers::Process rx;
+  rx.Start({"rx", "-c", "got.bin"}, b.work, b.socat->b);
+  RxWatch rxWatch(rx, b.work + "/got.bin", size, deadline);
+  Watch watch(&rxWatch.ended, deadline);
+  UploadTransfer tx(&stream, &watch);
+  int rc = tx.SendFile(b.root + "/up.bin");
+  double s = rxWatch.Seconds(start);
+  bool ok = (rc == 0 || rc == -1) && s > 0 && ReadAll(b.work + "/got.bin").substr(0, size) == b.data;
+  return ok ? s : -1;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Compare(benchmark::State& state, const Transfer& ours) {
+  const size_t size = size_t(state.range(0));
+  for (auto _ : state) {
+    std::vector<double> oursSeconds, lrzszSeconds, ratios;
+    int dropped = 0;
+    for (int pair = 0; pair < Pairs(); ++pair) {
+      double o, l;
+      if (pair % 2 == 0) {
+        o = ours(size);
+        l = Lrzsz(size);
+      } else {
+        l = Lrzsz(size);
+        o = ours(size);
+      }
+      if (o <= 0 || l <= 0) {
+        ++dropped;
+        continue;
+      }
+      oursSeconds.push_back(o);
+      lrzszSeconds.push_back(l);
+      ratios.push_back(l / o);
+    }
+    if (ratios.empty()) return state.SkipWithError("no pair of transfers completed");
+    state.SetIterationTime(Median(oursSeconds));
+    state.counters["lrzsz_seconds"] = Median(lrzszSeconds);
+    state.counters["ratio_to_lrzsz"] = Median(ratios);
+    state.counters["pairs"] = double(ratios.size());
+    state.counters["dropped_pairs"] = dropped;
+  }
+  state.SetBytesProcessed(int64_t(size) * state.iterations());
+}
+
+void BM_OurReceiverFromSxK(benchmark::State& state) { Compare(state, OurReceiver); }
+void BM_OurSenderToRxC(benchmark::State& state) { Compare(state, OurSender); }
 
 }  // namespace
 
-BENCHMARK(BM_OurReceiverFromSxK)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_OurSenderToRxC)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OurReceiverFromSxK)
+    ->Arg(16 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_OurSenderToRxC)
+    ->Arg(16 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();

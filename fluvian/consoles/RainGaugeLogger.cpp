@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fluvian/link/ExchangeGuard.h"
+#include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Clock.h"
@@ -120,6 +121,16 @@ RainGaugeLogger::RainGaugeLogger(int portIndex, RainGaugeUi* ui) : ui_(ui ? ui :
 RainGaugeLogger::~RainGaugeLogger() {
   stream_.reset();  // puts the line settings and handshake back
   port_.reset();
+}
+
+std::string RainGaugeLogger::OpenFailureText() const { return stream_ ? std::string() : PortOpenFailureText(*port_); }
+
+// A port that never opened is said so, with the device and the system's reason, rather
+// than blamed on a silent logger.
+bool RainGaugeLogger::TellPortFailure() const {
+  if (stream_) return false;
+  ShowMessage(OpenFailureText(), true, ICON_ERROR);
+  return true;
 }
 
 int RainGaugeLogger::OpenError() const {
@@ -479,6 +490,7 @@ int RainGaugeLogger::ReadMemory() {
 }
 
 int RainGaugeLogger::Download() {
+  if (TellPortFailure()) return -1;
   int count = ReadMemoryCount();
   if (count < 0) {
     Tell(kSlotTransferError, ICON_EXCLAMATION);
@@ -515,6 +527,7 @@ int RainGaugeLogger::SendProgram(const std::string& siteText, char memoryMode, c
 }
 
 int RainGaugeLogger::ClearMemory() {
+  if (TellPortFailure()) return 1;
   if (WakeUp() != 0) {
     Tell(kSlotNotAnswering, ICON_EXCLAMATION);
     return 1;
@@ -543,6 +556,7 @@ int RainGaugeLogger::SetClock(int month, int day, int year, int hour, int minute
   PutClockNumber(field + 6, day);
   PutClockNumber(field + 8, month);
   PutClockNumber(field + 12, year2);
+  if (TellPortFailure()) return -1;
   bool ok = WakeUp() == 0;
   if (ok) {
     SendFrame(field, '@');

@@ -73,6 +73,9 @@ class RainGaugeLogger {
 
   // 0 when the port is open, else the library's code.
   int OpenError() const;
+  // Why the port could not be opened (device, system's reason); empty when it is open.
+  // Download, ClearMemory and SetClock show it in place of their own messages.
+  std::string OpenFailureText() const;
 
   // 0 awake, -1 silent or a wrong answer.
   int WakeUp();
@@ -113,6 +116,7 @@ class RainGaugeLogger {
 
  private:
   class Port;
+  bool TellPortFailure() const;
   int ReadByte(int timeoutMs);
   // The next data byte of a frame with a doubled DLE taken once.
   int ReadDataByte(int timeoutMs);

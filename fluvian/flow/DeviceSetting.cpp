@@ -1,5 +1,6 @@
 #include "fluvian/flow/DeviceSetting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -67,47 +68,26 @@ int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef&
   if (!ref.type) return FLOW_CREATE_NO_DEVICE;
   const int type = *ref.type;
   if (type == PD_NONE) return FLOW_CREATE_NO_DEVICE;
-  float p[6] = {};
+  float stored[6] = {};
   for (int i = 0; i < 6; ++i)
-    if (ref.params[i]) p[i] = *ref.params[i];
-  auto feet = [&](int i) {
-    if (ref.params[i] && ref.units[i]) p[i] = ToFeet(ref.params[i], ref.units[i]);
-  };
+    if (ref.params[i]) stored[i] = *ref.params[i];
+  float p[6];
+  std::copy(stored, stored + 6, p);
+  // Lengths that the equation takes in feet come from their stored units (the device
+  // table says which, by type and shape); the rest pass as stored.
+  const PrimaryDeviceVariant& device = FindPrimaryDeviceVariant(type, p[3]);
+  if (device.toFeet)
+    for (int i = 0; i < 6; ++i)
+      if (device.units[i] == UNIT_FT && ref.params[i] && ref.units[i]) p[i] = ToFeet(ref.params[i], ref.units[i]);
   const float* table = nullptr;
   switch (type) {
-    case PD_MANNING:
-    case PD_AREA_VELOCITY:
-      switch (ShapeOfParameter(p[3])) {
-        case SHAPE_CIRCULAR:
-          feet(0);
-          break;
-        case SHAPE_RECTANGULAR:
-        case SHAPE_U:
-          feet(0), feet(5);
-          break;
-        case SHAPE_TRAPEZOIDAL:
-          feet(0), feet(4), feet(5);
-          break;
-        default:
-          break;
-      }
-      break;
-    case PD_CONT_RECT_WEIR:
-    case PD_NONCONT_RECT_WEIR:
-    case PD_CIPOLLETTI_WEIR:
-    case PD_H_FLUME:
-    case PD_HL_FLUME:
-    case PD_HS_FLUME:
-      feet(0);
-      break;
     case PD_COMPOUND_VNOTCH_WEIR:
       // Stored 1.0 means without end contractions; the equation takes the flag turned.
-      feet(2);
-      p[3] = p[3] == 0.0f ? 1.0f : 0.0f;
+      p[3] = stored[3] == 0.0f ? 1.0f : 0.0f;
       break;
     case PD_NOZZLE:
       // The nozzle dialog stores inches, whatever the unit code says.
-      p[0] = p[0] / 12.0f;
+      p[0] = stored[0] / 12.0f;
       break;
     case PD_HEAD_FLOW_TABLE:
     case PD_AREA_VELOCITY_TABLE: {
@@ -122,6 +102,7 @@ int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef&
       break;
     }
     case PD_POWER_EQUATION:
+      // The factors follow the units; the setting keeps its own.
       p[4] = static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(ref.units[0] ? *ref.units[0] : UNIT_FT)));
       p[5] = CfsPerFlowUnit(uint16_t(ref.units[1] ? *ref.units[1] : UNIT_CFS));
       break;

@@ -48,13 +48,7 @@ bool LoadRegistryModems(ModemTable& table) {
   return true;
 }
 
-void FillModemTable(ModemTable& table, const std::string& path) {
-  LoadRegistryModems(table);
-  std::string text;
-  if (!platform::ReadWholeFile(path, text)) {
-    Box(670);
-    return;
-  }
+bool ParseModemList(ModemTable& table, const std::string& text) {
   size_t pos = 0;
   int lineNo = 0;
   while (pos < text.size()) {
@@ -64,10 +58,7 @@ void FillModemTable(ModemTable& table, const std::string& path) {
     pos = end + 1;
     ++lineNo;
     if (lineNo == 1) {
-      if (line.find("VERSION") == std::string::npos) {
-        Box(672);
-        return;
-      }
+      if (line.find("VERSION") == std::string::npos) return false;
       continue;
     }
     if (lineNo == 2 || line.size() + 1 < 6) continue;
@@ -81,6 +72,17 @@ void FillModemTable(ModemTable& table, const std::string& path) {
     init = init.substr(0, init.find_first_of(",\r\n"));
     table.AddModemEntry(name, init);
   }
+  return true;
+}
+
+void FillModemTable(ModemTable& table, const std::string& path) {
+  LoadRegistryModems(table);
+  std::string text;
+  if (!platform::ReadWholeFile(path, text)) {
+    Box(670);
+    return;
+  }
+  if (!ParseModemList(table, text)) Box(672);
 }
 
 void LoadModemList() {

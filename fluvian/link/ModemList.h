@@ -32,5 +32,8 @@ extern const char* const kModemClassKey;
 // through the shell's message interface.
 void FillModemTable(ModemTable& table, const std::string& path);
 bool LoadRegistryModems(ModemTable& table);
+// Adds the modems of a modems.dat text; false (nothing added) when its first line has no
+// "VERSION".
+bool ParseModemList(ModemTable& table, const std::string& text);
 // The first call of a run fills Modems from the program directory; later calls return.
 void LoadModemList();

@@ -23,6 +23,8 @@ constexpr const char* kLabelLines[8][3] = {
 constexpr int kCaptionCount[8] = {1, 4, 12, 1, 1, 1, 3, 1};
 constexpr int kCaptionSlot[8] = {32, 33, 33, 35, 36, 37, 38, 39};
 
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
 int Clamp30000(double v) {
   if (std::isnan(v)) return 30000;  // callers skip values that are not finite; never UB
   if (v > 30000) return 30000;
@@ -424,36 +426,82 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
       int64_t i = std::max<int64_t>(0, (S - D0) / p.interval);
       int64_t t = D0 + p.interval * i;
       if (p.kind == PLOT_LINE) {
-        // A value that is not finite is no data: the line breaks there.
-        std::vector<std::pair<int, int>> points;
-        std::vector<bool> joined;  // printer: whether a point joins the one before it
-        bool first = true;
-        int px = 0, py = 0;
-        for (; t < Em + p.interval && i < p.pointCount; ++i, t += p.interval) {
-          if (!std::isfinite(p.values[i])) {
-            first = true;
-            continue;
+        // Per pixel column one stroke from the column's lowest to its highest point,
+        // joined to the column before through the points where the line leaves that one
+        // and enters this one: the picture of joining every point, with one or two lines
+        // a column however many points fall on it. A value that is not finite is no
+        // data: the line breaks there.
+        std::vector<std::pair<int, int>> marks;  // printer: the line's points, a few a column
+        bool open = false, joined = false;
+        int cx = 0, entry = 0, exit = 0, lo = 0, hi = 0;
+        auto close = [&] {
+          if (!open) return;
+          if (lo < hi) c.Line(cx, lo, cx, hi, 1);
+          if (pr && exit != entry) marks.emplace_back(cx, exit);
+          joined = true;
+          open = false;
+        };
+        // A run of points on one column: where the line enters it, its lowest and highest
+        // pixel and where it leaves.
+        auto add = [&](int x, int in, int low, int high, int out) {
+          if (open && x == cx) {
+            exit = out;
+            lo = std::min(lo, low);
+            hi = std::max(hi, high);
+            return;
           }
-          const int x = xOf(double(t)), y = yOf(p, p.values[i]);
-          if (!first && (x != px || y != py)) {
-            if (!pr) c.Line(px, py, x, y, 1);
-          }
-          if (first || x != px || y != py) {
-            if (pr) {
-              points.emplace_back(x, y);
-              joined.push_back(!first);
+          const int fromX = cx, fromY = exit;
+          close();
+          if (joined) c.Line(fromX, fromY, x, in, 1);
+          open = true;
+          cx = x, entry = in, lo = low, hi = high, exit = out;
+          if (pr) marks.emplace_back(x, in);
+        };
+        // The points up to the first one after the window's right edge.
+        const int64_t end = std::min<int64_t>(p.pointCount, FloorDiv(Em - D0 - 1, p.interval) + 2);
+        auto timeOf = [&](int64_t k) { return double(D0 + p.interval * k); };
+        const double perColumn = across / width;
+        while (i < end) {
+          // The column's points: up to the first whose pixel column differs, found from
+          // the column's right edge and made exact with the drawing rule itself.
+          const int x = xOf(timeOf(i));
+          int64_t j = std::clamp<int64_t>(
+              int64_t(std::ceil((Em - (right - x - 0.5) * perColumn - D0) / p.interval)), i + 1, end);
+          while (j > i + 1 && xOf(timeOf(j - 1)) != x) --j;
+          while (j < end && xOf(timeOf(j)) == x) ++j;
+          float low = INFINITY, high = -INFINITY;
+          bool finite = true;
+          for (int64_t k = i; k < j; ++k) {
+            const float v = p.values[k];
+            if (!std::isfinite(v)) {
+              finite = false;
+              break;
             }
-            px = x, py = y;
+            low = std::min(low, v);
+            high = std::max(high, v);
           }
-          first = false;
+          if (finite) {
+            // y falls (or rises) steadily with the value: the extremes give the stroke.
+            const int y1 = yOf(p, low), y2 = yOf(p, high);
+            add(x, yOf(p, p.values[i]), std::min(y1, y2), std::max(y1, y2), yOf(p, p.values[j - 1]));
+          } else {
+            for (int64_t k = i; k < j; ++k) {
+              if (!std::isfinite(p.values[k])) {
+                close();
+                joined = false;
+                continue;
+              }
+              const int y = yOf(p, p.values[k]);
+              add(x, y, y, y, y);
+            }
+          }
+          i = j;
         }
-        if (pr && !points.empty()) {
-          for (size_t j = 1; j < points.size(); ++j)
-            if (joined[j]) c.Line(points[j - 1].first, points[j - 1].second, points[j].first, points[j].second, 1);
+        close();
+        if (pr && !marks.empty()) {
           c.SetColour(GRAPH_BLACK);
-          const size_t m = points.size();
-          for (size_t j : {size_t(0), m - 1, m / 3, 2 * m / 3})
-            PrinterMark(c, L / 4, s, points[j].first, points[j].second);
+          const size_t m = marks.size();
+          for (size_t j : {size_t(0), m - 1, m / 3, 2 * m / 3}) PrinterMark(c, L / 4, s, marks[j].first, marks[j].second);
         }
       } else {
         int b = -10;

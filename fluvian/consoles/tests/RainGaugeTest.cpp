@@ -74,16 +74,27 @@ TEST_F(RainGauge, OpensTheLineAtFourThousandEightHundredOddTwoStopBits) {
   auto lines = bench_.pair.LineHistory(0);
   EXPECT_NE(lines.back(), (platform::LineParams{4800, 'O', 8, 2}));
 
-  // A port that cannot be opened: every exchange fails, nothing waits.
-  platform::SetComDeviceOpener([](int, int& err) {
-    err = ENOENT;
-    return std::unique_ptr<platform::SerialDevice>();
-  });
-  RainGaugeLogger missing(3);
-  EXPECT_NE(missing.OpenError(), 0);
-  EXPECT_EQ(missing.WakeUp(), -1);
-  EXPECT_EQ(missing.Download(), -1);
-  EXPECT_TRUE(HasMessage(bench_.messages, 297));
+  // A port that cannot be opened: every exchange fails at once, and the user learns
+  // the device and the system's reason instead of a silent logger.
+  for (auto [err, reason] : {std::pair{ENOENT, "No such file or directory"}, std::pair{EACCES, "dialout group"}}) {
+    SCOPED_TRACE(reason);
+    platform::SetComDeviceOpener([err = err](int, int& e) {
+      e = err;
+      return std::unique_ptr<platform::SerialDevice>();
+    });
+    bench_.messages.shown.clear();
+    RainGaugeLogger missing(3);
+    EXPECT_NE(missing.OpenError(), 0);
+    EXPECT_EQ(missing.WakeUp(), -1);
+    const uint32_t start = bench_.clock.TickCount();
+    EXPECT_EQ(missing.Download(), -1);
+    EXPECT_EQ(missing.ClearMemory(), 1);
+    EXPECT_LT(bench_.clock.TickCount() - start, 1000u);
+    ASSERT_EQ(bench_.messages.shown.size(), 2u);
+    EXPECT_EQ(bench_.messages.shown[0].text, missing.OpenFailureText());
+    EXPECT_NE(bench_.messages.shown[0].text.find("/dev/ttyS3"), std::string::npos) << bench_.messages.shown[0].text;
+    EXPECT_NE(bench_.messages.shown[0].text.find(reason), std::string::npos) << bench_.messages.shown[0].text;
+  }
 }
 
 TEST_F(RainGauge, WakeUpNeedsTheBeaconAndTheAwakeAnswer) {

@@ -283,3 +283,47 @@ TEST(DeviceDialogs, WhatTheDialogsAcceptTheEquationsAccept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The simulator's own conversion of a stored setting into equation units.
+TEST(SimulatorCalculator, ConvertsTheStoredSetting) {
+  auto flowOf = [](DeviceSetting s) {
+    FlowCalculator c;
+    PrimaryDeviceRef ref = s.Ref();
+    EXPECT_EQ(BuildSimulatorCalculator(c, ref), FLOW_CREATE_OK);
+    return c.Flow(0.4f, 0.0f);
+  };
+  auto direct = [](int type, float p1, float p2, float p3, float p4) {
+    FlowCalculator c;
+    EXPECT_EQ(c.Create(type, p1, p2, p3, p4, 0, 0, nullptr), FLOW_CREATE_OK);
+    return c.Flow(0.4f, 0.0f);
+  };
+  DeviceSetting s = SimulatorStartSetting();
+  s.type = PD_NOZZLE;
+  s.params[0] = 6.0f;
+  s.units[0] = UNIT_FT;  // the nozzle's diameter is inches whatever its unit says
+  EXPECT_EQ(flowOf(s), direct(PD_NOZZLE, 0.5f, 0, 0, 0));
+
+  s = SimulatorStartSetting();
+  s.type = PD_COMPOUND_VNOTCH_WEIR;
+  s.params[0] = 90, s.params[1] = 6, s.params[2] = 24, s.params[3] = 0.0f;
+  s.units[2] = UNIT_IN;
+  EXPECT_EQ(flowOf(s), direct(PD_COMPOUND_VNOTCH_WEIR, 90, 6, 2.0f, 1.0f));
+  s.params[3] = 1.0f;
+  EXPECT_EQ(flowOf(s), direct(PD_COMPOUND_VNOTCH_WEIR, 90, 6, 2.0f, 0.0f));
+
+  s = SimulatorStartSetting();
+  s.type = PD_HEAD_FLOW_TABLE;
+  PrimaryDeviceRef ref = s.Ref();
+  SetDeviceDefaults(ref, PD_HEAD_FLOW_TABLE, 0);
+  FlowCalculator c;
+  EXPECT_EQ(BuildSimulatorCalculator(c, ref), FLOW_CREATE_OK);
+  EXPECT_EQ(s.params[0], 12.0f);
+  EXPECT_EQ(s.params[1], CfsPerFlowUnit(UNIT_AFD));
+
+  s.type = PD_NONE;
+  EXPECT_EQ(BuildSimulatorCalculator(c, ref), FLOW_CREATE_NO_DEVICE);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "fluvian/presentation/GraphDraw.h"
@@ -245,6 +246,27 @@ TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
   EXPECT_EQ(starts.front(), int(std::floor(right - 750.0 * width / 720 + 0.5)));  // 05:30 is 750 minutes before 18:00
 }
 
+TEST(GraphDrawTest, LineLeavesThroughTheFirstPointAfterTheWindow) {
+  // Points on the grid: the window 00:00 to 12:00 draws 00:00 .. 12:00 and no further.
+  Plots p;
+  std::vector<float> v;
+  for (int i = 0; i < 48; ++i) v.push_back(float(i));
+  p.Line(0, T(2007, 1, 1, 0, 0), 60, v, 0, 50, false);
+  p.view.Prepare();
+  p.view.SetSpanCode(2);
+  p.view.SetCurrentTime(T(2007, 1, 1, 0, 0));
+  Recorder r;
+  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  int lines = 0;
+  bool inside = false;
+  for (const auto& o : r.ops) {
+    if (o.kind == 'C') inside = true;
+    if (o.kind == 'P') inside = false;
+    lines += inside && o.kind == 'L' && o.colour == GRAPH_BLUE;
+  }
+  EXPECT_EQ(lines, 12);
+}
+
 // A letter page at 300 dpi: 2550 x 3300 physical, 2400 x 3150 printable, offsets 75.
 const GraphPage kPage{2550, 3300, 2400, 3150, 75, 75, 300};
 
@@ -287,6 +309,59 @@ TEST(GraphDrawTest, ValuesThatAreNotFiniteAreNotDrawn) {
   Recorder r;
   DrawGraph(scatter.view, r, kRegion, kRegion, 0);
   EXPECT_EQ(DataLines(r, GRAPH_BLUE).size(), 2u);  // only the pairs 0 and 3
+}
+
+// The pixels a set of lines covers, each line stepped along its longer side.
+std::set<std::pair<int, int>> Pixels(const std::vector<Recorder::Op>& lines) {
+  std::set<std::pair<int, int>> out;
+  for (const auto& o : lines) {
+    const int steps = std::max(std::abs(o.c - o.a), std::abs(o.d - o.b));
+    for (int k = 0; k <= steps; ++k) {
+      const double f = steps ? double(k) / steps : 0;
+      out.emplace(int(std::lround(o.a + (o.c - o.a) * f)), int(std::lround(o.b + (o.d - o.b) * f)));
+    }
+  }
+  return out;
+}
+
+TEST(GraphDrawTest, DenseLinesDrawOneStrokeAColumnWithTheSamePixels) {
+  Plots p;
+  std::vector<float> v;
+  for (int i = 0; i < 7 * 1440; ++i) v.push_back(i >= 3000 && i < 3100 ? NAN : 5 + 4 * std::sin(i / 50.0f) + (i % 97 == 0 ? 3 : 0));
+  p.Line(0, T(2007, 1, 1, 0, 0), 1, v, 0, 15, false);
+  p.view.Prepare();
+  ASSERT_EQ(p.view.SpanCode(), 4);
+  for (bool printer : {false, true}) {
+    Recorder r;
+    if (printer)
+      DrawGraphOnPrinter(p.view, r, kPage);
+    else
+      DrawGraph(p.view, r, kRegion, kRegion, 0);
+    const auto lines = DataLines(r, printer ? GRAPH_DARK_BLUE : GRAPH_BLUE);
+    // Every point joined to the next, with the positions of the drawing rule.
+    const Recorder::Op* frame = r.First('R');
+    const int left = frame->a + 2, right = frame->c - 2, top = frame->b + 2, bottom = frame->d - 2;
+    const int width = right - left + 1, height = bottom - top + 1;
+    const int64_t S = p.view.CurrentTime().MinuteNumber();
+    const int64_t Em = p.view.AlignToGrid(0, p.view.CurrentTime() + p.view.SpanDuration()).MinuteNumber();
+    std::vector<Recorder::Op> every;
+    bool first = true;
+    int px = 0, py = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (!std::isfinite(v[i])) {
+        first = true;
+        continue;
+      }
+      const int64_t m = p.view.Plot(0).dataStart.MinuteNumber() + int64_t(i);
+      const int x = int(std::floor(right - double(Em - m) * width / double(Em - S) + 0.5));
+      const int y = int(std::floor(bottom - v[i] * height / 15.0 + 0.5));
+      if (!first) every.push_back({'L', 0, px, py, x, y, 1, ""});
+      px = x, py = y, first = false;
+    }
+    EXPECT_EQ(Pixels(lines), Pixels(every)) << printer;
+    EXPECT_LE(lines.size(), size_t(2 * width + 4)) << printer;
+    if (!printer) EXPECT_GT(every.size(), 5 * lines.size());  // some 15 points a column
+  }
 }
 
 

@@ -21,10 +21,10 @@ constexpr int kDataGapMs = 4000;
 constexpr int kByteWaitMs = 5000;
 constexpr int kStepMs = 1000;
 constexpr int kFrameOverhead = 5;  // header, number, complement, two check bytes
-// Some receivers clear their input right after answering; a block sent back at once
-// can be lost in that clear, costing the receiver's time-out. Once a block has had to
-// go again, the sender pauses this long after each answer for the rest of the run (on
-// a real line the block's own travel time does the same).
+// Some receivers clear their input right after asking for a block again; a block sent
+// back at once can be lost in that clear, costing the receiver's time-out. Before a
+// block goes again the sender pauses this long (on a real line the block's own travel
+// time does the same). An acknowledged block is followed at once by the next.
 constexpr int kAnswerSettleMs = 1;
 
 std::function<void(int)>& GaugeHook() {
@@ -361,12 +361,6 @@ int XmodemTransfer::WaitStartChar() {
       if (CheckAbort()) return 0;
     }
     if (monitor_->status != 0) return 0;
-    if ((c == NAK || c == CRC_START) && settleMs_ > 0) {
-      if (int idle = SleepWithIdle(stream_, settleMs_); idle < 0) {
-        monitor_->status = idle;
-        return 0;
-      }
-    }
     if (c == NAK) {
       lastControl_ = c;
       if (crcMode_) {
@@ -399,7 +393,8 @@ int XmodemTransfer::WaitStartChar() {
 
 // ACK, or -1 to send again, or -2 when the transfer ended (status set).
 int XmodemTransfer::WaitAnswer() {
-  while (stream_->OutputCount() > 0) {
+  // An answer already waiting means the block is through.
+  while (stream_->OutputCount() > 0 && stream_->InputCount() == 0) {
     if (CheckAbort()) return -2;
     if (int idle = stream_->Idle(); idle < 0) {
       monitor_->status = idle;
@@ -413,12 +408,6 @@ int XmodemTransfer::WaitAnswer() {
     if (CheckAbort()) return -2;
   }
   if (monitor_->status != 0) return -2;
-  if (c >= 0 && settleMs_ > 0) {
-    if (int idle = SleepWithIdle(stream_, settleMs_); idle < 0) {
-      monitor_->status = idle;
-      return -2;
-    }
-  }
   if (c == ACK) {
     lastControl_ = c;
     monitor_->consecutiveErrors = 0;
@@ -432,11 +421,16 @@ int XmodemTransfer::WaitAnswer() {
     lastControl_ = c;
     if (c != NAK && c != CAN) DrainQuiet(kStepMs);
   }
-  settleMs_ = kAnswerSettleMs;
   if (++monitor_->totalErrors >= 10) {
     Message("Exceeded maximum error count");
     monitor_->status = XFER_ERR_TOO_MANY_ERRORS;
     return -2;
+  }
+  if (c >= 0) {
+    if (int idle = SleepWithIdle(stream_, kAnswerSettleMs); idle < 0) {
+      monitor_->status = idle;
+      return -2;
+    }
   }
   return -1;
 }
@@ -447,7 +441,6 @@ int XmodemTransfer::SendFile(const std::string& path) { return SendSearch(path.c
 
 int XmodemTransfer::SendSearch(const char* spec, uint32_t searchFlags) {
   monitor_->Reset(1);
-  settleMs_ = 0;
   cancelSent_ = false;
   if (!Allocate()) return monitor_->status;
   engine_->BeginSearch(spec, searchFlags);

@@ -66,7 +66,6 @@ class XmodemTransfer : public BufferedTransfer {
   std::unique_ptr<Checksum> check_;
   bool crcMode_ = true;
   int lastControl_ = -1;
-  int settleMs_ = 0;  // pause after each answer before sending (see Xmodem.cpp)
 };
 
 class YmodemTransfer : public XmodemTransfer {

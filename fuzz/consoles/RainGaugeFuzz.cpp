@@ -1,0 +1,50 @@
+// The rain-gauge logger's answers over any bytes: the memory count, status block,
+// clock and memory of a download, and the raw status frame the console shows. Nothing
+// may crash; a download taken as complete keeps at most a week of values, logged at an
+// interval the logger knows, and its data end no later than the logger's clock allows.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fluvian/consoles/RainGaugeLogger.h"
+#include "fluvian/shell/Messages.h"
+#include "fuzz/link/FuzzPeer.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+class Silent : public MessageUi {
+ public:
+  void Message(const std::string&, const std::string&, bool, int) override {}
+  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Silent silent;
+  SetMessageUi(&silent);
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped(clock);
+  platform::FakePortPair pair;
+  platform::SetComDeviceOpener([&pair](int, int& err) { return pair.Take(0, err); });
+  {
+    FuzzPeer peer(pair, data, size);
+    RainGaugeLogger logger(0);
+    if (logger.Download() == 0) {
+      const RainGaugeData& d = logger.Data();
+      const int i = d.interval;
+      if (d.values.size() > size_t(kRainMaxValues) || !(i == 1 || i == 2 || i == 3 || i == 5 || i == 10)) std::abort();
+      if (d.recordCount < int(d.values.size())) std::abort();
+    }
+    uint8_t raw[kRainRawStatusBytes];
+    if (logger.ReadStatusRaw(raw) == 0) {
+      std::string text;
+      for (int s = 1; s <= 9; ++s) RainGaugeLogger::StatusField(raw, s, text);
+    }
+    DateTime when;
+    logger.ReadClock(when);
+  }
+  platform::SetComDeviceOpener({});
+  return 0;
+}

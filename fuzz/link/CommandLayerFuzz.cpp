@@ -1,0 +1,76 @@
+// The command layer over any instrument replies: commands with one and two end
+// markers, a single line, a byte count and the program read, each reply then through
+// the decoders that read it. Nothing may crash, the reply text never passes its limit,
+// and a reply taken as complete holds its end marker.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzPeer.h"
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+class Silent : public MessageUi {
+ public:
+  void Message(const std::string&, const std::string&, bool, int) override {}
+  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+};
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Silent silent;
+  SetMessageUi(&silent);
+  ProgramSettings.numMsgRetry = 1;
+  ProgramSettings.ioLogEnabled = 0;
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped(clock);
+  platform::FakePortPair pair;
+  platform::SetComDeviceOpener([&pair](int, int& err) { return pair.Take(0, err); });
+  {
+    FuzzPeer peer(pair, data, size);
+    if (OpenDirectPort(0, 19200, 90) == 0) {
+      InstrumentLink& link = *CurrentLink;
+      ReplyBuffer b;
+      int rc = link.SendCommand("?FAWHO", 30000, "DONE", true);
+      Check(link.ReplyText().size() <= kReplyTextMax);
+      Check(rc != 0 || link.ReplyText().find("DONE") != std::string::npos);
+      for (int s = 0; s <= 5; ++s) ParseWhoField(b, s, link.ReplyText());
+
+      rc = link.SendCommand("?FAMEM", 30000, "DONE", true);
+      Check(link.ReplyText().size() <= kReplyTextMax);
+      for (int s = 0; s <= 21; ++s) ParseProgramValue(b, s, link.ReplyText(), 1 + s % 3);
+      float six[6];
+      ParseSixFloats(link.ReplyText(), six);
+
+      rc = link.SendCommandTwoDone("?CHALL", 30000, true);
+      Check(link.ReplyText().size() <= kReplyTextMax);
+      for (int s = 0; s <= 4; ++s) ExtractMemorySection(b, s, link.ReplyText());
+      for (int s = 0; s <= 2; ++s) CopyMemorySection(b, s, link.ReplyText());
+
+      link.ReadReplyLine(10000);
+      Check(link.ReplyText().size() <= kReplyTextMax);
+      std::string status = link.ReplyText();
+      FormatCurrentStatus(status, 0);
+
+      rc = link.SendAndReadBytes("?PEEK", 1000, 16);
+      Check(rc != 0 || link.ReplyText().size() == 16);
+
+      uint32_t length = 0;
+      rc = link.ReadWholeProgram(length);
+      Check(rc != 0 || link.ReplyText().size() == std::min<size_t>(length, kReplyTextMax));
+    }
+    ClosePort();
+  }
+  platform::SetComDeviceOpener({});
+  return 0;
+}
