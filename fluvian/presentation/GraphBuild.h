@@ -45,6 +45,10 @@ bool SameFlowDevice(const PrimaryDeviceRecord& record, const ProgramTemplate& tp
 // template's device when that describes the same device; type 22 without a device.
 FlowDeviceSetting FlowDeviceOfSiteFile(const SiteFile& file);
 
+// The description lines of a flow's device; the table devices list their table's rows
+// up to the first zero head after the first (at most 99).
+std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& setting);
+
 // One row of the set-up's channel table.
 struct GraphChannelEntry {
   int position = 0;

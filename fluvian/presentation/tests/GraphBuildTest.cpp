@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -183,6 +184,28 @@ TEST(GraphLoadTest, SampleHistoryMarks) {
   ParseSampleMarks(history, false, true, ok, failed);
   EXPECT_TRUE(ok.empty());
   EXPECT_EQ(failed.size(), 1u);
+}
+
+TEST(GraphLoadTest, TableDevicesListTheirRowsUpToTheFirstZeroHead) {
+  struct Case {
+    int nonZeroHeadsAfterTheFirst;
+    size_t rows;
+  } cases[] = {{6, 7}, {0, 1}, {99, 99}};
+  for (const Case& c : cases) {
+    FlowDeviceSetting table;
+    table.type = 17;
+    table.tableHeadUnit = UNIT_FT;
+    table.tableFlowUnit = UNIT_CFS;
+    for (int i = 1; i <= c.nonZeroHeadsAfterTheFirst; ++i) {
+      table.table[i] = float(i);
+      table.table[kTablePoints + i] = float(10 * i);
+    }
+    const auto lines = DescribeFlowDevice(table);
+    size_t rows = 0;
+    for (const std::string& l : lines) rows += l.find(" = ") != std::string::npos;
+    EXPECT_EQ(rows, c.rows) << c.nonZeroHeadsAfterTheFirst;
+    if (c.rows == 7) EXPECT_NE(std::find(lines.begin(), lines.end(), "2   1.00      = 10.00    "), lines.end());
+  }
 }
 
 TEST(GraphLoadTest, DeviceOfTheSiteFilePrefersTheSameDeviceFromTheProgram) {

@@ -318,7 +318,7 @@ void ReportWindow::BuildChannelRows() {
     box->SetStringID(name);
     box->SetSelected(checked);
     list->Add(box);
-    auto* units = new ZafComboBox(24, n + 1, 10, 4);
+    auto* units = new ZafComboBox(24, n + 1, 10, 1);
     std::snprintf(name, sizeof name, "REP_CH%d_UM", n);
     units->SetStringID(name);
     ComboUnitList control(units);
@@ -367,9 +367,9 @@ void ReportWindow::BuildFlowGroups() {
     deviceList_[k] = new ZafVtList(1, 0, 52, 3);
     deviceList_[k]->SetStringID("REP_FLOW_DEVICE" + std::to_string(k + 1));
     group->Add(deviceList_[k]);
-    levelSource_[k] = new ZafComboBox(18, 3, 17, 3);
+    levelSource_[k] = new ZafComboBox(18, 3, 17, 1);
     levelSource_[k]->SetStringID("REP_FLOW_LEVEL" + std::to_string(k + 1));
-    velocitySource_[k] = new ZafComboBox(36, 3, 17, 3);
+    velocitySource_[k] = new ZafComboBox(36, 3, 17, 1);
     velocitySource_[k]->SetStringID("REP_FLOW_VELOCITY" + std::to_string(k + 1));
     const int levelTypes[3] = {12, 20, 22}, velocityTypes[3] = {19, 21, 23};
     for (int i = 0; i < 3; ++i) {
@@ -619,15 +619,14 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
     case EV_REPORT_DEVICE_1:
     case EV_REPORT_DEVICE_1 + 1:
     case EV_REPORT_DEVICE_1 + 2:
-      // The device chooser is served by the flow windows; until they offer it the
-      // entry says it is not installed.
       editingFlow_ = event.type - EV_REPORT_DEVICE_1 + 1;
-      ShowNotInstalled();
+      CallService(AppServices().flow.openDeviceChooser, DeviceRef(editingFlow_ - 1), nullptr);
       return event.type;
     case EV_REPORT_HEADER:
       UpdateHeaderFields();
       return event.type;
     case DEVICE_CHANGED:
+      devices_[editingFlow_ - 1].pointCount = tablePoints_[editingFlow_ - 1];
       unitsKnown_[editingFlow_ - 1] = 1;
       if (programLoaded_ == 0) deviceState_[editingFlow_ - 1] = 2;
       RefreshDeviceTexts();
@@ -635,6 +634,22 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
     default:
       return FormWindow::Event(event);
   }
+}
+
+PrimaryDeviceRef ReportWindow::DeviceRef(int k) {
+  ReportDevice& d = devices_[k];
+  tablePoints_[k] = int16_t(d.pointCount);
+  PrimaryDeviceRef ref;
+  ref.type = &d.type;
+  for (int i = 0; i < 6; ++i) {
+    ref.params[i] = &d.params[i];
+    ref.units[i] = &d.units[i];
+  }
+  ref.tableHeadUnits = &d.headUnits;
+  ref.tableFlowUnits = &d.flowUnits;
+  ref.tablePoints = &tablePoints_[k];
+  ref.table = d.table;
+  return ref;
 }
 
 void OpenReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,

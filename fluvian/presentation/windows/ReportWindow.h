@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/presentation/ReportChoices.h"
 #include "fluvian/presentation/ReportWriter.h"
 #include "fluvian/shell/windows/WindowPattern.h"
@@ -39,6 +40,9 @@ class ReportWindow : public FormWindow {
   void ShowReport();
 
   int RowCount() const { return int(rowTypes_.size()); }
+  const ReportDevice& Device(int k) const { return devices_[k]; }
+  // The reference the device chooser edits flow k (0..2) through.
+  PrimaryDeviceRef DeviceRef(int k);
   const DateTime& DataStart() const { return dataStart_; }
   const DateTime& DataEnd() const { return dataEnd_; }
 
@@ -64,6 +68,7 @@ class ReportWindow : public FormWindow {
   int unitsKnown_[3] = {0, 0, 0};
   int editingFlow_ = 1;
   ReportDevice devices_[3];
+  int16_t tablePoints_[3] = {0, 0, 0};  // the chooser's view of each device's point count
   std::vector<int> intervals_;
   std::vector<int> rowTypes_;
   DateTime dataStart_, dataEnd_;

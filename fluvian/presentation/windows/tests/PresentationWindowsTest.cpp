@@ -419,3 +419,86 @@ TEST_F(PresentationWindows, TheDayWindowIsCheckedAndTheServicesAreBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Mixed site with its level logged as the flow channel (type 12) and a velocity.
+void WriteFlowSite(const std::string& path) {
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, path));
+  SiteFile file;
+  ASSERT_TRUE(file.Load(path));
+  ChannelList channels;
+  ASSERT_TRUE(file.GetChannels(channels));
+  ChannelList changed;
+  for (size_t i = 0; i < channels.Count(); ++i) {
+    ChannelRecord c = *channels.At(i);
+    if (c.channelType == 4) {
+      c.channelType = 12;
+      changed.Add(c);
+      c.channelType = 19;
+      c.unitCode = 45;
+    }
+    changed.Add(c);
+  }
+  ASSERT_TRUE(file.SetChannels(std::move(changed)));
+  SiteStrings site;
+  site.siteId = "RIVER01";
+  site.location = "Bron vid kvarnen";
+  site.hasId = site.hasLocation = true;
+  file.SetSiteStrings(site);
+  TraceList trace;
+  trace.Add("TRACE");
+  file.SetTrace(trace);
+  ASSERT_TRUE(file.Save(path));
+}
+
+TEST_F(PresentationWindows, ComputedFlowsGetTheirRowsGroupsAndTheDeviceChooser) {
+  ASSERT_NO_FATAL_FAILURE(WriteFlowSite(site_));
+  std::vector<PrimaryDeviceRef> opened;
+  AppServices().flow.openDeviceChooser = [&](const PrimaryDeviceRef& ref, const PrimaryDeviceMask* mask) {
+    EXPECT_EQ(mask, nullptr);
+    opened.push_back(ref);
+  };
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  // Temperature, rain, level (the logged flow), velocity 1, then flows 1 to 3.
+  EXPECT_EQ(window->RowCount(), 4);
+  EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_CH3")->Text(), LangText(176));
+  EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_CH5")->Text(), std::string(LangText(170)) + " 1");
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_CH5_UM")->Text(), "cfs");  // the file's flow unit
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_FLOW_LEVEL2")->Count(), 1);
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_FLOW_VELOCITY3")->Current()->Value(), 19);
+  auto* description = Child<ZafVtList>("REP3_WIN", "REP_FLOW_DEVICE1");
+  ASSERT_TRUE(description && description->Count() > 0);
+  EXPECT_EQ(window->Device(1).type, 1);  // every flow starts with the file's device
+  EXPECT_FALSE(Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_PD")->Disabled());  // the program is stored
+
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_FLOW_CHANGE2"));
+  driver_.Run();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].type, &window->Device(1).type);
+  // The chooser stores a head/flow table into flow 2 and says so.
+  *opened[0].type = 17;
+  *opened[0].tablePoints = 2;
+  opened[0].table[0] = 0.5f, opened[0].table[1] = 1.0f, opened[0].table[100] = 2.0f, opened[0].table[101] = 4.0f;
+  ZafEventStruct changed = ZafEvent(DEVICE_CHANGED);
+  changed.target = window->Serial();
+  zafEventManager->Put(changed);
+  driver_.Run();
+  EXPECT_EQ(window->Device(1).pointCount, 2);
+  std::vector<std::string> rows;
+  auto* list = Child<ZafVtList>("REP3_WIN", "REP_FLOW_DEVICE2");
+  for (int i = 0; i < list->Count(); ++i) rows.push_back(list->Row(i)->Text());
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[rows.size() - 2], "1   0.50      = 2.00     ");
+  EXPECT_EQ(rows.back(), "2   1.00      = 4.00     ");
+  EXPECT_EQ(window->Device(0).type, 1);  // the other flows keep theirs
+
+  // The return button ends the window and its busy flag.
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
+  driver_.Run();
+  EXPECT_FALSE(IsReportBusy());
+}
+
+}  // namespace
