@@ -11,7 +11,6 @@
 #include "fluvian/flow/FlowEquation.h"
 #include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/presentation/GraphView.h"
-
 #include "fluvian/sitedata/SiteTypes.h"
 
 class ProgramTemplate;
@@ -97,7 +96,7 @@ void ParseSampleMarks(const HistoryList& history, bool wantSuccess, bool wantFai
 // Everything the set-up pages chose for one graph.
 struct GraphPlotChoice {
   const GraphChannelEntry* entry = nullptr;  // null: "visas ej"
-  uint16_t unit = 0;                          // 0: no row on the channel page
+  uint16_t unit = 0;                         // 0: no row on the channel page
   std::string label;
   bool autoScale = false;
   double rangeMin = 0, rangeMax = 0;

@@ -19,7 +19,8 @@ namespace {
 
 const float kNan = std::nanf("");
 
-ChannelRecord Channel(int type, int unit, int interval, std::vector<float> values, ChannelTime start = {6, 4, 2007, 0, 0}) {
+ChannelRecord Channel(int type, int unit, int interval, std::vector<float> values,
+                      ChannelTime start = {6, 4, 2007, 0, 0}) {
   ChannelRecord c;
   c.channelType = uint16_t(type);
   c.unitCode = uint16_t(unit);
@@ -171,7 +172,7 @@ TEST(GraphLoadTest, SampleHistoryMarks) {
   history.Add("08:00 01/02/89    SUCCESS   bottle 3");
   history.Add("24:60 12/31/90    SUCCESS   bottle 4");
   history.Add("TIME  DATE        RESULT    BOTTLE  ");
-  history.Add("10:30 05/17/03 SUCCESS");    // too short
+  history.Add("10:30 05/17/03 SUCCESS");                // too short
   history.Add("10:30 13/17/03    SUCCESS   bottle 5");  // month 13
   std::vector<GraphTime> ok, failed;
   ParseSampleMarks(history, true, true, ok, failed);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "fluvian/presentation/windows/GraphSetupWindow.h"
 #include "fluvian/presentation/windows/GraphWindow.h"
