@@ -4,6 +4,8 @@
 
 #include "fluvian/consoles/SpeedOperation.h"
 #include "fluvian/consoles/windows/ConsoleWindows.h"
+#include "fluvian/consoles/windows/DownloadWindow.h"
+#include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/windows/PasswordWindows.h"
 #include "fluvian/link/windows/Rs232SetupWindow.h"
 #include "platform/system/Clock.h"
@@ -19,8 +21,7 @@ struct SpeedBinding {
                    [](const std::string& reply) { Post(new EventLogWindow(reply)); },
                    [](LoggerType type) { Post(new CurrentStatusWindow(type)); },
                    [](LoggerType type) {
-                     if (!ConsoleActions().download) return false;
-                     WindowManager->Add(ConsoleActions().download(type));
+                     WindowManager->Add(new DownloadWindow(1, type));
                      return true;
                    }}) {}
   ~SpeedBinding() { StopTimer(); }
@@ -48,9 +49,25 @@ struct SpeedBinding {
 }  // namespace
 
 void BindConsoleServices(ConsoleServices& services) {
+  services.openDownloadWindow = [](int loggerType) {
+    if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
+  };
+  services.openTransferUnitWindow = [](int mode) {
+    if (!WindowManager) return;
+    if (mode == 3)
+      WindowManager->Add(new TransferUnit2Window());
+    else
+      WindowManager->Add(new TransferUnitWindow());
+  };
+
+  // What a connection leads to.
   Connections().loggerConsole = [](LoggerType type, int carrierCheck) -> ZafWindow* {
     return new LoggerConsoleWindow(type, carrierCheck);
   };
+  Connections().transferUnit = []() -> ZafWindow* { return new TransferUnitWindow(); };
+  Connections().transferUnit2 = []() -> ZafWindow* { return new TransferUnit2Window(); };
+  ConsoleActions().download = [](LoggerType type) -> ZafWindow* { return new DownloadWindow(1, type); };
+
   auto speed = std::make_shared<SpeedBinding>();
   services.speedStatus = [speed] { speed->Start(SpeedOperation::STATUS); };
   services.speedTransfer = [speed] { speed->Start(SpeedOperation::TRANSFER); };

@@ -407,12 +407,12 @@ TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
     const char* name;
     int code;  // the speed bar's code: 10026 status, 10027 transfer, 10029 events
     bool secured;
-    const char* window;  // the result window, or null
-    const char* message;  // what the user is told, or null
+    const char* window;  // the result window
+    const char* close;   // its return button
   } cases[] = {
-      {"status, secured", 10026, true, "CURR_Q6A_WIN", nullptr},
-      {"events, unsecured", 10029, false, "EVENT_WIN", nullptr},
-      {"transfer without a download window", 10027, true, nullptr, "Funktion ej inlaggd"},
+      {"status, secured", 10026, true, "CURR_Q6A_WIN", "CURR_Q6A_OK"},
+      {"events, unsecured", 10029, false, "EVENT_WIN", "EVENT_OK"},
+      {"transfer, secured", 10027, true, "DOWNLOAD_WIN", "DOWNLOAD_CANCEL_BUTT"},
   };
   SetDirectPort(0);
   SetDirectBaud(19200);
@@ -433,12 +433,9 @@ TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
       ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
     }
     driver_.Run();
-    if (c.message) EXPECT_TRUE(Shown(c.message));
-    if (c.window) {
-      ASSERT_NE(Win(c.window), nullptr);
-      EXPECT_FALSE(bench_.model->Secured()) << "security is off while the window works";
-      ASSERT_TRUE(driver_.Click(c.window, std::string(c.window) == "EVENT_WIN" ? "EVENT_OK" : "CURR_Q6A_OK"));
-    }
+    ASSERT_NE(Win(c.window), nullptr);
+    EXPECT_FALSE(bench_.model->Secured()) << "security is off while the window works";
+    ASSERT_TRUE(driver_.Click(c.window, c.close));
     EXPECT_EQ(CurrentLink, nullptr);
     EXPECT_EQ(bench_.model->Secured(), c.secured);
   }
