@@ -300,14 +300,12 @@ ZafEventType ZafEventManager::Put(const ZafEventStruct& event, int where) {
 
 void ZafEventManager::Poll() {
   if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  for (size_t i = 0; i < devices_.size(); ++i)
-    if (!TimersHeld() || devices_[i]->Kind() != E_DEVICE_TIMER) devices_[i]->Poll(*this);
+  for (size_t i = 0; i < devices_.size(); ++i) devices_[i]->Poll(*this);
 }
 
 ZafEventType ZafEventManager::Get(ZafEventStruct& event, int flags) {
   for (;;) {
     Poll();
-    while (TimersHeld() && !queue_.empty() && queue_.front().type == E_TIMER_TICK) queue_.pop_front();
     if (!queue_.empty()) {
       event = queue_.front();
       queue_.pop_front();
@@ -317,7 +315,6 @@ ZafEventType ZafEventManager::Get(ZafEventStruct& event, int flags) {
     if (!qApp) return S_ERROR;
     long due = -1;
     for (ZafDevice* d : devices_) {
-      if (TimersHeld() && d->Kind() == E_DEVICE_TIMER) continue;
       long t = d->DueIn();
       if (t >= 0 && (due < 0 || t < due)) due = t;
     }

@@ -122,15 +122,6 @@ class ZafEventManager {
     if (blocked_ > 0) --blocked_;
   }
   bool InputBlocked() const { return blocked_ > 0; }
-  // Timer holding, for an instrument exchange that pumps the queue: while held, timers
-  // post no ticks and ticks already queued are dropped when taken, so no window's tick
-  // handler runs in the middle of the exchange. The next poll after the hold ticks once.
-  // Holds nest.
-  void HoldTimers() { ++timersHeld_; }
-  void ReleaseTimers() {
-    if (timersHeld_ > 0) --timersHeld_;
-  }
-  bool TimersHeld() const { return timersHeld_ > 0; }
   // Lifts every block until Restore (for a modal run inside a busy phase).
   int SuspendInputBlock() { return std::exchange(blocked_, 0); }
   void RestoreInputBlock(int saved) { blocked_ = saved; }
@@ -145,7 +136,6 @@ class ZafEventManager {
   std::unique_ptr<KitInputFilter> filter_;
   const QEvent* bypass_ = nullptr;
   int blocked_ = 0;
-  int timersHeld_ = 0;
   friend class KitInputFilter;
 };
 

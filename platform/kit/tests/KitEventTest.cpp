@@ -214,29 +214,6 @@ TEST_F(TimerTest, TicksAtTheIntervalOnlyWhileOnAndActive) {
   EXPECT_EQ(w->ticks, 3);
 }
 
-TEST_F(TimerTest, HeldTimersTickNotAndQueuedTicksAreDropped) {
-  platform::ScopedClock scoped(clock);
-  auto* w = new RecordingWindow("POLL");
-  zafWindowManager->Add(w);
-  ZafTimer timer(TIMER_ON, 100);
-  zafEventManager->Add(&timer);
-  timer.Event(ZafEvent(S_ADD_OBJECT, w));
-  clock.Advance(100);
-  zafEventManager->Poll();  // a tick waits in the queue
-  zafEventManager->Put(ZafEvent(10001));
-
-  zafEventManager->HoldTimers();
-  for (int i = 0; i < 10; ++i) {  // an exchange pumping for a second
-    clock.Advance(100);
-    Drain();
-  }
-  EXPECT_EQ(w->ticks, 0);
-  EXPECT_EQ(w->seen, std::vector<int>{10001});  // other events still flow
-  zafEventManager->ReleaseTimers();
-  Drain();
-  EXPECT_EQ(w->ticks, 1);
-}
-
 TEST_F(TimerTest, TicksForAClosedTargetAreDroppedAndTheCursorStateIsDeviceWide) {
   platform::ScopedClock scoped(clock);
   auto* main = new RecordingWindow("MAIN_WIN");

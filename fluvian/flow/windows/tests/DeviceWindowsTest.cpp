@@ -294,6 +294,28 @@ TEST_F(DeviceWindowsTest, HeadFlowTable) {
   EXPECT_FLOAT_EQ(setting_.params[0], 30.48f);
   EXPECT_EQ(Changes(), 1);
 
+  // A flow unit outside the list is made "afd" at once; a point editor left with its
+  // return button changes nothing, however far it went.
+  setting_.tableFlowUnits = 3;
+  const DeviceSetting before = [&] {
+    DeviceSetting b = setting_;
+    b.tableFlowUnits = UNIT_AFD;
+    return b;
+  }();
+  Pick("RP_PD_TABLE_HF");
+  EXPECT_EQ(setting_.tableFlowUnits, UNIT_AFD);
+  EXPECT_EQ(Child<ZafComboBox>(W, "HVSF_FLOW_UM")->CurrentIndex(), 0);
+  Click(W, "HVSF_MOD");
+  for (int i = 0; i < 3; ++i) {
+    Type(P, "HFMOD_HEAD_NUM", std::to_string(100 + i));
+    Click(P, "HFMOD_NEXT");
+  }
+  EXPECT_EQ(Text(P, "HFMOD_PT_NUM"), "4");
+  Click(P, "HFMOD_CANCEL");
+  EXPECT_EQ(Window(P), nullptr);
+  EXPECT_TRUE(Same(setting_, before));
+  Click(W, "HVSF_OK");
+
   // Head/area: the area unit follows the head unit.
   Pick("RP_PD_TABLE_AV");
   Choose(W, "HVSF_HEAD_UM", 3);
@@ -438,6 +460,9 @@ TEST_F(DeviceWindowsTest, SimulatorShowsTheCalculatorsFlow) {
   Type(S, "FLOW_SIM_VEL", "1");
   Click(S, "FLOW_SIM_CALC");
   EXPECT_EQ(Text(S, "FLOW_SIM_FLOW"), "0.3927");
+  Type(S, "FLOW_SIM_LEVEL", "24");
+  Click(S, "FLOW_SIM_CALC");
+  EXPECT_EQ(Text(S, "FLOW_SIM_FLOW"), "0.7854");
 
   // Level only: the message on the change and again on each calculation.
   Click(S, "FLOW_SIM_MOD");
