@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "fluvian/presentation/windows/GraphSetupWindow.h"
+#include "fluvian/presentation/windows/GraphWindow.h"
+#include "fluvian/presentation/windows/PresentationServices.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/Units.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/testsupport/WindowDriver.h"
+
+namespace {
+
+ChannelRecord Channel(int type, int unit, std::vector<float> values) {
+  ChannelRecord c;
+  c.channelType = uint16_t(type);
+  c.unitCode = uint16_t(unit);
+  c.logInterval = 15;
+  c.start = ChannelTime{6, 4, 2007, 0, 0};
+  c.pointCount = uint32_t(values.size());
+  c.end = ChannelTimeFromTicks(ChannelTimeTicks(c.start) + int64_t(values.size() - 1) * 15 * kTicksPerMinute);
+  c.values = std::move(values);
+  return c;
+}
+
+// A day of level (cm), velocity and rain every 15 minutes, a 90-degree V-notch weir and
+// a sample history.
+void WriteSite(const std::string& path) {
+  SiteFile out;
+  SiteStrings site;
+  site.siteId = "RIVER01";
+  site.location = "Bron vid kvarnen  ";
+  site.hasId = site.hasLocation = true;
+  out.SetSiteStrings(site);
+  TraceList trace;
+  trace.Add("TRACE");
+  out.SetTrace(trace);
+  std::vector<float> level, velocity, rain;
+  for (int i = 0; i < 96; ++i) {
+    level.push_back(10.0f + float(i % 24));
+    velocity.push_back(0.5f + 0.01f * float(i));
+    rain.push_back(i % 5 == 0 ? 0.02f : 0);
+  }
+  ChannelList channels;
+  channels.Add(Channel(4, UNIT_CM, level));
+  channels.Add(Channel(19, UNIT_FPS, velocity));
+  channels.Add(Channel(2, UNIT_IN, rain));
+  out.SetChannels(channels);
+  PrimaryDeviceRecord weir;
+  weir.type = 1;
+  weir.parameters[0] = 90;
+  weir.flowUnits = UNIT_GPM;
+  out.SetPrimaryDevice(weir);
+  HistoryList history;
+  history.Add("08:00 06/04/07    SUCCESS   bottle 1");
+  out.SetHistory(history);
+  ASSERT_TRUE(out.Save(path));
+}
+
+class GraphWindowTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    BindPresentationServices(AppServices().presentation);
+    path_ = dirs_.Path("0604.SIT");
+    WriteSite(path_);
+  }
+  void TearDown() override {
+    SetZafChooser(nullptr);
+    ShellTest::TearDown();
+  }
+  GraphSetupWindow* OpenSetup() {
+    if (!AppServices().presentation.openGraphSetup(path_, "")) return nullptr;
+    return dynamic_cast<GraphSetupWindow*>(WindowManager->First());
+  }
+  // Chooses the computed flow 1 as the right plot.
+  void RightPlotIsTheComputedFlow(GraphSetupWindow* setup) {
+    auto* right = setup->Get<ZafComboBox>("GPH_RIGHT_PLOT");
+    for (int i = 0; i < right->Count(); ++i)
+      if (right->Item(i)->Text() == GetChannelTypeName(12)) right->SetCurrentIndex(i);
+  }
+  GraphWindow* MakeGraph(GraphSetupWindow* setup) {
+    ZafEventStruct e = ZafEvent(EV_OK);
+    e.target = setup->Serial();
+    zafEventManager->Put(e);
+    driver_.Run();
+    return dynamic_cast<GraphWindow*>(WindowManager->First());
+  }
+  std::string path_;
+  testsupport::WindowDriver driver_;
+};
+
+TEST_F(GraphWindowTest, SetupOffersTheFileChannelsAndComputedFlows) {
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->Title(), LangText(352));
+  // Level 1 on the left, velocity 1 on the right, the rain channel in the rain list.
+  EXPECT_EQ(setup->Get<ZafComboBox>("GPH_LEFT_PLOT")->Current()->Text(), GetChannelTypeName(4));
+  EXPECT_EQ(setup->Get<ZafComboBox>("GPH_RIGHT_PLOT")->Current()->Text(), GetChannelTypeName(19));
+  EXPECT_EQ(setup->Get<ZafComboBox>("GPH_RAIN_PLOT")->Current()->Text(), GetChannelTypeName(2));
+  EXPECT_EQ(setup->Get<ZafComboBox>("GPH_LEFT_PLOT")->Count(), 1 + 2 + 3);  // "visas ej", 2 channels, 3 flows
+  EXPECT_EQ(setup->Get<ZafString>("GPH_TITLE")->Text(), "Bron vid kvarnen");
+  EXPECT_EQ(setup->Get<ZafComboBox>("GPH_SETUP_SOURCE")->Count(), 1);
+  EXPECT_EQ(setup->FlowDevice(1).type, 1);
+  // Auto-scale: unchecking enables the range fields, checking disables them again.
+  EXPECT_TRUE(setup->GetObject("GPH_PLOT1_MIN")->Disabled());
+  ASSERT_TRUE(driver_.Click("GPH3_WIN", "GPH_PLOT1_AUTO"));
+  EXPECT_FALSE(setup->GetObject("GPH_PLOT1_MIN")->Disabled());
+  EXPECT_FALSE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
+  ASSERT_TRUE(driver_.Click("GPH3_WIN", "GPH_PLOT1_AUTO"));
+  EXPECT_TRUE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
+  EXPECT_EQ(AppServices().presentation.openGraphSetup(dirs_.Path("missing.SIT"), ""), false);
+}
+
+TEST_F(GraphWindowTest, ChooserChangesOnlyTheFlowItWasOpenedFor) {
+  AppServices().flow.openDeviceChooser = [](const PrimaryDeviceRef& ref, const PrimaryDeviceMask* mask) {
+    EXPECT_EQ(mask, nullptr);
+    *ref.params[0] = 60;
+    zafEventManager->Put(ZafEvent(DEVICE_CHANGED));
+  };
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  ZafEventStruct e = ZafEvent(EV_FLOW1_DEVICE + 1);
+  e.target = setup->Serial();
+  zafEventManager->Put(e);
+  driver_.Run();
+  EXPECT_EQ(setup->FlowDevice(1).p[0], 90.0f);
+  EXPECT_EQ(setup->FlowDevice(2).p[0], 60.0f);
+  EXPECT_EQ(setup->FlowDevice(3).p[0], 90.0f);
+}
+
+// What one navigation does, through the bar's button and (where it has one) its key.
+struct Navigation {
+  const char* button;
+  int qtKey;
+  void (GraphView::*op)();
+};
+const Navigation kNavigation[] = {
+    {"GPH_NAV_1", Qt::Key_Home, &GraphView::Home},
+    {"ARROW_DOUBLE_LEFT_16_32", Qt::Key_Left, &GraphView::PageLeft},
+    {"ARROW_LEFT_16_16", 0, &GraphView::StepLeft},
+    {"ARROW_RIGHT_16_16", 0, &GraphView::StepRight},
+    {"ARROW_DOUBLE_RIGHT_16_32", Qt::Key_Right, &GraphView::PageRight},
+    {"GPH_NAV_6", Qt::Key_End, &GraphView::End},
+    {"PLUS_16_16", Qt::Key_PageDown, &GraphView::ZoomIn},
+    {"MINUS_16_16", Qt::Key_PageUp, &GraphView::ZoomOut},
+};
+
+TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDumps) {
+  ProgramSettings.graphDebugEnabled = 1;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dirs_.Root().c_str()), 0);
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  RightPlotIsTheComputedFlow(setup);
+  GraphWindow* graph = MakeGraph(setup);
+  ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_NE(graph, nullptr);
+  graph->SetStringID("GRAPH");
+  EXPECT_EQ(graph->Title(), "Line Graph");
+  GraphView& view = *graph->View();
+  EXPECT_EQ(view.Plot(0).kind, PLOT_LINE);
+  EXPECT_EQ(view.Plot(1).kind, PLOT_LINE);
+  EXPECT_EQ(view.Plot(2).kind, PLOT_RAIN);
+  EXPECT_GT(view.Plot(1).dataMax, 0);  // flows from the weir
+  EXPECT_EQ(view.SuccessMarks().size(), 1u);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+
+  // The debug dump in the current directory.
+  std::ifstream dump(dirs_.Path("GraphDebug.txt"));
+  std::stringstream text;
+  text << dump.rdbuf();
+  EXPECT_NE(text.str().find("Title: Bron vid kvarnen  SubTitle: Id  no.: RIVER01    Filnamn: 0604.SIT"),
+            std::string::npos);
+  EXPECT_NE(text.str().find("\tType: 1  Scale: 1"), std::string::npos);
+
+  // Every operation through its button and its key does what the view's own does.
+  GraphView twin(nullptr, nullptr, 0);
+  for (int s = 0; s < 3; ++s) {
+    GraphPlot p = view.Plot(s);
+    p.flags &= ~uint32_t(PLOT_OWNS_VALUES);
+    twin.SetPlot(p, s);
+  }
+  twin.Prepare();
+  auto reset = [&](GraphView& v) {
+    v.SetSpanCode(1);
+    v.SetCurrentTime(GraphTime::FromParts(2007, 6, 4, 10, 0));
+  };
+  for (const Navigation& n : kNavigation) {
+    for (bool key : {false, true}) {
+      if (key && !n.qtKey) continue;
+      reset(view);
+      reset(twin);
+      (twin.*n.op)();
+      if (key)
+        ASSERT_TRUE(driver_.PressKey("GRAPH", "", n.qtKey)) << n.button;
+      else
+        ASSERT_TRUE(driver_.Click("GRAPH", n.button)) << n.button;
+      EXPECT_EQ(view.SpanCode(), twin.SpanCode()) << n.button << key;
+      EXPECT_EQ(view.CurrentTime(), twin.CurrentTime()) << n.button << key;
+    }
+  }
+
+  // The help button shows the key summary; the window stays.
+  ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_HELP"));
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown.back().text, LangText(704));
+  EXPECT_EQ(WindowManager->First(), graph);
+
+  // Printing to a PDF: the page holds the drawn graph and its axis labels.
+  ZafScriptedChooser chooser;
+  SetZafChooser(&chooser);
+  chooser.AcceptPrint();
+  const std::string pdf = dirs_.Path("graph.pdf");
+  GraphPrinterObject().SetOutputFile(pdf);
+  view.Home();
+  ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_0"));
+  ASSERT_EQ(chooser.asked.size(), 1u);
+  EXPECT_EQ(chooser.asked[0].print.copies, 1);
+  const std::string prefix = dirs_.Path("page");
+  ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
+  QImage page(QString::fromStdString(prefix + ".png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_GT(page.width(), page.height());  // landscape
+  int coloured = 0;
+  for (int y = page.height() / 4; y < 3 * page.height() / 4; ++y)
+    for (int x = page.width() / 4; x < 3 * page.width() / 4; ++x) {
+      const QColor c = page.pixelColor(x, y);
+      coloured += c.saturation() > 80;  // the dark blue, red and green plots
+    }
+  EXPECT_GT(coloured, 30);
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + prefix + ".txt'").c_str()), 0);
+  std::ifstream words(prefix + ".txt");
+  std::stringstream labels;
+  labels << words.rdbuf();
+  EXPECT_NE(labels.str().find("Graf omr"), std::string::npos);
+  EXPECT_NE(labels.str().find("Jun 04"), std::string::npos);
+  EXPECT_NE(labels.str().find("Bron vid kvarnen"), std::string::npos);
+
+  // Esc closes the graph; the set-up stays, and its done button tells the opener.
+  ASSERT_TRUE(driver_.PressKey("GRAPH", "", Qt::Key_Escape));
+  EXPECT_EQ(WindowManager->First(), setup);
+  ZafEventStruct done = ZafEvent(EV_GRAPH_SETUP_DONE);
+  done.target = setup->Serial();
+  zafEventManager->Put(done);
+  driver_.Run();
+  EXPECT_EQ(WindowManager->Count(), 0u);
+}
+
+TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  setup->Get<ZafComboBox>("GPH_SETUP_TYPE")->SetCurrentIndex(1);
+  GraphWindow* graph = MakeGraph(setup);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->Title(), "Scatter Graph");
+  EXPECT_NE(graph->GetObject("GPH_NAV_0"), nullptr);
+  EXPECT_NE(graph->GetObject("GPH_NAV_RETURN"), nullptr);
+  for (const Navigation& n : kNavigation) EXPECT_EQ(graph->GetObject(n.button), nullptr) << n.button;
+  EXPECT_EQ(graph->GetObject("GPH_NAV_HELP"), nullptr);
+  // Printing a graph with no plot asks nothing.
+  ZafScriptedChooser chooser;
+  SetZafChooser(&chooser);
+  GraphView empty(nullptr, nullptr, 0);
+  EXPECT_FALSE(PrintGraph(empty, graph));
+  EXPECT_TRUE(chooser.asked.empty());
+}
+
+}  // namespace
