@@ -238,16 +238,17 @@ void GraphSetupWindow::FillFlowPage() {
   auto* page = Get<ZafWindow>("GPH_FLOW_WIN");
   if (!anyLevel || !page) return;
   for (int n = 0; n < 3; ++n) {
-    auto* group = new ZafGroup(1, 6 * n, 70, 6, LangText(171 + n));
+    // Inside a group the first line belongs to its title.
+    auto* group = new ZafGroup(1, 7 * n, 70, 7, LangText(171 + n));
     FlowGroup& f = flows_[n];
-    f.description = new ZafVtList(1, 0, 44, 5);
+    f.description = new ZafVtList(1, 1, 44, 5);
     f.description->SetFont(CourierFontId);
     group->Add(f.description);
-    f.level = new ZafComboBox(46, 0, 20, 1);
+    f.level = new ZafComboBox(46, 1, 20, 1);
     group->Add(f.level);
-    f.velocity = new ZafComboBox(46, 1, 20, 1);
+    f.velocity = new ZafComboBox(46, 2, 20, 1);
     group->Add(f.velocity);
-    auto* change = new ZafButton(46, 3, 12, 1, "", BTN_PUSH, EV_FLOW1_DEVICE + n);
+    auto* change = new ZafButton(46, 4, 12, 1, "", BTN_PUSH, EV_FLOW1_DEVICE + n);
     SetButtonCaption(change, LangText(560));
     group->Add(change);
     page->Add(group);

@@ -15,6 +15,9 @@ struct PresentationServices {
   // EV_REPORT_CLOSED follows when the window closes.
   std::function<void(const std::string& path, int kind, bool twoSources, const std::string& secondPath, bool automatic)>
       openReportWindow;
+  // Where an unattended report's messages go (the schedule's log); set by its caller.
+  // Unset, they go to standard error: an unattended report never waits for a user.
+  std::function<void(const std::string& text)> automaticReportLog;
   // True while a report window is open (the schedule's tick runs no step then).
   std::function<bool()> reportWindowOpen;
   // Picks a channel of the file and shows its values in a table; editable saves them.

@@ -1,0 +1,504 @@
+// The report window, the report viewer and the channel table editor driven through the
+// kit as a user drives them, offscreen.
+#include <QProcess>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include "fluvian/presentation/ReportChoices.h"
+#include "fluvian/presentation/ReportWriters.h"
+#include "fluvian/presentation/tests/ReportFixtures.h"
+#include "fluvian/presentation/windows/ChannelTableWindow.h"
+#include "fluvian/presentation/windows/PresentationServices.h"
+#include "fluvian/presentation/windows/ReportViewerWindow.h"
+#include "fluvian/presentation/windows/ReportWindow.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/Units.h"
+#include "fluvian/sitedata/UserChannelNames.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Files.h"
+#include "platform/testsupport/WindowDriver.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+class PresentationWindows : public ShellTest {
+ public:
+  void SetUp() override {
+    ShellTest::SetUp();
+    setenv("TZ", "UTC", 1);
+    clock_ = std::make_unique<platform::VirtualClock>(platform::LocalTime{2007, 3, 1, 12, 0, 0, 0, 4});
+    platform::SetClock(clock_.get());
+    ProgramSettings.flowLinkDumpEnabled = 0;
+    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    data_ = dirs_.Path("data");
+    ASSERT_EQ(SetDataDir(data_), 0);
+    SetZafChooser(&chooser_);
+    site_ = data_ + "/0131.SIT";
+    ASSERT_TRUE(WriteFixture(Fixture::Mixed, site_));
+    ReportWindowOpen = 0;
+    LoadUserChannelNames();
+  }
+  void TearDown() override {
+    SetTableDialogRunner(nullptr);
+    SetZafChooser(nullptr);
+    ShellTest::TearDown();
+    platform::SetClock(nullptr);
+  }
+  ZafWindow* Win(const char* name) { return zafWindowManager->GetObject(name); }
+  template <class T>
+  T* Child(const char* window, const char* child) {
+    ZafWindow* w = Win(window);
+    return w ? dynamic_cast<T*>(w->GetObject(child)) : nullptr;
+  }
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    for (const auto& m : messages_.shown) out.push_back(m.text);
+    messages_.shown.clear();
+    return out;
+  }
+
+  std::unique_ptr<platform::VirtualClock> clock_;
+  std::string data_, site_;
+  ZafScriptedChooser chooser_;
+  testsupport::WindowDriver driver_;
+};
+
+// Answers the editor's modal dialogs in order.
+struct DialogScript {
+  std::deque<std::function<int(ZafDialogWindow&)>> steps;
+  std::vector<std::string> titles;
+  DialogScript() {
+    SetTableDialogRunner([this](ZafDialogWindow& d) {
+      titles.push_back(d.Title());
+      if (steps.empty()) return int(ANSWER_RETURN);
+      auto step = steps.front();
+      steps.pop_front();
+      return step(d);
+    });
+  }
+};
+
+TEST_F(PresentationWindows, TableEditorGoesToATimeChangesASpanAndSaves) {
+  const std::string before = ReadFile(site_);
+  DialogScript script;
+  std::vector<std::string> channels;
+  script.steps.push_back([&](ZafDialogWindow& d) {
+    auto* list = d.Get<ZafComboBox>("CHANNEL_LIST");
+    for (int i = 0; list && i < list->Count(); ++i) channels.push_back(list->Item(i)->Text());
+    list->SetCurrentIndex(0);
+    return int(ANSWER_YES);
+  });
+  ShowChannelTable(site_, true);
+  driver_.Run();
+  ASSERT_EQ(channels.size(), 3u);
+  EXPECT_EQ(channels[0].substr(50), "1");
+  EXPECT_EQ(channels[2].substr(0, 50).find("Niv"), 0u);
+  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Title(), "0131.SIT");
+  ChannelValueTable* table = window->Table();
+  ASSERT_EQ(table->RowCount(), 96);
+  EXPECT_EQ(table->CellText(3, 2), "4.3000");
+  EXPECT_EQ(table->CellText(0, 1), "12:15");
+  EXPECT_LT(table->RowsLoaded(), 96);  // rows are built as they are shown
+
+  // Go to 18:07 on the first day: the nearest row is 18:00.
+  script.steps.push_back([](ZafDialogWindow& d) {
+    d.Get<ZafDate>("GOTO_DATE")->SetDateValue({2007, 1, 31});
+    d.Get<ZafTime>("GOTO_TIME")->SetTimeValue({18, 7, 0});
+    return -2999;
+  });
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_GOTO"));
+  driver_.Run();
+  EXPECT_EQ(table->CurrentRow(), 23);
+
+  // Subtract 1.5 from 18:00 to 19:00; the return button changes nothing.
+  script.steps.push_back([](ZafDialogWindow& d) {
+    d.Get<ZafDate>("FROM_DATE")->SetDateValue({2007, 1, 31});
+    d.Get<ZafTime>("FROM_TIME")->SetTimeValue({18, 0, 0});
+    d.Get<ZafDate>("TO_DATE")->SetDateValue({2007, 1, 31});
+    d.Get<ZafTime>("TO_TIME")->SetTimeValue({19, 0, 0});
+    d.Get<ZafReal>("VALUE_FIELD")->SetRealValue(1.5);
+    return int(ANSWER_SUBTRACT);
+  });
+  script.steps.push_back([](ZafDialogWindow& d) {
+    d.Get<ZafReal>("VALUE_FIELD")->SetRealValue(100);
+    return int(ANSWER_RETURN);
+  });
+  const std::vector<float> old = window->Model().Values();
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_MODIFY"));
+  driver_.Run();
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_MODIFY"));
+  driver_.Run();
+  for (size_t i = 0; i < old.size(); ++i)
+    EXPECT_FLOAT_EQ(window->Model().Value(i), i >= 23 && i <= 27 ? float(-1.5 + double(old[i])) : old[i]) << i;
+  EXPECT_EQ(table->CellText(23, 2), "2.8000");
+  // One value typed into its cell.
+  ASSERT_TRUE(table->SetCellText(0, 2, "12.5"));
+  EXPECT_EQ(window->Model().Value(0), 12.5f);
+  EXPECT_EQ(window->Model().Value(1), old[1]);
+
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_SAVE"));
+  driver_.Run();
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(326)});
+  SiteFile file;
+  ASSERT_TRUE(file.Load(site_));
+  ChannelList list;
+  ASSERT_TRUE(file.GetChannels(list));
+  EXPECT_EQ(list.At(0)->values, window->Model().Values());
+  std::string after = ReadFile(site_), expected = before;
+  ASSERT_EQ(after.size(), before.size());
+  const size_t offset = window->Model().DataOffset();
+  after.erase(offset, 96 * 4);
+  expected.erase(offset, 96 * 4);
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(script.titles, (std::vector<std::string>{LangText(606), LangText(603), LangText(605), LangText(605)}));
+
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_CLOSE"));
+  driver_.Run();
+  EXPECT_FALSE(Win("CHANNEL_TABLE"));
+}
+
+TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(site_, false);
+  driver_.Run();
+  ASSERT_TRUE(Win("CHANNEL_TABLE"));
+  EXPECT_FALSE(Child<ZafButton>("CHANNEL_TABLE", "TABLE_SAVE"));
+  EXPECT_FALSE(Child<ZafButton>("CHANNEL_TABLE", "TABLE_MODIFY"));
+  EXPECT_TRUE(Child<ZafButton>("CHANNEL_TABLE", "TABLE_GOTO"));
+  EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE_CLOSE", Qt::Key_Space));
+  driver_.Run();
+  EXPECT_FALSE(Win("CHANNEL_TABLE"));
+
+  // The return button of the chooser: nothing opens, nothing is said.
+  ShowChannelTable(site_, true);
+  driver_.Run();
+  EXPECT_FALSE(Win("CHANNEL_TABLE"));
+  EXPECT_TRUE(Said().empty());
+
+  ShowChannelTable(data_ + "/none.SIT", false);
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(789)});
+  EXPECT_FALSE(Win("CHANNEL_TABLE"));
+}
+
+TEST_F(PresentationWindows, EditCopyIsMadeFromTheMergeFileOnce) {
+  testsupport::MakeDirs(data_ + "/EDIT");
+  testsupport::MakeDirs(data_ + "/MERGE");
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, data_ + "/MERGE/0131.SIT"));
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(data_ + "/EDIT/0131.SIT", true);
+  driver_.Run();
+  ASSERT_TRUE(Win("CHANNEL_TABLE"));
+  EXPECT_EQ(ReadFile(data_ + "/EDIT/0131.SIT"), ReadFile(data_ + "/MERGE/0131.SIT"));
+}
+
+// The pages of a PDF as text.
+std::string PdfText(const std::string& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+  if (!p.waitForFinished(30000)) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+
+std::string Squeeze(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
+}
+
+TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Rad %03d  niv\345 %7.3f%s", i, i * 0.125, i % 7 ? "" : "  kontroll");
+    lines.push_back(line);
+    text += lines.back() + "\r\n";
+  }
+  const std::string report = data_ + "/TEXT/lang.txt";
+  WriteFile(report, text);
+  auto* viewer = new ReportViewerWindow(report, 80);
+  zafWindowManager->Add(viewer);
+  driver_.Run();
+  ASSERT_EQ(viewer->Table()->RowCount(), 300);
+  EXPECT_EQ(viewer->Table()->CellText(299, 0), lines[299]);
+  EXPECT_EQ(viewer->Table()->CellText(0, 0), lines[0]);
+  EXPECT_LT(viewer->Table()->RowsLoaded(), 300);
+  // The working copy is private and not in the way of another viewer.
+  EXPECT_NE(viewer->File().WorkingPath().find("/TEXT/"), std::string::npos);
+  EXPECT_EQ(ReadFile(viewer->File().WorkingPath()).size(), 300u * 248);
+
+  ZafPrinter printer;
+  const std::string pdf = dirs_.Path("report.pdf");
+  printer.SetOutputFile(pdf);
+  chooser_.AcceptPrint(1, false);
+  const int pages = viewer->Print(&printer);
+  EXPECT_GT(pages, 1);
+  // pdftotext places the words by their positions, so blanks are compared as one.
+  const std::string printed = Squeeze(PdfText(pdf));
+  for (const std::string& line : lines) {
+    std::string utf8 = line;
+    const size_t a = utf8.find('\345');
+    if (a != std::string::npos) utf8.replace(a, 1, "\xc3\xa5");
+    EXPECT_NE(printed.find(Squeeze(utf8) + "\n"), std::string::npos) << line;
+  }
+
+  const std::string working = viewer->File().WorkingPath();
+  EXPECT_TRUE(driver_.PressKey("VIEWER", "", Qt::Key_Escape));
+  driver_.Run();
+  EXPECT_FALSE(Win("VIEWER"));
+  EXPECT_FALSE(std::filesystem::exists(working));
+}
+
+TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
+  ProgramSettings.reportKind = 0;
+  ProgramSettings.reportHeaderFlags = HEADER_DESCRIPTION | HEADER_SITE_ID;
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  EXPECT_TRUE(IsReportBusy());
+  ASSERT_EQ(window->RowCount(), 3);
+  // The rows hold the file's channels with their units current.
+  EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_CH1")->Text(), LangText(148));
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_CH3_UM")->Text(), "ft");
+  EXPECT_FALSE(Child<ZafButton>("REP3_WIN", "REP_CH4"));  // no logged flow, no flow rows
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_INTVAVG")->Count(), 4);  // none, 15, 30, 60
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_MISC_TOT_UM")->CurrentIndex(), 2);   // the program's gal
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_MISC_TOT_EXP")->CurrentIndex(), 3);  // x1000
+  EXPECT_EQ(Child<ZafString>("REP3_WIN", "REP_HEADER_DESC")->Text(), "Bron vid kvarnen");
+  EXPECT_TRUE(Child<ZafString>("REP3_WIN", "REP_HEADER_TITLE")->Disabled());
+
+  // The rows below the first may lie outside the list's visible part.
+  for (const char* row : {"REP_CH2", "REP_CH3"}) Child<ZafButton>("REP3_WIN", row)->SetSelected(true);
+  for (const char* box : {"REP_CH1", "REP_CHKBOX_SPAN", "REP_MISC_CHKBOX_EVENTS",
+                          "REP_INCLUDE_HEADER", "REP_HEADER_CHKBOX_TITLE"})
+    EXPECT_TRUE(driver_.Click("REP3_WIN", box)) << box;
+  driver_.Run();
+  EXPECT_FALSE(Child<ZafString>("REP3_WIN", "REP_HEADER_TITLE")->Disabled());
+  EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_STR1", "Temp"));
+  EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_STR2", "Regn"));
+  EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_STR3", "Niv\xc3\xa5"));  // keys are Unicode
+  EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_HEADER_TITLE", "Veckorapport"));
+  Child<ZafDate>("REP3_WIN", "REP_DATA_START_DATE")->SetDateValue({2007, 1, 31});
+  Child<ZafTime>("REP3_WIN", "REP_DATA_START_TIME")->SetTimeValue({12, 0, 0});
+  for (auto [list, row] : {std::pair{"REP_DATA_SPAN", 4}, {"REP_DAY_START", 6}, {"REP_DAY_END", 18},
+                           {"REP_INTVAVG", 1}, {"REP_MISC_COLWID", 1}})
+    EXPECT_TRUE(driver_.ChooseRow("REP3_WIN", list, row)) << list;
+  driver_.Run();
+
+  messages_.answers.push_back(ANSWER_YES);
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
+  driver_.Run();
+  const std::string written = data_ + "/TEXT/0131.SIT.txt";  // the site file's extension is kept
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(364)) + ":\r\n   " + written);
+  ASSERT_TRUE(Win("VIEWER"));  // the report is shown
+  EXPECT_EQ(ProgramSettings.reportHeaderFlags, HEADER_DESCRIPTION | HEADER_SITE_ID | HEADER_TITLE);
+  std::string name;
+  GetUserChannelName(4, name);
+  EXPECT_EQ(name, "Niv\345");
+
+  // The engine on its own with the same settings.
+  TextReportWriter writer(site_);
+  std::vector<ChannelSummary> channels(6);
+  const int types[6] = {1, 2, 4, 49, 50, 51}, units[6] = {41, 7, 9, 0, 0, 0};
+  const char* names[6] = {"Temp", "Regn", "Niv\345", "", "", ""};
+  for (int i = 0; i < 6; ++i) {
+    channels[size_t(i)].channelType = int16_t(types[i]);
+    channels[size_t(i)].included = i < 3;
+    channels[size_t(i)].unitCode = units[i];
+    channels[size_t(i)].SetName(names[i]);
+  }
+  ReportHeaderRecord header;
+  header.flags = HEADER_DESCRIPTION | HEADER_SITE_ID | HEADER_TITLE;
+  header.description = "Bron vid kvarnen";
+  header.title = "Veckorapport";
+  ReportSettings settings;
+  settings.startTime = DateTime(1, 31, 7, 12, 0);
+  settings.endTime = DateTime(2, 1, 7, 12, 0);
+  settings.dayStart = DateTime(0, 0, 0, 6, 0);
+  settings.dayEnd = DateTime(0, 0, 0, 18, 0);
+  settings.sections = REPORT_DATA | REPORT_SPAN | REPORT_EVENTS | REPORT_HEADER;
+  settings.header = &header;
+  settings.averagingInterval = 15;
+  settings.channels = channels.data();
+  settings.columnWidth = 10;
+  settings.totalizerUnit = 4;
+  settings.totalizerMultiplier = 1000;
+  settings.outputPath = dirs_.Path("engine.txt");
+  ASSERT_EQ(writer.Generate(&settings, false), 0);
+  const std::string expected = ReadFile(settings.outputPath);
+  EXPECT_NE(expected.find("Veckorapport"), std::string::npos);
+  EXPECT_TRUE(testsupport::SameBytes(expected, ReadFile(written)));
+}
+
+TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses) {
+  std::vector<std::string> log;
+  OpenReportWindow(site_, 0, false, "", true, [&](const std::string& m) { log.push_back(m); });
+  EXPECT_TRUE(IsReportBusy());
+  driver_.Run();
+  EXPECT_FALSE(Win("REP3_WIN"));
+  EXPECT_FALSE(Win("VIEWER"));
+  EXPECT_FALSE(IsReportBusy());
+  EXPECT_TRUE(messages_.shown.empty());
+  const std::string csv = data_ + "/TEXT/0131.SIT.csv";
+  ASSERT_TRUE(platform::FileExists(csv));
+  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/0131.SIT.txt"));
+  QProcess check;
+  check.start("python3", {QString::fromStdString(testsupport::SourcePath("fluvian/presentation/tests/check_csv.py")),
+                          QString::fromStdString(csv), ","});
+  ASSERT_TRUE(check.waitForFinished(30000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString() << ReadFile(csv);
+  // Every channel is in, the sample history too.
+  const std::string bytes = ReadFile(csv);
+  EXPECT_NE(bytes.find("\"Date\",\"Time\",\"Bottle\",\"Result\""), std::string::npos) << bytes.substr(0, 400);
+}
+
+TEST_F(PresentationWindows, TheBusyFlagFollowsTheWindowsLife) {
+  struct Way {
+    const char* what;
+    std::function<void(PresentationWindows&, ZafWindow*)> close;
+  } const ways[] = {
+      {"the return button", [](PresentationWindows& t, ZafWindow*) { EXPECT_TRUE(t.driver_.Click("REP3_WIN", "REP_BUTT_DONE")); }},
+      {"the kit's close", [](PresentationWindows&, ZafWindow* w) {
+         ZafEventStruct close = ZafEvent(S_CLOSE);
+         close.target = w->Serial();
+         zafEventManager->Put(close);
+       }},
+      {"taken off the screen", [](PresentationWindows&, ZafWindow* w) { delete zafWindowManager->Subtract(w); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    auto* window = new ReportWindow(site_, 1, false, "", false);
+    zafWindowManager->Add(window);
+    driver_.Run();
+    ASSERT_TRUE(IsReportBusy());
+    way.close(*this, window);
+    driver_.Run();
+    EXPECT_FALSE(Win("REP3_WIN"));
+    EXPECT_FALSE(IsReportBusy());
+  }
+  // Two windows: busy until both are gone.
+  auto* first = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(first);
+  zafWindowManager->Add(new ReportWindow(site_, 0, false, "", false));
+  driver_.Run();
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
+  driver_.Run();
+  EXPECT_TRUE(IsReportBusy());
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
+  driver_.Run();
+  EXPECT_FALSE(IsReportBusy());
+}
+
+TEST_F(PresentationWindows, TheDayWindowIsCheckedAndTheServicesAreBound) {
+  PresentationServices services;
+  BindPresentationServices(services);
+  ASSERT_TRUE(services.openReportWindow && services.reportWindowOpen && services.showChannelTable);
+  services.openReportWindow(site_, 1, false, "", false);
+  driver_.Run();
+  EXPECT_TRUE(services.reportWindowOpen());
+  EXPECT_TRUE(driver_.ChooseRow("REP3_WIN", "REP_DAY_START", 6));
+  driver_.Run();
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
+  driver_.Run();
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(718)});
+  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/0131.SIT.txt"));
+  EXPECT_FALSE(Win("VIEWER"));
+}
+
+}  // namespace
+
+namespace {
+
+// The Mixed site with its level logged as the flow channel (type 12) and a velocity.
+void WriteFlowSite(const std::string& path) {
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, path));
+  SiteFile file;
+  ASSERT_TRUE(file.Load(path));
+  ChannelList channels;
+  ASSERT_TRUE(file.GetChannels(channels));
+  ChannelList changed;
+  for (size_t i = 0; i < channels.Count(); ++i) {
+    ChannelRecord c = *channels.At(i);
+    if (c.channelType == 4) {
+      c.channelType = 12;
+      changed.Add(c);
+      c.channelType = 19;
+      c.unitCode = 45;
+    }
+    changed.Add(c);
+  }
+  ASSERT_TRUE(file.SetChannels(std::move(changed)));
+  SiteStrings site;
+  site.siteId = "RIVER01";
+  site.location = "Bron vid kvarnen";
+  site.hasId = site.hasLocation = true;
+  file.SetSiteStrings(site);
+  TraceList trace;
+  trace.Add("TRACE");
+  file.SetTrace(trace);
+  ASSERT_TRUE(file.Save(path));
+}
+
+TEST_F(PresentationWindows, ComputedFlowsGetTheirRowsGroupsAndTheDeviceChooser) {
+  ASSERT_NO_FATAL_FAILURE(WriteFlowSite(site_));
+  std::vector<PrimaryDeviceRef> opened;
+  AppServices().flow.openDeviceChooser = [&](const PrimaryDeviceRef& ref, const PrimaryDeviceMask* mask) {
+    EXPECT_EQ(mask, nullptr);
+    opened.push_back(ref);
+  };
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  // Temperature, rain, level (the logged flow), velocity 1, then flows 1 to 3.
+  EXPECT_EQ(window->RowCount(), 4);
+  EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_CH3")->Text(), LangText(176));
+  EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_CH5")->Text(), std::string(LangText(170)) + " 1");
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_CH5_UM")->Text(), "cfs");  // the file's flow unit
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_FLOW_LEVEL2")->Count(), 1);
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_FLOW_VELOCITY3")->Current()->Value(), 19);
+  auto* description = Child<ZafVtList>("REP3_WIN", "REP_FLOW_DEVICE1");
+  ASSERT_TRUE(description && description->Count() > 0);
+  EXPECT_EQ(window->Device(1).type, 1);  // every flow starts with the file's device
+  EXPECT_FALSE(Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_PD")->Disabled());  // the program is stored
+
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_FLOW_CHANGE2"));
+  driver_.Run();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].type, &window->Device(1).type);
+  // The chooser stores a head/flow table into flow 2 and says so.
+  *opened[0].type = 17;
+  *opened[0].tablePoints = 2;
+  opened[0].table[0] = 0.5f, opened[0].table[1] = 1.0f, opened[0].table[100] = 2.0f, opened[0].table[101] = 4.0f;
+  ZafEventStruct changed = ZafEvent(DEVICE_CHANGED);
+  changed.target = window->Serial();
+  zafEventManager->Put(changed);
+  driver_.Run();
+  EXPECT_EQ(window->Device(1).pointCount, 2);
+  std::vector<std::string> rows;
+  auto* list = Child<ZafVtList>("REP3_WIN", "REP_FLOW_DEVICE2");
+  for (int i = 0; i < list->Count(); ++i) rows.push_back(list->Row(i)->Text());
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[rows.size() - 2], "1   0.50      = 2.00     ");
+  EXPECT_EQ(rows.back(), "2   1.00      = 4.00     ");
+  EXPECT_EQ(window->Device(0).type, 1);  // the other flows keep theirs
+
+  // The return button ends the window and its busy flag.
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
+  driver_.Run();
+  EXPECT_FALSE(IsReportBusy());
+}
+
+}  // namespace
