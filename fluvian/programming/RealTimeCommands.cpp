@@ -1,8 +1,10 @@
 #include "fluvian/programming/RealTimeCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/sitedata/Units.h"
 
 namespace {
@@ -141,7 +143,9 @@ bool IsErrorReply(std::string_view reply) { return Head(Head(reply, 19), 5) == "
 
 int CalibrationValue(char sensorCode) { return sensorCode >= '0' && sensorCode <= '9' ? (sensorCode - '0') * 10 : 0; }
 
-RealTimeCommand PressurePrepareCommand(int value) { return {"?RP012=" + std::to_string(value / 10 - 3), 30000, "RP012"}; }
+RealTimeCommand PressurePrepareCommand(int value) {
+  return {"?RP012=" + std::to_string(value / 10 - 3), 30000, "RP012"};
+}
 
 bool PressurePrepareAccepted(std::string_view reply) {
   reply = Head(reply, 19);
@@ -163,4 +167,22 @@ std::optional<double> ParseTemperatureReply(std::string_view reply) {
   size_t comma = reply.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
   return ReadNumber(reply.substr(comma + 1), false);
+}
+
+std::string PackedDestructiveBlock(const ProgramImage& image) {
+  std::array<uint8_t, kTemplateAreaSize> area{};
+  if (image.Pack(area) != 0) return {};
+  const int size = image.revision >= 2 ? kDestructiveSizeV2 : image.revision >= 1 ? kDestructiveSizeV1 : 0;
+  return std::string(reinterpret_cast<const char*>(area.data()) + 8, size_t(size));
+}
+
+int InstrumentRevisionOf(std::string_view reply) {
+  size_t at = reply.find("VER=");
+  if (at == std::string_view::npos) return -1;
+  int value = 0;
+  size_t i = at + 4;
+  if (i >= reply.size() || reply[i] < '0' || reply[i] > '9') return -1;
+  for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9' && value < 100000; ++i)
+    value = value * 10 + (reply[i] - '0');
+  return value;
 }

@@ -82,3 +82,10 @@ RealTimeCommand TemperatureWriteCommand(double celsius);
 // The unsigned number that follows the first comma of the reply's first 14 characters;
 // a sign or blank after the comma reads 0. Nothing without a comma.
 std::optional<double> ParseTemperatureReply(std::string_view reply);
+
+class ProgramImage;
+// The destructive block as Pack writes it (the bytes after the 8-byte header). Changing
+// any of it makes the instrument reset its logged data, so the upload asks first.
+std::string PackedDestructiveBlock(const ProgramImage& image);
+// The revision the instrument announced in a "?RPVER" reply ("VER=0002"); -1 when none.
+int InstrumentRevisionOf(std::string_view reply);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/programming/RealTimeCommands.h"
 
 TEST(RealTimeCommands, IdLine) {
@@ -128,4 +129,19 @@ TEST(RealTimeCommands, PressureBoundsAndCalibration) {
   EXPECT_TRUE(PressurePrepareAccepted("RP012=1"));
   EXPECT_TRUE(PressurePrepareAccepted("RP012=1,2"));
   EXPECT_FALSE(PressurePrepareAccepted("RP012=1,3"));
+}
+
+TEST(RealTimeCommands, DestructiveBlockAndRevision) {
+  ProgramImage image;
+  const std::string read = PackedDestructiveBlock(image);
+  EXPECT_EQ(read.size(), size_t(kDestructiveSizeV2));
+  image.SiteId = 4711;  // a setting of the other block
+  EXPECT_EQ(PackedDestructiveBlock(image), read);
+  image.LevelPriorities[0] = image.LevelPriorities[0] == '1' ? '2' : '1';
+  EXPECT_NE(PackedDestructiveBlock(image), read);
+  image.revision = 1;
+  EXPECT_EQ(PackedDestructiveBlock(image).size(), size_t(kDestructiveSizeV1));
+
+  EXPECT_EQ(InstrumentRevisionOf("RPVER\r\nVER=0002\r\nDONE"), 2);
+  EXPECT_EQ(InstrumentRevisionOf("RPVER\r\nDONE"), -1);
 }
