@@ -493,9 +493,11 @@ int ClaimDownloadFile(const std::string& dir, const std::string& base8, const st
   for (int k = 0; k <= 99; ++k) {
     char extension[8];
     if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);
-    const std::string name = base8 + "." + (k == 0 ? serial : std::string(extension));
+    // The name's letters come from the instrument in Windows-1252; the file is named in UTF-8.
+    std::string name;
+    if (!platform::TextToFileName(base8 + "." + (k == 0 ? serial : std::string(extension)), name)) return 1;
     const std::string candidate = platform::JoinPath(dir, name);
-    if (!platform::IsSafePathComponent(name) || !platform::IsPathInside(dir, candidate)) return 1;
+    if (!platform::IsPathInside(dir, candidate)) return 1;
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);

@@ -1,6 +1,7 @@
 #include "fluvian/link/ReplyDecoders.h"
 
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/sitedata/Units.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +290,24 @@ int ParseCellsReply(std::vector<int>& cells, std::string_view text) {
     if (number >= 1 && size_t(number) <= cells.size()) cells[size_t(number) - 1] = 2;
   }
   return RC_OK;
+}
+
+int BuildChannelLabels(ReplyBuffer& out, std::string_view text, std::vector<std::string>& labels,
+                       size_t maxLabels, size_t maxLength) {
+  labels.clear();
+  for (int n = 1; labels.size() < maxLabels; ++n) {
+    if (ParseProgramValue(out, PV_CHANNEL_ID, text, n) != RC_OK) break;
+    std::string label;
+    CopyChannelTypeName(std::atoi(out.Text().c_str()), label);
+    label += ", ";
+    if (ParseProgramValue(out, PV_START, text, n) == RC_OK) label += out.Text();
+    label += " - ";
+    if (ParseProgramValue(out, PV_END, text, n) == RC_OK) label += out.Text();
+    if (label.size() > maxLength) label.resize(maxLength);
+    labels.push_back(std::move(label));
+  }
+  out.Clear();
+  return int(labels.size());
 }
 
 int FindSiteIdInReport(ReplyBuffer& out, int selector, std::string_view text) {

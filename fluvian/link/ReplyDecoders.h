@@ -88,6 +88,11 @@ int ParseVersionOrLength(ReplyBuffer& out, std::string_view text, int selector);
 // Marks cells[number - 1] = 2 for every cell the "?CELLS" reply lists.
 int ParseCellsReply(std::vector<int>& cells, std::string_view text);
 
+// One label per channel of a "?MEM" listing: "<channel type name>, <start> - <end>", each
+// cut to maxLength characters; at most maxLabels channels. Returns the number labelled.
+int BuildChannelLabels(ReplyBuffer& out, std::string_view text, std::vector<std::string>& labels,
+                       size_t maxLabels = 12, size_t maxLength = 54);
+
 // selector 0: serial number, 1: site id, 2: location.
 int FindSiteIdInReport(ReplyBuffer& out, int selector, std::string_view text);
 

@@ -1,11 +1,12 @@
 #include "fluvian/presentation/ChannelTable.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
@@ -20,9 +21,7 @@ ChannelTime ToChannelTime(const TableTime& t) {
   return c;
 }
 
-TableTime FromChannelTime(const ChannelTime& c) {
-  return TableTime{c.year, c.month, c.day, c.hour, c.minute, 0};
-}
+TableTime FromChannelTime(const ChannelTime& c) { return TableTime{c.year, c.month, c.day, c.hour, c.minute, 0}; }
 
 constexpr int64_t kTicksPerSecond = kTicksPerMinute / 60;
 

@@ -162,6 +162,28 @@ std::vector<GraphChannelEntry> BuildGraphChannelTable(const ChannelList& channel
   return table;
 }
 
+// The description lines of a flow's device, and the table's rows for the table devices.
+std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& s) {
+  std::string name, lines[5];
+  const float* p = s.p;
+  uint16_t u[6];
+  for (int i = 0; i < 6; ++i) u[i] = uint16_t(s.units[i]);
+  DescribePrimaryDevice(s.type, name, lines, 22, p, u, uint16_t(s.tableHeadUnit), uint16_t(s.tableFlowUnit), 1);
+  std::vector<std::string> out;
+  if (!name.empty()) out.push_back(name);
+  for (const std::string& l : lines)
+    if (!l.empty()) out.push_back(l);
+  if (s.type == 17 || s.type == 21) {
+    for (int i = 0; i < kTablePoints - 1; ++i) {
+      if (i > 0 && s.Heads()[i] == 0) break;
+      char row[64];
+      std::snprintf(row, sizeof row, "%-4d%-9.2f = %-9.2f", i + 1, double(s.Heads()[i]), double(s.Flows()[i]));
+      out.push_back(row);
+    }
+  }
+  return out;
+}
+
 bool LoadChannelPlot(const ChannelList& channels, int channelIndex, uint16_t unit, int plotIndex, GraphSeries& out) {
   out = GraphSeries();
   if (channelIndex < 0 || uint32_t(channelIndex) >= channels.Count()) {

@@ -11,7 +11,6 @@
 #include "fluvian/flow/FlowEquation.h"
 #include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/presentation/GraphView.h"
-
 #include "fluvian/sitedata/SiteTypes.h"
 
 class ProgramTemplate;
@@ -44,6 +43,10 @@ bool SameFlowDevice(const PrimaryDeviceRecord& record, const ProgramTemplate& tp
 // The device a site file's computed flows start with: its device record, or the
 // template's device when that describes the same device; type 22 without a device.
 FlowDeviceSetting FlowDeviceOfSiteFile(const SiteFile& file);
+
+// The description lines of a flow's device; the table devices list their table's rows
+// up to the first zero head after the first (at most 99).
+std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& setting);
 
 // One row of the set-up's channel table.
 struct GraphChannelEntry {
@@ -93,7 +96,7 @@ void ParseSampleMarks(const HistoryList& history, bool wantSuccess, bool wantFai
 // Everything the set-up pages chose for one graph.
 struct GraphPlotChoice {
   const GraphChannelEntry* entry = nullptr;  // null: "visas ej"
-  uint16_t unit = 0;                          // 0: no row on the channel page
+  uint16_t unit = 0;                         // 0: no row on the channel page
   std::string label;
   bool autoScale = false;
   double rangeMin = 0, rangeMax = 0;

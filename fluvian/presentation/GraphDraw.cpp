@@ -465,8 +465,8 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
           // The column's points: up to the first whose pixel column differs, found from
           // the column's right edge and made exact with the drawing rule itself.
           const int x = xOf(timeOf(i));
-          int64_t j = std::clamp<int64_t>(
-              int64_t(std::ceil((Em - (right - x - 0.5) * perColumn - D0) / p.interval)), i + 1, end);
+          int64_t j = std::clamp<int64_t>(int64_t(std::ceil((Em - (right - x - 0.5) * perColumn - D0) / p.interval)),
+                                          i + 1, end);
           while (j > i + 1 && xOf(timeOf(j - 1)) != x) --j;
           while (j < end && xOf(timeOf(j)) == x) ++j;
           float low = INFINITY, high = -INFINITY;
@@ -501,7 +501,8 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
         if (pr && !marks.empty()) {
           c.SetColour(GRAPH_BLACK);
           const size_t m = marks.size();
-          for (size_t j : {size_t(0), m - 1, m / 3, 2 * m / 3}) PrinterMark(c, L / 4, s, marks[j].first, marks[j].second);
+          for (size_t j : {size_t(0), m - 1, m / 3, 2 * m / 3})
+            PrinterMark(c, L / 4, s, marks[j].first, marks[j].second);
         }
       } else {
         int b = -10;

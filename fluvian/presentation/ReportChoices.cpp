@@ -6,19 +6,35 @@ bool IsReportBusy() { return ReportWindowOpen != 0; }
 
 int ReportUnitCode(int channelType, int index) {
   switch (channelType) {
-    case 1: case 14: case 16: case 18:
+    case 1:
+    case 14:
+    case 16:
+    case 18:
       return index == 0 ? 41 : 42;
     case 2:
       return index == 0 ? 7 : index == 1 ? 8 : 52;
-    case 3: case 13:
+    case 3:
+    case 13:
       return index == 0 ? 31 : 32;
-    case 4: case 20: case 22:
+    case 4:
+    case 20:
+    case 22:
       return index == 0 ? 7 : index == 1 ? 8 : index == 2 ? 9 : 10;
-    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 15: case 17:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 15:
+    case 17:
       return index >= 0 && index <= 50 ? index + 1 : 52;
     case 12:
       return index >= 0 && index <= 14 ? index + 15 : 30;
-    case 19: case 21: case 23:
+    case 19:
+    case 21:
+    case 23:
       return index == 0 ? 45 : 46;
     default:
       return 0;
@@ -26,9 +42,9 @@ int ReportUnitCode(int channelType, int index) {
 }
 
 int ReportSpanMinutes(int item) {
-  static const int kMinutes[kReportSpanItems] = {0,     360,   480,    720,    1440,   2880,   4320,
-                                                 7200,  8640,  10080,  20160,  30240,  40320,  60480,
-                                                 80640, 120960, 161280, 201600, 241920, -1,     -2};
+  static const int kMinutes[kReportSpanItems] = {0,     360,    480,    720,    1440,   2880,  4320,
+                                                 7200,  8640,   10080,  20160,  30240,  40320, 60480,
+                                                 80640, 120960, 161280, 201600, 241920, -1,    -2};
   return item >= 0 && item < kReportSpanItems ? kMinutes[item] : 0;
 }
 
@@ -61,8 +77,8 @@ std::string AutomaticCsvName(const std::string& destination) {
   return destination.substr(0, destination.size() - 3) + "csv";
 }
 
-int FillReportSettings(const ReportChoices& c, const DateTime& dataStart, const DateTime& dataEnd,
-                       ReportSettings& s, std::vector<ChannelSummary>& channels) {
+int FillReportSettings(const ReportChoices& c, const DateTime& dataStart, const DateTime& dataEnd, ReportSettings& s,
+                       std::vector<ChannelSummary>& channels) {
   if (c.dayEnd <= c.dayStart && !(c.dayStart == 0 && c.dayEnd == 0)) return REPORT_BAD_DAY;
   s = ReportSettings();
   s.dayStart = DateTime(0, 0, 0, uint16_t(c.dayStart), 0);
@@ -102,8 +118,9 @@ int FillReportSettings(const ReportChoices& c, const DateTime& dataStart, const 
   s.columnWidth = c.columnWidthIndex + 9;
   s.dataFormat = c.dataFormat;
   s.totalizerUnit = c.totalizerUnitIndex + 2;
-  s.totalizerMultiplier =
-      kTotalizerMultipliers[c.totalizerMultiplierIndex >= 0 && c.totalizerMultiplierIndex < 7 ? c.totalizerMultiplierIndex : 0];
+  s.totalizerMultiplier = kTotalizerMultipliers[c.totalizerMultiplierIndex >= 0 && c.totalizerMultiplierIndex < 7
+                                                    ? c.totalizerMultiplierIndex
+                                                    : 0];
   s.outputPath = c.automatic ? AutomaticCsvName(c.destination) : c.destination;
   return REPORT_FILLED;
 }

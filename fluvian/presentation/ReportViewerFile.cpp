@@ -1,7 +1,8 @@
 #include "fluvian/presentation/ReportViewerFile.h"
 
-#include <cstring>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include "platform/system/Files.h"
 

@@ -162,19 +162,23 @@ bool XmodemBlockReceiver::Feed(const std::string& in, std::string& out) {
 }
 
 void ModelInstrument::Received(const std::string& bytes, std::string& reply) {
-  if (sender_.Active()) {
-    sender_.Feed(bytes, reply);
+  // A transfer takes its answers one byte at a time: the computer's next command can
+  // arrive in the same read as the last ACK, and belongs to the command lines.
+  size_t used = 0;
+  while (sender_.Active() && used < bytes.size()) {
+    sender_.Feed(bytes.substr(used++, 1), reply);
     if (!sender_.Active()) Run(reply);
-    return;
   }
+  if (used == bytes.size() && used > 0) return;
+  const std::string rest = bytes.substr(used);
   if (receiver_.Active()) {
-    if (receiver_.Feed(bytes, reply)) {
+    if (receiver_.Feed(rest, reply)) {
       if (receiver_.Complete()) model_.AcceptUpload(receiver_.Data());
       Run(reply);
     }
     return;
   }
-  for (std::string line : lines_.Feed(bytes)) {
+  for (std::string line : lines_.Feed(rest)) {
     // A command starts at its '?': bytes left on the line from an earlier exchange (the
     // end of a transfer) do not belong to it.
     if (size_t q = line.find('?'); q != std::string::npos && q > 0) line.erase(0, q);

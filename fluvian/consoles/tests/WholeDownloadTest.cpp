@@ -373,6 +373,20 @@ INSTANTIATE_TEST_SUITE_P(
                            .siteSubDirBlocked = true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A serial number with a letter of Windows-1252 names the file in UTF-8; its
+// fallbacks keep the same base name.
+TEST(WholeDownload, SerialWithLetterOutsideAsciiNamesTheFileInUtf8) {
+  testsupport::TestDirs dirs;
+  const std::string dir = dirs.Path("d");
+  testsupport::MakeDirs(dir);
+  std::string path;
+  ASSERT_EQ(ClaimDownloadFile(dir, "05201405", "\3452A", path), 0);
+  EXPECT_EQ(path, dir + "/05201405.\303\2452A");
+  ASSERT_EQ(ClaimDownloadFile(dir, "05201405", "\3452A", path), 0);
+  EXPECT_EQ(path, dir + "/05201405.#01");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"05201405.#01", "05201405.\303\2452A"}));
+}
+
 // An EOT in place of any block of the download's transfers (the program and every
 // channel) ends the run with the transfer failure and leaves no file; without one the
 // same instrument downloads whole.

@@ -7,6 +7,13 @@
 struct ConsoleServices {
   // The rain-gauge logger's port window (the wait cursor is on when it is called).
   std::function<void()> openRainGaugePortWindow;
+  // "DOWNLOAD_WIN" over the opener's link (the logger console, the speed transfer);
+  // loggerType 1 (a Q1D) offers no since-last download. Its closing posts
+  // EV_DOWNLOAD_CLOSED to the opener.
+  std::function<void(int loggerType)> openDownloadWindow;
+  // The data transfer unit's window over the port window's open link: mode 2 "RP_PDXI_WIN",
+  // 3 "RP_PDXII_WIN" (the port window's modes).
+  std::function<void(int mode)> openTransferUnitWindow;
   // "SCHEDULE_WIN".
   std::function<void()> openScheduleWindow;
   // "MODEM_SETUP_WIN" in mode 1 (settings, then call-in reporting).

@@ -1,5 +1,6 @@
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/sitedata/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,35 @@ TEST(ReplyDecoders, Cells) {
   EXPECT_EQ(ParseCellsReply(few, "CELLS\n\r 02  99  NONE"), 0);
   EXPECT_EQ(few, (std::vector<int>{0, 2, 0}));
   EXPECT_EQ(ParseCellsReply(few, "CELL 01"), 1);
+}
+
+TEST(ReplyDecoders, ChannelLabels) {
+  const std::string level = ChannelTypeName(1), flow = ChannelTypeName(4);
+  struct Case {
+    const char* name;
+    std::string reply;
+    size_t maxLabels, maxLength;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"two channels",
+       Reply({"MEM:", "#CH=02", "ID=01", "#PT= 96", "STA = 05/20/26 10:00", "END=05/21/26 10:00", "ID=04",
+              "STA = 05/20/26 11:00", "END=05/22/26 11:00", "DONE"}),
+       12, 54, {level + ", 05/20/26 10:00 - 05/21/26 10:00", flow + ", 05/20/26 11:00 - 05/22/26 11:00"}},
+      // A channel without "STA"/"END": the n-th start and end are missing, the parts stay empty.
+      {"missing start and end", Reply({"MEM:", "#CH=01", "ID=04", "DONE"}), 12, 54, {flow + ",  - "}},
+      {"nothing logged", Reply({"MEM:", "#CH=00", "DONE"}), 12, 54, {}},
+      {"cut to length",
+       Reply({"MEM:", "#CH=01", "ID=01", "STA = 05/20/26 10:00", "END=05/21/26 10:00", "DONE"}), 12, 10,
+       {(level + ", 05/20/26").substr(0, 10)}},
+      {"at most the caller's lines",
+       Reply({"MEM:", "#CH=03", "ID=01", "ID=04", "ID=01", "DONE"}), 2, 54, {level + ",  - ", flow + ",  - "}},
+  };
+  for (const auto& c : cases) {
+    ReplyBuffer b;
+    std::vector<std::string> labels{"stale"};
+    EXPECT_EQ(BuildChannelLabels(b, c.reply, labels, c.maxLabels, c.maxLength), int(c.labels.size())) << c.name;
+    EXPECT_EQ(labels, c.labels) << c.name;
+  }
 }
 
 TEST(ReplyDecoders, SiteIdInReport) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "fluvian/presentation/ChannelTable.h"
 #include "fluvian/presentation/tests/ReportFixtures.h"
@@ -25,14 +25,14 @@ TEST(ChannelTableRows, RowOfATimeByMode) {
   } cases[] = {
       {{2007, 1, 31, 12, 14, 59}, 15, ROW_NEAREST, -1},  // before the start
       {{2007, 1, 31, 12, 15, 0}, 15, ROW_FLOOR, 0},
-      {{2007, 1, 31, 12, 20, 0}, 10, ROW_NEAREST, 1},  // halfway goes to the later row
+      {{2007, 1, 31, 12, 20, 0}, 10, ROW_NEAREST, 1},   // halfway goes to the later row
       {{2007, 1, 31, 12, 19, 59}, 10, ROW_NEAREST, 0},  // seconds count
       {{2007, 1, 31, 12, 40, 0}, 15, ROW_FLOOR, 1},
       {{2007, 1, 31, 12, 40, 0}, 15, ROW_CEILING, 2},
       {{2007, 1, 31, 12, 45, 0}, 15, ROW_CEILING, 2},
-      {{2007, 2, 1, 12, 15, 0}, 15, ROW_FLOOR, 96},  // over the month end
+      {{2007, 2, 1, 12, 15, 0}, 15, ROW_FLOOR, 96},     // over the month end
       {{2008, 3, 1, 12, 15, 0}, 1440, ROW_FLOOR, 395},  // over a leap day
-      {{2007, 2, 1, 0, 0, 0}, 0, ROW_NEAREST, 0},  // interval 0: every time is row 0
+      {{2007, 2, 1, 0, 0, 0}, 0, ROW_NEAREST, 0},       // interval 0: every time is row 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.when.month << "/" << c.when.day << " " << c.when.hour << ":" << c.when.minute
@@ -70,8 +70,8 @@ TEST_F(ChannelTableTest, OpensAChannelAndFindsItsRows) {
   EXPECT_EQ(t.End(), (TableTime{2007, 2, 1, 12, 0, 0}));
   EXPECT_EQ(t.TimeOfRow(95), t.End());
   EXPECT_FLOAT_EQ(t.Value(3), 4.3f);
-  EXPECT_EQ(t.GotoRow({2006, 1, 1, 0, 0, 0}), 0u);    // before the start
-  EXPECT_EQ(t.GotoRow({2010, 1, 1, 0, 0, 0}), 95u);   // after the end
+  EXPECT_EQ(t.GotoRow({2006, 1, 1, 0, 0, 0}), 0u);      // before the start
+  EXPECT_EQ(t.GotoRow({2010, 1, 1, 0, 0, 0}), 95u);     // after the end
   EXPECT_EQ(t.GotoRow({2007, 1, 31, 12, 37, 30}), 1u);  // 22 whole minutes: nearer row 1
   EXPECT_EQ(t.GotoRow({2007, 1, 31, 12, 38, 0}), 2u);
 
@@ -95,14 +95,44 @@ TEST_F(ChannelTableTest, ChangesTheRowsOfASpan) {
     float expected;  // of the first changed row
   } cases[] = {
       {"from between rows starts at the later one, to between rows ends at the earlier",
-       ChannelTable::CHANGE_SUBTRACT, {2007, 1, 31, 12, 20, 0}, {2007, 1, 31, 13, 10, 0}, 1.5, 1, 3, 4.1f - 1.5f},
-      {"set writes one value into every row", ChannelTable::CHANGE_SET, {2007, 1, 31, 12, 15, 0},
-       {2007, 1, 31, 12, 45, 0}, 10.0, 0, 3, 10.0f},
-      {"to after the end stops at the last row", ChannelTable::CHANGE_ADD, {2007, 2, 1, 11, 50, 0},
-       {2009, 1, 1, 0, 0, 0}, 0.25, 95, 1, 4.5f + 0.25f},
-      {"a span wholly before the start", ChannelTable::CHANGE_SET, {2006, 1, 1, 0, 0, 0}, {2006, 2, 1, 0, 0, 0}, 1, 0,
-       0, 0},
-      {"a span wholly after the end", ChannelTable::CHANGE_SET, {2008, 1, 1, 0, 0, 0}, {2008, 2, 1, 0, 0, 0}, 1, 0, 0,
+       ChannelTable::CHANGE_SUBTRACT,
+       {2007, 1, 31, 12, 20, 0},
+       {2007, 1, 31, 13, 10, 0},
+       1.5,
+       1,
+       3,
+       4.1f - 1.5f},
+      {"set writes one value into every row",
+       ChannelTable::CHANGE_SET,
+       {2007, 1, 31, 12, 15, 0},
+       {2007, 1, 31, 12, 45, 0},
+       10.0,
+       0,
+       3,
+       10.0f},
+      {"to after the end stops at the last row",
+       ChannelTable::CHANGE_ADD,
+       {2007, 2, 1, 11, 50, 0},
+       {2009, 1, 1, 0, 0, 0},
+       0.25,
+       95,
+       1,
+       4.5f + 0.25f},
+      {"a span wholly before the start",
+       ChannelTable::CHANGE_SET,
+       {2006, 1, 1, 0, 0, 0},
+       {2006, 2, 1, 0, 0, 0},
+       1,
+       0,
+       0,
+       0},
+      {"a span wholly after the end",
+       ChannelTable::CHANGE_SET,
+       {2008, 1, 1, 0, 0, 0},
+       {2008, 2, 1, 0, 0, 0},
+       1,
+       0,
+       0,
        0},
       {"from after to", ChannelTable::CHANGE_SET, {2007, 1, 31, 14, 0, 0}, {2007, 1, 31, 13, 0, 0}, 1, 0, 0, 0},
   };
@@ -181,7 +211,8 @@ TEST_F(ChannelTableTest, AFailedSaveLeavesTheFileAsItWas) {
   }
   // Nothing of the failed saves is left beside the file.
   int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dirs.Path("site"))) entries += e.path().filename() != "0131.SIT";
+  for (const auto& e : std::filesystem::directory_iterator(dirs.Path("site")))
+    entries += e.path().filename() != "0131.SIT";
   EXPECT_EQ(entries, 0);
 }
 
@@ -236,7 +267,8 @@ TEST(ChannelTableEditCopy, MadeFromTheMergeTwinAndNeverOverwritten) {
   EXPECT_FALSE(MakeEditCopy(dirs.Path("EDIT/none.SIT")));  // no twin
   EXPECT_FALSE(MakeEditCopy(dirs.Path("MERGE/x.SIT")));    // no EDIT in the path
   int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dirs.Path("EDIT"))) entries += bool(e.path().filename() != "");
+  for (const auto& e : std::filesystem::directory_iterator(dirs.Path("EDIT")))
+    entries += bool(e.path().filename() != "");
   EXPECT_EQ(entries, 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,8 @@ namespace {
 
 const float kNan = std::nanf("");
 
-ChannelRecord Channel(int type, int unit, int interval, std::vector<float> values, ChannelTime start = {6, 4, 2007, 0, 0}) {
+ChannelRecord Channel(int type, int unit, int interval, std::vector<float> values,
+                      ChannelTime start = {6, 4, 2007, 0, 0}) {
   ChannelRecord c;
   c.channelType = uint16_t(type);
   c.unitCode = uint16_t(unit);
@@ -170,7 +172,7 @@ TEST(GraphLoadTest, SampleHistoryMarks) {
   history.Add("08:00 01/02/89    SUCCESS   bottle 3");
   history.Add("24:60 12/31/90    SUCCESS   bottle 4");
   history.Add("TIME  DATE        RESULT    BOTTLE  ");
-  history.Add("10:30 05/17/03 SUCCESS");    // too short
+  history.Add("10:30 05/17/03 SUCCESS");                // too short
   history.Add("10:30 13/17/03    SUCCESS   bottle 5");  // month 13
   std::vector<GraphTime> ok, failed;
   ParseSampleMarks(history, true, true, ok, failed);
@@ -183,6 +185,28 @@ TEST(GraphLoadTest, SampleHistoryMarks) {
   ParseSampleMarks(history, false, true, ok, failed);
   EXPECT_TRUE(ok.empty());
   EXPECT_EQ(failed.size(), 1u);
+}
+
+TEST(GraphLoadTest, TableDevicesListTheirRowsUpToTheFirstZeroHead) {
+  struct Case {
+    int nonZeroHeadsAfterTheFirst;
+    size_t rows;
+  } cases[] = {{6, 7}, {0, 1}, {99, 99}};
+  for (const Case& c : cases) {
+    FlowDeviceSetting table;
+    table.type = 17;
+    table.tableHeadUnit = UNIT_FT;
+    table.tableFlowUnit = UNIT_CFS;
+    for (int i = 1; i <= c.nonZeroHeadsAfterTheFirst; ++i) {
+      table.table[i] = float(i);
+      table.table[kTablePoints + i] = float(10 * i);
+    }
+    const auto lines = DescribeFlowDevice(table);
+    size_t rows = 0;
+    for (const std::string& l : lines) rows += l.find(" = ") != std::string::npos;
+    EXPECT_EQ(rows, c.rows) << c.nonZeroHeadsAfterTheFirst;
+    if (c.rows == 7) EXPECT_NE(std::find(lines.begin(), lines.end(), "2   1.00      = 10.00    "), lines.end());
+  }
 }
 
 TEST(GraphLoadTest, DeviceOfTheSiteFilePrefersTheSameDeviceFromTheProgram) {

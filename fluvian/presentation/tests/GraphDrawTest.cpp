@@ -327,7 +327,8 @@ std::set<std::pair<int, int>> Pixels(const std::vector<Recorder::Op>& lines) {
 TEST(GraphDrawTest, DenseLinesDrawOneStrokeAColumnWithTheSamePixels) {
   Plots p;
   std::vector<float> v;
-  for (int i = 0; i < 7 * 1440; ++i) v.push_back(i >= 3000 && i < 3100 ? NAN : 5 + 4 * std::sin(i / 50.0f) + (i % 97 == 0 ? 3 : 0));
+  for (int i = 0; i < 7 * 1440; ++i)
+    v.push_back(i >= 3000 && i < 3100 ? NAN : 5 + 4 * std::sin(i / 50.0f) + (i % 97 == 0 ? 3 : 0));
   p.Line(0, T(2007, 1, 1, 0, 0), 1, v, 0, 15, false);
   p.view.Prepare();
   ASSERT_EQ(p.view.SpanCode(), 4);
@@ -363,7 +364,6 @@ TEST(GraphDrawTest, DenseLinesDrawOneStrokeAColumnWithTheSamePixels) {
     if (!printer) EXPECT_GT(every.size(), 5 * lines.size());  // some 15 points a column
   }
 }
-
 
 TEST(GraphPrintTest, PageAreaFromTheDeviceCapabilities) {
   EXPECT_EQ(GraphPageArea(kPage), (GraphRect{75, 75, 75 + 2400 - 150 - 1, 75 + 3150 - 150 - 1}));

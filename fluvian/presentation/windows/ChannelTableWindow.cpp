@@ -101,8 +101,7 @@ int ChannelValueTable::StoreRow(ZafTableRecord& record) {
   if (row >= 0 && size_t(row) < model_.Count() && value && value->RealValue(v)) {
     // Only a value the user changed is stored, so an unchanged row keeps its exact bits.
     const std::string typed = Format("%.4f", v);
-    if (typed != Format("%.4f", model_.Value(size_t(row))))
-      model_.SetValue(size_t(row), float(v));
+    if (typed != Format("%.4f", model_.Value(size_t(row)))) model_.SetValue(size_t(row), float(v));
   }
   return 0;
 }
@@ -118,9 +117,9 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
     bool editOnly;
     int value;
   } const kButtons[] = {
-      {581, TableSave, true, 0},  // "&Spara"
-      {604, TableGoto, false, 0},  // "Gå till"
-      {560, TableModify, true, 0},  // "Ändra"
+      {581, TableSave, true, 0},        // "&Spara"
+      {604, TableGoto, false, 0},       // "Gå till"
+      {560, TableModify, true, 0},      // "Ändra"
       {608, nullptr, false, EV_CLOSE},  // "Stäng"
   };
   const char* kNames[] = {"TABLE_SAVE", "TABLE_GOTO", "TABLE_MODIFY", "TABLE_CLOSE"};

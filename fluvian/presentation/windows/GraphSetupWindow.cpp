@@ -85,28 +85,6 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-// The description lines of a flow's device, and the table's rows for the table devices.
-std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& s) {
-  std::string name, lines[5];
-  const float* p = s.p;
-  uint16_t u[6];
-  for (int i = 0; i < 6; ++i) u[i] = uint16_t(s.units[i]);
-  DescribePrimaryDevice(s.type, name, lines, 22, p, u, uint16_t(s.tableHeadUnit), uint16_t(s.tableFlowUnit), 1);
-  std::vector<std::string> out;
-  if (!name.empty()) out.push_back(name);
-  for (const std::string& l : lines)
-    if (!l.empty()) out.push_back(l);
-  if (s.type == 17 || s.type == 21) {
-    for (int i = 0; i < kTablePoints - 1; ++i) {
-      if (i > 0 && s.Heads()[i] == 0) break;
-      char row[64];
-      std::snprintf(row, sizeof row, "%-4d%-9.2f = %-9.2f", i + 1, double(s.Heads()[i]), double(s.Flows()[i]));
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 GraphSetupWindow::GraphSetupWindow() : FormWindow("GPH3_WIN") {}
@@ -359,7 +337,11 @@ void GraphSetupWindow::MakeGraph() {
   window->Add(BuildNavigationBar(view.get()));
   WriteGraphDebugDumpIfEnabled(*view);
   window->SetView(std::move(view));
-  WindowManager->Add(window);
+  // The graph holds copies of its data and stays open when the set-up closes: it is
+  // added as a window no other window opened (its own serial as the sender).
+  ZafEventStruct add = ZafEvent(EV_ADD_OBJECT, window);
+  add.source = window->Serial();
+  zafEventManager->Put(add);
 }
 
 void GraphSetupWindow::EditFlowDevice(int flow) {

@@ -7,8 +7,8 @@
 #include "platform/kit/ZafKit.h"
 
 // Private codes of the graph window.
-constexpr int EV_DONE = EV_GRAPH_DONE;       // the view's Esc and the return button
-constexpr int EV_GRAPH_KEY_HELP = 10591;     // the help button: the key summary
+constexpr int EV_DONE = EV_GRAPH_DONE;    // the view's Esc and the return button
+constexpr int EV_GRAPH_KEY_HELP = 10591;  // the help button: the key summary
 
 class GraphWindow : public ZafWindow {
  public:

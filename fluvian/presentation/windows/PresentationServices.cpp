@@ -16,8 +16,8 @@ void BindPresentationServices(PresentationServices& services) {
     return true;
   };
   PresentationServices* bound = &services;
-  services.openReportWindow = [bound](const std::string& path, int kind, bool twoSources,
-                                      const std::string& secondPath, bool automatic) {
+  services.openReportWindow = [bound](const std::string& path, int kind, bool twoSources, const std::string& secondPath,
+                                      bool automatic) {
     OpenReportWindow(path, kind, twoSources, secondPath, automatic, bound->automaticReportLog);
   };
   services.reportWindowOpen = [] { return IsReportBusy(); };

@@ -76,7 +76,7 @@ size_t ReportViewerWindow::LoadText() {
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
   if (!DirectoryExists(textDir)) textDir.clear();
-  BeginProgress(LangText(5));     // "Hämtar Rapport"
+  BeginProgress(LangText(5));      // "Hämtar Rapport"
   SetProgressText(LangText(579));  // "Vänta"
   ProgressGaugeEnabled = 1;
   std::string failed;

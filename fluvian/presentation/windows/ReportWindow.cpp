@@ -68,10 +68,10 @@ struct SectionBox {
   uint32_t bit;
 };
 const SectionBox kSections[] = {
-    {"REP_CHKBOX_MONTH", REPORT_MONTHLY},      {"REP_CHKBOX_DAY", REPORT_DAILY},
-    {"REP_MISC_CHKBOX_PGM", REPORT_PROGRAM},   {"REP_MISC_CHKBOX_EVENTS", REPORT_EVENTS},
-    {"REP_MISC_CHKBOX_SAMP", REPORT_HISTORY},  {"REP_MISC_CHKBOX_DATA", REPORT_DATA},
-    {"REP_MISC_CHKBOX_CURR", REPORT_STATUS},   {"REP_CHKBOX_SPAN", REPORT_SPAN},
+    {"REP_CHKBOX_MONTH", REPORT_MONTHLY},     {"REP_CHKBOX_DAY", REPORT_DAILY},
+    {"REP_MISC_CHKBOX_PGM", REPORT_PROGRAM},  {"REP_MISC_CHKBOX_EVENTS", REPORT_EVENTS},
+    {"REP_MISC_CHKBOX_SAMP", REPORT_HISTORY}, {"REP_MISC_CHKBOX_DATA", REPORT_DATA},
+    {"REP_MISC_CHKBOX_CURR", REPORT_STATUS},  {"REP_CHKBOX_SPAN", REPORT_SPAN},
     {"REP_MISC_CHKBOX_PD", REPORT_DEVICE},
 };
 
@@ -100,22 +100,46 @@ struct RowKind {
 };
 RowKind RowKindOf(int type) {
   switch (type) {
-    case 1: return {148, 0, 1};
-    case 2: return {149, 0, 2};
-    case 3: return {150, 0, 3};
-    case 4: return {176, 0, 4};
-    case 5: case 6: case 7: return {151 + type - 5, 0, type};
-    case 8: case 9: case 10: case 11: return {165 + type - 8, 0, type};
-    case 12: return {176, 0, 4};
-    case 13: return {150, 0, 13};
-    case 14: return {184, 0, 14};
-    case 15: case 16: case 17: case 18: return {180 + type - 15, 0, type};
-    case 19: return {144, 1, 19};
-    case 20: return {176, 2, 20};
-    case 21: return {144, 2, 21};
-    case 22: return {176, 3, 22};
-    case 23: return {144, 3, 23};
-    default: return {185, 0, type};
+    case 1:
+      return {148, 0, 1};
+    case 2:
+      return {149, 0, 2};
+    case 3:
+      return {150, 0, 3};
+    case 4:
+      return {176, 0, 4};
+    case 5:
+    case 6:
+    case 7:
+      return {151 + type - 5, 0, type};
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+      return {165 + type - 8, 0, type};
+    case 12:
+      return {176, 0, 4};
+    case 13:
+      return {150, 0, 13};
+    case 14:
+      return {184, 0, 14};
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+      return {180 + type - 15, 0, type};
+    case 19:
+      return {144, 1, 19};
+    case 20:
+      return {176, 2, 20};
+    case 21:
+      return {144, 2, 21};
+    case 22:
+      return {176, 3, 22};
+    case 23:
+      return {144, 3, 23};
+    default:
+      return {185, 0, type};
   }
 }
 
@@ -152,7 +176,8 @@ int WidenYear(int y) { return y < 93 ? 2000 + y : 1900 + y; }
 
 std::string SpanLine(int width, int slot, const DateTime& t) {
   ZafTimeParts parts;
-  parts.year = WidenYear(t.year), parts.month = t.month, parts.day = t.day, parts.hour = t.hour, parts.minute = t.minute;
+  parts.year = WidenYear(t.year), parts.month = t.month, parts.day = t.day, parts.hour = t.hour,
+  parts.minute = t.minute;
   char line[160];
   std::snprintf(line, sizeof line, "%-*s%s %d", width, LangText(slot), ZafFormatTime("%H:%M  %b %d,", parts).c_str(),
                 parts.year);
@@ -185,7 +210,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
     if (ZafButton* b = Check(h.box)) b->SetSelected(flags & h.flag);
 
   if (ZafComboBox* src = Combo(this, "REP_MISC_COMBO_SRC")) {
-    AddItem(src, LangText(96));  // "Ursprungsdata"
+    AddItem(src, LangText(96));                        // "Ursprungsdata"
     if (editedAvailable_) AddItem(src, LangText(97));  // "Redigerad data"
     src->SetCurrentIndex(0);
   }
@@ -233,7 +258,8 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
   UpdateHeaderFields();
   if (auto* t = Get<ZafTime>("REP_DATA_START_TIME")) t->SetTimeValue({dataStart_.hour, dataStart_.minute, 0});
   if (auto* d = Get<ZafDate>("REP_DATA_START_DATE"))
-    d->SetDateValue({WidenYear(dataStart_.year), dataStart_.month ? dataStart_.month : 1, dataStart_.day ? dataStart_.day : 1});
+    d->SetDateValue(
+        {WidenYear(dataStart_.year), dataStart_.month ? dataStart_.month : 1, dataStart_.day ? dataStart_.day : 1});
   const int width = int(std::max(std::string(LangText(359)).size(), std::string(LangText(360)).size())) + 2;
   if (count > 0) {
     SetChildText("REP_DATA_INFO_FROM", SpanLine(width, 359, dataStart_));
@@ -283,9 +309,9 @@ void ReportWindow::FillLists() {
   if (ZafComboBox* span = Combo(this, "REP_DATA_SPAN")) {
     struct SpanText {
       int count, slot;
-    } const kSpan[kReportSpanItems] = {{0, 358},  {6, 33},  {8, 33},  {12, 33}, {1, 35},  {2, 23},  {3, 23},
-                                       {5, 23},   {6, 23},  {1, 36},  {2, 22},  {3, 22},  {4, 22},  {6, 22},
-                                       {8, 22},   {12, 22}, {16, 22}, {20, 22}, {24, 22}, {1, 37},  {1, 39}};
+    } const kSpan[kReportSpanItems] = {{0, 358}, {6, 33},  {8, 33},  {12, 33}, {1, 35},  {2, 23}, {3, 23},
+                                       {5, 23},  {6, 23},  {1, 36},  {2, 22},  {3, 22},  {4, 22}, {6, 22},
+                                       {8, 22},  {12, 22}, {16, 22}, {20, 22}, {24, 22}, {1, 37}, {1, 39}};
     for (const SpanText& s : kSpan)
       AddItem(span, s.count == 0 ? std::string(LangText(s.slot)) : std::to_string(s.count) + " " + LangText(s.slot));
     span->SetCurrentIndex(0);
@@ -307,9 +333,9 @@ void ReportWindow::FillLists() {
 void ReportWindow::BuildChannelRows() {
   auto* list = Get<ZafWindow>("REP_CHAN_WIN");
   if (!list) return;
-  list->Add(new ZafPrompt(4, 1, 19, LangText(605)));   // "Kanal"
-  list->Add(new ZafPrompt(26, 1, 19, LangText(21)));   // "Enheter"
-  list->Add(new ZafPrompt(39, 1, 19, LangText(18)));   // "läge"
+  list->Add(new ZafPrompt(4, 1, 19, LangText(605)));  // "Kanal"
+  list->Add(new ZafPrompt(26, 1, 19, LangText(21)));  // "Enheter"
+  list->Add(new ZafPrompt(39, 1, 19, LangText(18)));  // "läge"
   const bool automaticCsv = format_ == 0 && automatic_;
   auto addRow = [&](int n, const std::string& text, int unitType, uint16_t unit, int nameType, bool checked) {
     char name[24];
@@ -413,9 +439,7 @@ void ReportWindow::RefreshDeviceTexts() {
   }
 }
 
-ZafButton* ReportWindow::Check(const char* name) const {
-  return const_cast<ReportWindow*>(this)->Get<ZafButton>(name);
-}
+ZafButton* ReportWindow::Check(const char* name) const { return const_cast<ReportWindow*>(this)->Get<ZafButton>(name); }
 
 bool ReportWindow::Checked(const char* name) const {
   ZafButton* b = Check(name);
@@ -429,10 +453,10 @@ int ReportWindow::Index(const char* name) const {
 
 void ReportWindow::UpdateHeaderFields() {
   const bool on = Checked("REP_INCLUDE_HEADER");
-  for (const char* name : {"REP_HEADER_CHKBOX_LOGGER", "REP_HEADER_CHKBOX_DESC", "REP_HEADER_DESC",
-                           "REP_HEADER_CHKBOX_ID", "REP_HEADER_CHKBOX_TITLE", "REP_HEADER_TITLE",
-                           "REP_HEADER_CHKBOX_INFO1", "REP_HEADER_INFO1", "REP_HEADER_CHKBOX_INFO2",
-                           "REP_HEADER_INFO2"})
+  for (const char* name :
+       {"REP_HEADER_CHKBOX_LOGGER", "REP_HEADER_CHKBOX_DESC", "REP_HEADER_DESC", "REP_HEADER_CHKBOX_ID",
+        "REP_HEADER_CHKBOX_TITLE", "REP_HEADER_TITLE", "REP_HEADER_CHKBOX_INFO1", "REP_HEADER_INFO1",
+        "REP_HEADER_CHKBOX_INFO2", "REP_HEADER_INFO2"})
     if (ZafWindowObject* o = GetObject(name)) o->SetDisabled(!on);
 }
 
@@ -558,7 +582,7 @@ void ReportWindow::CreateReport() {
     question += ":\r\n   " + shown;
   if (!automaticCsv && AskYesNo(question) != ANSWER_YES) return;
 
-  BeginProgress(LangText(2));     // "Skapar Rapport"
+  BeginProgress(LangText(2));      // "Skapar Rapport"
   SetProgressText(LangText(579));  // "Vänta"
   ProgressGaugeEnabled = 1;
   {

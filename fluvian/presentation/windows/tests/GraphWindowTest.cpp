@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "fluvian/presentation/windows/GraphSetupWindow.h"
 #include "fluvian/presentation/windows/GraphWindow.h"
@@ -245,14 +245,27 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
   EXPECT_NE(labels.str().find("Jun 04"), std::string::npos);
   EXPECT_NE(labels.str().find("Bron vid kvarnen"), std::string::npos);
 
-  // Esc closes the graph; the set-up stays, and its done button tells the opener.
+  // Esc closes the graph; the set-up stays.
   ASSERT_TRUE(driver_.PressKey("GRAPH", "", Qt::Key_Escape));
   EXPECT_EQ(WindowManager->First(), setup);
+  EXPECT_EQ(WindowManager->Count(), 1u);
+}
+
+TEST_F(GraphWindowTest, GraphOutlivesTheSetupWhoseDoneButtonTellsTheOpener) {
+  RecordingWindow* opener = new RecordingWindow("OPENER");
+  WindowManager->Add(opener);
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  GraphWindow* graph = MakeGraph(setup);
+  ASSERT_NE(graph, nullptr);
   ZafEventStruct done = ZafEvent(EV_GRAPH_SETUP_DONE);
   done.target = setup->Serial();
   zafEventManager->Put(done);
   driver_.Run();
-  EXPECT_EQ(WindowManager->Count(), 0u);
+  EXPECT_FALSE(WindowManager->Contains(setup));
+  ASSERT_TRUE(WindowManager->Contains(graph));
+  EXPECT_EQ(graph->View()->Plot(0).kind, PLOT_LINE);
+  EXPECT_EQ(opener->seen, std::vector<int>{EV_GRAPH_CLOSED});
 }
 
 TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {

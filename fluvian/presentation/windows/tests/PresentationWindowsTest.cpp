@@ -145,9 +145,12 @@ TEST_F(PresentationWindows, TableEditorGoesToATimeChangesASpanAndSaves) {
   EXPECT_EQ(window->Model().Value(0), 12.5f);
   EXPECT_EQ(window->Model().Value(1), old[1]);
 
+  ProgramSettings.flowLinkDumpEnabled = 1;
   EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_SAVE"));
   driver_.Run();
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(326)});
+  // The FlowLink export is renewed with the saved values.
+  EXPECT_NE(ReadFile(site_ + ".fl.csv").find("12.5"), std::string::npos);
   SiteFile file;
   ASSERT_TRUE(file.Load(site_));
   ChannelList list;
@@ -254,6 +257,21 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
     EXPECT_NE(printed.find(Squeeze(utf8) + "\n"), std::string::npos) << line;
   }
 
+  // A report wider than the page asks first; no prints nothing.
+  auto* wide = new ReportViewerWindow(report, 400);
+  zafWindowManager->Add(wide);
+  driver_.Run();
+  ZafPrinter second;
+  second.SetOutputFile(dirs_.Path("wide.pdf"));
+  chooser_.AcceptPrint(1, false);
+  EXPECT_EQ(wide->Print(&second), 0);
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(316)});
+  EXPECT_FALSE(platform::FileExists(dirs_.Path("wide.pdf")));
+  ZafEventStruct close = ZafEvent(ReportViewerWindow::EV_VIEWER_CLOSE);
+  close.target = wide->Serial();
+  zafEventManager->Put(close);
+  driver_.Run();
+
   const std::string working = viewer->File().WorkingPath();
   EXPECT_TRUE(driver_.PressKey("VIEWER", "", Qt::Key_Escape));
   driver_.Run();
@@ -272,8 +290,8 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   // The rows hold the file's channels with their units current.
   EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_CH1")->Text(), LangText(148));
   EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_CH3_UM")->Text(), "ft");
-  EXPECT_FALSE(Child<ZafButton>("REP3_WIN", "REP_CH4"));  // no logged flow, no flow rows
-  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_INTVAVG")->Count(), 4);  // none, 15, 30, 60
+  EXPECT_FALSE(Child<ZafButton>("REP3_WIN", "REP_CH4"));                             // no logged flow, no flow rows
+  EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_INTVAVG")->Count(), 4);              // none, 15, 30, 60
   EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_MISC_TOT_UM")->CurrentIndex(), 2);   // the program's gal
   EXPECT_EQ(Child<ZafComboBox>("REP3_WIN", "REP_MISC_TOT_EXP")->CurrentIndex(), 3);  // x1000
   EXPECT_EQ(Child<ZafString>("REP3_WIN", "REP_HEADER_DESC")->Text(), "Bron vid kvarnen");
@@ -281,8 +299,8 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
 
   // The rows below the first may lie outside the list's visible part.
   for (const char* row : {"REP_CH2", "REP_CH3"}) Child<ZafButton>("REP3_WIN", row)->SetSelected(true);
-  for (const char* box : {"REP_CH1", "REP_CHKBOX_SPAN", "REP_MISC_CHKBOX_EVENTS",
-                          "REP_INCLUDE_HEADER", "REP_HEADER_CHKBOX_TITLE"})
+  for (const char* box :
+       {"REP_CH1", "REP_CHKBOX_SPAN", "REP_MISC_CHKBOX_EVENTS", "REP_INCLUDE_HEADER", "REP_HEADER_CHKBOX_TITLE"})
     EXPECT_TRUE(driver_.Click("REP3_WIN", box)) << box;
   driver_.Run();
   EXPECT_FALSE(Child<ZafString>("REP3_WIN", "REP_HEADER_TITLE")->Disabled());
@@ -292,8 +310,11 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_HEADER_TITLE", "Veckorapport"));
   Child<ZafDate>("REP3_WIN", "REP_DATA_START_DATE")->SetDateValue({2007, 1, 31});
   Child<ZafTime>("REP3_WIN", "REP_DATA_START_TIME")->SetTimeValue({12, 0, 0});
-  for (auto [list, row] : {std::pair{"REP_DATA_SPAN", 4}, {"REP_DAY_START", 6}, {"REP_DAY_END", 18},
-                           {"REP_INTVAVG", 1}, {"REP_MISC_COLWID", 1}})
+  for (auto [list, row] : {std::pair{"REP_DATA_SPAN", 4},
+                           {"REP_DAY_START", 6},
+                           {"REP_DAY_END", 18},
+                           {"REP_INTVAVG", 1},
+                           {"REP_MISC_COLWID", 1}})
     EXPECT_TRUE(driver_.ChooseRow("REP3_WIN", list, row)) << list;
   driver_.Run();
 
@@ -370,8 +391,10 @@ TEST_F(PresentationWindows, TheBusyFlagFollowsTheWindowsLife) {
     const char* what;
     std::function<void(PresentationWindows&, ZafWindow*)> close;
   } const ways[] = {
-      {"the return button", [](PresentationWindows& t, ZafWindow*) { EXPECT_TRUE(t.driver_.Click("REP3_WIN", "REP_BUTT_DONE")); }},
-      {"the kit's close", [](PresentationWindows&, ZafWindow* w) {
+      {"the return button",
+       [](PresentationWindows& t, ZafWindow*) { EXPECT_TRUE(t.driver_.Click("REP3_WIN", "REP_BUTT_DONE")); }},
+      {"the kit's close",
+       [](PresentationWindows&, ZafWindow* w) {
          ZafEventStruct close = ZafEvent(S_CLOSE);
          close.target = w->Serial();
          zafEventManager->Put(close);
@@ -399,6 +422,24 @@ TEST_F(PresentationWindows, TheBusyFlagFollowsTheWindowsLife) {
   EXPECT_TRUE(IsReportBusy());
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
   driver_.Run();
+  EXPECT_FALSE(IsReportBusy());
+}
+
+TEST_F(PresentationWindows, NoToTheQuestionWritesNothingAndLaptopKeysWork) {
+  LaptopKeysActive = true;
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_BUTT_CREATE")->Text(), std::string(LangText(639)) + " (F2)");
+  messages_.answers.push_back(ANSWER_NO);
+  EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_F2));
+  driver_.Run();
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/0131.SIT.txt"));
+  EXPECT_FALSE(Win("VIEWER"));
+  EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_Escape));
+  driver_.Run();
+  EXPECT_FALSE(Win("REP3_WIN"));
   EXPECT_FALSE(IsReportBusy());
 }
 

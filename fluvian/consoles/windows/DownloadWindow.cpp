@@ -1,0 +1,97 @@
+#include "fluvian/consoles/windows/DownloadWindow.h"
+
+#include "fluvian/consoles/WholeDownload.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Services.h"
+#include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/SiteFileStream.h"
+
+namespace {
+
+const FormText kDownloadTexts[] = {
+    {nullptr, 447},  // "Överför logger data"
+    {"DOWNLOAD_ALL_BUTT", 87},
+    {"DOWNLOAD_RANGE_BUTT", 88},
+    {"DOWNLOAD_OK_BUTT", 544, "F2", EV_OK},
+    {"DOWNLOAD_CANCEL_BUTT", 546, "ESC", EV_CANCEL},
+};
+
+// The wait cursor and the activity window for one run, both ended on every way out.
+class DownloadActivity {
+ public:
+  DownloadActivity() {
+    BeginActivity();
+    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+  }
+  ~DownloadActivity() {
+    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+    EndActivity();
+  }
+  DownloadActivity(const DownloadActivity&) = delete;
+  DownloadActivity& operator=(const DownloadActivity&) = delete;
+};
+
+}  // namespace
+
+std::span<const FormText> DownloadWindow::Texts() { return kDownloadTexts; }
+
+DownloadWindow::DownloadWindow(int linkOpen, int loggerType)
+    : FormWindow("DOWNLOAD_WIN"), linkOpen_(linkOpen), loggerType_(loggerType) {
+  SetTexts(kDownloadTexts);
+  if (ZafWindowObject* all = GetObject("DOWNLOAD_ALL_BUTT")) all->SetSelected(true);
+  if (ZafWindowObject* range = GetObject("DOWNLOAD_RANGE_BUTT")) {
+    range->SetSelected(false);
+    if (loggerType_ == 1) range->SetDisabled(true);
+  }
+  if (WindowManager) WindowManager->CenterWindow(this);
+}
+
+DownloadWindow::~DownloadWindow() {
+  if (EventManager) EventManager->Put(ZafEvent(EV_DOWNLOAD_CLOSED));
+}
+
+void DownloadWindow::Run() {
+  ZafWindowObject* all = GetObject("DOWNLOAD_ALL_BUTT");
+  allData_ = all && all->Selected() ? 1 : 0;
+  DownloadActivity activity;
+
+  std::string path;
+  const int result = DownloadQxAG(path, allData_);
+  if (result != 0) {
+    // The download has left no file behind; its code says why.
+    ShowErrorMessage(result, true);
+    return;
+  }
+  if (IsFlowLinkDumpEnabled()) {
+    SiteFile site;
+    site.Load(path);  // a file that does not load exports what it has
+    site.ExportFlowLinkCsv();
+  }
+  int16_t channels = 0;
+  {
+    SiteFileStream stream(path, SiteFileStream::READ);
+    if (stream.OpenError() == 0) channels = int16_t(stream.ReadChannelCount());
+  }
+  if (channels != 0 && UseSiteDatabase && AppServices().siteData.openMergeNameWindow) {
+    AppServices().siteData.openMergeNameWindow(path);
+  } else {
+    ShowErrorMessage(0, true);  // "Operation utförd"
+  }
+}
+
+ZafEventType DownloadWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      Run();
+      if (!UseSiteDatabase) PostToSelf(EV_CLOSE);
+      return event.type;
+    case EV_CANCEL:
+    case EV_MERGE_DONE:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}

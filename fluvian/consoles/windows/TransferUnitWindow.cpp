@@ -1,0 +1,175 @@
+#include "fluvian/consoles/windows/TransferUnitWindow.h"
+
+#include <cstdio>
+#include <map>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "platform/system/Clock.h"
+
+const TransferUnitFamily kPdxIFamily{"RP_PDXI", "PDX-I", 9, false, 1};
+const TransferUnitFamily kPdxIIFamily{"RP_PDXII", "PDX-II", 20, true, 2};
+
+namespace {
+
+constexpr int kSlotCell = 343;         // "cell"
+constexpr int kSlotEmpty = 344;        // "tom"
+constexpr int kSlotCheckingCell = 276; // "Kont cell"
+constexpr int kSlotOk = 569;
+constexpr int kSlotError = 394;        // "Error"
+constexpr int kSlotDone = 321;         // "Operation utförd"
+constexpr size_t kLabelLines = 12, kLabelWidth = 54;
+
+const FormText kPdxITexts[] = {
+    {nullptr, -1, nullptr, 0, "PDX-I"},
+    {"RP_PDXI_OK", 544},
+    {"RP_PDXI_CANCEL", 549},
+};
+const FormText kPdxIITexts[] = {
+    {nullptr, -1, nullptr, 0, "PDX-II"},
+    {"RP_PDXII_OK", 544},
+    {"RP_PDXII_CANCEL", 549},
+};
+
+std::string Format(const char* format, const char* text, int n) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, format, text, n);
+  return buf;
+}
+
+void Wait(uint32_t ms) { platform::CurrentClock().Sleep(ms); }
+
+class WaitCursor {
+ public:
+  WaitCursor() { SetCursor(CURSOR_WAIT); }
+  ~WaitCursor() { SetCursor(CURSOR_NORMAL); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  static void SetCursor(int kind) {
+    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, kind);
+  }
+};
+
+}  // namespace
+
+std::span<const FormText> TransferUnitWindow::Texts(const TransferUnitFamily& family) {
+  if (&family == &kPdxIIFamily) return kPdxIITexts;
+  return kPdxITexts;
+}
+
+TransferUnitWindow::TransferUnitWindow(const TransferUnitFamily& family)
+    : FormWindow(std::string(family.layout) + "_WIN"), family_(family), cells_(size_t(family.cells), 0) {
+  SetTexts(Texts(family_));
+  Init();
+  if (WindowManager) WindowManager->CenterWindow(this);
+}
+
+std::string TransferUnitWindow::Child(const char* suffix) const { return std::string(family_.layout) + suffix; }
+
+std::string TransferUnitWindow::CellBox(int n) const {
+  char name[48];
+  std::snprintf(name, sizeof name, "%s_CELL%02d", family_.layout, n);
+  return name;
+}
+
+void TransferUnitWindow::AddInfoLine(ZafVtList* list, const std::string& text) {
+  auto* line = new ZafWindowObject(0, 0, int(kLabelWidth), 1);
+  line->SetText(text);
+  list->Add(line);
+}
+
+void TransferUnitWindow::Init() {
+  // A failed "?CELLS" is not reported: the cells it did not list stay empty.
+  if (CurrentLink && CurrentLink->SendCommand("?CELLS", 2000, "DONE", family_.checkLine) == 0)
+    ParseCellsReply(cells_, CurrentLink->ReplyText());
+
+  for (int n = 1; n <= family_.cells; ++n) {
+    ZafWindowObject* box = GetObject(CellBox(n));
+    if (!box) continue;
+    const bool held = cells_[size_t(n - 1)] == 2;
+    box->SetSelected(held);
+    box->SetText(held ? Format("%s #%d", LangText(kSlotCell), n) : Format("<%s>", LangText(kSlotEmpty), 0));
+    box->SetDisabled(!held);
+  }
+
+  auto* info = dynamic_cast<ZafVtList*>(GetObject(Child("_CELLINFO")));
+  BeginActivity();
+  WaitCursor cursor;
+  for (int n = 1; n <= family_.cells && CurrentLink; ++n) {
+    if (cells_[size_t(n - 1)] != 2) continue;
+    CurrentLink->SendCellCommand(n - 1);
+    Wait(500);
+    AddActivityLine(Format("%s #%d", LangText(kSlotCheckingCell), n));
+    if (CurrentLink->SendCommand("?MEM", 30000, "DONE", family_.checkLine) != 0) {
+      ShowMessage(LangText(kSlotError), true, ICON_EXCLAMATION);
+      break;
+    }
+    AddActivityLine(LangText(kSlotOk));
+    ReplyBuffer buffer;
+    std::vector<std::string> labels;
+    BuildChannelLabels(buffer, CurrentLink->ReplyText(), labels, kLabelLines, kLabelWidth);
+    if (!info) continue;
+    info->SetFont(CourierFontId);
+    AddInfoLine(info, "=========");
+    AddInfoLine(info, Format("%s #%d:", LangText(kSlotCell), n));
+    AddInfoLine(info, "=========");
+    for (const std::string& label : labels) AddInfoLine(info, label);
+  }
+  EndActivity();
+}
+
+void TransferUnitWindow::Download() {
+  for (int n = 1; n <= family_.cells; ++n) {
+    ZafWindowObject* box = GetObject(CellBox(n));
+    cells_[size_t(n - 1)] = box && box->Selected() && !box->Disabled() ? 2 : 1;
+  }
+  std::map<int, int> failed;  // cell number -> error code
+  {
+    WaitCursor cursor;
+    for (int n = 1; n <= family_.cells && CurrentLink; ++n) {
+      if (cells_[size_t(n - 1)] != 2) continue;
+      BeginActivity();
+      CurrentLink->SendCellCommand(n - 1);
+      Wait(1000);
+      std::string dir;
+      GetSiteDataDir(dir);
+      const int rc = CurrentLink->DownloadMemory(dir, n, family_.mode);
+      if (rc != 0) failed[n] = rc;
+      EndActivity();
+      Wait(1000);
+      if (rc == RC_USER_ABORT) break;
+    }
+  }
+  if (failed.empty()) {
+    ShowMessage(LangText(kSlotDone), true, ICON_EXCLAMATION);
+    return;
+  }
+  std::string text = "All data downloaded successfully except for the following:\n";
+  for (const auto& [n, code] : failed) {
+    char line[64];
+    std::snprintf(line, sizeof line, "   %s #%d: ", LangText(kSlotCell), n);
+    text += line + GetErrorText(code) + "\n";
+  }
+  ShowMessage(text, true, ICON_EXCLAMATION);
+}
+
+ZafEventType TransferUnitWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      Download();
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      ClosePort();
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
