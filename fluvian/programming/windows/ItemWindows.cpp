@@ -1,8 +1,16 @@
 #include "fluvian/programming/windows/ItemWindows.h"
 
-#include "fluvian/shell/windows/WindowPattern.h"
+#include "fluvian/programming/ItemWindowRows.h"
+#include "fluvian/programming/ProgramItems.h"
+#include "fluvian/programming/windows/ItemWindow.h"
 
-ZafWindow* CreateItemWindow(int, int, ProgramImage&, int16_t*, bool) { return nullptr; }
+ZafWindow* CreateItemWindow(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, bool remoteHost) {
+  const ItemEditor* editor = FindItemEditor(event, modelCode, remoteHost);
+  if (!editor) return nullptr;
+  const ItemWindowSpec* spec = FindItemWindowSpec(editor->windowClass);
+  if (!spec) return nullptr;
+  return new ItemWindow(*spec, ResolveItemArguments(*editor, image, modelCode, resetNeeded));
+}
 
 bool OpenItemWindow(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, bool remoteHost) {
   ZafWindow* window = CreateItemWindow(event, modelCode, image, resetNeeded, remoteHost);

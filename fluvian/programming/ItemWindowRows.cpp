@@ -1,0 +1,294 @@
+#include "fluvian/programming/ItemWindowRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Arguments of the windows, as the item table lists them (ProgramItems.cpp).
+namespace pacing {
+enum { Enabled, Trigger, Units };
+}
+namespace baud {
+enum { Rate };
+}
+namespace levsens {
+enum { BubbleRate, AutoPurge, PurgeInterval, DeadBand, DeadBandUnits, Orientation };
+}
+namespace velprobe {
+enum { Direction, Default, CutOff, Unit };
+}
+
+constexpr int kVolumeUnits[] = {218, 219, 220, 221, 222};  // af, cf, gal, l, m3: codes 2..6
+constexpr int kLengthUnits[] = {223, 224};                 // in., cm: codes 7, 8
+constexpr int kOrientations[] = {446, 445};                // vertical, horizontal
+constexpr int32_t kSerialBauds[] = {1200, 2400, 4800, 9600, 19200};
+
+constexpr ItemRange kPurgeInterval[] = {{-1, 5, 30}};
+constexpr ItemRange kDeadBand[] = {{7, 6.0, 99.0}, {8, 15.24, 251.46}};
+constexpr ItemRange kVelocityDefault[] = {{45, -99.99, 99.9}, {46, -99.9, 99.9}};
+constexpr ItemRange kVelocityCutOff[] = {{45, -99.9, 99.99}, {46, -99.99, 99.99}};
+
+constexpr ItemFieldRow kPacingRows[] = {
+    {.child = "RP_PACE_PWR", .arg = pacing::Enabled, .control = ItemControl::List, .entries = 2},
+    {.child = "RP_PACE_PACE", .arg = pacing::Trigger, .control = ItemControl::Integer, .enableRow = 0},
+    {.child = "RP_PACE_UM",
+     .arg = pacing::Units,
+     .control = ItemControl::List,
+     .base = 2,
+     .entryTexts = kVolumeUnits,
+     .enableRow = 0},
+};
+
+constexpr ItemFieldRow kBaudRows[] = {
+    {.child = "RP_BAUD_BAUD", .arg = baud::Rate, .control = ItemControl::List, .values = kSerialBauds, .below = 4},
+};
+
+constexpr ItemFieldRow kLevelSensorRows[] = {
+    {.child = "RP_LEVSENS_BUB_RATE", .arg = levsens::BubbleRate, .control = ItemControl::List, .base = 1, .entries = 5},
+    {.child = "RP_LEVSENS_PURGE", .arg = levsens::AutoPurge, .control = ItemControl::List, .entries = 2},
+    {.child = "RP_LEVSENS_PURGE_INTV",
+     .arg = levsens::PurgeInterval,
+     .control = ItemControl::Integer,
+     .ranges = kPurgeInterval,
+     .width = 2,
+     .precision = 0,
+     .enableRow = 1},
+    {.child = "RP_LEVSENS_DB", .arg = levsens::DeadBand, .control = ItemControl::Real, .ranges = kDeadBand, .unitRow = 4},
+    {.child = "RP_LEVSENS_DB_UM",
+     .arg = levsens::DeadBandUnits,
+     .control = ItemControl::List,
+     .base = 7,
+     .entryTexts = kLengthUnits},
+    {.child = "RP_LEVSENS_SUB_ORIENT", .arg = levsens::Orientation, .control = ItemControl::List, .entryTexts = kOrientations},
+};
+
+constexpr ItemFieldRow kVelocityProbeRows[] = {
+    {.child = "RP_VEL_PROBE_DIR_COMBO",
+     .arg = velprobe::Direction,
+     .control = ItemControl::List,
+     .below = 1,
+     .above = 1,
+     .entries = 3},
+    {.child = "RP_VEL_PROBE_DEF",
+     .arg = velprobe::Default,
+     .control = ItemControl::Real,
+     .ranges = kVelocityDefault,
+     .unitArg = velprobe::Unit,
+     .width = 7},
+    {.child = "RP_VEL_PROBE_CUT",
+     .arg = velprobe::CutOff,
+     .control = ItemControl::Real,
+     .ranges = kVelocityCutOff,
+     .unitArg = velprobe::Unit,
+     .width = 7},
+    {.child = "RP_VEL_PROBE_DEF_UM", .arg = velprobe::Unit, .control = ItemControl::UnitLabel},
+    {.child = "RP_VEL_PROBE_CUT_UM", .arg = velprobe::Unit, .control = ItemControl::UnitLabel},
+};
+
+constexpr ItemWindowSpec kSpecs[] = {
+    {"SamplerPacingWindow", "RP_SAMPLER_PACING_WIN", 462, kPacingRows},
+    {"BaudRateWindow", "RP_BAUD_WIN", 457, kBaudRows},
+    {"LevelSensorWindow", "RP_LEVSENS_WIN", 461, kLevelSensorRows},
+    {"VelocityProbeWindow", "RP_VEL_PROBE_WIN", 460, kVelocityProbeRows},
+};
+
+const ItemArgument* ArgOf(std::span<const ItemArgument> args, int index) {
+  return index >= 0 && size_t(index) < args.size() ? &args[size_t(index)] : nullptr;
+}
+
+double ReadHeld(const void* p, HeldType held) {
+  switch (held) {
+    case HeldType::I16: {
+      int16_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case HeldType::I32: {
+      int32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case HeldType::U16: {
+      uint16_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case HeldType::U32: {
+      uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case HeldType::F32: {
+      float v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case HeldType::Char:
+      return *static_cast<const char*>(p);
+    case HeldType::U8:
+      return *static_cast<const uint8_t*>(p);
+  }
+  return 0;
+}
+
+template <class T>
+void Put(void* p, double v) {
+  const T t = static_cast<T>(v);
+  std::memcpy(p, &t, sizeof t);
+}
+
+void WriteHeld(void* p, HeldType held, double v) {
+  if (held != HeldType::F32) v = std::trunc(v);
+  switch (held) {
+    case HeldType::I16:
+      return Put<int16_t>(p, v);
+    case HeldType::I32:
+      return Put<int32_t>(p, v);
+    case HeldType::U16:
+      return Put<uint16_t>(p, v);
+    case HeldType::U32:
+      return Put<uint32_t>(p, v);
+    case HeldType::F32:
+      return Put<float>(p, v);
+    case HeldType::Char:
+      return Put<char>(p, v);
+    case HeldType::U8:
+      return Put<uint8_t>(p, v);
+  }
+}
+
+// Bytes a row writes: one element, or the whole text.
+size_t RowWidth(const ItemFieldRow& row, const FieldDescriptor& d) {
+  return row.control == ItemControl::Text ? d.count : size_t(HeldWidth(d.held));
+}
+
+int ListEntry(const ItemFieldRow& row, double stored) {
+  const int count = ItemListCount(row);
+  const int above = row.above >= 0 ? row.above : count - 1;
+  if (!row.values.empty()) {
+    for (size_t i = 0; i < row.values.size(); ++i)
+      if (row.values[i] == stored) return int(i);
+    return stored < row.values.front() ? row.below : above;
+  }
+  const double index = stored - row.base;
+  if (index < 0) return row.below;
+  if (index >= count) return above;
+  return int(index);
+}
+
+int UnitOf(const ItemWindowSpec& spec, std::span<const ItemArgument> args, std::span<const ItemValue> values,
+           const ItemFieldRow& row) {
+  if (row.unitRow >= 0 && size_t(row.unitRow) < spec.rows.size() && size_t(row.unitRow) < values.size())
+    return int(StoredItemValue(spec.rows[size_t(row.unitRow)], values[size_t(row.unitRow)]));
+  if (const ItemArgument* a = ArgOf(args, row.unitArg)) return a->value;
+  return -1;
+}
+
+}  // namespace
+
+std::span<const ItemWindowSpec> ItemWindowSpecs() { return kSpecs; }
+
+const ItemWindowSpec* FindItemWindowSpec(const char* windowClass) {
+  for (const ItemWindowSpec& s : kSpecs)
+    if (windowClass && std::strcmp(s.windowClass, windowClass) == 0) return &s;
+  return nullptr;
+}
+
+int ItemListCount(const ItemFieldRow& row) {
+  if (!row.entryTexts.empty()) return int(row.entryTexts.size());
+  if (!row.values.empty()) return int(row.values.size());
+  return row.entries;
+}
+
+std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args) {
+  std::vector<ItemValue> out(spec.rows.size());
+  for (size_t i = 0; i < spec.rows.size(); ++i) {
+    const ItemFieldRow& row = spec.rows[i];
+    const ItemArgument* a = ArgOf(args, row.arg);
+    if (!a) continue;
+    if (row.control == ItemControl::UnitLabel) {
+      out[i].number = a->value;
+      continue;
+    }
+    if (!a->field || !a->descriptor) continue;
+    if (row.control == ItemControl::Text) {
+      const char* text = static_cast<const char*>(a->field);
+      out[i].text.assign(text, strnlen(text, a->descriptor->count));
+      continue;
+    }
+    const double stored = ReadHeld(a->field, a->descriptor->held);
+    out[i].number = row.control == ItemControl::List ? ListEntry(row, stored) : stored;
+  }
+  return out;
+}
+
+double StoredItemValue(const ItemFieldRow& row, const ItemValue& value) {
+  if (row.control != ItemControl::List) return value.number;
+  const int index = int(value.number);
+  if (!row.values.empty()) {
+    if (index < 0) return row.values.front();
+    return row.values[std::min(size_t(index), row.values.size() - 1)];
+  }
+  return row.base + index;
+}
+
+bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemValue> values, size_t row) {
+  if (row >= spec.rows.size()) return false;
+  const ItemFieldRow& r = spec.rows[row];
+  if (r.enableRow < 0 || size_t(r.enableRow) >= values.size()) return true;
+  return int(values[size_t(r.enableRow)].number) == r.enableEntry;
+}
+
+ItemRangeFault CheckItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                               std::span<const ItemValue> values) {
+  for (size_t i = 0; i < spec.rows.size() && i < values.size(); ++i) {
+    const ItemFieldRow& row = spec.rows[i];
+    if (row.ranges.empty()) continue;
+    const int unit = UnitOf(spec, args, values, row);
+    for (const ItemRange& r : row.ranges) {
+      if (r.unit != -1 && r.unit != unit) continue;
+      // A float field holds what it stores: test the value as it will be kept.
+      const double v = row.control == ItemControl::Real ? double(float(values[i].number)) : values[i].number;
+      const double slack = 1e-6 * std::max(1.0, std::fabs(r.high));
+      if (v < r.low - slack || v > r.high + slack) return {int(i), r};
+      break;
+    }
+  }
+  return {};
+}
+
+bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                     std::span<const ItemValue> values) {
+  int16_t* reset = nullptr;
+  for (const ItemArgument& a : args)
+    if (a.kind == ItemArgKind::ResetFlag) reset = a.resetNeeded;
+  for (size_t i = 0; i < spec.rows.size() && i < values.size(); ++i) {
+    const ItemFieldRow& row = spec.rows[i];
+    if (row.control == ItemControl::Text) {
+      const ItemArgument* a = ArgOf(args, row.arg);
+      if (a && a->field && a->descriptor && values[i].text.size() >= a->descriptor->count) return false;
+    }
+  }
+  bool destructiveChanged = false;
+  for (size_t i = 0; i < spec.rows.size() && i < values.size(); ++i) {
+    const ItemFieldRow& row = spec.rows[i];
+    const ItemArgument* a = ArgOf(args, row.arg);
+    if (!a || !a->field || !a->descriptor || row.control == ItemControl::UnitLabel) continue;
+    const FieldDescriptor& d = *a->descriptor;
+    const size_t width = RowWidth(row, d);
+    std::vector<uint8_t> before(static_cast<const uint8_t*>(a->field), static_cast<const uint8_t*>(a->field) + width);
+    if (row.control == ItemControl::Text) {
+      char* text = static_cast<char*>(a->field);
+      std::memset(text, 0, d.count);
+      std::memcpy(text, values[i].text.data(), values[i].text.size());
+    } else {
+      WriteHeld(a->field, d.held, StoredItemValue(row, values[i]));
+    }
+    if (d.block == ProgramBlock::Destructive && std::memcmp(before.data(), a->field, width) != 0)
+      destructiveChanged = true;
+  }
+  if (destructiveChanged && reset) *reset = 1;
+  return true;
+}

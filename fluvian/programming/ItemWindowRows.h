@@ -1,0 +1,87 @@
+#pragma once
+// The rows that the item windows are built from: for each window, which child shows which
+// of its arguments (ProgramItems.h), as what kind of control, with its entries, range,
+// format and unit. The windows show what LoadItemValues gives, hand back what the user
+// left, and store through StoreItemValues only when CheckItemValues passes.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fluvian/programming/ProgramItems.h"
+
+enum class ItemControl : uint8_t {
+  Integer,    // a whole-number field
+  Real,       // a real-number field
+  Text,       // a text field; the field's width less its NUL
+  List,       // a drop-down list; the value is the chosen entry
+  UnitLabel,  // a label with the abbreviation of the unit the argument holds
+};
+
+// A range that a number must lie in (inclusive) when the unit is `unit` (-1: any unit).
+struct ItemRange {
+  int unit;
+  double low, high;
+};
+
+struct ItemFieldRow {
+  const char* child;
+  int arg;  // the window's argument that the row shows (ProgramItems.h)
+  ItemControl control;
+  // List: the stored value of entry i is values[i], or base + i without values. A value
+  // with no entry shows entry `below` (under the first) or `above` (-1: the last entry).
+  int base = 0;
+  std::span<const int32_t> values = {};
+  int below = 0;
+  int above = -1;
+  std::span<const int> entryTexts = {};  // language slots of entries the window adds
+  int entries = 0;                   // without slots: the count of the layout's entries
+  // Integer and Real: the ranges checked on OK, by unit; none: any value. The unit is the
+  // stored value of row unitRow, or the value of argument unitArg.
+  std::span<const ItemRange> ranges = {};
+  int unitRow = -1;
+  int unitArg = -1;
+  int width = 8;  // of the bounds in the range message
+  int precision = 2;
+  int decimals = 4;  // Real: shown with this many decimals
+  // Enabled only while row enableRow shows entry enableEntry (-1: always).
+  int enableRow = -1;
+  int enableEntry = 1;
+};
+
+struct ItemWindowSpec {
+  const char* windowClass;  // as the item table names it
+  const char* layout;
+  int titleSlot;
+  std::span<const ItemFieldRow> rows;
+};
+
+std::span<const ItemWindowSpec> ItemWindowSpecs();
+const ItemWindowSpec* FindItemWindowSpec(const char* windowClass);
+
+// What a row shows: a number (for a list, the entry), or a text.
+struct ItemValue {
+  double number = 0;
+  std::string text;
+};
+
+// The entry count of a list row.
+int ItemListCount(const ItemFieldRow& row);
+// The values the window shows, one per row.
+std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args);
+// The stored value of a row's value (for a list, of its entry).
+double StoredItemValue(const ItemFieldRow& row, const ItemValue& value);
+bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemValue> values, size_t row);
+
+// The first row out of its range, with the range; row -1 when every value passes.
+struct ItemRangeFault {
+  int row = -1;
+  ItemRange range{};
+};
+ItemRangeFault CheckItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                               std::span<const ItemValue> values);
+// Writes every row through its argument; sets the reset-needed flag (when the window has
+// one) when a value of the destructive block changed. Answers false for a text longer
+// than its field, which is then not written.
+bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                     std::span<const ItemValue> values);

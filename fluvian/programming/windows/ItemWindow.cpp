@@ -1,0 +1,190 @@
+#include "fluvian/programming/windows/ItemWindow.h"
+
+#include <cstring>
+#include <string>
+
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+
+namespace {
+
+constexpr int kInvalidChoice = 279;  // "Ogiltigt val"
+
+constexpr FormText kPacingTexts[] = {
+    {"RP_PACE_OK", 544},          {"RP_PACE_CANCEL", 546},           {"RP_PACE_LBL_PWR", 462, nullptr, 0, "%s:"},
+    {"RP_PACE_DISABLE", 271},     {"RP_PACE_ENABLE", 272},           {"RP_PACE_LBL_PACE", 469},
+};
+constexpr FormText kBaudTexts[] = {{"RP_BAUD_OK_BUTT", 544}, {"RP_BAUD_CANCEL_BUTT", 546}, {"RP_BAUD_LBL", 470}};
+constexpr FormText kLevelSensorTexts[] = {
+    {"RP_LEVSENS_OK", 544},
+    {"RP_LEVSENS_CANCEL", 546},
+    {"RP_LEVSENS_BUB_BOX", 466, nullptr, 0, "%s:"},
+    {"RP_LEVSENS_LBL_BUB_RATE", 487},
+    {"RP_LEVSENS_LBL_PURGE", 488},
+    {"RP_LEVSENS_DISABLED", 271},
+    {"RP_LEVSENS_ENABLED", 272},
+    {"RP_LEVSENS_LBL_PURGE_INTV", 489},
+    {"RP_LEVSENS_LBL_MIN", 407},
+    {"RP_LEVSENS_ULT_BOX", 490, nullptr, 0, "%s:"},
+    {"RP_LEVSENS_LBL_DB", 465, nullptr, 0, "%s:"},
+    {"RP_LEVSENS_SUB_BOX", 467, nullptr, 0, "%s:"},
+    {"RP_LEVSENS_LBL_SUB_ORIENT", 491},
+};
+constexpr FormText kVelocityProbeTexts[] = {
+    {"RP_VEL_PROBE_OK", 544},       {"RP_VEL_PROBE_CANCEL", 546},   {"RP_VEL_PROBE_TEXT_DIR", 421},
+    {"RP_VEL_PROBE_TEXT_DEF", 422}, {"RP_VEL_PROBE_TEXT_CUT", 423}, {"RP_VEL_PROBE_UP", 424},
+    {"RP_VEL_PROBE_DOWN", 425},     {"RP_VEL_PROBE_POS", 426},
+};
+
+struct WindowTexts {
+  const char* layout;
+  std::span<const FormText> rows;
+};
+const WindowTexts kTexts[] = {
+    {"RP_SAMPLER_PACING_WIN", kPacingTexts},
+    {"RP_BAUD_WIN", kBaudTexts},
+    {"RP_LEVSENS_WIN", kLevelSensorTexts},
+    {"RP_VEL_PROBE_WIN", kVelocityProbeTexts},
+};
+
+}  // namespace
+
+std::span<const FormText> ItemWindowTexts(const char* layout) {
+  for (const WindowTexts& t : kTexts)
+    if (layout && std::strcmp(t.layout, layout) == 0) return t.rows;
+  return {};
+}
+
+ItemWindow::ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> args)
+    : FormWindow(spec.layout), spec_(spec), args_(std::move(args)) {
+  SetTitle(LangText(spec.titleSlot));
+  SetTexts(ItemWindowTexts(spec.layout));
+  for (const ItemFieldRow& row : spec.rows)
+    if (row.control == ItemControl::List && !row.entryTexts.empty())
+      if (auto* list = Get<ZafComboBox>(row.child); list && list->Count() == 0)
+        for (int slot : row.entryTexts) list->AddItem(new ZafButton(0, 0, 19, 1, LangText(slot), BTN_PUSH, 0));
+  while (GetObject("UL" + std::to_string(frames_ + 1) + "_BTN")) ++frames_;
+  values_ = LoadItemValues(spec_, args_);
+  Show();
+  ApplyEnabling();
+  if (WindowManager) WindowManager->CenterWindow(this);
+}
+
+void ItemWindow::Show() {
+  shown_.assign(spec_.rows.size(), std::string());
+  for (size_t i = 0; i < spec_.rows.size(); ++i) {
+    const ItemFieldRow& row = spec_.rows[i];
+    ZafWindowObject* child = GetObject(row.child);
+    if (!child) continue;
+    switch (row.control) {
+      case ItemControl::Integer:
+        if (auto* f = dynamic_cast<ZafInteger*>(child)) f->SetIntValue(long(values_[i].number));
+        break;
+      case ItemControl::Real:
+        if (auto* f = dynamic_cast<ZafReal*>(child)) f->SetRealValue(values_[i].number);
+        break;
+      case ItemControl::Text:
+        child->SetText(values_[i].text);
+        break;
+      case ItemControl::List:
+        if (auto* list = dynamic_cast<ZafComboBox*>(child)) list->SetCurrentIndex(int(values_[i].number));
+        break;
+      case ItemControl::UnitLabel:
+        child->SetText(LangText(LANG_UNITS + int(values_[i].number)));
+        break;
+    }
+    shown_[i] = child->Text();
+  }
+}
+
+bool ItemWindow::Read() {
+  for (size_t i = 0; i < spec_.rows.size(); ++i) {
+    const ItemFieldRow& row = spec_.rows[i];
+    ZafWindowObject* child = GetObject(row.child);
+    if (!child) continue;
+    // A field the user left as shown keeps its exact value.
+    const bool untouched = child->Text() == shown_[i];
+    switch (row.control) {
+      case ItemControl::Integer: {
+        long v = 0;
+        auto* f = dynamic_cast<ZafInteger*>(child);
+        if (untouched || !f) break;
+        if (!f->IntValue(v)) {
+          ShowMessage(LangText(kInvalidChoice), true, ICON_EXCLAMATION);
+          return false;
+        }
+        values_[i].number = double(v);
+        break;
+      }
+      case ItemControl::Real: {
+        double v = 0;
+        auto* f = dynamic_cast<ZafReal*>(child);
+        if (untouched || !f) break;
+        if (!f->RealValue(v)) {
+          ShowMessage(LangText(kInvalidChoice), true, ICON_EXCLAMATION);
+          return false;
+        }
+        values_[i].number = v;
+        break;
+      }
+      case ItemControl::Text:
+        values_[i].text = child->Text();
+        break;
+      case ItemControl::List:
+        if (auto* list = dynamic_cast<ZafComboBox*>(child); list && list->CurrentIndex() >= 0)
+          values_[i].number = list->CurrentIndex();
+        break;
+      case ItemControl::UnitLabel:
+        break;
+    }
+  }
+  return true;
+}
+
+void ItemWindow::ApplyEnabling() {
+  for (size_t i = 0; i < spec_.rows.size(); ++i)
+    if (spec_.rows[i].enableRow >= 0)
+      if (ZafWindowObject* child = GetObject(spec_.rows[i].child))
+        child->SetDisabled(!ItemRowEnabled(spec_, values_, i));
+}
+
+bool ItemWindow::Store() {
+  if (!Read()) return false;
+  const ItemRangeFault fault = CheckItemValues(spec_, args_, values_);
+  if (fault.row >= 0) {
+    const ItemFieldRow& row = spec_.rows[size_t(fault.row)];
+    ShowRangeError(float(fault.range.low), float(fault.range.high), row.width, row.precision);
+    return false;
+  }
+  if (!StoreItemValues(spec_, args_, values_)) {
+    ShowMessage(LangText(kInvalidChoice), true, ICON_EXCLAMATION);
+    return false;
+  }
+  return true;
+}
+
+ZafEventType ItemWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
+  if (frames_ > 0) return DrawGroupFrames(frames_);
+  return FormWindow::Draw(event, ccode);
+}
+
+ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      if (Store()) PostToSelf(EV_CLOSE);
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      // A list entry chosen: the rows that follow it change their enabling.
+      if (event.type >= 10002 && event.type < 10100) {
+        for (size_t i = 0; i < spec_.rows.size(); ++i)
+          if (spec_.rows[i].control == ItemControl::List)
+            if (auto* list = Get<ZafComboBox>(spec_.rows[i].child); list && list->CurrentIndex() >= 0)
+              values_[i].number = list->CurrentIndex();
+        ApplyEnabling();
+      }
+      return FormWindow::Event(event);
+  }
+}

@@ -1,0 +1,194 @@
+// The item windows against a program read from the simulated instrument: every window
+// built from rows is opened for every model that offers it, through the same table the
+// program windows use.
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/programming/ItemWindowRows.h"
+#include "fluvian/programming/ProgramImage.h"
+#include "fluvian/programming/ProgramItems.h"
+#include "fluvian/programming/windows/ItemWindow.h"
+#include "fluvian/programming/windows/ItemWindows.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/windows/tests/LayoutContractSupport.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "platform/testsupport/WindowDriver.h"
+#include "tools/instsim/bench/LinkBench.h"
+
+namespace {
+
+const char* ControlClass(ItemControl control) {
+  switch (control) {
+    case ItemControl::Integer:
+      return "ZafInteger";
+    case ItemControl::Real:
+      return "ZafReal";
+    case ItemControl::Text:
+      return "ZafString";
+    case ItemControl::List:
+      return "ZafComboBox";
+    case ItemControl::UnitLabel:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// Every row's child with the class its control needs, OK and Cancel with their codes, the
+// frame anchors in pairs and every text row.
+TEST(ItemWindowLayouts, HoldWhatTheRowsNeed) {
+  std::vector<LayoutContract> contracts;
+  for (const ItemWindowSpec& s : ItemWindowSpecs()) {
+    LayoutContract c{s.layout, "ZafWindow", {}, ItemWindowTexts(s.layout)};
+    for (const ItemFieldRow& r : s.rows) c.children.push_back({r.child, ControlClass(r.control)});
+    std::span<const FormText> texts = ItemWindowTexts(s.layout);
+    ASSERT_GE(texts.size(), 2u) << s.layout;
+    c.children.push_back({texts[0].child, "ZafButton", EV_OK});
+    c.children.push_back({texts[1].child, "ZafButton", EV_CANCEL});
+    contracts.push_back(std::move(c));
+  }
+  ExpectLayoutContracts(contracts);
+}
+
+instsim::Model SimModel(int modelCode) {
+  using instsim::Model;
+  constexpr Model kModels[] = {Model::kQ1D, Model::kQ2A, Model::kQ2B, Model::kQ3A,
+                               Model::kQ4A, Model::kQ5A, Model::kQ6A};
+  return kModels[modelCode - 1];
+}
+
+std::vector<uint8_t> Packed(const ProgramImage& image) {
+  std::vector<uint8_t> area(kTemplateAreaSize);
+  EXPECT_EQ(image.Pack(area), RC_OK);
+  area.resize(size_t(PackedSize(image.revision)));
+  return area;
+}
+
+// Where a field lies in the packed program: [first, last) bytes.
+std::pair<size_t, size_t> PackedRange(const FieldDescriptor& f) {
+  const size_t block = 8 + (f.block == ProgramBlock::NonDestructive ? kDestructiveSizeV2 : 0);
+  const size_t first = block + f.offset;
+  return {first, first + size_t(ElementStride(f)) * (f.count - 1) + size_t(WireWidth(f.type))};
+}
+
+// One user change per window: the next entry of a list, and the field it must change.
+struct Change {
+  const char* windowClass;
+  const char* list;
+  const char* field;
+};
+const Change kChanges[] = {
+    {"SamplerPacingWindow", "RP_PACE_PWR", "PaceEnabled"},
+    {"BaudRateWindow", "RP_BAUD_BAUD", "BaudRate"},
+    {"LevelSensorWindow", "RP_LEVSENS_SUB_ORIENT", "Orientation"},
+    {"VelocityProbeWindow", "RP_VEL_PROBE_DIR_COMBO", "VelocityDir"},
+};
+
+class ItemWindowsTest : public ShellTest {
+ public:
+  void SetUp() override {
+    ShellTest::SetUp();
+    SetMessageUi(&messages_);
+  }
+  void TearDown() override {
+    SetMessageUi(nullptr);
+    ClosePort();
+    ShellTest::TearDown();
+  }
+
+  // The program of a simulated instrument of the model, read through the link.
+  const ProgramImage& ReadProgram(int modelCode) {
+    auto found = programs_.find(modelCode);
+    if (found != programs_.end()) return found->second;
+    instsim::InstrumentOptions options;
+    options.model = SimModel(modelCode);
+    bench_.Direct(options);
+    EXPECT_EQ(bench_.OpenDirect(), 0);
+    ProgramImage& image = programs_[modelCode];
+    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
+    ClosePort();
+    return image;
+  }
+
+  // Opens the item window of the event from a host window, as the program windows do.
+  ZafWindow* Open(int event, int modelCode, ProgramImage& image) {
+    host_ = new RecordingWindow("HOST");
+    host_->onEvent = [&, event, modelCode](ZafWindow*, const ZafEventStruct& e) {
+      if (e.type == 19999) opened_ = OpenItemWindow(event, modelCode, image, &reset_, true);
+    };
+    zafWindowManager->Add(host_);
+    ZafEventStruct e = ZafEvent(19999);
+    e.target = host_->Serial();
+    zafEventManager->Put(e);
+    driver_.Run();
+    const ItemEditor* editor = FindItemEditor(event, modelCode, true);
+    return editor ? zafWindowManager->GetObject(editor->layout) : nullptr;
+  }
+
+  simbench::LinkBench bench_;
+  testsupport::WindowDriver driver_;
+  std::map<int, ProgramImage> programs_;
+  RecordingWindow* host_ = nullptr;
+  bool opened_ = false;
+  int16_t reset_ = 0;
+};
+
+// Every (event, model) row of a window built from rows: OK without a change packs the same
+// bytes; one change packs a difference in that field's bytes only.
+TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
+  int rows = 0;
+  for (const ItemEditor& editor : ItemEditorTable()) {
+    if (!FindItemWindowSpec(editor.windowClass)) continue;
+    const Change* change = nullptr;
+    for (const Change& c : kChanges)
+      if (std::strcmp(c.windowClass, editor.windowClass) == 0) change = &c;
+    ASSERT_NE(change, nullptr) << editor.windowClass;
+    for (int model = 1; model <= 7; ++model) {
+      if (!InModels(editor.models, model)) continue;
+      SCOPED_TRACE(std::string(editor.layout) + " model " + std::to_string(model));
+      ++rows;
+      ProgramImage image = ReadProgram(model);
+      const std::vector<uint8_t> before = Packed(image);
+
+      // Cancel after a change writes nothing.
+      const std::span<const FormText> texts = ItemWindowTexts(editor.layout);
+      ASSERT_NE(Open(editor.event, model, image), nullptr);
+      auto* list = driver_.Get<ZafComboBox>(editor.layout, change->list);
+      ASSERT_NE(list, nullptr);
+      const int next = (list->CurrentIndex() + 1) % list->Count();
+      ASSERT_TRUE(driver_.ChooseRow(editor.layout, change->list, next));
+      ASSERT_TRUE(driver_.Click(editor.layout, texts[1].child));
+      EXPECT_EQ(zafWindowManager->GetObject(editor.layout), nullptr) << "Cancel closes the window";
+      EXPECT_EQ(Packed(image), before);
+      zafWindowManager->CloseWindow(host_);
+      driver_.Run();
+
+      ASSERT_NE(Open(editor.event, model, image), nullptr);
+      ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
+      EXPECT_EQ(zafWindowManager->GetObject(editor.layout), nullptr) << "OK closes the window";
+      EXPECT_EQ(Packed(image), before);
+
+      ASSERT_NE(Open(editor.event, model, image), nullptr);
+      ASSERT_TRUE(driver_.ChooseRow(editor.layout, change->list, next));
+      ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
+      const std::vector<uint8_t> after = Packed(image);
+      const auto [first, last] = PackedRange(*FindProgramField(change->field));
+      bool changed = false;
+      for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i]) continue;
+        EXPECT_TRUE(i >= first && i < last) << "byte " << i << " outside " << change->field;
+        changed = true;
+      }
+      EXPECT_TRUE(changed) << change->field;
+      EXPECT_EQ(reset_, 0) << "no destructive value changed";
+      zafWindowManager->CloseWindow(host_);
+      driver_.Run();
+    }
+  }
+  EXPECT_GT(rows, 0);
+}
+
+}  // namespace
