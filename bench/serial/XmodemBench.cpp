@@ -8,13 +8,20 @@
 // alternating) and reports the medians: seconds of ours (the benchmark's time),
 // lrzsz_seconds, and ratio_to_lrzsz, the median of the pairs' ratios (lrzsz's seconds
 // over ours; above 1 is faster). A transfer that passes its deadline drops its pair
-// (counted in dropped_pairs). FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (5).
+// (counted in dropped_pairs). FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (7,
+// three times that below 1 MiB).
 //
-// A transfer counts as done when the receiving side has the whole file: for rx, when
-// its file holds every byte (it lingers about a second before it exits, and clears its
-// line as it goes, which can lose its last acknowledgement); the sending side's own
-// ending is not waited for.
+// A transfer counts as done when the receiving side has everything. rx lingers about a
+// second after the end before it writes its file out and exits (clearing its line, which
+// can lose its last acknowledgement), the same for every sender, which would only blur
+// the comparison: so a sender's line to rx passes through a relay in this process, and
+// a transfer into rx is done when the relay has passed on the EOT after every block,
+// whoever the sender is. Our receiver is done when it has taken the EOT.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,10 +54,13 @@ std::string ReadAll(const std::string& path) {
 // A transfer of this size that takes longer has stalled.
 int DeadlineMs(size_t size) { return 5000 + int(size / 1024) * 10; }
 
-int Pairs() {
+// Short transfers are over in milliseconds, where a busy machine's jitter weighs most:
+// they get three times the pairs.
+int Pairs(size_t size) {
   const char* text = std::getenv("FLUVIAN_SERIAL_BENCH_PAIRS");
   int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 5;
+  if (n <= 0) n = 7;
+  return size < (1u << 20) ? 3 * n : n;
 }
 
 struct Bench {
@@ -63,6 +73,7 @@ struct Bench {
     root = ::mkdtemp(pattern.data());
     work = root + "/work";
     std::filesystem::create_directories(work);
+    std::filesystem::create_directories(root + "/far");
     data.resize(size);
     uint32_t x = 1;
     for (auto& c : data) {
@@ -104,71 +115,106 @@ class Watch : public TransferMonitor {
   bool eotSent_ = false;
 };
 
+// Passes bytes both ways between two terminal devices, and notes when the sender's EOT
+// (the first one that begins a frame) has gone to the receiving side.
+class Relay {
+ public:
+  Relay(const std::string& senderSide, const std::string& receiverSide) {
+    fd_[0] = OpenRaw(senderSide);
+    fd_[1] = OpenRaw(receiverSide);
+    if (fd_[0] >= 0 && fd_[1] >= 0) thread_ = std::thread([this] { Run(); });
+  }
+  ~Relay() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int fd : fd_)
+      if (fd >= 0) ::close(fd);
+  }
+  bool Ok() const { return fd_[0] >= 0 && fd_[1] >= 0; }
+  bool Done() const { return done_.load(); }
+  Clock::time_point EotPassed() const { return eot_; }
+
+ private:
+  static int OpenRaw(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0) {
+      ::cfmakeraw(&t);
+      ::tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+  }
+  void Run() {
+    uint8_t buf[8192];
+    size_t skip = 0;  // bytes left of the frame under way
+    while (!stop_) {
+      pollfd p[2] = {{fd_[0], POLLIN, 0}, {fd_[1], POLLIN, 0}};
+      if (::poll(p, 2, 20) <= 0) continue;
+      for (int from = 0; from < 2; ++from) {
+        if (!(p[from].revents & POLLIN)) continue;
+        ssize_t n = ::read(fd_[from], buf, sizeof buf);
+        if (n <= 0) continue;
+        for (ssize_t off = 0; off < n && !stop_;) {
+          ssize_t w = ::write(fd_[1 - from], buf + off, size_t(n - off));
+          if (w > 0) off += w;
+          else std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        for (ssize_t i = 0; from == 0 && i < n && !done_; ++i) {
+          if (skip > 0) {
+            --skip;
+          } else if (buf[i] == 0x02) {
+            skip = 1024 + 4;
+          } else if (buf[i] == 0x01) {
+            skip = 128 + 4;
+          } else if (buf[i] == 0x04) {
+            eot_ = Clock::now();
+            done_ = true;
+          }
+        }
+      }
+    }
+  }
+  int fd_[2] = {-1, -1};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  Clock::time_point eot_{};
+  std::thread thread_;
+};
+
 // Seconds of one transfer, or a negative value when it failed or stalled.
 using Transfer = std::function<double(size_t)>;
 
-// Watches a receiving lrzsz: notes when its file holds every byte (rx lingers for about a
-// second after the end before it exits, the same for every sender, which would only
-// blur the comparison), then waits for it to exit.
-struct RxWatch {
-  std::atomic<bool> ended{false};
-  Clock::time_point complete{};
-  int rc = -1;
-  std::thread thread;
-
-  RxWatch(ptypeers::Process& rx, const std::string& file, size_t size, Clock::time_point deadline) {
-    thread = std::thread([this, &rx, file, size, deadline] {
-      for (;;) {
-        std::error_code ec;
-        auto now = Clock::now();
-        if (std::filesystem::file_size(file, ec) >= size && !ec) {
-          complete = now;
-          break;
-        }
-        if (now > deadline) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      rc = rx.Wait(std::max(left, 0) + 2000);
-      ended = true;
-    });
-  }
-  ~RxWatch() {
-    if (thread.joinable()) thread.join();
-  }
-  // Seconds from start to the complete file, or -1.
-  double Seconds(Clock::time_point start) {
-    thread.join();
-    if (rc != 0 || complete == Clock::time_point{}) return -1;
-    return std::chrono::duration<double>(complete - start).count();
-  }
-};
-
+// sx on one pty pair, rx on another, the relay between them.
 double Lrzsz(size_t size) {
   Bench b(size);
-  if (!b.Ok()) return -1;
+  ptypeers::SocatPair far(b.root + "/far");
+  if (!b.Ok() || !far.Ok()) return -1;
+  Relay relay(b.socat->b, far.a);
+  if (!relay.Ok()) return -1;
   ptypeers::Process rx, sx;
   auto start = Clock::now();
-  rx.Start({"rx", "-c", "got.bin"}, b.root, b.socat->b);
+  rx.Start({"rx", "-c", "got.bin"}, b.root, far.b);
   sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->a);
-  RxWatch watch(rx, b.root + "/got.bin", size, start + std::chrono::milliseconds(DeadlineMs(size)));
-  double s = watch.Seconds(start);
-  if (s < 0 || ReadAll(b.root + "/got.bin").substr(0, size) != b.data) return -1;
-  return s;
+  int rc = rx.Wait(DeadlineMs(size));
+  if (rc != 0 || !relay.Done() || ReadAll(b.root + "/got.bin").substr(0, size) != b.data) return -1;
+  return std::chrono::duration<double>(relay.EotPassed() - start).count();
 }
 
-// Both of ours start their lrzsz peer just as Lrzsz starts rx, and a transfer whose end
-// is a peer's exit is timed by the same wait.
+// Both of ours start their lrzsz peer just as Lrzsz starts rx, and their line passes
+// through the same relay.
 double OurReceiver(size_t size) {
   Bench b(size);
-  if (!b.Ok()) return -1;
+  ptypeers::SocatPair far(b.root + "/far");
+  if (!b.Ok() || !far.Ok()) return -1;
+  Relay relay(far.a, b.socat->b);
+  if (!relay.Ok()) return -1;
   SerialPort port(0, 4096, 2048);
   PortStream stream(&port);
   auto start = Clock::now();
   Watch watch(nullptr, start + std::chrono::milliseconds(DeadlineMs(size)));
   DownloadTransfer rx(&stream, &watch);
   ptypeers::Process sx;
-  sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->b);
+  sx.Start({"sx", "-k", "data.bin"}, b.work, far.b);
   std::string out = b.root + "/got.bin";
   int rc = rx.ReceiveKnownSize(out.c_str(), uint32_t(size));
   double s = std::chrono::duration<double>(Clock::now() - start).count();
@@ -177,20 +223,28 @@ double OurReceiver(size_t size) {
 
 double OurSender(size_t size) {
   Bench b(size);
-  if (!b.Ok()) return -1;
+  ptypeers::SocatPair far(b.root + "/far");
+  if (!b.Ok() || !far.Ok()) return -1;
+  Relay relay(b.socat->b, far.a);
+  if (!relay.Ok()) return -1;
   SerialPort port(0, 4096, 2048);
   PortStream stream(&port);
   auto start = Clock::now();
   auto deadline = start + std::chrono::milliseconds(DeadlineMs(size));
   ptypeers::Process rx;
-  rx.Start({"rx", "-c", "got.bin"}, b.work, b.socat->b);
-  RxWatch rxWatch(rx, b.work + "/got.bin", size, deadline);
-  Watch watch(&rxWatch.ended, deadline);
+  rx.Start({"rx", "-c", "got.bin"}, b.work, far.b);
+  std::atomic<bool> ended{false};
+  int rxRc = -1;
+  std::thread waiter([&] {
+    rxRc = rx.Wait(DeadlineMs(size) + 2000);
+    ended = true;
+  });
+  Watch watch(&ended, deadline);
   UploadTransfer tx(&stream, &watch);
   int rc = tx.SendFile(b.root + "/up.bin");
-  double s = rxWatch.Seconds(start);
-  bool ok = (rc == 0 || rc == -1) && s > 0 && ReadAll(b.work + "/got.bin").substr(0, size) == b.data;
-  return ok ? s : -1;
+  waiter.join();
+  bool ok = (rc == 0 || rc == -1) && rxRc == 0 && relay.Done() && ReadAll(b.work + "/got.bin").substr(0, size) == b.data;
+  return ok ? std::chrono::duration<double>(relay.EotPassed() - start).count() : -1;
 }
 
 double Median(std::vector<double> v) {
@@ -204,7 +258,7 @@ void Compare(benchmark::State& state, const Transfer& ours) {
   for (auto _ : state) {
     std::vector<double> oursSeconds, lrzszSeconds, ratios;
     int dropped = 0;
-    for (int pair = 0; pair < Pairs(); ++pair) {
+    for (int pair = 0; pair < Pairs(size); ++pair) {
       double o, l;
       if (pair % 2 == 0) {
         o = ours(size);

@@ -19,8 +19,9 @@ uint16_t Crc16(const char* p, size_t n) {
 
 }  // namespace
 
-void XmodemBlockSender::Start(std::string data) {
+void XmodemBlockSender::Start(std::string data, TransferFault fault) {
   data_ = std::move(data);
+  fault_ = fault;
   pos_ = 0;
   block_ = 1;
   retries_ = 0;
@@ -45,7 +46,21 @@ std::string XmodemBlockSender::Frame() const {
     for (char ch : payload) sum = uint8_t(sum + uint8_t(ch));
     f += char(sum);
   }
+  if (fault_ == TransferFault::kDamage) f.back() = char(f.back() ^ 0x5A);
   return f;
+}
+
+void XmodemBlockSender::SendBlock(std::string& out) {
+  const bool last = pos_ + blockSize_ >= data_.size();
+  if (last && fault_ == TransferFault::kShort) {
+    state_ = State::kWaitEotAck;
+    out += kEot;
+  } else if (last && fault_ == TransferFault::kCancel) {
+    state_ = State::kIdle;
+    out += std::string(2, kCan);
+  } else {
+    out += Frame();
+  }
 }
 
 void XmodemBlockSender::Feed(const std::string& in, std::string& out) {
@@ -62,7 +77,10 @@ void XmodemBlockSender::Feed(const std::string& in, std::string& out) {
           crc_ = ch == 'C';
           blockSize_ = crc_ ? 1024 : 128;
           state_ = data_.empty() ? State::kWaitEotAck : State::kWaitAck;
-          out += data_.empty() ? std::string(1, kEot) : Frame();
+          if (data_.empty())
+            out += kEot;
+          else
+            SendBlock(out);
         }
         break;
       case State::kWaitAck:
@@ -74,7 +92,7 @@ void XmodemBlockSender::Feed(const std::string& in, std::string& out) {
             state_ = State::kWaitEotAck;
             out += kEot;
           } else {
-            out += Frame();
+            SendBlock(out);
           }
         } else if (ch == kNak || (ch == 'C' && pos_ == 0)) {
           if (++retries_ > 10) {
@@ -199,7 +217,7 @@ void ModelInstrument::Run(std::string& reply) {
     steps_.pop_front();
     switch (step.kind) {
       case ReplyStep::Kind::kText: reply += step.bytes; break;
-      case ReplyStep::Kind::kSendBlock: sender_.Start(std::move(step.bytes)); break;
+      case ReplyStep::Kind::kSendBlock: sender_.Start(std::move(step.bytes), transferFault_); break;
       case ReplyStep::Kind::kReceiveUpload: receiver_.Start(reply); break;
       case ReplyStep::Kind::kRepeatLine: repeat_ = std::move(step.bytes); break;
     }
@@ -245,6 +263,33 @@ void DirectInstrumentServer::Pump() {
 void PollBehindModem(HayesModemSim& modem, ModelInstrument& instrument) {
   modem.Poll();
   if (instrument.TakeDrop() != LineDrop::kNone) modem.RemoteHangUp();
+}
+
+void CallingInstrumentSim::Received(const std::string& bytes, std::string& reply) {
+  heard_ += bytes;
+  Run(reply);
+}
+
+void CallingInstrumentSim::Run(std::string& reply) {
+  while (next_ < steps_.size()) {
+    const CallStep& s = steps_[next_];
+    if (s.kind == CallStep::Kind::kExpect) {
+      const size_t at = heard_.find(s.bytes);
+      if (at == std::string::npos) return;
+      heard_.erase(0, at + s.bytes.size());
+    } else if (s.kind == CallStep::Kind::kSend) {
+      reply += s.bytes;
+    } else {
+      hangUp_ = true;
+    }
+    ++next_;
+  }
+}
+
+bool CallingInstrumentSim::TakeHangUp() {
+  const bool h = hangUp_;
+  hangUp_ = false;
+  return h;
 }
 
 }  // namespace instsim

@@ -10,16 +10,22 @@
 #include <vector>
 
 #include "tools/instsim/HayesModemSim.h"
+#include "tools/instsim/instrument/CallingInstrument.h"
 #include "tools/instsim/instrument/InstrumentModel.h"
 #include "tools/instsim/instrument/LineAssembler.h"
 
 namespace instsim {
 
+// Faults of the instrument's sending side: the stream ends with EOT where its last block
+// belongs (short), is cancelled with CAN CAN there, or every block arrives damaged (its
+// check bytes wrong, so the receiver asks again until one side gives up).
+enum class TransferFault { kNone, kShort, kCancel, kDamage };
+
 // The sending side of XMODEM: 1024-byte blocks with CRC-16 when the receiver starts with
 // 'C', 128-byte blocks with a checksum when it starts with NAK.
 class XmodemBlockSender {
  public:
-  void Start(std::string data);
+  void Start(std::string data, TransferFault fault = TransferFault::kNone);
   bool Active() const { return state_ != State::kIdle; }
   // Consumes the receiver's answers; what goes out is appended to out.
   void Feed(const std::string& in, std::string& out);
@@ -27,7 +33,10 @@ class XmodemBlockSender {
  private:
   enum class State { kIdle, kWaitStart, kWaitAck, kWaitEotAck };
   std::string Frame() const;
+  // The frame due now, or the fault that takes its place.
+  void SendBlock(std::string& out);
   State state_ = State::kIdle;
+  TransferFault fault_ = TransferFault::kNone;
   std::string data_;
   size_t pos_ = 0;
   size_t blockSize_ = 1024;
@@ -66,6 +75,8 @@ class ModelInstrument : public SimInstrument {
   void Disconnected() override;
   // A line drop the last answer asked for (taken once).
   LineDrop TakeDrop();
+  // The fault every later transfer from the instrument carries.
+  void SetTransferFault(TransferFault fault) { transferFault_ = fault; }
 
  private:
   void Run(std::string& reply);
@@ -76,6 +87,7 @@ class ModelInstrument : public SimInstrument {
   XmodemBlockReceiver receiver_;
   std::string repeat_;
   LineDrop drop_ = LineDrop::kNone;
+  TransferFault transferFault_ = TransferFault::kNone;
 };
 
 // An instrument on a direct cable: DSR on while it is powered; a requested DSR drop
@@ -92,6 +104,25 @@ class DirectInstrumentServer {
   SimLine& line_;
   SimInstrument& front_;
   ModelInstrument& instrument_;
+};
+
+// An instrument that has called the computer: once connected it carries out the steps of
+// its call in order (send, wait for what it expects to hear, hang up).
+class CallingInstrumentSim : public SimInstrument {
+ public:
+  explicit CallingInstrumentSim(std::vector<CallStep> steps) : steps_(std::move(steps)) {}
+  void Connected(std::string& reply) override { Run(reply); }
+  void Received(const std::string& bytes, std::string& reply) override;
+  // The call has reached its hang-up step (taken once).
+  bool TakeHangUp();
+  bool Finished() const { return next_ >= steps_.size(); }
+
+ private:
+  void Run(std::string& reply);
+  std::vector<CallStep> steps_;
+  size_t next_ = 0;
+  std::string heard_;
+  bool hangUp_ = false;
 };
 
 // One step of an instrument behind the modem: the modem serves the line, and a line drop

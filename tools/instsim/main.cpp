@@ -1,24 +1,23 @@
 // instsim: serves simulated equipment on a pseudo-terminal, for demonstrations and
 // manual tests of the link. Prints the device path to open (and links it to --link).
-//
-//   instsim [--modem] [--instrument MODEL] [--link PATH] [--dial connect|busy|
-//            no-dial-tone|no-carrier|no-answer|silence] [--call-after SECONDS]
-//            [--echo-instrument]
-// MODEL is one of Q1A Q1D Q2A Q2B Q3A Q4A Q5A Q6A Q9A PDX-I PDX-II; without --modem the
-// instrument is on a direct cable.
+// See Usage() for the options. Without --modem the instrument is on a direct cable; with
+// --modem and --call-after the instrument calls the computer and reports its alarms.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/instsim/HayesModemSim.h"
 #include "tools/instsim/ModelInstrument.h"
+#include "tools/instsim/raingauge/RainGaugeSim.h"
 
 namespace {
 
@@ -45,10 +44,84 @@ int Usage() {
   std::fprintf(stderr,
                "usage: instsim [--modem] [--instrument MODEL] [--link PATH]\n"
                "               [--dial connect|busy|no-dial-tone|no-carrier|no-answer|silence]\n"
-               "               [--call-after SECONDS] [--echo-instrument]\n"
-               "MODEL: Q1A Q1D Q2A Q2B Q3A Q4A Q5A Q6A Q9A PDX-I PDX-II\n");
+               "               [--call-after SECONDS] [--echo-instrument] [--cells N,N,...]\n"
+               "               [--fault silent|garbage|endless] [--drop dsr|carrier] [--after COMMANDS]\n"
+               "               [--noise EVERY] [--xmodem short|cancel|damage]\n"
+               "       instsim --rain-gauge [--link PATH] [--rain-records N] [--rain-rolling]\n"
+               "               [--rain-silent] [--rain-stall-after BYTES]\n"
+               "MODEL: Q1A Q1D Q2A Q2B Q3A Q4A Q5A Q6A Q9A PDX-I (9 cells) PDX-II (20 cells)\n"
+               "--call-after: with --modem, the instrument rings after SECONDS and, once\n"
+               "  answered, reports its alarms as a calling instrument does.\n"
+               "Faults: --fault the replies (none, noise that never ends, one line endlessly);\n"
+               "  --drop the line after a reply (behind --modem: the call hangs up);\n"
+               "  --after the commands answered normally first; --noise every Nth reply byte\n"
+               "  damaged; --xmodem the instrument's transfers end early with EOT, are\n"
+               "  cancelled, or arrive damaged.\n");
   return 2;
 }
+
+template <class T>
+bool ParseChoice(const std::string& text, std::initializer_list<std::pair<const char*, T>> table, T& out) {
+  for (const auto& [name, value] : table)
+    if (text == name) {
+      out = value;
+      return true;
+    }
+  return false;
+}
+
+bool ParseCells(const std::string& text, std::vector<int>& cells) {
+  cells.clear();
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t comma = text.find(',', from);
+    std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    char* end = nullptr;
+    long n = std::strtol(item.c_str(), &end, 10);
+    if (item.empty() || *end != '\0' || n < 1 || n > 20) return false;
+    cells.push_back(int(n));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return !cells.empty();
+}
+
+bool ParseCount(const char* text, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text, &end, 10);
+  return *text != '\0' && *end == '\0' && out >= 0;
+}
+
+// The pty's master end as the rain-gauge logger's port.
+class PtyMasterDevice : public platform::SerialDevice {
+ public:
+  explicit PtyMasterDevice(int fd) : fd_(fd) {}
+  long Read(uint8_t* buf, size_t n) override {
+    long k = ::read(fd_, buf, n);
+    return k < 0 ? (errno == EAGAIN || errno == EIO ? 0 : -errno) : k;
+  }
+  long Write(const uint8_t* buf, size_t n) override {
+    long k = ::write(fd_, buf, n);
+    return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
+  }
+  long InputCount() override { return 0; }
+  long OutputCount() override { return 0; }
+  int SetLine(const platform::LineParams&) override { return 0; }
+  int SetFlow(const platform::FlowParams&) override { return 0; }
+  unsigned ModemLines() override { return platform::kLineDsr | platform::kLineCd; }
+  int SetModemLine(unsigned, bool) override { return 0; }
+  int Purge(bool, bool) override { return 0; }
+  int SetBreak(bool) override { return 0; }
+  unsigned TakeLineErrors() override { return 0; }
+  void Wait(uint32_t ms, bool) override {
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, int(ms));
+  }
+  std::string Path() const override { return "pty-master"; }
+
+ private:
+  int fd_;
+};
 
 bool ParseModel(const std::string& text, instsim::Model& out) {
   for (instsim::Model m : instsim::AllModels())
@@ -62,8 +135,13 @@ bool ParseModel(const std::string& text, instsim::Model& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool modem = false, echo = false, withModel = false;
+  bool modem = false, echo = false, withModel = false, rainGauge = false, rainSilent = false;
   instsim::InstrumentOptions options;
+  instsim::FaultSwitches faults;
+  instsim::TransferFault transferFault = instsim::TransferFault::kNone;
+  instsim::RainMemoryPlan rainPlan;
+  rainPlan.records = 2000;
+  long rainStallAfter = -1;
   std::string link;
   instsim::DialOutcome outcome = instsim::DialOutcome::kConnect;
   int callAfter = -1;
@@ -82,11 +160,47 @@ int main(int argc, char** argv) {
       if (!ParseOutcome(argv[++i], outcome)) return Usage();
     } else if (a == "--call-after" && i + 1 < argc) {
       callAfter = std::atoi(argv[++i]);
+    } else if (a == "--cells" && i + 1 < argc) {
+      if (!ParseCells(argv[++i], options.cells)) return Usage();
+    } else if (a == "--fault" && i + 1 < argc) {
+      using F = instsim::ReplyFault;
+      if (!ParseChoice<F>(argv[++i], {{"silent", F::kSilent}, {"garbage", F::kGarbage}, {"endless", F::kEndless}},
+                          faults.reply))
+        return Usage();
+    } else if (a == "--drop" && i + 1 < argc) {
+      using D = instsim::LineDrop;
+      if (!ParseChoice<D>(argv[++i], {{"dsr", D::kDsr}, {"carrier", D::kCarrier}}, faults.drop)) return Usage();
+    } else if (a == "--after" && i + 1 < argc) {
+      long n;
+      if (!ParseCount(argv[++i], n)) return Usage();
+      faults.afterCommands = int(n);
+    } else if (a == "--noise" && i + 1 < argc) {
+      long n;
+      if (!ParseCount(argv[++i], n)) return Usage();
+      faults.corruptEvery = int(n);
+    } else if (a == "--xmodem" && i + 1 < argc) {
+      using T = instsim::TransferFault;
+      if (!ParseChoice<T>(argv[++i], {{"short", T::kShort}, {"cancel", T::kCancel}, {"damage", T::kDamage}},
+                          transferFault))
+        return Usage();
+    } else if (a == "--rain-gauge") {
+      rainGauge = true;
+    } else if (a == "--rain-records" && i + 1 < argc) {
+      long n;
+      if (!ParseCount(argv[++i], n)) return Usage();
+      rainPlan.records = size_t(n);
+    } else if (a == "--rain-rolling") {
+      rainPlan.rolling = true;
+    } else if (a == "--rain-silent") {
+      rainSilent = true;
+    } else if (a == "--rain-stall-after" && i + 1 < argc) {
+      if (!ParseCount(argv[++i], rainStallAfter)) return Usage();
     } else {
       return Usage();
     }
   }
-  if (!modem && !withModel) return Usage();
+  if (rainGauge ? (modem || withModel) : (!modem && !withModel)) return Usage();
+  if (!options.cells.empty() && !instsim::IsTransferUnit(options.model)) return Usage();
 
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -109,11 +223,30 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  if (rainGauge) {
+    PtyMasterDevice port(master);
+    instsim::RainGaugeConfig config;
+    if (rainPlan.rolling) config.memoryMode = 'B';
+    instsim::RainGaugeSim logger(port, config);
+    platform::LocalTime now = platform::CurrentClock().Now();
+    rainPlan.start = now;
+    rainPlan.start.day = 1;  // logging began at the start of the month
+    logger.LoadMemory(rainPlan);
+    logger.SetSilent(rainSilent);
+    if (rainStallAfter >= 0) logger.SetStallAfter(rainStallAfter);
+    while (!stopRequested) {
+      logger.Service();
+      port.Wait(10, false);
+    }
+  }
   instsim::FdSimLine line(master);
   instsim::HayesModemSim sim(line);
   instsim::EchoInstrument echoInstrument;
   instsim::InstrumentModel model(options);
+  model.SetFaults(faults);
   instsim::ModelInstrument modelInstrument(model);
+  modelInstrument.SetTransferFault(transferFault);
+  std::unique_ptr<instsim::CallingInstrumentSim> caller;
   if (withModel) sim.SetInstrument(&modelInstrument);
   else if (echo) sim.SetInstrument(&echoInstrument);
   sim.SetDialOutcome(outcome);
@@ -130,7 +263,15 @@ int main(int argc, char** argv) {
     }
     if (callAfter >= 0 && waited >= callAfter * 1000) {
       callAfter = -1;
+      // The instrument calls: once the computer answers it reports its alarms.
+      caller = std::make_unique<instsim::CallingInstrumentSim>(instsim::CallSteps(instsim::CallInScriptFor(model)));
+      sim.SetInstrument(caller.get());
       sim.IncomingCall();
+    }
+    if (caller) {
+      sim.Poll();
+      if (caller->TakeHangUp()) sim.RemoteHangUp();
+      continue;
     }
     instsim::PollBehindModem(sim, modelInstrument);
   }

@@ -27,34 +27,6 @@ namespace {
 using instsim::Model;
 
 // A calling instrument behind the modem: plays its call script once connected.
-class Caller : public instsim::SimInstrument {
- public:
-  explicit Caller(std::vector<instsim::CallStep> steps) : steps_(std::move(steps)) {}
-  void Connected(std::string& reply) override { Run(reply); }
-  void Received(const std::string& bytes, std::string& reply) override {
-    heard_ += bytes;
-    Run(reply);
-  }
-
- private:
-  void Run(std::string& reply) {
-    while (next_ < steps_.size()) {
-      const instsim::CallStep& s = steps_[next_];
-      if (s.kind == instsim::CallStep::Kind::kExpect) {
-        size_t at = heard_.find(s.bytes);
-        if (at == std::string::npos) return;
-        heard_.erase(0, at + s.bytes.size());
-      } else if (s.kind == instsim::CallStep::Kind::kSend) {
-        reply += s.bytes;
-      }
-      ++next_;
-    }
-  }
-  std::vector<instsim::CallStep> steps_;
-  size_t next_ = 0;
-  std::string heard_;
-};
-
 class Simulated : public ::testing::Test {
  protected:
   // An instrument on a direct cable; the link opened on it.
@@ -186,7 +158,7 @@ TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
     e.floats = std::to_string(i) + ".5";
     script.events.push_back(e);
   }
-  Caller caller(instsim::CallSteps(script));
+  instsim::CallingInstrumentSim caller(instsim::CallSteps(script));
   instsim::HayesModemSim& modem = bench.Modem(&caller);
   // The link is made the way the modem report window makes it.
   CurrentLink = new InstrumentLink(0, 9600);

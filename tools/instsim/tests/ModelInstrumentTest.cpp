@@ -61,6 +61,38 @@ TEST_F(ServedInstrument, SendsItsProgramByXmodem) {
   EXPECT_TRUE(testsupport::SameBytes(std::string(program.begin(), program.end()), got.substr(0, program.size())));
 }
 
+// The transfer faults: a stream that ends early with EOT leaves the receiver short of the
+// announced length; a cancelled or damaged stream fails the receive.
+TEST_F(ServedInstrument, TransferFaults) {
+  struct Case {
+    const char* name;
+    TransferFault fault;
+    bool received;  // the receiver ends with success (on bytes that fall short)
+  } cases[] = {
+      {"short", TransferFault::kShort, true},
+      {"cancel", TransferFault::kCancel, false},
+      {"damage", TransferFault::kDamage, false},
+  };
+  const size_t size = model.Program().Bytes().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.instrument->SetTransferFault(c.fault);
+    Command("?RPALL");
+    std::string file = bench.dirs.Path(std::string(c.name) + ".tmp");
+    DownloadTransfer rx(&stream, &monitor);
+    const int rc = rx.Receive(file.c_str());
+    EXPECT_EQ(rc == 0, c.received) << rc;
+    if (c.received) EXPECT_LT(testsupport::ReadFile(file).size(), size);
+    bench.Run(5000);
+  }
+  bench.instrument->SetTransferFault(TransferFault::kNone);
+  Command("?RPALL");
+  std::string file = bench.dirs.Path("whole.tmp");
+  DownloadTransfer rx(&stream, &monitor);
+  EXPECT_EQ(rx.Receive(file.c_str()), 0);
+  EXPECT_GE(testsupport::ReadFile(file).size(), size);
+}
+
 TEST_F(ServedInstrument, TakesAnUploadedProgram) {
   PackedProgram changed = model.Program();
   changed.SetSiteId(4711);
