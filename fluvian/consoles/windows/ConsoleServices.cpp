@@ -5,6 +5,7 @@
 #include "fluvian/consoles/SpeedOperation.h"
 #include "fluvian/consoles/windows/ConsoleWindows.h"
 #include "fluvian/consoles/windows/DownloadWindow.h"
+#include "fluvian/consoles/windows/ScheduleWindows.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/windows/PasswordWindows.h"
 #include "fluvian/link/windows/Rs232SetupWindow.h"
@@ -49,6 +50,9 @@ struct SpeedBinding {
 }  // namespace
 
 void BindConsoleServices(ConsoleServices& services) {
+  services.openScheduleWindow = [] {
+    if (WindowManager) WindowManager->Add(new ScheduleWindow());
+  };
   services.openDownloadWindow = [](int loggerType) {
     if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
   };
