@@ -103,7 +103,9 @@ bool ZafDialogChooser::Print(ZafWindow* owner, ZafPrinter& printer, ZafPrintOpti
 // --------------------------------------------------------------------------------------
 void ZafScriptedChooser::Accept(const std::string& path) { answers_.push_back({true, path, 1, false}); }
 
-void ZafScriptedChooser::AcceptPrint(int copies, bool collate) { answers_.push_back({true, "", copies, collate}); }
+void ZafScriptedChooser::AcceptPrint(int copies, bool collate, const std::string& pdfPath) {
+  answers_.push_back({true, pdfPath, copies, collate});
+}
 
 void ZafScriptedChooser::Cancel() { answers_.push_back({}); }
 
@@ -138,10 +140,11 @@ bool ZafScriptedChooser::Folder(ZafWindow*, const ZafFolderRequest& request, std
   return true;
 }
 
-bool ZafScriptedChooser::Print(ZafWindow*, ZafPrinter&, ZafPrintOptions& options) {
+bool ZafScriptedChooser::Print(ZafWindow*, ZafPrinter& printer, ZafPrintOptions& options) {
   asked.push_back({PRINT, {}, {}, options});
   Answer a;
   if (!Next(a)) return false;
+  if (!a.path.empty()) printer.SetOutputFile(a.path);
   options.copies = std::max(1, a.copies);
   options.collate = a.collate;
   return true;

@@ -71,7 +71,8 @@ class ZafScriptedChooser : public ZafChooser {
     ZafPrintOptions print;  // the presets the window gave
   };
   void Accept(const std::string& path);
-  void AcceptPrint(int copies = 1, bool collate = false);
+  // A path prints into that PDF file, as when the user chose to print to a file.
+  void AcceptPrint(int copies = 1, bool collate = false, const std::string& pdfPath = {});
   void Cancel();
 
   bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) override;

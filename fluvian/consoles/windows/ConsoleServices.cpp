@@ -1,13 +1,64 @@
 #include "fluvian/consoles/windows/ConsoleServices.h"
 
+#include <memory>
+
+#include "fluvian/consoles/SpeedOperation.h"
+#include "fluvian/consoles/windows/ConsoleWindows.h"
 #include "fluvian/consoles/windows/DownloadWindow.h"
-#include "fluvian/shell/windows/Services.h"
 #include "fluvian/consoles/windows/RainGaugeWindows.h"
+#include "fluvian/consoles/windows/ScheduleWindows.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
+#include "fluvian/link/windows/PasswordWindows.h"
+#include "fluvian/link/windows/Rs232SetupWindow.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+void Post(ZafWindow* window) { EventManager->Put(ZafEvent(EV_ADD_OBJECT, window)); }
+
+// The speed operation and the main window's timer that lets the port settle.
+struct SpeedBinding {
+  SpeedBinding()
+      : operation({[] { Post(new PasswordWindow(3, true)); },
+                   [](const std::string& reply) { Post(new EventLogWindow(reply)); },
+                   [](LoggerType type) { Post(new CurrentStatusWindow(type)); },
+                   [](LoggerType type) {
+                     WindowManager->Add(new DownloadWindow(1, type));
+                     return true;
+                   }}) {}
+  ~SpeedBinding() { StopTimer(); }
+
+  void Start(SpeedOperation::Op op) {
+    if (!operation.Start(op)) return;
+    StopTimer();
+    timer = std::make_unique<ZafTimer>(TIMER_ON, 100);
+    if (zafEventManager) zafEventManager->Add(timer.get());
+    if (ZafWindow* main = MainWin()) timer->Event(ZafEvent(S_ADD_OBJECT, main));
+  }
+  void Tick() {
+    if (operation.Tick(platform::CurrentClock().TickCount()) || operation.CurrentState() != SpeedOperation::State::Connecting)
+      StopTimer();
+  }
+  void StopTimer() {
+    if (timer && zafEventManager) zafEventManager->Subtract(timer.get());
+    timer.reset();
+  }
+
+  SpeedOperation operation;
+  std::unique_ptr<ZafTimer> timer;
+};
+
+}  // namespace
 
 void BindConsoleServices(ConsoleServices& services) {
+  services.openScheduleWindow = [] {
+    if (WindowManager) WindowManager->Add(new ScheduleWindow());
+  };
   services.openDownloadWindow = [](int loggerType) {
     if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
+  };
+  services.openRainGaugePortWindow = [] {
+    if (WindowManager) WindowManager->Add(new RainGaugePortWindow());
   };
   services.openTransferUnitWindow = [](int mode) {
     if (!WindowManager) return;
@@ -16,13 +67,20 @@ void BindConsoleServices(ConsoleServices& services) {
     else
       WindowManager->Add(new TransferUnitWindow());
   };
-  // The port window shares its layout with the direct port window; without that layout
-  // the entry stays unserved.
-  services.openRainGaugePortWindow = [] {
-    if (!WindowManager || !UiStorage || !UiStorage->File().Object("RS232_SETUP_WIN")) {
-      ShowNotInstalled();
-      return;
-    }
-    WindowManager->Add(new RainGaugePortWindow());
+
+  // What a connection leads to.
+  Connections().loggerConsole = [](LoggerType type, int carrierCheck) -> ZafWindow* {
+    return new LoggerConsoleWindow(type, carrierCheck);
   };
+  Connections().transferUnit = []() -> ZafWindow* { return new TransferUnitWindow(); };
+  Connections().transferUnit2 = []() -> ZafWindow* { return new TransferUnit2Window(); };
+  ConsoleActions().download = [](LoggerType type) -> ZafWindow* { return new DownloadWindow(1, type); };
+
+  auto speed = std::make_shared<SpeedBinding>();
+  services.speedStatus = [speed] { speed->Start(SpeedOperation::STATUS); };
+  services.speedTransfer = [speed] { speed->Start(SpeedOperation::TRANSFER); };
+  services.speedEvents = [speed] { speed->Start(SpeedOperation::EVENTS); };
+  services.speedTick = [speed] { speed->Tick(); };
+  services.runPendingSpeedOperation = [speed](bool resecureAfter) { speed->operation.PasswordResult(resecureAfter); };
+  services.endSpeedOperation = [speed](bool) { speed->operation.End(); };
 }

@@ -25,8 +25,11 @@ struct ConsoleServices {
   // The password was accepted (security goes back on afterwards) or is not needed: run
   // the pending speed operation.
   std::function<void(bool resecureAfter)> runPendingSpeedOperation;
-  // A speed operation's window closed: security back on when asked, port closed.
+  // A speed operation's window closed, or its password prompt was left: security back on
+  // when it was switched off, port closed.
   std::function<void(bool resecureAfter)> endSpeedOperation;
+  // The main window's timer tick (the speed operation waits for the port to settle).
+  std::function<void()> speedTick;
 };
 
 // Binds the entries that the consoles' windows serve.

@@ -277,6 +277,10 @@ ZafEventType MainWindow::Event(const ZafEventStruct& event) {
     HandleKey(event);
     return ZafMDIWindow::Event(event);
   }
+  if (event.type == E_TIMER_TICK && AppServices().consoles.speedTick) {
+    AppServices().consoles.speedTick();
+    return event.type;
+  }
   for (const Route& r : kRoutes) {
     if (r.code == event.type) {
       (this->*r.action)(event.type);
@@ -386,7 +390,11 @@ void MainWindow::DataDirs(int) { CallService(AppServices().siteData.openDataDirW
 void MainWindow::Help(int) { ShowHelp(); }
 
 void MainWindow::ClosePortCode(int) {
-  if (AppServices().link.closePort) AppServices().link.closePort();
+  // A speed operation's password prompt left: the operation ends and closes the port.
+  if (AppServices().consoles.endSpeedOperation)
+    AppServices().consoles.endSpeedOperation(false);
+  else if (AppServices().link.closePort)
+    AppServices().link.closePort();
 }
 
 void MainWindow::EndSpeed(int) {

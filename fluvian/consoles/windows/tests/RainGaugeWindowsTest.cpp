@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fluvian/consoles/RainGaugeDownload.h"
+#include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/RainGaugeWindows.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -53,11 +54,7 @@ const LayoutContract kRainGaugeLayouts[] = {
       {"RP_SET_TIME_USE_PC", "ZafButton"},
       {"RP_SET_TIME_USE_USER", "ZafButton"},
       {"RP_SET_TIME_OK", "ZafButton", EV_OK},
-      {"RP_SET_TIME_CANCEL", "ZafButton", EV_CANCEL},
-      {"UL1_BTN"},
-      {"LR1_BTN"},
-      {"UL2_BTN"},
-      {"LR2_BTN"}},
+      {"RP_SET_TIME_CANCEL", "ZafButton", EV_CANCEL}},
      RainGaugeClockWindow::Texts()},
     {"PV_SITEID",
      "ZafWindow",
@@ -263,6 +260,37 @@ TEST_F(RainGaugeWindowsTest, ClearsTheMemory) {
   bench_->Run(3000);
   EXPECT_NE(bench_->rainGauge->CommandLog().find('H'), std::string::npos);
   EXPECT_EQ(Messages().back(), LangText(321));
+}
+
+}  // namespace
+
+namespace {
+
+// The port window at 4800 baud fixed: OK opens the console on the chosen port; the
+// console's return closes both.
+TEST_F(RainGaugeWindowsTest, PortWindowOpensTheConsoleAndClosesWithIt) {
+  BindConsoleServices(AppServices().consoles);
+  bench_->RainGauge().LoadMemory(Plan(100));
+  ProgramSettings.directPort = 0;
+  AppServices().consoles.openRainGaugePortWindow();
+  driver_->Run();
+  ASSERT_NE(Win("RS232_SETUP_WIN"), nullptr);
+  auto* baud = driver_->Get<ZafComboBox>("RS232_SETUP_WIN", "RS232_SETUP_BAUD_COMBO");
+  ASSERT_NE(baud, nullptr);
+  EXPECT_TRUE(baud->Disabled());
+  EXPECT_EQ(baud->CurrentIndex(), 2);
+  auto* ports = driver_->Get<ZafComboBox>("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO");
+  ASSERT_NE(ports, nullptr);
+  ASSERT_EQ(ports->Count(), 9);
+  EXPECT_EQ(ports->Item(8)->Text(), "COM 9");
+  EXPECT_EQ(ports->CurrentIndex(), 0);
+
+  ASSERT_TRUE(driver_->Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
+  ASSERT_NE(Win("PLUVENT_WIN"), nullptr);
+  EXPECT_EQ(Info().size(), 5u);
+  ASSERT_TRUE(driver_->Click("PLUVENT_WIN", "PLUVENT_RETURN"));
+  EXPECT_EQ(Win("PLUVENT_WIN"), nullptr);
+  EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "fluvian/consoles/SpeedOperation.h"
+
+#include "fluvian/link/Identify.h"
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/SecuritySession.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ProgramSettings.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+// What the user is told when the instrument could not be identified.
+const char* IdentifyMessage(int rc) {
+  switch (rc) {
+    case 1:
+      return "NULL serial port";
+    case 3:
+      return LangText(320);
+    case 39:
+    case 63:
+      return "Unknown Error";
+    default:
+      // The identification's command failed: no answer, a dropped line.
+      return "Error getting response from meter";
+  }
+}
+
+}  // namespace
+
+SpeedOperation::SpeedOperation(Windows windows) : windows_(std::move(windows)) {}
+
+SpeedOperation::~SpeedOperation() {
+  if (state_ == State::Running) Restore();
+}
+
+bool SpeedOperation::Start(Op op) {
+  if (state_ != State::Idle) return false;
+  // A failed open leaves no link, which the identification reports.
+  OpenDirectPort(GetComPort(), GetBaudRate(), GetCommTimeout());
+  op_ = op;
+  due_ = platform::CurrentClock().TickCount() + kSettleMs;
+  state_ = State::Connecting;
+  return true;
+}
+
+bool SpeedOperation::Tick(uint32_t nowMs) {
+  if (state_ != State::Connecting || int32_t(nowMs - due_) < 0) return false;
+  const int rc = IdentifyLogger(type_);
+  if (rc != 0) {
+    ShowMessage(IdentifyMessage(rc), true, ICON_EXCLAMATION);
+    ClosePort();
+    state_ = State::Idle;
+    return true;
+  }
+  state_ = State::AskingPassword;
+  if (windows_.password) windows_.password();
+  return true;
+}
+
+void SpeedOperation::PasswordResult(bool resecureAfter) {
+  if (state_ != State::AskingPassword) return;
+  state_ = State::Running;
+  resecure_ = resecureAfter;
+  security_ = std::make_unique<SecuritySession>(true);
+  if (resecure_) {
+    const int rc = security_->SetSecure(false);
+    if (rc != 0) {
+      ShowErrorMessage(rc, true);
+      Finish();
+      return;
+    }
+  }
+  if (op_ == TRANSFER) {
+    if (!windows_.download || !windows_.download(type_ == LOGGER_Q1D ? LOGGER_Q1D : LOGGER_Q5A)) {
+      ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+      Finish();
+    }
+    return;
+  }
+  const int rc = CurrentLink ? CurrentLink->SendCommand(op_ == EVENTS ? "?EVENTS" : "?CURR", 30000, "DONE", true)
+                             : RC_COM_PORT_ERROR;
+  if (rc != 0) {
+    ShowErrorMessage(rc, true);
+    Finish();
+    return;
+  }
+  if (op_ == EVENTS) {
+    if (windows_.events) windows_.events(CurrentLink->ReplyText());
+  } else if (windows_.current) {
+    windows_.current(type_);
+  }
+}
+
+void SpeedOperation::End() {
+  if (state_ == State::Idle) return;
+  Finish();
+}
+
+void SpeedOperation::Restore() {
+  if (!resecure_) return;
+  resecure_ = false;
+  const int rc = CurrentLink && security_ ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
+  if (rc != 0) ShowErrorMessage(rc, true);
+}
+
+void SpeedOperation::Finish() {
+  Restore();
+  security_.reset();
+  ClosePort();
+  state_ = State::Idle;
+}

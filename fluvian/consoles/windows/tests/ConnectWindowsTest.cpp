@@ -1,0 +1,466 @@
+// Connecting to an instrument as a user does, against the simulated instrument on COM1:
+// the direct port window, the password windows, the logger console and its readings,
+// event log and sample history, and the security windows.
+#include <cstdlib>
+
+#include "fluvian/consoles/windows/ConsoleServices.h"
+#include "fluvian/consoles/windows/ConsoleWindows.h"
+#include "fluvian/link/ExchangeGuard.h"
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/windows/LinkServices.h"
+#include "fluvian/link/windows/PasswordWindows.h"
+#include "fluvian/link/windows/Rs232SetupWindow.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/windows/MainWindow.h"
+#include "fluvian/shell/windows/tests/LayoutContractSupport.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "fluvian/sitedata/DataDirectories.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/testsupport/WindowDriver.h"
+#include "tools/instsim/bench/LinkBench.h"
+
+using testsupport::ReadFile;
+
+namespace {
+
+const LayoutContract kConnectLayouts[] = {
+    {"RS232_SETUP_WIN",
+     "ZafWindow",
+     {{"RS232_SETUP_BAUD_PROMPT", "ZafPrompt"},
+      {"RS232_SETUP_PORT_PROMPT", "ZafPrompt"},
+      {"RS232_SETUP_BAUD_COMBO", "ZafComboBox"},
+      {"RS232_SETUP_PORT_COMBO", "ZafComboBox"},
+      {"RS232_SETUP_OK", "ZafButton", EV_OK},
+      {"RS232_SETUP_CANCEL", "ZafButton", EV_CANCEL},
+      {"RS232_SETUP_STAT", "ZafString"},
+      {"UL1_BTN"},
+      {"LR1_BTN"}},
+     Rs232SetupWindow::Texts()},
+    {"PASSWORD_WIN",
+     "ZafWindow",
+     {{"PASSWORD_STAT", "ZafString"},
+      {"PASSWORD_LBL", "ZafPrompt"},
+      {"PASSWORD_FIELD", "ZafString"},
+      {"PASSWORD_CODE_LBL", "ZafPrompt"},
+      {"PASSWORD_CODE_FIELD", "ZafString"},
+      {"PASSWORD_OK", "ZafButton", PasswordWindow::OK},
+      {"PASSWORD_RETURN", "ZafButton", PasswordWindow::RETURN},
+      {"PASSWORD_CODE_OK", "ZafButton", PasswordWindow::OK}},
+     PasswordWindow::Texts()},
+    {"SECURITY_WIN",
+     "ZafWindow",
+     {{"SEC_SECURE_BUTT", "ZafButton", SecurityWindow::SECURE},
+      {"SEC_UNSECURE_BUTT", "ZafButton", SecurityWindow::UNSECURE},
+      {"SEC_RETURN_BUTT", "ZafButton", SecurityWindow::RETURN},
+      {"UL1_BTN"},
+      {"LR1_BTN"}},
+     SecurityWindow::Texts()},
+    {"SECURITY_STATE_WIN",
+     "ZafWindow",
+     {{"SECURITY_STATE_LBL", "ZafPrompt"},
+      {"SECURITY_STATE_PASSWD", "ZafString"},
+      {"SECURITY_STATE_NOTE", "ZafText"},
+      {"SECURITY_STATE_SECURE", "ZafButton", SecurityStateWindow::SECURE},
+      {"SECURITY_STATE_CHANGE_PASSWD", "ZafButton", SecurityStateWindow::CHANGE},
+      {"SECURITY_STATE_ESC", "ZafButton", SecurityStateWindow::RETURN},
+      {"UL1_BTN"},
+      {"LR1_BTN"}},
+     SecurityStateWindow::Texts()},
+    {"ONQ6A_WIN",
+     "ZafWindow",
+     {{"ONQ6A_DOWNLOAD", "ZafButton", LoggerConsoleWindow::DOWNLOAD},
+      {"ONQ6A_CURR", "ZafButton", LoggerConsoleWindow::CURRENT},
+      {"ONQ6A_RP", "ZafButton", LoggerConsoleWindow::PROGRAM},
+      {"ONQ6A_DIAGS", "ZafButton", LoggerConsoleWindow::ADVANCED},
+      {"ONQ6A_RETURN", "ZafButton", LoggerConsoleWindow::RETURN},
+      {"ONQ6A_SECURITY", "ZafButton", LoggerConsoleWindow::SECURITY},
+      {"ONQ6A_TEXT_DOWNLOAD", "ZafText"},
+      {"ONQ6A_TEXT_HANGUP", "ZafText"}},
+     LoggerConsoleWindow::Texts()},
+    {"ONQ6A_ADV_WIN",
+     "ZafWindow",
+     {{"ONQ6A_ADV_EVENTS", "ZafButton", ConsoleAdvancedWindow::EVENTS},
+      {"ONQ6A_ADV_SAMPS", "ZafButton", ConsoleAdvancedWindow::SAMPLES},
+      {"ONQ6A_ADV_FLASH", "ZafButton", ConsoleAdvancedWindow::VELOCITY},
+      {"ONQ6A_ADV_RETURN", "ZafButton", ConsoleAdvancedWindow::RETURN},
+      {"ONQ6A_ADV_TEXT_FLASH", "ZafText"}},
+     ConsoleAdvancedWindow::Texts()},
+    {"CURR_Q6A_WIN",
+     "ZafWindow",
+     {{"CURR_Q6A_OK", "ZafButton", CurrentStatusWindow::CLOSE},
+      {"CURR_Q6A_PRINT", "ZafButton", CurrentStatusWindow::PRINT},
+      {"CURR_Q6A_SAVE", "ZafButton", CurrentStatusWindow::SAVE},
+      {"CURR_Q6A_HEADER", "ZafText"},
+      {"CURR_Q6A_READINGS", "ZafText"},
+      {"CURR_Q6A_STATUS", "ZafString"}},
+     CurrentStatusWindow::Texts()},
+    {"EVENT_WIN",
+     "ZafWindow",
+     {{"EVENT_OK", "ZafButton", EventLogWindow::CLOSE},
+      {"EVENT_PRINT", "ZafButton", EventLogWindow::PRINT},
+      {"EVENT_SAVE", "ZafButton", EventLogWindow::SAVE},
+      {"EVENT_EVENTS", "ZafText"}},
+     EventLogWindow::Texts()},
+    {"SAMPLE_WIN",
+     "ZafWindow",
+     {{"SAMPLE_OK", "ZafButton", SampleHistoryWindow::CLOSE}, {"SAMPLE_SAMPLES", "ZafText"}},
+     SampleHistoryWindow::Texts()},
+};
+
+TEST(ConnectLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayoutContracts(kConnectLayouts); }
+
+class ConnectWindows : public ShellTest {
+ public:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    BindLinkServices(AppServices().link);
+    BindConsoleServices(AppServices().consoles);
+    SetZafChooser(&chooser_);
+    main_ = new MainWindow();
+    zafWindowManager->Add(main_);
+  }
+  void TearDown() override {
+    SetZafChooser(nullptr);
+    ShellTest::TearDown();
+    ClosePort();
+  }
+
+  ZafWindow* Win(const char* name) { return zafWindowManager->GetObject(name); }
+  std::string FieldText(const char* window, const char* child) {
+    ZafWindowObject* o = driver_.Child(window, child);
+    return o ? o->Text() : "<none>";
+  }
+  bool Shown(const std::string& text) {
+    for (const auto& m : bench_.messages.shown)
+      if (m.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void Menu(int code) {
+    ZafEventStruct e = ZafEvent(code);
+    e.target = main_->Serial();
+    zafEventManager->Put(e);
+    driver_.Run();
+  }
+
+  // The main window's connect entry, COM1 at 19200, OK; the password window has asked.
+  void ConnectDirect() {
+    Menu(10003);
+    ASSERT_NE(Win("RS232_SETUP_WIN"), nullptr);
+    ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO", 0));
+    ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_BAUD_COMBO", 4));
+    ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
+    ASSERT_NE(CurrentLink, nullptr);
+    driver_.Advance(200);
+  }
+
+  // A console on an instrument with these options, past the password.
+  void OpenConsole(const instsim::InstrumentOptions& options) {
+    bench_.Direct(options);
+    ConnectDirect();
+    if (Win("PASSWORD_WIN")) {
+      ASSERT_TRUE(driver_.Type("PASSWORD_WIN", "PASSWORD_FIELD", options.password));
+      ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
+    }
+    driver_.Run();
+    ASSERT_NE(Win("ONQ6A_WIN"), nullptr);
+    bench_.TakeSent();
+  }
+
+  simbench::LinkBench bench_;
+  testsupport::WindowDriver driver_{&bench_.clock};
+  ZafScriptedChooser chooser_;
+  MainWindow* main_ = nullptr;
+};
+
+TEST_F(ConnectWindows, PortAndSpeedThenThePasswordWindow) {
+  struct Case {
+    const char* name;
+    instsim::Model model;
+    bool secured;
+    std::vector<std::string> typed;
+    bool console;       // the console opens
+    bool codeWindow;    // the code window shows the password's transfer form
+  } cases[] = {
+      {"right password", instsim::Model::kQ6A, true, {"12345678"}, true, false},
+      {"three wrong ones", instsim::Model::kQ6A, true, {"1234567", "87654321", "x"}, false, true},
+      {"unsecured", instsim::Model::kQ6A, false, {}, true, false},
+      {"no security", instsim::Model::kQ1A, true, {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench_.messages.shown.clear();
+    instsim::InstrumentOptions options;
+    options.model = c.model;
+    options.secured = c.secured;
+    bench_.Direct(options);
+    ConnectDirect();
+    EXPECT_EQ(GetComPort(), 0);
+    EXPECT_EQ(GetBaudRate(), 19200);
+    for (const std::string& typed : c.typed) {
+      ASSERT_NE(Win("PASSWORD_WIN"), nullptr);
+      ASSERT_TRUE(driver_.Type("PASSWORD_WIN", "PASSWORD_FIELD", typed));
+      ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
+    }
+    driver_.Advance(200);
+    if (c.codeWindow) {
+      EXPECT_TRUE(Shown("Ogiltigt val!"));
+      ASSERT_NE(Win("PASSWORD_WIN"), nullptr);
+      EXPECT_EQ(FieldText("PASSWORD_WIN", "PASSWORD_STAT"), "Tavro");
+      EXPECT_EQ(FieldText("PASSWORD_WIN", "PASSWORD_CODE_FIELD"), "12345678");
+      ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_CODE_OK"));
+      EXPECT_EQ(CurrentLink, nullptr);
+      EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
+    }
+    EXPECT_EQ(Win("ONQ6A_WIN") != nullptr, c.console);
+    if (c.console) {
+      EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
+      ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
+      EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
+      EXPECT_EQ(CurrentLink, nullptr);
+    }
+    // Security is as it was found.
+    EXPECT_EQ(bench_.model->Secured(), c.secured && c.model != instsim::Model::kQ1A);
+  }
+}
+
+TEST_F(ConnectWindows, APortThatDoesNotExistIsRefusedAndNothingSaved) {
+  bench_.Direct({});
+  Menu(10003);
+  ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO", 5));
+  ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
+  EXPECT_TRUE(Shown(LangText(660)));
+  EXPECT_NE(GetComPort(), 5);
+  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_NE(Win("RS232_SETUP_WIN"), nullptr);
+}
+
+TEST_F(ConnectWindows, ReadingsEveryTwoSecondsAndNeverInsideAnotherExchange) {
+  OpenConsole({});
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_CURR"));
+  EXPECT_EQ(bench_.TakeSent(), "?CURR\n\r");
+  ASSERT_NE(Win("CURR_Q6A_WIN"), nullptr);
+  EXPECT_NE(FieldText("CURR_Q6A_WIN", "CURR_Q6A_HEADER"), "");
+  EXPECT_EQ(FieldText("CURR_Q6A_WIN", "CURR_Q6A_READINGS"), "");
+
+  driver_.Advance(1900);
+  EXPECT_EQ(bench_.TakeSent(), "");
+  driver_.Advance(200);
+  EXPECT_EQ(bench_.TakeSent(), "?CURR\n\r");
+  EXPECT_NE(FieldText("CURR_Q6A_WIN", "CURR_Q6A_READINGS"), "");
+
+  // While another exchange serves the windows, the tick leaves the instrument alone.
+  {
+    ServingWindows running;
+    driver_.Advance(4000);
+    EXPECT_EQ(bench_.TakeSent(), "");
+  }
+  driver_.Advance(2100);
+  EXPECT_EQ(bench_.TakeSent(), "?CURR\n\r");
+
+  // Save: ".sts" always appended, header then readings.
+  const std::string saved = dirs_.Path("now.sts");
+  chooser_.Accept(saved);
+  ASSERT_TRUE(driver_.Click("CURR_Q6A_WIN", "CURR_Q6A_SAVE"));
+  auto* current = dynamic_cast<CurrentStatusWindow*>(Win("CURR_Q6A_WIN"));
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(ReadFile(saved + ".sts"), current->View().Header() + current->View().Readings());
+  EXPECT_NE(current->View().Header().find("\r\n"), std::string::npos);
+  driver_.Advance(2100);
+  EXPECT_EQ(bench_.TakeSent(), "?CURR\n\r") << "the refresh goes on after a save";
+
+  ASSERT_TRUE(driver_.Click("CURR_Q6A_WIN", "CURR_Q6A_OK"));
+  EXPECT_EQ(Win("CURR_Q6A_WIN"), nullptr);
+  driver_.Advance(4000);
+  EXPECT_EQ(bench_.TakeSent(), "");
+}
+
+TEST_F(ConnectWindows, EventLogShownPrintedAndSavedAndTheSampleHistory) {
+  OpenConsole({});
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
+  ASSERT_TRUE(driver_.Click("ONQ6A_ADV_WIN", "ONQ6A_ADV_EVENTS"));
+  EXPECT_EQ(bench_.TakeSent(), "?EVENTS\n\r");
+  ASSERT_NE(Win("EVENT_WIN"), nullptr);
+  auto* events = dynamic_cast<EventLogWindow*>(Win("EVENT_WIN"));
+  ASSERT_NE(events, nullptr);
+  const std::string shown = events->LogText();
+  EXPECT_NE(shown.find("\r\n "), std::string::npos);
+
+  const std::string pdf = dirs_.Path("events.pdf");
+  chooser_.AcceptPrint(1, false, pdf);
+  ASSERT_TRUE(driver_.Click("EVENT_WIN", "EVENT_PRINT"));
+  const std::string txt = dirs_.Path("events.txt");
+  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()), 0);
+  const std::string printed = ReadFile(txt);
+  // The first event line of the log is in the printout.
+  const size_t end = shown.find("\r\n", shown.find("\r\n") + 2);
+  std::string line = shown.substr(shown.find("\r\n") + 3, end - shown.find("\r\n") - 3);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  ASSERT_FALSE(line.empty());
+  EXPECT_NE(printed.find(line.substr(0, 20)), std::string::npos) << line << "\n" << printed;
+
+  chooser_.Accept(dirs_.Path("log"));
+  ASSERT_TRUE(driver_.Click("EVENT_WIN", "EVENT_SAVE"));
+  EXPECT_EQ(ReadFile(dirs_.Path("log.evt")), shown);
+  ASSERT_TRUE(driver_.Click("EVENT_WIN", "EVENT_OK"));
+  EXPECT_EQ(Win("EVENT_WIN"), nullptr);
+
+  bench_.TakeSent();
+  ASSERT_TRUE(driver_.Click("ONQ6A_ADV_WIN", "ONQ6A_ADV_SAMPS"));
+  EXPECT_EQ(bench_.TakeSent(), "?SAMP\n\r?SAMP\n\r");
+  ASSERT_NE(Win("SAMPLE_WIN"), nullptr);
+}
+
+TEST_F(ConnectWindows, SecureUnsecureAndChangeThePassword) {
+  // Secure from the console: the console hangs up, the instrument stays secured.
+  OpenConsole({});
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_SECURITY"));
+  ASSERT_TRUE(driver_.Click("SECURITY_WIN", "SEC_SECURE_BUTT"));
+  ASSERT_NE(Win("SECURITY_STATE_WIN"), nullptr);
+  EXPECT_EQ(FieldText("SECURITY_STATE_WIN", "SECURITY_STATE_PASSWD"), "12345678");
+  ASSERT_TRUE(driver_.Click("SECURITY_STATE_WIN", "SECURITY_STATE_SECURE"));
+  driver_.Advance(300);
+  EXPECT_TRUE(bench_.model->Secured());
+  EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
+  EXPECT_EQ(CurrentLink, nullptr);
+
+  // Unsecure a secured one: the console's return leaves it unsecured.
+  instsim::InstrumentOptions secured;
+  secured.secured = true;
+  OpenConsole(secured);
+  EXPECT_FALSE(bench_.model->Secured());
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_SECURITY"));
+  ASSERT_TRUE(driver_.Click("SECURITY_WIN", "SEC_UNSECURE_BUTT"));
+  driver_.Advance(300);
+  EXPECT_EQ(Win("SECURITY_WIN"), nullptr);
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
+  EXPECT_FALSE(bench_.model->Secured());
+
+  // Change the password: eight digits only.
+  OpenConsole({});
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_SECURITY"));
+  ASSERT_TRUE(driver_.Click("SECURITY_WIN", "SEC_SECURE_BUTT"));
+  ASSERT_TRUE(driver_.Click("SECURITY_STATE_WIN", "SECURITY_STATE_CHANGE_PASSWD"));
+  driver_.Advance(300);
+  for (const char* bad : {"1234567", "1234567a"}) {
+    bench_.messages.shown.clear();
+    ASSERT_TRUE(driver_.Type("PASSWORD_WIN", "PASSWORD_FIELD", bad));
+    ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
+    EXPECT_TRUE(Shown(GetErrorText(RC_PASSWORD_LENGTH_ERROR))) << bad;
+    ASSERT_NE(Win("PASSWORD_WIN"), nullptr);
+  }
+  ASSERT_TRUE(driver_.Type("PASSWORD_WIN", "PASSWORD_FIELD", "87654321"));
+  ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
+  EXPECT_EQ(bench_.model->Password(), "87654321");
+  EXPECT_EQ(FieldText("SECURITY_STATE_WIN", "SECURITY_STATE_PASSWD"), "87654321");
+}
+
+TEST_F(ConnectWindows, SecurityIsOnAgainAfterEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::function<void(ConnectWindows&)> leave;
+    bool failureReported;
+  } cases[] = {
+      {"return", [](ConnectWindows& t) { ASSERT_TRUE(t.driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN")); }, false},
+      {"Esc", [](ConnectWindows& t) {
+         LaptopKeysActive = true;
+         ASSERT_TRUE(t.driver_.PressKey("ONQ6A_WIN", "", Qt::Key_Escape));
+         LaptopKeysActive = false;
+       }, false},
+      {"window closed", [](ConnectWindows& t) {
+         ZafWindow* w = t.Win("ONQ6A_WIN");
+         zafWindowManager->Subtract(w);
+         delete w;
+       }, false},
+      {"closed with its advanced page open", [](ConnectWindows& t) {
+         ASSERT_TRUE(t.driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
+         ASSERT_NE(t.Win("ONQ6A_ADV_WIN"), nullptr);
+         ZafEventStruct close = ZafEvent(S_CLOSE);
+         close.target = t.Win("ONQ6A_WIN")->Serial();
+         zafEventManager->Put(close);
+         t.driver_.Run();
+         EXPECT_EQ(t.Win("ONQ6A_ADV_WIN"), nullptr);
+       }, false},
+      {"link gone", [](ConnectWindows& t) {
+         ClosePort();
+         ASSERT_TRUE(t.driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instsim::InstrumentOptions secured;
+    secured.secured = true;
+    OpenConsole(secured);
+    EXPECT_FALSE(bench_.model->Secured());
+    bench_.messages.shown.clear();
+    c.leave(*this);
+    driver_.Run();
+    EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
+    EXPECT_EQ(bench_.model->Secured(), !c.failureReported);
+    EXPECT_EQ(!bench_.messages.shown.empty(), c.failureReported);
+    ClosePort();
+  }
+}
+
+TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
+  struct Case {
+    const char* name;
+    int code;  // the speed bar's code: 10026 status, 10027 transfer, 10029 events
+    bool secured;
+    const char* window;  // the result window
+    const char* close;   // its return button
+  } cases[] = {
+      {"status, secured", 10026, true, "CURR_Q6A_WIN", "CURR_Q6A_OK"},
+      {"events, unsecured", 10029, false, "EVENT_WIN", "EVENT_OK"},
+      {"transfer, secured", 10027, true, "DOWNLOAD_WIN", "DOWNLOAD_CANCEL_BUTT"},
+  };
+  SetDirectPort(0);
+  SetDirectBaud(19200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instsim::InstrumentOptions options;
+    options.secured = c.secured;
+    bench_.Direct(options);
+    bench_.messages.shown.clear();
+    Menu(c.code);
+    ASSERT_NE(CurrentLink, nullptr);
+    driver_.Advance(400);
+    EXPECT_EQ(Win("PASSWORD_WIN"), nullptr) << "the port settles first";
+    driver_.Advance(300);
+    if (c.secured) {
+      ASSERT_NE(Win("PASSWORD_WIN"), nullptr);
+      ASSERT_TRUE(driver_.Type("PASSWORD_WIN", "PASSWORD_FIELD", "12345678"));
+      ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_OK"));
+    }
+    driver_.Run();
+    ASSERT_NE(Win(c.window), nullptr);
+    EXPECT_FALSE(bench_.model->Secured()) << "security is off while the window works";
+    ASSERT_TRUE(driver_.Click(c.window, c.close));
+    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(bench_.model->Secured(), c.secured);
+  }
+
+  // The prompt left: the port closes and the next operation can start.
+  instsim::InstrumentOptions secured;
+  secured.secured = true;
+  bench_.Direct(secured);
+  Menu(10026);
+  driver_.Advance(800);
+  ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_RETURN"));
+  EXPECT_EQ(CurrentLink, nullptr);
+  Menu(10026);
+  EXPECT_NE(CurrentLink, nullptr);
+}
+
+TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
+  SetDirectPort(0);
+  SetDirectBaud(19200);
+  Menu(10026);
+  driver_.Advance(700);
+  for (int i = 0; i < 100 && CurrentLink; ++i) driver_.Advance(1000, 100);
+  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
+  EXPECT_FALSE(bench_.messages.shown.empty());
+}
+
+}  // namespace

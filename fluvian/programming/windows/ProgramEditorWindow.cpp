@@ -1,0 +1,125 @@
+#include "fluvian/programming/windows/ProgramEditorWindow.h"
+
+#include <cstdio>
+
+#include "fluvian/programming/windows/ProgramHost.h"
+#include "fluvian/programming/windows/ProgramViewWindow.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+
+namespace {
+
+// The model options in the order they are tested, with their codes; the refused ones
+// have no template editor.
+struct ModelOption {
+  const char* child;
+  const char* name;
+  int code;
+  int kindSlot;  // 332 sampler, 330 flow meter
+  bool refused;
+};
+constexpr ModelOption kModelOptions[] = {
+    {"LOGGER_LBL_Q1A", "Tavro Q1A", 0, 332, true},  {"LOGGER_LBL_Q2A", "Tavro Q2A", 2, 330, false},
+    {"LOGGER_LBL_Q1D", "Tavro Q1D", 1, 330, false}, {"LOGGER_LBL_Q2B", "Tavro Q2B", 3, 330, false},
+    {"LOGGER_LBL_Q3A", "Tavro Q3A", 4, 330, false}, {"LOGGER_LBL_Q4A", "Tavro Q4A", 5, 330, false},
+    {"LOGGER_LBL_Q5A", "Tavro Q5A", 6, 330, false}, {"LOGGER_LBL_Q6A", "Tavro Q6A", 7, 330, false},
+    {"LOGGER_LBL_Q7A", "Tavro Q7A", 8, 330, true},
+};
+
+constexpr FormText kModelTexts[] = {{nullptr, 387}, {"LOGGER_OK", 544}, {"LOGGER_CANCEL", 546}};
+
+constexpr FormText kEditorTexts[] = {
+    {nullptr, 387},           {"EDIT_Q6A_VIEW", 568, nullptr, 0, "&%s"},
+    {"EDIT_Q6A_LOAD", 558},   {"EDIT_Q6A_SAVE", 555},
+    {"EDIT_Q6A_RETURN", 549}, {"EDIT_Q6A_BOX", 453},
+};
+
+}  // namespace
+
+TemplateModelWindow::TemplateModelWindow() : FormWindow("LOGGER_WIN") {
+  SetTexts(kModelTexts);
+  for (const ModelOption& m : kModelOptions) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s %s", m.name, LangText(m.kindSlot));
+    SetChildText(m.child, text);
+  }
+  if (auto* q6a = Get<ZafButton>("LOGGER_LBL_Q6A")) q6a->SetSelected(true);
+  WindowManager->CenterWindow(this);
+}
+
+void TemplateModelWindow::Choose() {
+  int code = 7;
+  bool refused = false;
+  for (const ModelOption& m : kModelOptions) {
+    auto* option = Get<ZafButton>(m.child);
+    if (!option || !option->Selected()) continue;
+    code = m.code;
+    if (m.refused) {
+      ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+      refused = true;
+    }
+  }
+  if (!refused && zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ProgramEditorWindow(code)));
+}
+
+ZafEventType TemplateModelWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      Choose();
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
+
+// --------------------------------------------------------------------------------------
+
+ProgramEditorWindow::ProgramEditorWindow(int modelCode) : FormWindow("EDIT_Q6A_WIN"), modelCode_(modelCode) {
+  SetTexts(kEditorTexts);
+  if (modelCode_ == 2 || modelCode_ == 3) {
+    image_.LevelPriorities[0] = '3';
+    image_.LevelPriorities[1] = 0;
+    image_.VelocityPriorities[0] = '3';
+    image_.VelocityPriorities[1] = 0;
+  }
+  FillSettingList(Get<ZafVtList>("EDIT_Q6A_FIXED"), modelCode_);
+  WindowManager->CenterWindow(this);
+}
+
+void ProgramEditorWindow::ShowSettings() {
+  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ProgramViewWindow(image_, modelCode_)));
+}
+
+ZafEventType ProgramEditorWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case 10000:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    case 10001:
+      ShowSettings();
+      return event.type;
+    case 10002:
+      SaveTemplate(this, image_, modelCode_);
+      return event.type;
+    case 10003:
+      LoadTemplate(this, image_, modelCode_);
+      return event.type;
+    case 10008:
+    case 10009:
+    case 10010:
+    case 10012:
+    case 10013:
+    case 10014:
+    case 10015:
+    case 10016:
+    case 10017:
+    case 10018:
+      OpenHostItem(event.type, modelCode_, image_, &resetNeeded_, deviceMask_, false);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}

@@ -1,0 +1,78 @@
+#include "fluvian/programming/windows/ProgramHost.h"
+
+#include "fluvian/programming/ProgramItems.h"
+#include "fluvian/programming/TemplateFile.h"
+#include "fluvian/programming/windows/ItemWindows.h"
+#include "fluvian/programming/windows/LevelWindows.h"
+#include "fluvian/programming/windows/RealTimeWindows.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/ProgramDir.h"
+#include "fluvian/shell/windows/Services.h"
+#include "fluvian/shell/windows/WindowPattern.h"
+#include "platform/kit/ZafChooser.h"
+
+namespace {
+
+void OpenWindow(ZafWindow* window) {
+  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
+}
+
+ZafFileRequest TemplateRequest(int titleSlot, int modelCode) {
+  ZafFileRequest r;
+  r.title = LangText(titleSlot);
+  r.directory = GetProgramDir();
+  r.filters.push_back({TemplateFilterDescription(modelCode), TemplatePattern(modelCode)});
+  return r;
+}
+
+}  // namespace
+
+void AddListButton(ZafVtList* list, const std::string& text, int event) {
+  list->Add(new ZafButton(0, 0, 26, 1, text, BTN_PUSH, event));
+}
+
+void FillSettingList(ZafVtList* list, int modelCode) {
+  if (!list) return;
+  for (const SettingItem& item : SettingItemsForModel(modelCode))
+    AddListButton(list, LangText(item.textSlot), item.event);
+  list->Event(ZafEvent(S_REDISPLAY));
+}
+
+bool OpenHostItem(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, PrimaryDeviceMask& mask,
+                  bool remoteHost) {
+  switch (event) {
+    case 10006:
+      if (!remoteHost) return false;
+      OpenWindow(new SetClockWindow());
+      return true;
+    case 10007:
+      if (!remoteHost) return false;
+      OpenWindow(new ToggleSamplerWindow());
+      return true;
+    case 10020:
+    case 10021:
+    case 10022:
+      if (!remoteHost) return false;
+      OpenLevelAdjustWindow(&image.LevelUnits, event - 10020);
+      return true;
+    case 10016: {
+      mask.Reset(modelCode);
+      CallService(AppServices().flow.openDeviceSummary, PrimaryDeviceRefOf(image), &mask);
+      return true;
+    }
+    default:
+      return OpenItemWindow(event, modelCode, image, resetNeeded, remoteHost);
+  }
+}
+
+void SaveTemplate(ZafWindow* owner, const ProgramImage& image, int modelCode) {
+  std::string chosen;
+  if (!ZafChoosers().SaveFile(owner, TemplateRequest(kSaveTemplateTitleSlot, modelCode), chosen)) return;
+  SaveTemplateAs(image, modelCode, chosen);
+}
+
+void LoadTemplate(ZafWindow* owner, ProgramImage& image, int modelCode) {
+  std::string path;
+  if (!ZafChoosers().OpenFile(owner, TemplateRequest(kLoadTemplateTitleSlot, modelCode), path)) return;
+  LoadTemplateFrom(image, path);
+}

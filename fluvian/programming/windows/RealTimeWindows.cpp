@@ -1,0 +1,187 @@
+#include "fluvian/programming/windows/RealTimeWindows.h"
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+// The options of the logger states, in state order.
+constexpr const char* kStateOptions[] = {"RP_SET_STATE_READY", "RP_SET_STATE_PAUSED", "RP_SET_STATE_RUNNING",
+                                         "RP_SET_STATE_COMPLETE"};
+
+constexpr FormText kStateTexts[] = {
+    {nullptr, 430},
+    {"RP_SET_STATE_OK", 551},
+    {"RP_SET_STATE_CANCEL", 546},
+    {"RP_SET_STATE_BOX1", 436},
+    {"RP_SET_STATE_READY", 434},
+    {"RP_SET_STATE_PAUSED", 433},
+    {"RP_SET_STATE_RUNNING", 432},
+    {"RP_SET_STATE_COMPLETE", 435},
+};
+
+constexpr FormText kSamplerTexts[] = {
+    {nullptr, 328},
+    {"RP_TOGGLE_SAMP_OK", 559},
+    {"RP_TOGGLE_SAMP_CANCEL", 549},
+    {"RP_TOGGLE_SAMP_INFO", 640},
+};
+
+constexpr FormText kClockTexts[] = {
+    {nullptr, 431},
+    {"RP_SET_TIME", 437, nullptr, 0, "%s:"},
+    {"RP_SET_TIME_LOGGER", 438, nullptr, 0, "%s:"},
+    {"RP_SET_TIME_NEW", 439, nullptr, 0, "%s:"},
+    {"RP_SET_TIME_USE_PC", 440},
+    {"RP_SET_TIME_USE_USER", 441},
+    {"RP_SET_TIME_OK", 551},
+    {"RP_SET_TIME_CANCEL", 546},
+};
+
+void ShowSetResult(int rc) {
+  if (rc == RC_OK)
+    ShowMessage(LangText(323), true, ICON_EXCLAMATION);
+  else
+    ShowErrorMessage(rc, true);
+}
+
+}  // namespace
+
+int SendRealTime(const RealTimeCommand& command) {
+  if (!CurrentLink) return RC_NOT_CONNECTED;
+  return CurrentLink->SendCommand(command.text.c_str(), command.lineTimeoutMs, command.endMarker.c_str(), true);
+}
+
+std::string LinkReply() { return CurrentLink ? CurrentLink->ReplyText() : std::string(); }
+
+// --------------------------------------------------------------------------------------
+
+LoggerStateWindow::LoggerStateWindow(int state) : FormWindow("RP_SET_STATE_WIN") {
+  SetTexts(kStateTexts);
+  if (state >= 0 && state <= 3)
+    if (auto* option = Get<ZafButton>(kStateOptions[state])) option->SetSelected(true);
+  WindowManager->CenterWindow(this);
+}
+
+void LoggerStateWindow::SetState() {
+  int state = 0;
+  for (int i = 0; i < 4; ++i) {
+    auto* option = Get<ZafButton>(kStateOptions[i]);
+    if (option && option->Selected()) {
+      state = i;
+      break;
+    }
+  }
+  ShowSetResult(SendRealTime(LoggerStateCommand(state)));
+}
+
+ZafEventType LoggerStateWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      SetState();
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
+
+// --------------------------------------------------------------------------------------
+
+ToggleSamplerWindow::ToggleSamplerWindow() : FormWindow("RP_TOGGLE_SAMP_WIN") {
+  SetTexts(kSamplerTexts);
+  WindowManager->CenterWindow(this);
+}
+
+ZafEventType ToggleSamplerWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      ShowErrorMessage(SendRealTime(ToggleSamplerCommand()), true);
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
+
+// --------------------------------------------------------------------------------------
+
+SetClockWindow::SetClockWindow() : FormWindow("RP_SET_TIME_WIN") {
+  SetTexts(kClockTexts);
+  const platform::LocalTime now = platform::CurrentClock().Now();
+  const ZafDateValue date{now.year, now.month, now.day};
+  const ZafTimeValue time{now.hour, now.minute, now.second};
+  for (const char* name : {"RP_SET_TIME_PC_DATE", "RP_SET_TIME_NEW_DATE"})
+    if (auto* d = Get<ZafDate>(name)) d->SetDateValue(date);
+  for (const char* name : {"RP_SET_TIME_PC_TIME", "RP_SET_TIME_NEW_TIME"})
+    if (auto* t = Get<ZafTime>(name)) t->SetTimeValue(time);
+  if (auto* user = Get<ZafButton>("RP_SET_TIME_USE_USER")) user->SetSelected(true);
+  lastSecond_ = now.second;
+  lastMinute_ = now.minute;
+  StartTimer(1000);
+  WindowManager->CenterWindow(this);
+}
+
+void SetClockWindow::Tick() {
+  const platform::LocalTime now = platform::CurrentClock().Now();
+  if (now.second != lastSecond_ || now.minute != lastMinute_)
+    if (auto* t = Get<ZafTime>("RP_SET_TIME_PC_TIME")) t->SetTimeValue({now.hour, now.minute, now.second});
+  if (!clockRead_) {
+    clockRead_ = true;  // tried once per window, whatever the outcome
+    if (SendRealTime({"?WHO", 30000, "DONE"}) == RC_OK) {
+      ReplyBuffer date, time;
+      const std::string reply = LinkReply();
+      ParseWhoField(date, WHO_DATE, reply);
+      ParseWhoField(time, WHO_TIME, reply);
+      const InstrumentClock c = ParseInstrumentClock(date.Text(), time.Text());
+      if (auto* d = Get<ZafDate>("RP_SET_TIME_LOGGER_DATE")) d->SetDateValue({c.year, c.month, c.day});
+      if (auto* t = Get<ZafTime>("RP_SET_TIME_LOGGER_TIME")) t->SetTimeValue({c.hour, c.minute, 0});
+    }
+  }
+  lastSecond_ = now.second;
+  lastMinute_ = now.minute;
+}
+
+void SetClockWindow::Program() {
+  if (AskYesNo(LangText(638)) != ANSWER_YES) return;
+  RealTimeCommand command;
+  auto* usePc = Get<ZafButton>("RP_SET_TIME_USE_PC");
+  if (usePc && usePc->Selected()) {
+    const platform::LocalTime now = platform::CurrentClock().Now();
+    command = ClockCommand(now.year, now.month, now.day, now.hour, now.minute);
+  } else {
+    ZafDateValue d;
+    ZafTimeValue t;
+    if (auto* date = Get<ZafDate>("RP_SET_TIME_NEW_DATE")) d = date->DateValue();
+    if (auto* time = Get<ZafTime>("RP_SET_TIME_NEW_TIME")) t = time->TimeValue();
+    command = ClockCommand(d.year, d.month, d.day, t.hour, t.minute);
+  }
+  ShowSetResult(SendRealTime(command));
+  PostToSelf(EV_CLOSE);
+}
+
+ZafEventType SetClockWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_TIMER_TICK:
+      Tick();
+      return event.type;
+    case EV_OK:
+      Program();
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The small windows that act on the connected instrument at once: the logger state
+// ("RP_SET_STATE_WIN"), the sampler switch ("RP_TOGGLE_SAMP_WIN") and the instrument
+// clock ("RP_SET_TIME_WIN"). Each sends over the current link and shows the outcome.
+#include <string>
+
+#include "fluvian/programming/RealTimeCommands.h"
+#include "fluvian/shell/windows/WindowPattern.h"
+
+// Sends a real-time command over the current link with the connection check on; 41
+// without a link.
+int SendRealTime(const RealTimeCommand& command);
+// The current link's last reply ("" without a link).
+std::string LinkReply();
+
+class LoggerStateWindow : public FormWindow {
+ public:
+  explicit LoggerStateWindow(int state);
+  const char* ClassName() const override { return "LoggerStateWindow"; }
+  ZafEventType Event(const ZafEventStruct& event) override;
+  void SetState();
+};
+
+class ToggleSamplerWindow : public FormWindow {
+ public:
+  ToggleSamplerWindow();
+  const char* ClassName() const override { return "ToggleSamplerWindow"; }
+  ZafEventType Event(const ZafEventStruct& event) override;
+};
+
+class SetClockWindow : public FormWindow {
+ public:
+  SetClockWindow();
+  const char* ClassName() const override { return "SetClockWindow"; }
+  ZafEventType Event(const ZafEventStruct& event) override;
+
+ private:
+  void Tick();
+  void Program();
+  int lastSecond_ = -1, lastMinute_ = -1;
+  bool clockRead_ = false;
+};

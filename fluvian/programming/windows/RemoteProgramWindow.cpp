@@ -1,0 +1,212 @@
+#include "fluvian/programming/windows/RemoteProgramWindow.h"
+
+#include <cstdio>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/programming/RealTimeCommands.h"
+#include "fluvian/programming/windows/LevelWindows.h"
+#include "fluvian/programming/windows/ProgramHost.h"
+#include "fluvian/programming/windows/ProgramViewWindow.h"
+#include "fluvian/programming/windows/RealTimeWindows.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "platform/system/Clock.h"
+#include "platform/system/TextCodec.h"
+
+namespace {
+
+constexpr int EV_UPLOAD = 10000, EV_VIEW = 10001, EV_SAVE = 10002, EV_LOAD = 10003, EV_RETURN = 10004;
+constexpr int EV_LOGGER_STATE = 10005, EV_RESET = 10026;
+
+constexpr FormText kTexts[] = {
+    {nullptr, 566},
+    {"ONQ4A_RP_VIEW", 568, "F4", EV_VIEW, "&%s"},
+    {"ONQ4A_RP_LOAD", 558, "F7", EV_LOAD},
+    {"ONQ4A_RP_UPLOAD", 567, "F2", EV_UPLOAD},
+    {"ONQ4A_RP_SAVE", 555, "F6", EV_SAVE},
+    {"ONQ4A_RP_RETURN", 549, "ESC", EV_RETURN},
+    {"ONQ4A_RP_BOX_REAL", 429},
+    {"ONQ4A_RP_BOX_FIXED", 453},
+};
+
+std::string TwoTexts(int a, int b, const char* suffix = "") {
+  return std::string(LangText(a)) + " " + LangText(b) + suffix;
+}
+
+void OpenWindow(ZafWindow* window) {
+  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
+}
+
+}  // namespace
+
+RemoteProgramWindow::RemoteProgramWindow(const ProgramImage& image, int modelCode)
+    : FormWindow("ONQ4A_RP_WIN"), modelCode_(modelCode), image_(image) {
+  readDestructive_ = PackedDestructiveBlock(image_);
+  SetTexts(kTexts);
+  FillRealTimeList();
+  FillSettingList(Get<ZafVtList>("ONQ4A_RP_FIXED"), modelCode_);
+  WindowManager->CenterWindow(this);
+}
+
+void RemoteProgramWindow::FillRealTimeList() {
+  auto* list = Get<ZafVtList>("ONQ4A_RP_REAL");
+  if (!list) return;
+  if (modelCode_ == 7) AddListButton(list, LangText(430), EV_LOGGER_STATE);
+  AddListButton(list, LangText(431), 10006);
+  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(328), 10007);
+  if (modelCode_ >= 1 && modelCode_ <= 3) {
+    AddListButton(list, TwoTexts(504, 176), 10020);
+    AddListButton(list, TwoTexts(515, 176), 10023);
+  } else if (modelCode_ >= 4 && modelCode_ <= 6) {
+    static const char* const kNumbers[] = {" 1", " 2", " 3"};
+    for (int i = 0; i < 3; ++i) {
+      if (image_.LevelPriorities[i] == 0) continue;
+      AddListButton(list, TwoTexts(504, 176, kNumbers[i]), 10020 + i);
+      AddListButton(list, TwoTexts(515, 176, kNumbers[i]), 10023 + i);
+    }
+  }
+  AddListButton(list, LangText(616), EV_RESET);
+  list->Event(ZafEvent(S_REDISPLAY));
+}
+
+bool RemoteProgramWindow::NeedsResetQuestion() const {
+  return resetNeeded != 0 || PackedDestructiveBlock(image_) != readDestructive_;
+}
+
+ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_UPLOAD:
+      if (NeedsResetQuestion() && AskYesNo(LangText(638)) != ANSWER_YES) return event.type;
+      {
+        BusyCursor busy(this);
+        Upload();
+      }
+      return event.type;
+    case EV_VIEW:
+      ShowSettings();
+      return event.type;
+    case EV_SAVE:
+      SaveTemplate(this, image_, modelCode_);
+      return event.type;
+    case EV_LOAD:
+      LoadTemplate(this, image_, modelCode_);
+      return event.type;
+    case EV_RETURN:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    case EV_LOGGER_STATE:
+      ChangeLoggerState();
+      return event.type;
+    case 10023:
+    case 10024:
+    case 10025:
+      CalibrateLevel(event.type - 10023);
+      return event.type;
+    case EV_RESET:
+      if (AskYesNo(LangText(638)) == ANSWER_YES) {
+        BusyCursor busy(this);
+        ResetLogger();
+      }
+      return event.type;
+    case 10011:
+    case 10019:
+      return FormWindow::Event(event);
+    default:
+      if ((event.type >= 10006 && event.type <= 10022)) {
+        OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
+        return event.type;
+      }
+      return FormWindow::Event(event);
+  }
+}
+
+void RemoteProgramWindow::Upload() {
+  // The identity line is checked before anything is sent: a control character in the
+  // location would end the line early and reach the instrument as a command of its own.
+  std::optional<RealTimeCommand> id =
+      IdCommand(image_.SiteId, std::string_view(image_.SiteLocation, sizeof image_.SiteLocation));
+  if (!id) {
+    ShowMessage(LangText(427) + platform::Utf8ToCp1252(" innehåller otillåtna tecken.\r\nProgrammet skickades inte."),
+                true, ICON_EXCLAMATION);
+    return;
+  }
+  int rc = image_.Save(kProgramFromInstrument, "");
+  if (rc == RC_BAD_ARGUMENT) {
+    // The instrument takes only a program of its own revision.
+    const int theirs = InstrumentRevisionOf(LinkReply());
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Programmet har revision %d men loggern har revision %d.\r\nProgrammet skickades inte.",
+                  int(image_.revision), theirs);
+    ShowMessage(platform::Utf8ToCp1252(text), true, ICON_EXCLAMATION);
+    return;
+  }
+  if (rc != RC_OK) {
+    ShowErrorMessage(rc, true);
+    return;
+  }
+  rc = SendRealTime(*id);
+  // A failed identity line is reported as the failure it is, not as success.
+  ShowErrorMessage(rc, true);
+}
+
+void RemoteProgramWindow::ResetLogger() {
+  SendRealTime(LoggerStateCommand(kStateComplete));
+  platform::CurrentClock().Sleep(1000);
+  const int rc = SendRealTime(LoggerStateCommand(kStateRunning));
+  if (rc == RC_OK)
+    ShowMessage(LangText(323), true, ICON_EXCLAMATION);
+  else
+    ShowErrorMessage(rc, true);
+}
+
+void RemoteProgramWindow::ChangeLoggerState() {
+  if (!CurrentLink) {
+    ShowErrorMessage(RC_NOT_CONNECTED, true);
+    return;
+  }
+  const int rc = CurrentLink->SendAndReadBytes(std::string(kLoggerStateQuery).c_str(), 30000, 8);
+  if (rc != RC_OK) {
+    ShowErrorMessage(rc, true);
+    return;
+  }
+  const int state = ParseLoggerState(LinkReply());
+  if (state < 0) {
+    ShowErrorMessage(CurrentLink->NoResponseCode(), true);
+    return;
+  }
+  OpenWindow(new LoggerStateWindow(state));
+}
+
+void RemoteProgramWindow::CalibrateLevel(int levelInput) {
+  const char code = image_.LevelPriorities[levelInput];
+  const int value = CalibrationValue(code);
+  if (code < '3') {
+    OpenCalibrationWindow(&image_.LevelUnits, value + levelInput);
+    return;
+  }
+  ShowMessage(LangText(281), true, ICON_EXCLAMATION);
+  int rc;
+  {
+    BusyCursor busy(this);
+    platform::CurrentClock().Sleep(30000);
+    rc = SendRealTime(PressurePrepareCommand(value));
+  }
+  if (rc != RC_OK) {
+    ShowMessage(LangText(394), true, ICON_EXCLAMATION);
+    return;
+  }
+  if (!PressurePrepareAccepted(LinkReply())) {
+    ShowErrorMessage(RC_OK, true);
+    return;
+  }
+  ShowMessage(LangText(283), true, ICON_EXCLAMATION);
+  {
+    BusyCursor busy(this);
+    platform::CurrentClock().Sleep(30000);
+  }
+  OpenLevelAdjustWindow(&image_.LevelUnits, value);
+}
+
+void RemoteProgramWindow::ShowSettings() { OpenWindow(new ProgramViewWindow(image_, modelCode_)); }

@@ -1,0 +1,353 @@
+// The program windows offscreen against the simulated instrument on the bench, in
+// virtual time: read, change, upload (with and without the reset question), the
+// real-time windows, and the template editor with its file choosers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/programming/ProgramImage.h"
+#include "fluvian/programming/TemplateFile.h"
+#include "fluvian/programming/windows/LevelWindows.h"
+#include "fluvian/programming/windows/ProgramEditorWindow.h"
+#include "fluvian/programming/windows/ProgrammingServices.h"
+#include "fluvian/programming/windows/RealTimeWindows.h"
+#include "fluvian/programming/windows/RemoteProgramWindow.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "platform/kit/ZafChooser.h"
+#include "platform/system/TextCodec.h"
+#include "platform/testsupport/WindowDriver.h"
+#include "tools/instsim/bench/LinkBench.h"
+
+namespace {
+
+using instsim::InstrumentOptions;
+using instsim::Model;
+
+// The windows' texts are Windows-1252.
+std::string W(const char* utf8) { return platform::Utf8ToCp1252(utf8); }
+
+std::string Packed(const ProgramImage& image) {
+  std::array<uint8_t, kTemplateAreaSize> area{};
+  EXPECT_EQ(image.Pack(area), 0);
+  return std::string(reinterpret_cast<const char*>(area.data()), size_t(PackedSize(image.revision)));
+}
+
+class ProgramWindowsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    BindProgrammingServices(services_);
+    SetZafChooser(&chooser_);
+  }
+  void TearDown() override {
+    SetZafChooser(nullptr);
+    ShellTest::TearDown();
+    if (CurrentLink) ClosePort();
+  }
+
+  // An instrument on the bench, the link open and its program read.
+  void Connect(Model model = Model::kQ6A, int revision = 2) {
+    InstrumentOptions options;
+    options.model = model;
+    options.programRevision = revision;
+    options.siteId = 42;
+    options.location = "BRON";
+    bench.Direct(options);
+    ASSERT_EQ(bench.OpenDirect(), 0);
+    ASSERT_EQ(image_.Load(kProgramFromInstrument, ""), 0);
+    bench.TakeSent();
+  }
+  RemoteProgramWindow* OpenRemote(int modelCode = 7) {
+    services_.openRemoteProgramWindow(&image_, modelCode);
+    driver_.Run();
+    return dynamic_cast<RemoteProgramWindow*>(driver_.Window("ONQ4A_RP_WIN"));
+  }
+  std::vector<std::string> Rows(const char* window, const char* list) {
+    std::vector<std::string> rows;
+    if (auto* l = driver_.Get<ZafVtList>(window, list))
+      for (int i = 0; i < l->Count(); ++i) rows.push_back(l->Row(i)->Text());
+    return rows;
+  }
+  void Click(const char* window, const char* child) {
+    EXPECT_TRUE(driver_.Click(window, child)) << window << " " << child;
+    driver_.Run();
+  }
+  // Chooses the row with this text in a list.
+  void ChooseText(const char* window, const char* list, const std::string& text) {
+    std::vector<std::string> rows = Rows(window, list);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i] == text) {
+        EXPECT_TRUE(driver_.ChooseRow(window, list, int(i)));
+        driver_.Run();
+        return;
+      }
+    ADD_FAILURE() << "no row " << text;
+  }
+  std::string LastMessage() const { return bench.messages.shown.empty() ? "" : bench.messages.shown.back().text; }
+  int Questions() const {
+    int n = 0;
+    for (const auto& m : bench.messages.shown) n += m.icon == 0;
+    return n;
+  }
+  bool Sent(const std::string& sent, const std::string& text) const { return sent.find(text) != std::string::npos; }
+
+  simbench::LinkBench bench;
+  testsupport::WindowDriver driver_{&bench.clock};
+  ProgrammingServices services_;
+  ZafScriptedChooser chooser_;
+  ProgramImage image_;
+};
+
+TEST_F(ProgramWindowsTest, RealTimeItemsFollowTheModelAndLevelInputs) {
+  struct Case {
+    int model;
+    char levels[3];
+    std::vector<std::string> rows;
+  } cases[] = {
+      {7, {'1', 0, 0}, {W("Ändra logger"), "Ange tid/datum", "Skifta provtagare", "Reset logger"}},
+      {2, {0, 0, 0}, {"Ange tid/datum", W("Justera Nivå"), W("Kalibrera Nivå"), "Reset logger"}},
+      {5,
+       {'1', 0, '3'},
+       {"Ange tid/datum", "Skifta provtagare", W("Justera Nivå 1"), W("Kalibrera Nivå 1"), W("Justera Nivå 3"),
+        W("Kalibrera Nivå 3"), "Reset logger"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    std::memcpy(image_.LevelPriorities, c.levels, 3);
+    RemoteProgramWindow* w = OpenRemote(c.model);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Rows("ONQ4A_RP_WIN", "ONQ4A_RP_REAL"), c.rows);
+    EXPECT_FALSE(Rows("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED").empty());
+    Click("ONQ4A_RP_WIN", "ONQ4A_RP_RETURN");
+    EXPECT_EQ(driver_.Window("ONQ4A_RP_WIN"), nullptr);
+  }
+}
+
+TEST_F(ProgramWindowsTest, UploadWithoutADestructiveChangeAsksNothing) {
+  Connect();
+  RemoteProgramWindow* w = OpenRemote();
+  ASSERT_NE(w, nullptr);
+  w->Image().SiteId = 4711;  // the other block
+  Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD");
+  const std::string sent = bench.TakeSent();
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_TRUE(Sent(sent, "?RPTOYOU"));
+  EXPECT_TRUE(Sent(sent, "?ID=00004711,BRON"));
+  EXPECT_EQ(LastMessage(), W("Operation utförd"));
+  EXPECT_EQ(bench.model->Program().Bytes().size(), Packed(w->Image()).size());
+  // The console's image is not touched.
+  EXPECT_EQ(image_.SiteId, 42);
+}
+
+TEST_F(ProgramWindowsTest, ADestructiveChangeAsksBeforeTheUpload) {
+  Connect();
+  RemoteProgramWindow* w = OpenRemote();
+  ASSERT_NE(w, nullptr);
+  const std::vector<uint8_t> before = bench.model->Program().Bytes();
+  w->Image().LevelPriorities[0] = w->Image().LevelPriorities[0] == '1' ? '2' : '1';
+
+  bench.messages.answers = {ANSWER_NO};
+  Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD");
+  EXPECT_EQ(Questions(), 1);
+  EXPECT_EQ(bench.TakeSent(), "");
+  EXPECT_EQ(bench.model->Program().Bytes(), before);
+
+  bench.messages.answers = {ANSWER_YES};
+  Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD");
+  EXPECT_EQ(Questions(), 2);
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RPTOYOU"));
+  const std::vector<uint8_t>& after = bench.model->Program().Bytes();
+  EXPECT_EQ(std::string(after.begin(), after.end()), Packed(w->Image()));
+}
+
+TEST_F(ProgramWindowsTest, UploadRefusals) {
+  Connect();
+  RemoteProgramWindow* w = OpenRemote();
+  ASSERT_NE(w, nullptr);
+  // A control character in the location would end the identity line early.
+  std::strcpy(w->Image().SiteLocation, "BRON\r?RP002=00000003");
+  Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD");
+  EXPECT_FALSE(Sent(bench.TakeSent(), "?RPTOYOU"));
+  EXPECT_NE(LastMessage().find(W("otillåtna tecken")), std::string::npos);
+
+  // A program of another revision than the instrument's is refused, saying why.
+  std::strcpy(w->Image().SiteLocation, "BRON");
+  w->Image().revision = 1;
+  bench.messages.answers = {ANSWER_YES};  // the revision-1 block differs in size
+  Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD");
+  EXPECT_FALSE(Sent(bench.TakeSent(), "?RPTOYOU"));
+  EXPECT_NE(LastMessage().find("revision 1"), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("revision 2"), std::string::npos) << LastMessage();
+}
+
+TEST_F(ProgramWindowsTest, ResetAndLoggerState) {
+  Connect();
+  ASSERT_NE(OpenRemote(), nullptr);
+  bench.messages.answers = {ANSWER_NO};
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Reset logger");
+  EXPECT_EQ(bench.TakeSent(), "");
+
+  bench.messages.answers = {ANSWER_YES};
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Reset logger");
+  const std::string sent = bench.TakeSent();
+  EXPECT_TRUE(Sent(sent, "?RP002=00000003"));
+  EXPECT_TRUE(Sent(sent, "?RP002=00000002"));
+  EXPECT_LT(sent.find("?RP002=00000003"), sent.find("?RP002=00000002"));
+  EXPECT_EQ(LastMessage(), W("Logger är inställd"));
+  EXPECT_EQ(bench.model->LoggerState(), 2);
+
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", W("Ändra logger"));
+  ASSERT_NE(driver_.Window("RP_SET_STATE_WIN"), nullptr);
+  EXPECT_TRUE(driver_.Get<ZafButton>("RP_SET_STATE_WIN", "RP_SET_STATE_RUNNING")->Selected());
+  Click("RP_SET_STATE_WIN", "RP_SET_STATE_COMPLETE");
+  Click("RP_SET_STATE_WIN", "RP_SET_STATE_OK");
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP002=00000003"));
+  EXPECT_EQ(bench.model->LoggerState(), 3);
+  EXPECT_EQ(driver_.Window("RP_SET_STATE_WIN"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, SamplerSwitchWithoutAConnectionShowsWhy) {
+  ASSERT_NE(OpenRemote(), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Skifta provtagare");
+  ASSERT_NE(driver_.Window("RP_TOGGLE_SAMP_WIN"), nullptr);
+  Click("RP_TOGGLE_SAMP_WIN", "RP_TOGGLE_SAMP_OK");
+  EXPECT_EQ(bench.messages.shown.size(), 1u);
+  EXPECT_EQ(driver_.Window("RP_TOGGLE_SAMP_WIN"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, ClockReadsOnceAndSetsTheEnteredTime) {
+  Connect();
+  ASSERT_NE(OpenRemote(), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Ange tid/datum");
+  ASSERT_NE(driver_.Window("RP_SET_TIME_WIN"), nullptr);
+  driver_.Advance(3500, 100);
+  const std::string reads = bench.TakeSent();
+  EXPECT_EQ(reads, "?WHO\n\r");
+  auto* logger = driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_LOGGER_DATE");
+  ASSERT_NE(logger, nullptr);
+  EXPECT_EQ(logger->DateValue().year, 2026);
+
+  driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_NEW_DATE")->SetDateValue({2005, 12, 31});
+  driver_.Get<ZafTime>("RP_SET_TIME_WIN", "RP_SET_TIME_NEW_TIME")->SetTimeValue({7, 5, 0});
+  bench.messages.answers = {ANSWER_NO};
+  Click("RP_SET_TIME_WIN", "RP_SET_TIME_OK");
+  EXPECT_EQ(bench.TakeSent(), "");
+  ASSERT_NE(driver_.Window("RP_SET_TIME_WIN"), nullptr);
+  bench.messages.answers = {ANSWER_YES};
+  Click("RP_SET_TIME_WIN", "RP_SET_TIME_OK");
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP001=12/31/05,07:05"));
+  EXPECT_EQ(LastMessage(), W("Logger är inställd"));
+  EXPECT_EQ(driver_.Window("RP_SET_TIME_WIN"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, LevelAdjustReadsConvertsAndWrites) {
+  Connect(Model::kQ4A);
+  image_.LevelUnits = 9;  // feet
+  image_.LevelPriorities[0] = '1';
+  RemoteProgramWindow* w = OpenRemote(5);
+  ASSERT_NE(w, nullptr);
+  w->Image().LevelUnits = 9;
+  EXPECT_TRUE(driver_.ChooseRow("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", 2));  // Justera Nivå 1
+  driver_.Run();
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  driver_.Advance(100);
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP004=0"));
+  EXPECT_FALSE(driver_.Get<ZafReal>("RP_LA_WIN", "RP_LA_CURR")->Text().empty());
+  driver_.Advance(4100, 100);
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP004=0"));  // re-read every 4 s
+  EXPECT_TRUE(driver_.Type("RP_LA_WIN", "RP_LA_NEW", "1"));
+  Click("RP_LA_WIN", "RP_LA_OK");
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP005=30.480000"));
+  EXPECT_EQ(driver_.Window("RP_LA_WIN"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, PressureRangeIsCheckedBeforeSending) {
+  Connect(Model::kQ4A);
+  int32_t inches = 7;
+  OpenLevelAdjustWindow(&inches, 30);
+  driver_.Advance(100);
+  bench.TakeSent();
+  EXPECT_TRUE(driver_.Type("RP_LA_WIN", "RP_LA_NEW", "6"));
+  Click("RP_LA_WIN", "RP_LA_OK");
+  EXPECT_FALSE(Sent(bench.TakeSent(), "?RP007="));
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  EXPECT_TRUE(driver_.Type("RP_LA_WIN", "RP_LA_NEW", "6.01"));
+  Click("RP_LA_WIN", "RP_LA_OK");
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP007=15.265400"));
+}
+
+TEST_F(ProgramWindowsTest, CalibrationHandsOverToTheLevelAdjustment) {
+  Connect(Model::kQ4A);
+  int32_t cm = 8;
+  OpenCalibrationWindow(&cm, 11);
+  driver_.Advance(100);
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP008=0"));
+  // Without a method the temperature is sent and the window stays.
+  Click("RP_CAL_WIN", "RP_CAL_OK");
+  EXPECT_TRUE(Sent(bench.TakeSent(), "?RP009="));
+  EXPECT_EQ(LastMessage(), W("Välj kalibreringsmetod"));
+  Click("RP_CAL_WIN", "RP_CAL_SEL_SENSOR");
+  Click("RP_CAL_WIN", "RP_CAL_OK");
+  auto* adjust = dynamic_cast<LevelAdjustWindow*>(driver_.Window("RP_LA_WIN"));
+  ASSERT_NE(adjust, nullptr);
+  EXPECT_EQ(adjust->SensorCode(), 10);
+  Click("RP_LA_WIN", "RP_LA_CANCEL");
+  EXPECT_EQ(driver_.Window("RP_LA_WIN"), nullptr);
+  EXPECT_EQ(driver_.Window("RP_CAL_WIN"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, TemplateEditorRoundTripAndRefusals) {
+  services_.openTemplateModelWindow();
+  driver_.Run();
+  ASSERT_NE(driver_.Window("LOGGER_WIN"), nullptr);
+  EXPECT_TRUE(driver_.Get<ZafButton>("LOGGER_WIN", "LOGGER_LBL_Q6A")->Selected());
+
+  Click("LOGGER_WIN", "LOGGER_LBL_Q1A");
+  Click("LOGGER_WIN", "LOGGER_OK");
+  EXPECT_EQ(LastMessage(), "Funktion ej inlaggd");
+  EXPECT_EQ(driver_.Window("EDIT_Q6A_WIN"), nullptr);
+
+  Click("LOGGER_WIN", "LOGGER_LBL_Q2A");
+  Click("LOGGER_WIN", "LOGGER_OK");
+  auto* editor = dynamic_cast<ProgramEditorWindow*>(driver_.Window("EDIT_Q6A_WIN"));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->ModelCode(), 2);
+  EXPECT_EQ(editor->Image().LevelPriorities[0], '3');
+
+  // Save, change, load: the saved program comes back.
+  editor->Image().SiteId = 1234;
+  const std::string saved = Packed(editor->Image());
+  const std::string path = dirs_.Home() + "/weir";
+  chooser_.Accept(path);
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_SAVE");
+  ASSERT_EQ(chooser_.asked.size(), 1u);
+  EXPECT_EQ(chooser_.asked[0].file.filters.at(0).pattern, "*.Q2A");
+  EXPECT_EQ(LastMessage(), "Data sparad till fil");
+  editor->Image().SiteId = 99;
+  chooser_.Accept(path + ".Q2A");
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_LOAD");
+  EXPECT_EQ(Packed(editor->Image()), saved);
+
+  // A save that cannot be written says so; cancelling does nothing.
+  const size_t shown = bench.messages.shown.size();
+  chooser_.Accept(dirs_.Home() + "/missing/dir/weir");
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_SAVE");
+  ASSERT_EQ(bench.messages.shown.size(), shown + 1);
+  EXPECT_NE(LastMessage(), "Data sparad till fil");
+  chooser_.Cancel();
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_LOAD");
+  EXPECT_EQ(bench.messages.shown.size(), shown + 1);
+
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_VIEW");
+  ASSERT_NE(driver_.Window("VIEW_Q6A_WIN"), nullptr);
+  EXPECT_FALSE(Rows("VIEW_Q6A_WIN", "VIEW_Q6A_INFO").empty());
+  Click("VIEW_Q6A_WIN", "VIEW_Q6A_OK");
+  EXPECT_EQ(driver_.Window("VIEW_Q6A_WIN"), nullptr);
+}
+
+}  // namespace
