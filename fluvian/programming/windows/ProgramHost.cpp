@@ -55,6 +55,9 @@ bool OpenHostItem(int event, int modelCode, ProgramImage& image, int16_t* resetN
       if (!remoteHost) return false;
       OpenLevelAdjustWindow(&image.LevelUnits, event - 10020);
       return true;
+    case 10010:
+      OpenWindow(new SiteIdWindow(&image.SiteId, image.SiteLocation));
+      return true;
     case 10016: {
       mask.Reset(modelCode);
       CallService(AppServices().flow.openDeviceSummary, PrimaryDeviceRefOf(image), &mask);

@@ -1,11 +1,14 @@
 #include "fluvian/programming/windows/RealTimeWindows.h"
 
+#include <cstring>
+
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Clock.h"
+#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -41,6 +44,13 @@ constexpr FormText kClockTexts[] = {
     {"RP_SET_TIME_OK", 551},
     {"RP_SET_TIME_CANCEL", 546},
 };
+
+constexpr FormText kSiteTexts[] = {
+    {nullptr, 459},      {"RP_SITE_TEXT_LOC", 427}, {"RP_SITE_TEXT_ID", 428, nullptr, 0, "%s:"},
+    {"RP_SITE_OK", 544}, {"RP_SITE_CANCEL", 546},
+};
+constexpr int kLocationChars = 30;
+constexpr long kSiteIdMax = 99999999;
 
 void ShowSetResult(int rc) {
   if (rc == RC_OK)
@@ -177,6 +187,55 @@ ZafEventType SetClockWindow::Event(const ZafEventStruct& event) {
       return event.type;
     case EV_OK:
       Program();
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
+
+// --------------------------------------------------------------------------------------
+
+SiteIdWindow::SiteIdWindow(int32_t* siteId, char* siteLocation)
+    : FormWindow("RP_SITE_WIN"), siteId_(siteId), siteLocation_(siteLocation) {
+  SetTexts(kSiteTexts);
+  if (auto* id = Get<ZafInteger>("RP_SITE_ID")) id->SetIntValue(*siteId_);
+  if (auto* loc = Get<ZafString>("RP_SITE_LOC")) {
+    loc->SetMaxLength(kLocationChars);
+    loc->SetText(std::string(siteLocation_, strnlen(siteLocation_, kLocationChars)));
+  }
+  WindowManager->CenterWindow(this);
+}
+
+int SiteIdWindow::Store() {
+  std::string location;
+  if (auto* loc = Get<ZafString>("RP_SITE_LOC")) location = loc->Text().substr(0, kLocationChars);
+  // The location travels in the identity line to the instrument: a control character
+  // would end that line early, so it is refused here.
+  if (HasControlCharacters(location)) {
+    ShowMessage(LangText(427) + platform::Utf8ToCp1252(" får inte innehålla styrtecken."), true, ICON_EXCLAMATION);
+    return 1;
+  }
+  std::memset(siteLocation_, 0, kLocationChars + 1);
+  std::memcpy(siteLocation_, location.data(), location.size());
+  long id = -1;
+  auto* field = Get<ZafInteger>("RP_SITE_ID");
+  if (!field || !field->IntValue(id) || id < 0 || id > kSiteIdMax) {
+    ShowIntRangeError(0, int(kSiteIdMax));
+    return 1;
+  }
+  *siteId_ = int32_t(id);
+  return 0;
+}
+
+ZafEventType SiteIdWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(1); }
+
+ZafEventType SiteIdWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      if (Store() == 0) PostToSelf(EV_CLOSE);
       return event.type;
     case EV_CANCEL:
       PostToSelf(EV_CLOSE);

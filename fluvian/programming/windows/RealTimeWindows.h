@@ -2,6 +2,8 @@
 // The small windows that act on the connected instrument at once: the logger state
 // ("RP_SET_STATE_WIN"), the sampler switch ("RP_TOGGLE_SAMP_WIN") and the instrument
 // clock ("RP_SET_TIME_WIN"). Each sends over the current link and shows the outcome.
+// Beside them the site description of a program ("RP_SITE_WIN"), edited in place.
+#include <cstdint>
 #include <string>
 
 #include "fluvian/programming/RealTimeCommands.h"
@@ -39,4 +41,19 @@ class SetClockWindow : public FormWindow {
   void Program();
   int lastSecond_ = -1, lastMinute_ = -1;
   bool clockRead_ = false;
+};
+
+class SiteIdWindow : public FormWindow {
+ public:
+  // Both point into the opener's image; location holds 31 characters.
+  SiteIdWindow(int32_t* siteId, char* siteLocation);
+  const char* ClassName() const override { return "SiteIdWindow"; }
+  ZafEventType Event(const ZafEventStruct& event) override;
+  ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode) override;
+  // Stores the location, then the id when it is in range; 0 when both are stored.
+  int Store();
+
+ private:
+  int32_t* siteId_;
+  char* siteLocation_;
 };

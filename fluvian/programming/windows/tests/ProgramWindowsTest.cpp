@@ -350,4 +350,33 @@ TEST_F(ProgramWindowsTest, TemplateEditorRoundTripAndRefusals) {
   EXPECT_EQ(driver_.Window("VIEW_Q6A_WIN"), nullptr);
 }
 
+TEST_F(ProgramWindowsTest, SiteWindowStoresInRangeAndRefusesControlCharacters) {
+  auto* editor = new ProgramEditorWindow(7);
+  zafWindowManager->Add(editor);
+  editor->Image().SiteId = 5;
+  ChooseText("EDIT_Q6A_WIN", "EDIT_Q6A_FIXED", "Objektbeskrivning");
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+
+  // Too large an id: the location is stored, the id kept, the window stays.
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", std::string(40, 'x')));
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_ID", "100000000"));
+  Click("RP_SITE_WIN", "RP_SITE_OK");
+  EXPECT_EQ(editor->Image().SiteId, 5);
+  EXPECT_EQ(std::string(editor->Image().SiteLocation), std::string(30, 'x'));
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+
+  // A control character in the location is refused before anything is stored.
+  driver_.Get<ZafString>("RP_SITE_WIN", "RP_SITE_LOC")->SetText("SOUTH\r?RP002=00000003");
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_ID", "99999999"));
+  Click("RP_SITE_WIN", "RP_SITE_OK");
+  EXPECT_EQ(editor->Image().SiteId, 5);
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", "SOUTH WEIR"));
+  Click("RP_SITE_WIN", "RP_SITE_OK");
+  EXPECT_EQ(editor->Image().SiteId, 99999999);
+  EXPECT_STREQ(editor->Image().SiteLocation, "SOUTH WEIR");
+  EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
+}
+
 }  // namespace
