@@ -5,6 +5,7 @@
 #include "fluvian/consoles/SpeedOperation.h"
 #include "fluvian/consoles/windows/ConsoleWindows.h"
 #include "fluvian/consoles/windows/DownloadWindow.h"
+#include "fluvian/consoles/windows/ModemReportWindows.h"
 #include "fluvian/consoles/windows/ScheduleWindows.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/windows/PasswordWindows.h"
@@ -52,6 +53,9 @@ struct SpeedBinding {
 void BindConsoleServices(ConsoleServices& services) {
   services.openScheduleWindow = [] {
     if (WindowManager) WindowManager->Add(new ScheduleWindow());
+  };
+  services.openModemReportSetup = [] {
+    if (WindowManager) WindowManager->Add(new ModemSetupWindow(1));
   };
   services.openDownloadWindow = [](int loggerType) {
     if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));

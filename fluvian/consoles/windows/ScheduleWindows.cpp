@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fluvian/consoles/ScheduleEdit.h"
+#include "fluvian/consoles/windows/ModemReportWindows.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -121,7 +122,7 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
       if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ScheduleRunWindow(entries_)));
       return code;
     case EV_SCHEDULE_MODEM:
-      ShowNotInstalled();  // the modem reporting set-up window is not built yet
+      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemSetupWindow(0)));
       return code;
     case EV_SCHEDULE_EXIT:
       PostToSelf(EV_CLOSE);

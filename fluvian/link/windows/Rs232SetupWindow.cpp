@@ -53,8 +53,8 @@ Rs232SetupWindow::Rs232SetupWindow(int mode) : FormWindow("RS232_SETUP_WIN"), mo
   if (auto* port = dynamic_cast<ZafComboBox*>(GetObject("RS232_SETUP_PORT_COMBO"))) {
     // The layout holds COM 1..COM 4; the rest of the port texts follow to the end of their group.
     for (int slot = 652; port->Count() < kPortCount && LangText(slot)[0]; ++slot) {
-      auto* item = new ZafString(0, 0, 10, LangText(slot));
-      item->SetValue(port->Count());
+      auto* item = new ZafWindowObject(0, 0, 0, 0);
+      item->SetText(LangText(slot));
       port->AddItem(item);
     }
     const int saved = GetComPort();

@@ -7,7 +7,9 @@
 #include "fluvian/consoles/windows/ConsoleWindows.h"
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/PhoneBook.h"
 #include "fluvian/link/windows/LinkServices.h"
+#include "fluvian/link/windows/ModemWindows.h"
 #include "fluvian/link/windows/PasswordWindows.h"
 #include "fluvian/link/windows/Rs232SetupWindow.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -101,6 +103,49 @@ const LayoutContract kConnectLayouts[] = {
       {"EVENT_SAVE", "ZafButton", EventLogWindow::SAVE},
       {"EVENT_EVENTS", "ZafText"}},
      EventLogWindow::Texts()},
+    {"MODEM_WIN",
+     "ZafWindow",
+     {{"MODEM_TYPE", "ZafComboBox"},
+      {"MODEM_BAUD", "ZafComboBox"},
+      {"MODEM_PORT", "ZafComboBox"},
+      {"MODEM_NUM", "ZafString"},
+      {"MODEM_DESC", "ZafString"},
+      {"MODEM_PHONE_BUTT", "ZafButton", ModemWindow::PHONE_BOOK},
+      {"MODEM_DIAL_BUTT", "ZafButton", ModemWindow::DIAL},
+      {"MODEM_CANCEL_BUTT", "ZafButton", ModemWindow::RETURN},
+      {"MODEM_ADV_BUTT", "ZafButton", ModemWindow::ADVANCED},
+      {"MODEM_SAVE_BUTT", "ZafButton", ModemWindow::SAVE},
+      {"MODEM_HELP_BUTT", "ZafButton", ModemWindow::HELP},
+      {"UL1_BTN"},
+      {"LR1_BTN"},
+      {"UL2_BTN"},
+      {"LR2_BTN"}},
+     ModemWindow::Texts()},
+    {"PHONE_WIN",
+     "ZafWindow",
+     {{"PHONE_SAVE_BUTT", "ZafButton", PhoneBookWindow::SAVE},
+      {"PHONE_CANCEL_BUTT", "ZafButton", PhoneBookWindow::CANCEL},
+      {"PHONE_NUM_1", "ZafString"},
+      {"PHONE_NUM_1_DESC", "ZafString"},
+      {"PHONE_NUM_1_BUTT", "ZafButton"},
+      {"PHONE_NUM_10", "ZafString"},
+      {"PHONE_NUM_10_DESC", "ZafString"},
+      {"PHONE_NUM_10_BUTT", "ZafButton"},
+      {"UL1_BTN"},
+      {"LR1_BTN"}},
+     PhoneBookWindow::Texts()},
+    {"MODEM_SETUP_ADV_WIN",
+     "ZafWindow",
+     {{"MODEM_SETUP_ADV_STRING", "ZafString"},
+      {"MODEM_SETUP_ADV_COM", "ZafString"},
+      {"MODEM_SETUP_ADV_ADDR", "ZafString"},
+      {"MODEM_SETUP_ADV_IRQ", "ZafString"},
+      {"MODEM_SETUP_ADV_TIMEOUT", "ZafInteger"},
+      {"MODEM_SETUP_ADV_SAVE_BUTT", "ZafButton", ModemAdvancedWindow::SAVE},
+      {"MODEM_SETUP_ADV_CANCEL_BUTT", "ZafButton", ModemAdvancedWindow::CANCEL},
+      {"UL1_BTN"},
+      {"LR1_BTN"}},
+     ModemAdvancedWindow::Texts()},
     {"SAMPLE_WIN",
      "ZafWindow",
      {{"SAMPLE_OK", "ZafButton", SampleHistoryWindow::CLOSE}, {"SAMPLE_SAMPLES", "ZafText"}},
@@ -461,6 +506,98 @@ TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
   EXPECT_EQ(CurrentLink, nullptr);
   EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
   EXPECT_FALSE(bench_.messages.shown.empty());
+}
+
+TEST_F(ConnectWindows, DialThroughTheModemToTheConsole) {
+  struct Case {
+    const char* name;
+    const char* number;
+    bool console;
+  } cases[] = {
+      {"a number", "5551234", true},
+      {"911 is refused", "911", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench_.messages.shown.clear();
+    bench_.ThroughModem({});
+    Menu(10008);
+    ASSERT_NE(Win("MODEM_WIN"), nullptr);
+    ASSERT_TRUE(driver_.ChooseRow("MODEM_WIN", "MODEM_PORT", 0));
+    ASSERT_TRUE(driver_.ChooseRow("MODEM_WIN", "MODEM_BAUD", 3));
+    ASSERT_TRUE(driver_.Type("MODEM_WIN", "MODEM_NUM", c.number));
+    ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_DIAL_BUTT"));
+    driver_.Advance(300);
+    EXPECT_EQ(GetLastPhoneNumber(), c.number) << "saved before dialling";
+    EXPECT_EQ(GetModemBaud(), 9600);
+    EXPECT_EQ(Win("MODEM_WIN"), nullptr);
+    if (!c.console) {
+      EXPECT_TRUE(Shown(GetErrorText(RC_MODEM_SETUP_FAILED)));
+      EXPECT_EQ(CurrentLink, nullptr);
+      continue;
+    }
+    ASSERT_NE(Win("ONQ6A_WIN"), nullptr);
+    bench_.TakeSent();
+    ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_CURR"));
+    EXPECT_NE(Win("CURR_Q6A_WIN"), nullptr);
+    ASSERT_TRUE(driver_.Click("CURR_Q6A_WIN", "CURR_Q6A_OK"));
+    ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
+    EXPECT_EQ(CurrentLink, nullptr);
+  }
+}
+
+TEST_F(ConnectWindows, PhoneBookPicksAndStoresTheRows) {
+  Menu(10008);
+  ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_PHONE_BUTT"));
+  ASSERT_NE(Win("PHONE_WIN"), nullptr);
+  EXPECT_EQ(FieldText("PHONE_WIN", "PHONE_NUM_10"), "555-5555");
+  EXPECT_EQ(FieldText("PHONE_WIN", "PHONE_NUM_10_DESC"), "Ingen information");
+
+  // A row with letters: its old line stays, the book stays open.
+  ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_2", "abc"));
+  ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_3", "555-0303"));
+  ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_3_DESC", "Norra"));
+  ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_NUM_3_BUTT"));
+  ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_SAVE_BUTT"));
+  EXPECT_TRUE(Shown("Ogiltigt val: 2"));
+  ASSERT_NE(Win("PHONE_WIN"), nullptr);
+  std::vector<PhoneEntry> stored;
+  ASSERT_TRUE(ReadPhoneBook(stored));
+  EXPECT_EQ(stored[1].number, "555-5555");
+  EXPECT_EQ(stored[2].number, "555-0303");
+  EXPECT_EQ(stored[2].description, "Norra");
+
+  // A description that would break the file's lines is refused the same way.
+  ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_2", "555-0202"));
+  ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_4_DESC", "a|b"));
+  bench_.messages.shown.clear();
+  ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_SAVE_BUTT"));
+  EXPECT_TRUE(Shown("Ogiltigt val: 4"));
+  ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_4_DESC", "Kvarn"));
+  ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_SAVE_BUTT"));
+  EXPECT_EQ(Win("PHONE_WIN"), nullptr);
+  EXPECT_EQ(FieldText("MODEM_WIN", "MODEM_NUM"), "555-0303");
+  EXPECT_EQ(FieldText("MODEM_WIN", "MODEM_DESC"), "Norra");
+  ASSERT_TRUE(ReadPhoneBook(stored));
+  EXPECT_EQ(stored[3].description, "Kvarn");
+
+  // The advanced settings: return leaves them, OK stores them.
+  ASSERT_TRUE(driver_.ChooseRow("MODEM_WIN", "MODEM_PORT", 2));
+  ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_ADV_BUTT"));
+  EXPECT_EQ(FieldText("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_COM"), "COM 3");
+  const std::string before = GetModemInit();
+  ASSERT_TRUE(driver_.Type("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_STRING", "ATE1"));
+  ASSERT_TRUE(driver_.Click("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_CANCEL_BUTT"));
+  EXPECT_EQ(GetModemInit(), before);
+  ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_ADV_BUTT"));
+  ASSERT_TRUE(driver_.Type("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_STRING", "ATE1"));
+  ASSERT_TRUE(driver_.Type("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_TIMEOUT", "45"));
+  ASSERT_TRUE(driver_.Click("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_SAVE_BUTT"));
+  EXPECT_EQ(GetModemInit(), "ATE1");
+  EXPECT_EQ(GetCommTimeout(), 45);
+  auto* modem = dynamic_cast<ModemWindow*>(Win("MODEM_WIN"));
+  ASSERT_NE(modem, nullptr);
+  EXPECT_EQ(modem->InitString(), "ATE1");
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// phones.dat: what any text reads to, what a written book reads back as, and the default
+// file on first use.
+#include <gtest/gtest.h>
+
+#include "fluvian/link/PhoneBook.h"
+#include "fluvian/shell/ProgramDir.h"
+#include "platform/testsupport/TestSupport.h"
+
+namespace {
+
+TEST(PhoneBook, ReadsAnyText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::vector<PhoneEntry> entries;
+  } cases[] = {
+      {"2|\r\n1|555-1234|North creek|\r\n2|555-9|South|\r\n", true, {{"555-1234", "North creek"}, {"555-9", "South"}}},
+      {"2|\n1|555\n", true, {{"555", ""}, {"", ""}}},   // missing field and line read empty
+      {"1|\r\n7|5|d|extra|\r\n2|x|y|\r\n", true, {{"5", "d"}}},  // entry number unused; count rules
+      {"0|\r\n", true, {}},
+      {"", false, {}},
+      {"abc|\r\n1|5|d|\r\n", false, {}},
+      {"99999999999999|\r\n", true, std::vector<PhoneEntry>(kPhoneBookMax)},  // capped, no overflow
+  };
+  for (const Case& c : cases) {
+    std::vector<PhoneEntry> entries{{"stale", "stale"}};
+    EXPECT_EQ(ParsePhoneBook(c.text, entries), c.ok) << c.text;
+    ASSERT_EQ(entries.size(), c.entries.size()) << c.text;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].number, c.entries[i].number) << c.text;
+      EXPECT_EQ(entries[i].description, c.entries[i].description) << c.text;
+    }
+  }
+  // Fields are cut to what the windows hold: 39 and 99 characters.
+  std::vector<PhoneEntry> entries;
+  ASSERT_TRUE(ParsePhoneBook("1|\r\n1|" + std::string(60, '5') + "|" + std::string(600, 'a') + "|\r\n", entries));
+  EXPECT_EQ(entries[0].number.size(), 39u);
+  EXPECT_EQ(entries[0].description.size(), 99u);
+}
+
+TEST(PhoneBook, WrittenBookReadsBackAndFirstUseWritesTheDefault) {
+  testsupport::TestDirs dirs;
+  SetProgramDir(dirs.Home());
+  std::vector<PhoneEntry> entries;
+  ASSERT_TRUE(ReadPhoneBook(entries));
+  ASSERT_EQ(entries.size(), 10u);
+  EXPECT_EQ(entries[9].number, "555-5555");
+  EXPECT_EQ(entries[9].description, "Ingen information");
+  EXPECT_EQ(testsupport::ReadFile(PhoneBookPath()).substr(0, 25), "10|\r\n1|555-5555|Ingen inf");
+
+  entries[0] = {"555-0101", ""};
+  ASSERT_TRUE(WritePhoneBook(entries));
+  std::vector<PhoneEntry> back;
+  ASSERT_TRUE(ReadPhoneBook(back));
+  EXPECT_EQ(back[0].number, "555-0101");
+  EXPECT_EQ(back[0].description, "");
+  EXPECT_FALSE(IsPhoneBookField("a|b"));
+  EXPECT_FALSE(IsPhoneBookField("a\nb"));
+  EXPECT_TRUE(IsPhoneBookField("Norra bäcken"));
+}
+
+}  // namespace
