@@ -20,9 +20,21 @@ namespace velprobe {
 enum { Direction, Default, CutOff, Unit };
 }
 
-constexpr int kVolumeUnits[] = {218, 219, 220, 221, 222};  // af, cf, gal, l, m3: codes 2..6
-constexpr int kLengthUnits[] = {223, 224};                 // in., cm: codes 7, 8
-constexpr int kOrientations[] = {446, 445};                // vertical, horizontal
+namespace levsens2 {
+enum { DeadBandA, UnitsA, DeadBandB, UnitsB, Priorities, ModelCode, Reset };
+}
+namespace velmult {
+enum { DirA, DefaultA, CutOffA, UnitA, DirB, DefaultB, CutOffB, UnitB, DirC, DefaultC, CutOffC, UnitC, Priorities };
+}
+
+constexpr ItemEntryText kVolumeUnits[] = {{218}, {219}, {220}, {221}, {222}};  // af, cf, gal, l, m3: codes 2..6
+constexpr ItemEntryText kLengthUnits[] = {{223}, {224}};                       // in., cm: codes 7, 8
+constexpr ItemEntryText kOrientations[] = {{446}, {445}};                      // vertical, horizontal
+constexpr ItemEntryText kDirections[] = {{424}, {425}, {426}};  // upstream, downstream, always positive
+constexpr ItemEntryText kVelocityInputs[] = {{144, "%s A"}, {144, "%s B"}, {144, "%s C"}};
+constexpr ItemEntryText kFreeOrVelocityInput[] = {{484}, {144, "%s A"}, {144, "%s B"}, {144, "%s C"}};
+// Models with a third level and velocity input.
+constexpr ModelSet kThreeInputs = Models({5});
 constexpr int32_t kSerialBauds[] = {1200, 2400, 4800, 9600, 19200};
 
 constexpr ItemRange kPurgeInterval[] = {{-1, 5, 30}};
@@ -87,11 +99,108 @@ constexpr ItemFieldRow kVelocityProbeRows[] = {
     {.child = "RP_VEL_PROBE_CUT_UM", .arg = velprobe::Unit, .control = ItemControl::UnitLabel},
 };
 
+constexpr ItemFieldRow kLevelSensor2Rows[] = {
+    {.child = "RP_LEVSENS2_PRI1",
+     .arg = levsens2::Priorities,
+     .control = ItemControl::Priority,
+     .base = 1,
+     .entries = 5},
+    {.child = "RP_LEVSENS2_PRI2",
+     .arg = levsens2::Priorities,
+     .control = ItemControl::Priority,
+     .base = 1,
+     .entries = 6,
+     .element = 1},
+    {.child = "RP_LEVSENS2_PRI3",
+     .arg = levsens2::Priorities,
+     .control = ItemControl::Priority,
+     .base = 1,
+     .entries = 6,
+     .element = 2,
+     .models = kThreeInputs},
+    {.child = "RP_LEVSENS2_DB1",
+     .arg = levsens2::DeadBandA,
+     .control = ItemControl::Real,
+     .ranges = kDeadBand,
+     .unitRow = 4,
+     .enableDigit = 1},
+    {.child = "RP_LEVSENS2_DB_UM1",
+     .arg = levsens2::UnitsA,
+     .control = ItemControl::List,
+     .base = 7,
+     .entryTexts = kLengthUnits,
+     .enableDigit = 1},
+    {.child = "RP_LEVSENS2_DB2",
+     .arg = levsens2::DeadBandB,
+     .control = ItemControl::Real,
+     .ranges = kDeadBand,
+     .unitRow = 6,
+     .enableDigit = 2},
+    {.child = "RP_LEVSENS2_DB_UM2",
+     .arg = levsens2::UnitsB,
+     .control = ItemControl::List,
+     .base = 7,
+     .entryTexts = kLengthUnits,
+     .enableDigit = 2},
+};
+
+constexpr ItemFieldRow VelocityDirection(const char* child, int arg, ModelSet models = 0) {
+  return {.child = child, .arg = arg, .control = ItemControl::List, .above = 1, .entryTexts = kDirections,
+          .models = models};
+}
+constexpr ItemFieldRow Velocity(const char* child, int arg, std::span<const ItemRange> ranges, int unitArg,
+                                ModelSet models = 0) {
+  return {.child = child, .arg = arg, .control = ItemControl::Real, .ranges = ranges, .unitArg = unitArg,
+          .width = 7, .models = models};
+}
+constexpr ItemFieldRow UnitLabel(const char* child, int arg) {
+  return {.child = child, .arg = arg, .control = ItemControl::UnitLabel};
+}
+
+// The defaults are checked before the cut-offs, each in input order.
+constexpr ItemFieldRow kVelocitySensorsRows[] = {
+    VelocityDirection("RP_VEL_MULT_DIR_COMBO1", velmult::DirA),
+    VelocityDirection("RP_VEL_MULT_DIR_COMBO2", velmult::DirB),
+    VelocityDirection("RP_VEL_MULT_DIR_COMBO3", velmult::DirC, kThreeInputs),
+    Velocity("RP_VEL_MULT_DEF1", velmult::DefaultA, kVelocityDefault, velmult::UnitA),
+    Velocity("RP_VEL_MULT_DEF2", velmult::DefaultB, kVelocityDefault, velmult::UnitB),
+    Velocity("RP_VEL_MULT_DEF3", velmult::DefaultC, kVelocityDefault, velmult::UnitC, kThreeInputs),
+    Velocity("RP_VEL_MULT_CUT1", velmult::CutOffA, kVelocityCutOff, velmult::UnitA),
+    Velocity("RP_VEL_MULT_CUT2", velmult::CutOffB, kVelocityCutOff, velmult::UnitB),
+    Velocity("RP_VEL_MULT_CUT3", velmult::CutOffC, kVelocityCutOff, velmult::UnitC, kThreeInputs),
+    UnitLabel("RP_VEL_MULT_DEF_UM1", velmult::UnitA),
+    UnitLabel("RP_VEL_MULT_CUT_UM1", velmult::UnitA),
+    UnitLabel("RP_VEL_MULT_DEF_UM2", velmult::UnitB),
+    UnitLabel("RP_VEL_MULT_CUT_UM2", velmult::UnitB),
+    UnitLabel("RP_VEL_MULT_DEF_UM3", velmult::UnitC),
+    UnitLabel("RP_VEL_MULT_CUT_UM3", velmult::UnitC),
+    {.child = "RP_VEL_MULT_PRI1",
+     .arg = velmult::Priorities,
+     .control = ItemControl::Priority,
+     .base = 3,
+     .entryTexts = kVelocityInputs},
+    {.child = "RP_VEL_MULT_PRI2",
+     .arg = velmult::Priorities,
+     .control = ItemControl::Priority,
+     .base = 3,
+     .entryTexts = kFreeOrVelocityInput,
+     .element = 1},
+    {.child = "RP_VEL_MULT_PRI3",
+     .arg = velmult::Priorities,
+     .control = ItemControl::Priority,
+     .base = 3,
+     .entryTexts = kFreeOrVelocityInput,
+     .element = 2,
+     .models = kThreeInputs},
+};
+
 constexpr ItemWindowSpec kSpecs[] = {
     {"SamplerPacingWindow", "RP_SAMPLER_PACING_WIN", 462, kPacingRows},
     {"BaudRateWindow", "RP_BAUD_WIN", 457, kBaudRows},
     {"LevelSensorWindow", "RP_LEVSENS_WIN", 461, kLevelSensorRows},
     {"VelocityProbeWindow", "RP_VEL_PROBE_WIN", 460, kVelocityProbeRows},
+    {"LevelSensor2Window", "RP_LEVSENS2_WIN", 461, kLevelSensor2Rows},
+    {"VelocitySensorsWindow", "RP_VEL_MULT_WIN", 460, kVelocitySensorsRows},
 };
 
 const ItemArgument* ArgOf(std::span<const ItemArgument> args, int index) {
@@ -186,7 +295,69 @@ int UnitOf(const ItemWindowSpec& spec, std::span<const ItemArgument> args, std::
   return -1;
 }
 
+int ModelOf(std::span<const ItemArgument> args) {
+  for (const ItemArgument& a : args)
+    if (a.kind == ItemArgKind::ModelCode) return a.value;
+  return 0;
+}
+
+bool OfferedFor(const ItemFieldRow& row, std::span<const ItemArgument> args) {
+  return row.models == 0 || InModels(row.models, ModelOf(args));
+}
+
+// A row tied to a digit is in use only while a priority holds it.
+bool RowInUse(const ItemWindowSpec& spec, std::span<const ItemValue> values, const ItemFieldRow& row) {
+  if (row.enableDigit == 0) return true;
+  for (size_t i = 0; i < spec.rows.size() && i < values.size(); ++i)
+    if (spec.rows[i].control == ItemControl::Priority &&
+        PriorityDigit(spec.rows[i], int(values[i].number)) == row.enableDigit)
+      return true;
+  return false;
+}
+
+int PriorityEntry(const ItemFieldRow& row, char byte) {
+  if (byte == 0) return 0;
+  const int digit = byte - '0';
+  const int entry = row.element == 0 ? digit - row.base : digit - (row.base - 1);
+  const int count = ItemListCount(row);
+  if (entry < 0) return 0;
+  return entry >= count ? count - 1 : entry;
+}
+
+// Writes the priority rows of one text together; true when a byte changed.
+bool StorePriorities(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                     std::span<const ItemValue> values, int arg) {
+  const ItemArgument* a = ArgOf(args, arg);
+  if (!a || !a->field) return false;
+  int digits[3] = {0, 0, 0};
+  bool firstLeftUnassigned = false;
+  const char* old = static_cast<const char*>(a->field);
+  for (size_t i = 0; i < spec.rows.size() && i < values.size(); ++i) {
+    const ItemFieldRow& row = spec.rows[i];
+    if (row.control != ItemControl::Priority || row.arg != arg || row.element < 0 || row.element > 2) continue;
+    digits[row.element] = OfferedFor(row, args) ? PriorityDigit(row, int(values[i].number)) : 0;
+    if (row.element == 0) firstLeftUnassigned = old[0] == 0 && int(values[i].number) == 0;
+  }
+  // An unassigned first priority shows the first entry; left there with nothing after it,
+  // it stays unassigned, so that OK without a change leaves the destructive block (and
+  // the logger) alone.
+  const bool unassigned = firstLeftUnassigned && digits[1] == 0;
+  char bytes[4] = {unassigned ? char(0) : char('0' + digits[0]), 0, 0, 0};
+  if (digits[1] != 0) {
+    bytes[1] = char('0' + digits[1]);
+    if (digits[2] != 0) bytes[2] = char('0' + digits[2]);
+  }
+  const bool changed = std::memcmp(a->field, bytes, sizeof bytes) != 0;
+  std::memcpy(a->field, bytes, sizeof bytes);
+  return changed;
+}
+
 }  // namespace
+
+int PriorityDigit(const ItemFieldRow& row, int entry) {
+  if (row.element == 0) return row.base + std::max(entry, 0);
+  return entry <= 0 ? 0 : row.base - 1 + entry;
+}
 
 std::span<const ItemWindowSpec> ItemWindowSpecs() { return kSpecs; }
 
@@ -213,6 +384,13 @@ std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<cons
       continue;
     }
     if (!a->field || !a->descriptor) continue;
+    if (row.control == ItemControl::Priority) {
+      const char* text = static_cast<const char*>(a->field);
+      out[i].number = OfferedFor(row, args) && row.element < int(a->descriptor->count)
+                          ? PriorityEntry(row, text[row.element])
+                          : 0;
+      continue;
+    }
     if (row.control == ItemControl::Text) {
       const char* text = static_cast<const char*>(a->field);
       out[i].text.assign(text, strnlen(text, a->descriptor->count));
@@ -234,9 +412,11 @@ double StoredItemValue(const ItemFieldRow& row, const ItemValue& value) {
   return row.base + index;
 }
 
-bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemValue> values, size_t row) {
+bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                    std::span<const ItemValue> values, size_t row) {
   if (row >= spec.rows.size()) return false;
   const ItemFieldRow& r = spec.rows[row];
+  if (!OfferedFor(r, args) || !RowInUse(spec, values, r)) return false;
   if (r.enableRow < 0 || size_t(r.enableRow) >= values.size()) return true;
   return int(values[size_t(r.enableRow)].number) == r.enableEntry;
 }
@@ -245,7 +425,7 @@ ItemRangeFault CheckItemValues(const ItemWindowSpec& spec, std::span<const ItemA
                                std::span<const ItemValue> values) {
   for (size_t i = 0; i < spec.rows.size() && i < values.size(); ++i) {
     const ItemFieldRow& row = spec.rows[i];
-    if (row.ranges.empty()) continue;
+    if (row.ranges.empty() || !RowInUse(spec, values, row)) continue;
     const int unit = UnitOf(spec, args, values, row);
     for (const ItemRange& r : row.ranges) {
       if (r.unit != -1 && r.unit != unit) continue;
@@ -276,6 +456,16 @@ bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> a
     const ItemFieldRow& row = spec.rows[i];
     const ItemArgument* a = ArgOf(args, row.arg);
     if (!a || !a->field || !a->descriptor || row.control == ItemControl::UnitLabel) continue;
+    if (!RowInUse(spec, values, row)) continue;
+    if (row.control == ItemControl::Priority) {
+      // The first row of a text writes all of its bytes.
+      bool first = true;
+      for (size_t k = 0; k < i; ++k)
+        if (spec.rows[k].control == ItemControl::Priority && spec.rows[k].arg == row.arg) first = false;
+      if (first && StorePriorities(spec, args, values, row.arg) && a->descriptor->block == ProgramBlock::Destructive)
+        destructiveChanged = true;
+      continue;
+    }
     const FieldDescriptor& d = *a->descriptor;
     const size_t width = RowWidth(row, d);
     std::vector<uint8_t> before(static_cast<const uint8_t*>(a->field), static_cast<const uint8_t*>(a->field) + width);

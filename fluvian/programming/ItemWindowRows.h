@@ -16,6 +16,14 @@ enum class ItemControl : uint8_t {
   Text,       // a text field; the field's width less its NUL
   List,       // a drop-down list; the value is the chosen entry
   UnitLabel,  // a label with the abbreviation of the unit the argument holds
+  Priority,   // a drop-down list over one byte of a priority text (below)
+};
+
+// An entry that the window adds to a list: a language text in a form ("%s A"; nullptr: as
+// it is).
+struct ItemEntryText {
+  int slot;
+  const char* format = nullptr;
 };
 
 // A range that a number must lie in (inclusive) when the unit is `unit` (-1: any unit).
@@ -34,8 +42,13 @@ struct ItemFieldRow {
   std::span<const int32_t> values = {};
   int below = 0;
   int above = -1;
-  std::span<const int> entryTexts = {};  // language slots of entries the window adds
-  int entries = 0;                   // without slots: the count of the layout's entries
+  std::span<const ItemEntryText> entryTexts = {};  // entries the window adds
+  int entries = 0;  // without entryTexts: the count of the layout's entries
+  // Priority: byte `element` of a text of digits. Entry i of the first priority stands
+  // for the digit base + i (a NUL shows entry 0); entry 0 of the later ones is
+  // "unassigned" (NUL) and entry i the digit base - 1 + i. On OK the bytes are written
+  // together: a free second priority frees the third, and the byte after the last is NUL.
+  int element = 0;
   // Integer and Real: the ranges checked on OK, by unit; none: any value. The unit is the
   // stored value of row unitRow, or the value of argument unitArg.
   std::span<const ItemRange> ranges = {};
@@ -47,6 +60,12 @@ struct ItemFieldRow {
   // Enabled only while row enableRow shows entry enableEntry (-1: always).
   int enableRow = -1;
   int enableEntry = 1;
+  // Enabled only while some priority row holds this digit (0: always); a row disabled so
+  // is neither checked nor written.
+  int enableDigit = 0;
+  // Offered only for these models (0: all): elsewhere disabled, and a priority shows
+  // entry 0.
+  ModelSet models = 0;
 };
 
 struct ItemWindowSpec {
@@ -71,7 +90,10 @@ int ItemListCount(const ItemFieldRow& row);
 std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args);
 // The stored value of a row's value (for a list, of its entry).
 double StoredItemValue(const ItemFieldRow& row, const ItemValue& value);
-bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemValue> values, size_t row);
+bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
+                    std::span<const ItemValue> values, size_t row);
+// The digit a priority row's entry stands for (0: unassigned).
+int PriorityDigit(const ItemFieldRow& row, int entry);
 
 // The first row out of its range, with the range; row -1 when every value passes.
 struct ItemRangeFault {

@@ -5,6 +5,7 @@
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/Help.h"
 
 namespace {
 
@@ -36,6 +37,48 @@ constexpr FormText kVelocityProbeTexts[] = {
     {"RP_VEL_PROBE_DOWN", 425},     {"RP_VEL_PROBE_POS", 426},
 };
 
+#define PRIORITY_ENTRIES(P)                                                                     \
+  {"RP_LEVSENS2_" P "_ULT_B", 490, nullptr, 0, "%s B"}, {"RP_LEVSENS2_" P "_SUB_A", 467, nullptr, 0, "%s A"}, \
+      {"RP_LEVSENS2_" P "_SUB_B", 467, nullptr, 0, "%s B"}, {"RP_LEVSENS2_" P "_SUB_C", 467, nullptr, 0, "%s C"}
+constexpr FormText kLevelSensor2Texts[] = {
+    {"RP_LEVSENS2_OK", 544},
+    {"RP_LEVSENS2_CANCEL", 546},
+    {"RP_LEVSENS2_HELP", 548},
+    {"RP_LEVSENS2_PRI_BOX", 351, nullptr, 0, "%s:"},
+    {"RP_LEVSENS2_LBL_PRI1", 176, nullptr, 0, "%s 1:"},
+    {"RP_LEVSENS2_LBL_PRI2", 176, nullptr, 0, "%s 2:"},
+    {"RP_LEVSENS2_LBL_PRI3", 176, nullptr, 0, "%s 3:"},
+    {"RP_LEVSENS2_P1_ULTA", 490, nullptr, 0, "%s A"},
+    PRIORITY_ENTRIES("P1"),
+    {"RP_LEVSENS2_P2_NOT_ASS", 484},
+    {"RP_LEVSENS2_P2_ULT_A", 490, nullptr, 0, "%s A"},
+    PRIORITY_ENTRIES("P2"),
+    {"RP_LEVSENS2_P3_NOT_ASS", 484},
+    {"RP_LEVSENS2_P3_ULT_A", 490, nullptr, 0, "%s A"},
+    PRIORITY_ENTRIES("P3"),
+    {"RP_LEVSENS2_ULT_BOX1", 490, nullptr, 0, "%s A:"},
+    {"RP_LEVSENS2_ULT_BOX2", 490, nullptr, 0, "%s B:"},
+    {"RP_LEVSENS2_LBL_DB1", 465, nullptr, 0, "%s:"},
+    {"RP_LEVSENS2_LBL_DB2", 465, nullptr, 0, "%s:"},
+};
+#undef PRIORITY_ENTRIES
+
+#define VELOCITY_INPUT(N)                                                                                   \
+  {"RP_VEL_MULT_TEXT_DIR" N, 421}, {"RP_VEL_MULT_TEXT_DEF" N, 422}, {"RP_VEL_MULT_TEXT_CUT" N, 423}, \
+      {"RP_VEL_MULT_TEXT_PRI" N, 144, nullptr, 0, "%s " N ":"}
+constexpr FormText kVelocitySensorsTexts[] = {
+    {"RP_VEL_MULT_OK", 544},
+    {"RP_VEL_MULT_CANCEL", 546},
+    {"RP_VEL_MULT_LBL_P", 351},
+    {"RP_VEL_MULT_LBL_A", 144, nullptr, 0, "%s A"},
+    {"RP_VEL_MULT_LBL_B", 144, nullptr, 0, "%s B"},
+    {"RP_VEL_MULT_LBL_C", 144, nullptr, 0, "%s C"},
+    VELOCITY_INPUT("1"),
+    VELOCITY_INPUT("2"),
+    VELOCITY_INPUT("3"),
+};
+#undef VELOCITY_INPUT
+
 struct WindowTexts {
   const char* layout;
   std::span<const FormText> rows;
@@ -45,6 +88,8 @@ const WindowTexts kTexts[] = {
     {"RP_BAUD_WIN", kBaudTexts},
     {"RP_LEVSENS_WIN", kLevelSensorTexts},
     {"RP_VEL_PROBE_WIN", kVelocityProbeTexts},
+    {"RP_LEVSENS2_WIN", kLevelSensor2Texts},
+    {"RP_VEL_MULT_WIN", kVelocitySensorsTexts},
 };
 
 }  // namespace
@@ -60,9 +105,10 @@ ItemWindow::ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> arg
   SetTitle(LangText(spec.titleSlot));
   SetTexts(ItemWindowTexts(spec.layout));
   for (const ItemFieldRow& row : spec.rows)
-    if (row.control == ItemControl::List && !row.entryTexts.empty())
+    if (!row.entryTexts.empty())
       if (auto* list = Get<ZafComboBox>(row.child); list && list->Count() == 0)
-        for (int slot : row.entryTexts) list->AddItem(new ZafButton(0, 0, 19, 1, LangText(slot), BTN_PUSH, 0));
+        for (const ItemEntryText& t : row.entryTexts)
+          list->AddItem(new ZafButton(0, 0, 19, 1, FormTextOf({nullptr, t.slot, nullptr, 0, t.format}), BTN_PUSH, 0));
   while (GetObject("UL" + std::to_string(frames_ + 1) + "_BTN")) ++frames_;
   values_ = LoadItemValues(spec_, args_);
   Show();
@@ -87,6 +133,7 @@ void ItemWindow::Show() {
         child->SetText(values_[i].text);
         break;
       case ItemControl::List:
+      case ItemControl::Priority:
         if (auto* list = dynamic_cast<ZafComboBox*>(child)) list->SetCurrentIndex(int(values_[i].number));
         break;
       case ItemControl::UnitLabel:
@@ -131,6 +178,7 @@ bool ItemWindow::Read() {
         values_[i].text = child->Text();
         break;
       case ItemControl::List:
+      case ItemControl::Priority:
         if (auto* list = dynamic_cast<ZafComboBox*>(child); list && list->CurrentIndex() >= 0)
           values_[i].number = list->CurrentIndex();
         break;
@@ -142,10 +190,11 @@ bool ItemWindow::Read() {
 }
 
 void ItemWindow::ApplyEnabling() {
-  for (size_t i = 0; i < spec_.rows.size(); ++i)
-    if (spec_.rows[i].enableRow >= 0)
-      if (ZafWindowObject* child = GetObject(spec_.rows[i].child))
-        child->SetDisabled(!ItemRowEnabled(spec_, values_, i));
+  for (size_t i = 0; i < spec_.rows.size(); ++i) {
+    const ItemFieldRow& row = spec_.rows[i];
+    if (row.enableRow < 0 && row.enableDigit == 0 && row.models == 0) continue;
+    if (ZafWindowObject* child = GetObject(row.child)) child->SetDisabled(!ItemRowEnabled(spec_, args_, values_, i));
+  }
 }
 
 bool ItemWindow::Store() {
@@ -169,6 +218,14 @@ ZafEventType ItemWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
 }
 
 ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
+  // A list entry chosen: the rows that follow it change their enabling.
+  if (event.type > EV_CANCEL && event.type < 10100) {
+    for (size_t i = 0; i < spec_.rows.size(); ++i)
+      if (spec_.rows[i].control == ItemControl::List || spec_.rows[i].control == ItemControl::Priority)
+        if (auto* list = Get<ZafComboBox>(spec_.rows[i].child); list && list->CurrentIndex() >= 0)
+          values_[i].number = list->CurrentIndex();
+    ApplyEnabling();
+  }
   switch (event.type) {
     case EV_OK:
       if (Store()) PostToSelf(EV_CLOSE);
@@ -176,15 +233,14 @@ ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
     case EV_CANCEL:
       PostToSelf(EV_CLOSE);
       return event.type;
-    default:
-      // A list entry chosen: the rows that follow it change their enabling.
-      if (event.type >= 10002 && event.type < 10100) {
-        for (size_t i = 0; i < spec_.rows.size(); ++i)
-          if (spec_.rows[i].control == ItemControl::List)
-            if (auto* list = Get<ZafComboBox>(spec_.rows[i].child); list && list->CurrentIndex() >= 0)
-              values_[i].number = list->CurrentIndex();
-        ApplyEnabling();
+    case EV_HELP:
+      // Code 10002 is a list entry's in the windows without a help button.
+      if (GetObject(std::string(spec_.layout).substr(0, std::strlen(spec_.layout) - 4) + "_HELP")) {
+        ShowHelp();
+        return event.type;
       }
+      return FormWindow::Event(event);
+    default:
       return FormWindow::Event(event);
   }
 }

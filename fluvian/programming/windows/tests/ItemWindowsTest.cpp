@@ -14,6 +14,8 @@
 #include "fluvian/programming/windows/ItemWindow.h"
 #include "fluvian/programming/windows/ItemWindows.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/testsupport/WindowDriver.h"
@@ -85,7 +87,15 @@ const Change kChanges[] = {
     {"BaudRateWindow", "RP_BAUD_BAUD", "BaudRate"},
     {"LevelSensorWindow", "RP_LEVSENS_SUB_ORIENT", "Orientation"},
     {"VelocityProbeWindow", "RP_VEL_PROBE_DIR_COMBO", "VelocityDir"},
+    {"LevelSensor2Window", "RP_LEVSENS2_PRI1", "LevelPriorities"},
+    {"VelocitySensorsWindow", "RP_VEL_MULT_DIR_COMBO1", "VelocityDir"},
 };
+
+bool HasResetFlag(const ItemEditor& editor) {
+  for (const ItemArg& a : editor.args)
+    if (a.kind == ItemArgKind::ResetFlag) return true;
+  return false;
+}
 
 class ItemWindowsTest : public ShellTest {
  public:
@@ -175,7 +185,8 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
       ASSERT_TRUE(driver_.ChooseRow(editor.layout, change->list, next));
       ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
       const std::vector<uint8_t> after = Packed(image);
-      const auto [first, last] = PackedRange(*FindProgramField(change->field));
+      const FieldDescriptor& field = *FindProgramField(change->field);
+      const auto [first, last] = PackedRange(field);
       bool changed = false;
       for (size_t i = 0; i < after.size(); ++i) {
         if (after[i] == before[i]) continue;
@@ -183,12 +194,77 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
         changed = true;
       }
       EXPECT_TRUE(changed) << change->field;
-      EXPECT_EQ(reset_, 0) << "no destructive value changed";
+      // The windows that hold the flag raise it for a change in the destructive block.
+      EXPECT_EQ(reset_, HasResetFlag(editor) && field.block == ProgramBlock::Destructive ? 1 : 0);
+      reset_ = 0;
       zafWindowManager->CloseWindow(host_);
       driver_.Run();
     }
   }
   EXPECT_GT(rows, 0);
+}
+
+// A value out of range is refused with the range message: the window stays open with the
+// user's entry and nothing is written, not even the fields that passed.
+TEST_F(ItemWindowsTest, AValueOutOfRangeKeepsTheWindowOpenAndWritesNothing) {
+  ProgramImage image;
+  image.Orientation = 0;
+  ASSERT_NE(Open(10015, 7, image), nullptr);
+  ASSERT_TRUE(driver_.ChooseRow("RP_LEVSENS_WIN", "RP_LEVSENS_SUB_ORIENT", 1));
+  ASSERT_TRUE(driver_.Type("RP_LEVSENS_WIN", "RP_LEVSENS_PURGE_INTV", "4"));
+  ASSERT_TRUE(driver_.Click("RP_LEVSENS_WIN", "RP_LEVSENS_OK"));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, FormatRangeError(5, 30, 2, 0));
+  ASSERT_NE(zafWindowManager->GetObject("RP_LEVSENS_WIN"), nullptr);
+  EXPECT_EQ(driver_.Child("RP_LEVSENS_WIN", "RP_LEVSENS_PURGE_INTV")->Text(), "4");
+  EXPECT_EQ(image.Orientation, 0);
+
+  ASSERT_TRUE(driver_.Type("RP_LEVSENS_WIN", "RP_LEVSENS_PURGE_INTV", "30"));
+  ASSERT_TRUE(driver_.Click("RP_LEVSENS_WIN", "RP_LEVSENS_OK"));
+  EXPECT_EQ(zafWindowManager->GetObject("RP_LEVSENS_WIN"), nullptr);
+  EXPECT_EQ(image.Orientation, 1);
+  EXPECT_EQ(image.AutoPurgeInterval, 30);
+}
+
+// Switching pacing off disables the volume and its unit at once; OK still stores them.
+TEST_F(ItemWindowsTest, PacingOffDisablesTheVolumeAndStillStoresIt) {
+  ProgramImage image;
+  image.PaceEnabled = 1;
+  image.SamplePaceTrigger = 100;
+  ASSERT_NE(Open(10017, 5, image), nullptr);
+  ZafWindowObject* volume = driver_.Child("RP_SAMPLER_PACING_WIN", "RP_PACE_PACE");
+  ASSERT_NE(volume, nullptr);
+  EXPECT_FALSE(volume->Disabled());
+  ASSERT_TRUE(driver_.Type("RP_SAMPLER_PACING_WIN", "RP_PACE_PACE", "250"));
+  ASSERT_TRUE(driver_.ChooseRow("RP_SAMPLER_PACING_WIN", "RP_PACE_PWR", 0));
+  EXPECT_TRUE(volume->Disabled());
+  EXPECT_TRUE(driver_.Child("RP_SAMPLER_PACING_WIN", "RP_PACE_UM")->Disabled());
+  ASSERT_TRUE(driver_.Click("RP_SAMPLER_PACING_WIN", "RP_PACE_OK"));
+  EXPECT_EQ(image.PaceEnabled, 0);
+  EXPECT_EQ(image.SamplePaceTrigger, 250);
+}
+
+// A value that the field shows rounded is kept exactly when the user leaves it; the unit
+// labels show the input's unit.
+TEST_F(ItemWindowsTest, AnUntouchedFieldKeepsItsExactValue) {
+  ProgramImage image;
+  image.VelDefault = 1.234567f;
+  image.LogUnits[4] = 45;
+  ASSERT_NE(Open(10008, 7, image), nullptr);
+  EXPECT_EQ(driver_.Child("RP_VEL_PROBE_WIN", "RP_VEL_PROBE_DEF_UM")->Text(), LangText(LANG_UNITS + 45));
+  ASSERT_TRUE(driver_.Click("RP_VEL_PROBE_WIN", "RP_VEL_PROBE_OK"));
+  EXPECT_EQ(image.VelDefault, 1.234567f);
+}
+
+// Item windows close with the window that opened them.
+TEST_F(ItemWindowsTest, CloseWithTheirHost) {
+  ProgramImage image;
+  ASSERT_NE(Open(10013, 2, image), nullptr);
+  EXPECT_TRUE(opened_);
+  EXPECT_EQ(zafWindowManager->OpenerOf(zafWindowManager->GetObject("RP_BAUD_WIN")), host_);
+  zafWindowManager->CloseWindow(host_);
+  driver_.Run();
+  EXPECT_EQ(zafWindowManager->GetObject("RP_BAUD_WIN"), nullptr);
 }
 
 }  // namespace
