@@ -43,7 +43,9 @@ bool ForeignModalUp() {
   return modal && !KitSerialOf(modal);
 }
 
-int VirtualKey(int qtKey) {
+int VirtualKey(int qtKey, bool keypad) {
+  if (keypad && qtKey == Qt::Key_Plus) return VK_ADD;
+  if (keypad && qtKey == Qt::Key_Minus) return VK_SUBTRACT;
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return VK_F1 + (qtKey - Qt::Key_F1);
   if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
   switch (qtKey) {
@@ -76,6 +78,7 @@ int VirtualKey(int qtKey) {
       return VK_DOWN;
     case Qt::Key_Delete:
       return VK_DELETE;
+
     default:
       return 0;
   }
@@ -151,7 +154,7 @@ class KitInputFilter : public QObject {
 
   static void KeyEvent(const QKeyEvent* k, ZafEventStruct& e) {
     e.type = E_KEY;
-    e.key = VirtualKey(k->key());
+    e.key = VirtualKey(k->key(), k->modifiers() & Qt::KeypadModifier);
     e.keyDown = k->type() == QEvent::KeyPress;
     Qt::KeyboardModifiers m = k->modifiers();
     e.modifiers = (m & Qt::AltModifier ? KEY_ALT : 0) | (m & Qt::ControlModifier ? KEY_CTRL : 0) |
@@ -394,7 +397,10 @@ void ZafWindowManager::Add(ZafWindow* window) {
   uint64_t opener = adding_ ? adding_ : Dispatching();
   if (opener && opener != window->Serial()) {
     openers_[window->Serial()] = opener;
-    opened_.insert(window->Serial());
+    if (window->OutlivesOpener())
+      opened_.erase(window->Serial());
+    else
+      opened_.insert(window->Serial());
   } else if (!windows_.empty()) {
     // Added from outside every window's handler: the front window stands in for results,
     // but the window is not closed with it.

@@ -60,6 +60,7 @@ constexpr int Q_NO_WAIT = 4;
 constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20;
 constexpr int VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24;
 constexpr int VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
+constexpr int VK_ADD = 0x6B, VK_SUBTRACT = 0x6D;  // on the keypad
 constexpr int VK_F1 = 0x70;  // F1..F24 follow
 constexpr int KEY_ALT = 1, KEY_CTRL = 2, KEY_SHIFT = 4;
 

@@ -203,6 +203,10 @@ class ZafWindow : public ZafWindowObject {
   bool Maximized() const { return maximized_; }
   void SetModal(bool on) { modal_ = on; }
   bool Modal() const { return modal_; }
+  // A window that holds copies of everything it shows can stay open when the window that
+  // opened it closes; its results still go to that opener while it is open.
+  void SetOutlivesOpener(bool on) { outlivesOpener_ = on; }
+  bool OutlivesOpener() const { return outlivesOpener_; }
 
   ZafEventType Event(const ZafEventStruct& event) override;
   // Draws the client area's background work; called while painting with the display
@@ -244,6 +248,7 @@ class ZafWindow : public ZafWindowObject {
   void Construct();
   ZafWindow* owner_ = nullptr;
   bool maximized_ = false, modal_ = false, mdiChild_ = false, opened_ = false;
+  bool outlivesOpener_ = false;
   QPointer<QMdiSubWindow> mdiSubWindow_;
 };
 

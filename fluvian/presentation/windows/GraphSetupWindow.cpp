@@ -337,11 +337,9 @@ void GraphSetupWindow::MakeGraph() {
   window->Add(BuildNavigationBar(view.get()));
   WriteGraphDebugDumpIfEnabled(*view);
   window->SetView(std::move(view));
-  // The graph holds copies of its data and stays open when the set-up closes: it is
-  // added as a window no other window opened (its own serial as the sender).
-  ZafEventStruct add = ZafEvent(EV_ADD_OBJECT, window);
-  add.source = window->Serial();
-  zafEventManager->Put(add);
+  // The graph holds copies of its data and stays open when the set-up closes.
+  window->SetOutlivesOpener(true);
+  zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
 }
 
 void GraphSetupWindow::EditFlowDevice(int flow) {

@@ -94,9 +94,10 @@ void SiteDirWindow::Open(int row) {
   WindowManager->Add(site);
 }
 
+// The browser makes a CSV report of the chosen file.
 void SiteDirWindow::OpenText(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
-  CallService(AppServices().presentation.openReportWindow, r.path, 1, databases_, r.editPath, false);
+  CallService(AppServices().presentation.openReportWindow, r.path, 0, databases_, r.editPath, false);
 }
 
 void SiteDirWindow::Delete(int row) {

@@ -161,8 +161,9 @@ class NotedWindow : public RecordingWindow {
 
 TEST_F(KitInputTest, ClosingAWindowClosesTheWindowsItOpenedFirst) {
   std::vector<std::string>& deleted = deleted_;
-  auto open = [&](const std::string& name, RecordingWindow* opener) {
+  auto open = [&](const std::string& name, RecordingWindow* opener, bool outlives = false) {
     auto* w = new NotedWindow(name, deleted);
+    w->SetOutlivesOpener(outlives);
     w->onEvent = [&](RecordingWindow* self, const ZafEventStruct& e) {
       if (e.type == 10900) zafEventManager->Put(ZafEvent(S_ADD_OBJECT, e.object));
       (void)self;
@@ -183,7 +184,9 @@ TEST_F(KitInputTest, ClosingAWindowClosesTheWindowsItOpenedFirst) {
   RecordingWindow* item = open("ITEM", host);
   open("CHOOSER", item);
   open("ELSEWHERE", other);
+  RecordingWindow* graph = open("GRAPH", host, true);  // holds copies of its data
   ASSERT_EQ(zafWindowManager->OpenerOf(item), host);
+  ASSERT_EQ(zafWindowManager->OpenerOf(graph), host);
 
   ZafEventStruct close = ZafEvent(S_CLOSE);
   close.target = host->Serial();
@@ -192,6 +195,7 @@ TEST_F(KitInputTest, ClosingAWindowClosesTheWindowsItOpenedFirst) {
   EXPECT_EQ(deleted, (std::vector<std::string>{"CHOOSER", "ITEM", "HOST"}));
   EXPECT_TRUE(zafWindowManager->GetObject("OTHER"));
   EXPECT_TRUE(zafWindowManager->GetObject("ELSEWHERE"));
+  EXPECT_TRUE(zafWindowManager->GetObject("GRAPH"));
 }
 
 TEST_F(KitInputTest, AModalRunOfAClosingWindowEndsAsClosed) {

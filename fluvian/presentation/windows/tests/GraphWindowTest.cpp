@@ -141,6 +141,7 @@ struct Navigation {
   const char* button;
   int qtKey;
   void (GraphView::*op)();
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 const Navigation kNavigation[] = {
     {"GPH_NAV_1", Qt::Key_Home, &GraphView::Home},
@@ -151,6 +152,8 @@ const Navigation kNavigation[] = {
     {"GPH_NAV_6", Qt::Key_End, &GraphView::End},
     {"PLUS_16_16", Qt::Key_PageDown, &GraphView::ZoomIn},
     {"MINUS_16_16", Qt::Key_PageUp, &GraphView::ZoomOut},
+    {"PLUS_16_16", Qt::Key_Plus, &GraphView::ZoomIn, Qt::KeypadModifier},
+    {"MINUS_16_16", Qt::Key_Minus, &GraphView::ZoomOut, Qt::KeypadModifier},
 };
 
 TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDumps) {
@@ -201,7 +204,7 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
       reset(twin);
       (twin.*n.op)();
       if (key)
-        ASSERT_TRUE(driver_.PressKey("GRAPH", "", n.qtKey)) << n.button;
+        ASSERT_TRUE(driver_.PressKey("GRAPH", "", n.qtKey, n.modifiers)) << n.button;
       else
         ASSERT_TRUE(driver_.Click("GRAPH", n.button)) << n.button;
       EXPECT_EQ(view.SpanCode(), twin.SpanCode()) << n.button << key;

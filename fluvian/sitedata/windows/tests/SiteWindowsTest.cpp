@@ -395,7 +395,7 @@ TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   EXPECT_EQ(Win("RP_SITE_DIR_WIN")->Title(), LangText(356));
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 1u);
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
-  EXPECT_EQ(calls, std::vector<std::string>{"report " + data_ + "/Site-1234/0520.123 1"});
+  EXPECT_EQ(calls, std::vector<std::string>{"report " + data_ + "/Site-1234/0520.123 0"});
 
   // A folder outside any "Site-" folder is refused; one inside switches the list.
   chooser_.Accept(data_ + "/TEXT");
