@@ -6,6 +6,7 @@
 #include "fluvian/consoles/windows/ConsoleWindows.h"
 #include "fluvian/consoles/windows/DownloadWindow.h"
 #include "fluvian/consoles/windows/ModemReportWindows.h"
+#include "fluvian/consoles/windows/RainGaugeWindows.h"
 #include "fluvian/consoles/windows/ScheduleWindows.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/windows/PasswordWindows.h"
@@ -59,6 +60,9 @@ void BindConsoleServices(ConsoleServices& services) {
   };
   services.openDownloadWindow = [](int loggerType) {
     if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
+  };
+  services.openRainGaugePortWindow = [] {
+    if (WindowManager) WindowManager->Add(new RainGaugePortWindow());
   };
   services.openTransferUnitWindow = [](int mode) {
     if (!WindowManager) return;
