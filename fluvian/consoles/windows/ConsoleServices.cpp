@@ -6,6 +6,7 @@
 #include "fluvian/consoles/windows/ConsoleWindows.h"
 #include "fluvian/consoles/windows/DownloadWindow.h"
 #include "fluvian/consoles/windows/ModemReportWindows.h"
+#include "fluvian/consoles/windows/RainGaugeWindows.h"
 #include "fluvian/consoles/windows/ScheduleWindows.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/windows/PasswordWindows.h"
@@ -60,6 +61,9 @@ void BindConsoleServices(ConsoleServices& services) {
   services.openDownloadWindow = [](int loggerType) {
     if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
   };
+  services.openRainGaugePortWindow = [] {
+    if (WindowManager) WindowManager->Add(new RainGaugePortWindow());
+  };
   services.openTransferUnitWindow = [](int mode) {
     if (!WindowManager) return;
     if (mode == 3)
@@ -74,7 +78,6 @@ void BindConsoleServices(ConsoleServices& services) {
   };
   Connections().transferUnit = []() -> ZafWindow* { return new TransferUnitWindow(); };
   Connections().transferUnit2 = []() -> ZafWindow* { return new TransferUnit2Window(); };
-  ConsoleActions().download = [](LoggerType type) -> ZafWindow* { return new DownloadWindow(1, type); };
 
   auto speed = std::make_shared<SpeedBinding>();
   services.speedStatus = [speed] { speed->Start(SpeedOperation::STATUS); };
