@@ -50,8 +50,8 @@ class ScheduleRunWindow : public FormWindow {
   static std::span<const FormText> Texts();
   ZafEventType Event(const ZafEventStruct& event) override;
   ScheduleRun& Run() { return *run_; }
+  void AddLine(const std::string& text);
 
  private:
-  void AddLine(const std::string& text);
   std::unique_ptr<ScheduleRun> run_;
 };

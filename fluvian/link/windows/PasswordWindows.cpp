@@ -318,10 +318,9 @@ void SecurityStateWindow::ShowPassword() {
     BusyBracket busy(this, nullptr, "", false);
     rc = GetPassword();
   }
-  if (rc == 0)
-    SetChildText("SECURITY_STATE_PASSWD", password);
-  else
-    SetChildText("SECURITY_STATE_PASSWD", GetErrorText(SecurityLastResult));
+  // The password is shown masked; a failure is told in a message, not in the field.
+  SetChildText("SECURITY_STATE_PASSWD", rc == 0 ? password : std::string());
+  if (rc != 0) ShowErrorMessage(SecurityLastResult, true);
 }
 
 ZafEventType SecurityStateWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(1); }

@@ -121,6 +121,16 @@ TEST_F(ScheduleWindowsTest, EntriesAreAddedInWeekOrderSavedAndDeleted) {
 TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   Add(3, "12:05 p.m.", "5550003", "");
   Add(3, "12:30 p.m.", "5550004", "");  // after the first download is done
+  // After each good call the unattended CSV report runs; its messages join the run's lines.
+  ProgramSettings.autoGenerateCsv = 1;
+  std::vector<std::string> reports;
+  AppServices().presentation.openReportWindow = [&](const std::string& path, int kind, bool, const std::string&,
+                                                    bool automatic) {
+    EXPECT_EQ(kind, 0);
+    EXPECT_TRUE(automatic);
+    reports.push_back(path);
+    AppServices().presentation.automaticReportLog("report note");
+  };
   ASSERT_TRUE(driver_->Click("SCHEDULE_WIN", "SCHEDULE_BEGIN_BUTT"));
   ASSERT_NE(Win("ACT3_WIN"), nullptr);
   // The list changes under the run: the run keeps calling what it was given.
@@ -133,8 +143,10 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   EXPECT_NE(lines->Row(0)->Text().find("12:05 p.m. 5550003"), std::string::npos);
   driver_->Advance(300000, 1000);
   ASSERT_GE(lines->Count(), 2);
-  EXPECT_EQ(lines->Row(1)->Text(), GetErrorText(0));
+  EXPECT_EQ(lines->Row(1)->Text(), "report note");
+  EXPECT_EQ(lines->Row(2)->Text(), GetErrorText(0));
   EXPECT_EQ(bench_->modem->LastDialled(), "5550003");
+  ASSERT_EQ(reports.size(), 1u);
   driver_->Advance(25 * 60000, 1000);
   EXPECT_EQ(bench_->modem->LastDialled(), "5550004") << [&] {
     std::string all;
@@ -143,6 +155,7 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   }();
   EXPECT_EQ(lines->Row(lines->Count() - 1)->Text(), LangText(284));
   EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(reports.size(), 2u);
   ASSERT_TRUE(driver_->Click("ACT3_WIN", "ACT3_STOP_BUTT"));
   EXPECT_EQ(Win("ACT3_WIN"), nullptr);
   EXPECT_NE(Win("SCHEDULE_WIN"), nullptr);

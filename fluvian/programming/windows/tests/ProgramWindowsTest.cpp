@@ -185,6 +185,47 @@ TEST_F(ProgramWindowsTest, UploadRefusals) {
   EXPECT_NE(LastMessage().find("revision 2"), std::string::npos) << LastMessage();
 }
 
+TEST_F(ProgramWindowsTest, AFailedIdentityLineIsReportedAsAFailure) {
+  Connect();
+  RemoteProgramWindow* w = OpenRemote();
+  ASSERT_NE(w, nullptr);
+  w->Image().SiteId = 123456789;  // the instrument refuses an id of nine digits
+  LaptopKeysActive = true;
+  EXPECT_TRUE(driver_.PressKey("ONQ4A_RP_WIN", "", Qt::Key_F2));
+  driver_.Run();
+  const std::string sent = bench.TakeSent();
+  EXPECT_TRUE(Sent(sent, "?RPTOYOU"));
+  EXPECT_TRUE(Sent(sent, "?ID=123456789,BRON"));
+  EXPECT_FALSE(bench.messages.shown.empty());
+  EXPECT_NE(LastMessage(), W("Operation utförd"));
+  EXPECT_NE(LastMessage(), W("Logger är inställd"));
+}
+
+TEST_F(ProgramWindowsTest, ItemWindowsCloseWithTheirHost) {
+  ASSERT_NE(OpenRemote(), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED", "Objektbeskrivning");
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+  Click("ONQ4A_RP_WIN", "ONQ4A_RP_RETURN");
+  EXPECT_EQ(driver_.Window("ONQ4A_RP_WIN"), nullptr);
+  EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, CalibratingAPressureSensorPreparesItFirst) {
+  Connect(Model::kQ4A);
+  image_.LevelPriorities[0] = '4';  // pressure sensor B
+  image_.LevelPriorities[1] = 0;
+  image_.LevelPriorities[2] = 0;
+  ASSERT_NE(OpenRemote(5), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Kalibrera " + W("Nivå") + " 1");
+  const std::string sent = bench.TakeSent();
+  // The sensor is prepared, then the level adjustment reads its depth.
+  EXPECT_TRUE(Sent(sent, "?RP012=1"));
+  EXPECT_LT(sent.find("?RP012=1"), sent.find("?RP006=1"));
+  auto* adjust = dynamic_cast<LevelAdjustWindow*>(driver_.Window("RP_LA_WIN"));
+  ASSERT_NE(adjust, nullptr);
+  EXPECT_EQ(adjust->SensorCode(), 40);
+}
+
 TEST_F(ProgramWindowsTest, ResetAndLoggerState) {
   Connect();
   ASSERT_NE(OpenRemote(), nullptr);
