@@ -203,6 +203,57 @@ constexpr ItemWindowSpec kSpecs[] = {
     {"VelocitySensorsWindow", "RP_VEL_MULT_WIN", 460, kVelocitySensorsRows},
 };
 
+// The per-channel logging windows: logged flag, unit and interval of one channel.
+namespace chlog {
+enum { Logged, Unit, Interval };
+}
+constexpr int32_t kLoggingIntervals[] = {1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60};
+constexpr int32_t kChannelUnits[] = {33, 34, 31, 9,  41, 42, 32, 4,  6,  3,  5,  7,  10, 8,  47, 48, 49, 50,
+                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 37, 38};
+constexpr ItemEntryText kChannelUnitTexts[] = {
+    {216 + 33}, {216 + 34}, {216 + 31}, {216 + 9},  {216 + 41}, {216 + 42}, {216 + 32}, {216 + 4},  {216 + 6},
+    {216 + 3},  {216 + 5},  {216 + 7},  {216 + 10}, {216 + 8},  {216 + 47}, {216 + 48}, {216 + 49}, {216 + 50},
+    {216 + 15}, {216 + 16}, {216 + 17}, {216 + 18}, {216 + 19}, {216 + 20}, {216 + 21}, {216 + 22}, {216 + 23},
+    {216 + 24}, {216 + 25}, {216 + 26}, {216 + 27}, {216 + 28}, {216 + 29}, {216 + 30}, {216 + 37}, {216 + 38}};
+constexpr ItemEntryText kPhUnits[] = {{247}, {248}};
+constexpr ItemEntryText kLevelUnits[] = {{223}, {224}, {225}, {226}};
+constexpr ItemEntryText kTemperatureUnits[] = {{257}, {258}};
+constexpr ItemEntryText kVelocityUnits[] = {{261}, {262}};
+
+// One member's rows: its child prefix, the unit list as codes from `first` or as a table.
+#define CHANNEL_LOG_ROWS(NAME, PREFIX, UNIT_ROW)                                                          \
+  constexpr ItemFieldRow NAME[] = {                                                                     \
+      {.child = PREFIX "LOG", .arg = chlog::Logged, .control = ItemControl::List, .entries = 2},        \
+      UNIT_ROW,                                                                                         \
+      {.child = PREFIX "INTV", .arg = chlog::Interval, .control = ItemControl::List, .values = kLoggingIntervals, \
+       .above = 0},                                                                                     \
+  }
+#define UNITS_FROM(PREFIX, FIRST, TEXTS) \
+  ItemFieldRow{.child = PREFIX "UM", .arg = chlog::Unit, .control = ItemControl::List, .base = FIRST, .entryTexts = TEXTS}
+CHANNEL_LOG_ROWS(kPhLogRows, "DL_PH_", UNITS_FROM("DL_PH_", 31, kPhUnits));
+CHANNEL_LOG_ROWS(kRainLogRows, "DL_RAIN_", UNITS_FROM("DL_RAIN_", 7, kLengthUnits));
+CHANNEL_LOG_ROWS(kLevelLogRows, "DL_LEV_", UNITS_FROM("DL_LEV_", 7, kLevelUnits));
+CHANNEL_LOG_ROWS(kTemperatureLogRows, "DL_TEMP_", UNITS_FROM("DL_TEMP_", 41, kTemperatureUnits));
+CHANNEL_LOG_ROWS(kVelocityLogRows, "DL_VEL_", UNITS_FROM("DL_VEL_", 45, kVelocityUnits));
+CHANNEL_LOG_ROWS(kChannelLogRows, "DL_CH_",
+                 (ItemFieldRow{.child = "DL_CH_UM",
+                               .arg = chlog::Unit,
+                               .control = ItemControl::List,
+                               .values = kChannelUnits,
+                               .above = 0,
+                               .entryTexts = kChannelUnitTexts}));
+#undef UNITS_FROM
+#undef CHANNEL_LOG_ROWS
+
+constexpr ItemWindowSpec kChannelLogSpecs[] = {
+    {"PhLog2Window", "DL_PH2_WIN", 150, kPhLogRows, 10010, 10011, EV_CHANNEL_REFRESH},
+    {"RainfallLog2Window", "DL_RAIN2_WIN", 149, kRainLogRows, 10020, 10021, EV_CHANNEL_REFRESH},
+    {"LevelLog2Window", "DL_LEV2_WIN", 176, kLevelLogRows, 10030, 10031, EV_CHANNEL_REFRESH},
+    {"TemperatureLog2Window", "DL_TEMP2_WIN", 148, kTemperatureLogRows, 10040, 10041, EV_CHANNEL_REFRESH},
+    {"VelocityLog2Window", "DL_VEL2_WIN", 144, kVelocityLogRows, 10050, 10051, EV_CHANNEL_REFRESH},
+    {"ChannelLog2Window", "DL_CH2_WIN", -1, kChannelLogRows, 10060, 10061, EV_CHANNEL_REFRESH},
+};
+
 const ItemArgument* ArgOf(std::span<const ItemArgument> args, int index) {
   return index >= 0 && size_t(index) < args.size() ? &args[size_t(index)] : nullptr;
 }
@@ -365,6 +416,27 @@ const ItemWindowSpec* FindItemWindowSpec(const char* windowClass) {
   for (const ItemWindowSpec& s : kSpecs)
     if (windowClass && std::strcmp(s.windowClass, windowClass) == 0) return &s;
   return nullptr;
+}
+
+std::span<const ItemWindowSpec> ChannelLogSpecs() { return kChannelLogSpecs; }
+
+const ItemWindowSpec* FindChannelLogSpec(const char* windowClass) {
+  for (const ItemWindowSpec& s : kChannelLogSpecs)
+    if (windowClass && std::strcmp(s.windowClass, windowClass) == 0) return &s;
+  return nullptr;
+}
+
+std::vector<ItemArgument> ChannelLogArguments(ProgramImage& image, int channel, bool levelUnits) {
+  auto field = [&](const char* name, int index) {
+    ItemArgument a;
+    a.kind = ItemArgKind::Field;
+    a.descriptor = FindProgramField(name);
+    a.field = a.descriptor ? FieldAddress(image, *a.descriptor, index) : nullptr;
+    return a;
+  };
+  if (channel < 0 || channel >= 12) return {};
+  return {field("Enabled", channel), levelUnits ? field("LevelUnits", 0) : field("LogUnits", channel),
+          field("LogInterval", channel)};
 }
 
 int ItemListCount(const ItemFieldRow& row) {

@@ -71,12 +71,28 @@ struct ItemFieldRow {
 struct ItemWindowSpec {
   const char* windowClass;  // as the item table names it
   const char* layout;
-  int titleSlot;
+  int titleSlot;  // -1: the opener gives the title
   std::span<const ItemFieldRow> rows;
+  // The codes of the window's OK and Cancel buttons; after a successful OK the window
+  // also posts refreshCode (0: none) to its opener.
+  int okCode = 10000;
+  int cancelCode = 10001;
+  int refreshCode = 0;
 };
+
+// What the channel windows post to their opener after OK, so that it rewrites the line.
+constexpr int EV_CHANNEL_REFRESH = 10040;
 
 std::span<const ItemWindowSpec> ItemWindowSpecs();
 const ItemWindowSpec* FindItemWindowSpec(const char* windowClass);
+
+// The per-channel logging windows, opened from the data-logging windows' channel lines
+// rather than from the item table: the spec of a member, and its arguments over a
+// channel of the image (the logged flag, the unit and the interval; the level channel of
+// the Q6A takes LevelUnits as its unit).
+const ItemWindowSpec* FindChannelLogSpec(const char* windowClass);
+std::span<const ItemWindowSpec> ChannelLogSpecs();
+std::vector<ItemArgument> ChannelLogArguments(ProgramImage& image, int channel, bool levelUnits);
 
 // What a row shows: a number (for a list, the entry), or a text.
 struct ItemValue {

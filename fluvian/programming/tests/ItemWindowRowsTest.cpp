@@ -125,7 +125,34 @@ TEST(ItemWindowRows, RangesFollowTheUnit) {
   }
 }
 
-std::string Bytes(const char (&text)[4]) { return std::string(text, 4); }
+// A channel's interval or unit that no entry holds shows the first entry, and OK writes
+// the first entry's value; the level channel edits LevelUnits.
+TEST(ItemWindowRows, ChannelLogListsFallBackOnTheirFirstEntry) {
+  struct Case {
+    const char* windowClass;
+    int channel;
+    int32_t unit, interval;
+    int32_t writtenUnit, writtenInterval;
+  } cases[] = {
+      {"ChannelLog2Window", 5, 38, 15, 38, 15}, {"ChannelLog2Window", 6, 99, 7, 33, 1},
+      {"PhLog2Window", 2, 12, 60, 31, 60},      {"LevelLog2Window", 3, 10, 4, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.windowClass) + " " + std::to_string(c.unit));
+    ProgramImage image;
+    const bool level = c.channel == 3;
+    (level ? image.LevelUnits : image.LogUnits[c.channel]) = c.unit;
+    image.LogInterval[c.channel] = int16_t(c.interval);
+    const ItemWindowSpec& spec = *FindChannelLogSpec(c.windowClass);
+    const std::vector<ItemArgument> args = ChannelLogArguments(image, c.channel, level);
+    const std::vector<ItemValue> values = LoadItemValues(spec, args);
+    ASSERT_TRUE(StoreItemValues(spec, args, values));
+    EXPECT_EQ(level ? image.LevelUnits : image.LogUnits[c.channel], c.writtenUnit);
+    EXPECT_EQ(image.LogInterval[c.channel], c.writtenInterval);
+  }
+  ProgramImage image;
+  EXPECT_TRUE(ChannelLogArguments(image, 12, false).empty());
+}
 
 // The priority lists are written together: entry 0 of a later priority is free, a free
 // second priority frees the third, and a model with two inputs has no third.

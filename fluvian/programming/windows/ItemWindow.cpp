@@ -79,6 +79,17 @@ constexpr FormText kVelocitySensorsTexts[] = {
 };
 #undef VELOCITY_INPUT
 
+#define CHANNEL_LOG_TEXTS(NAME, P)                                                                           \
+  constexpr FormText NAME[] = {{P "OK", 544},          {P "CANCEL", 546},  {P "LBL_LOG", 479}, {P "NOT_LOGGED", 269}, \
+                               {P "LOGGED", 270},      {P "LBL_UM", 480},  {P "LBL_INTV", 481}, {P "INTV_UM", 407}}
+CHANNEL_LOG_TEXTS(kPhLogTexts, "DL_PH_");
+CHANNEL_LOG_TEXTS(kRainLogTexts, "DL_RAIN_");
+CHANNEL_LOG_TEXTS(kLevelLogTexts, "DL_LEV_");
+CHANNEL_LOG_TEXTS(kTemperatureLogTexts, "DL_TEMP_");
+CHANNEL_LOG_TEXTS(kVelocityLogTexts, "DL_VEL_");
+CHANNEL_LOG_TEXTS(kChannelLogTexts, "DL_CH_");
+#undef CHANNEL_LOG_TEXTS
+
 struct WindowTexts {
   const char* layout;
   std::span<const FormText> rows;
@@ -90,6 +101,12 @@ const WindowTexts kTexts[] = {
     {"RP_VEL_PROBE_WIN", kVelocityProbeTexts},
     {"RP_LEVSENS2_WIN", kLevelSensor2Texts},
     {"RP_VEL_MULT_WIN", kVelocitySensorsTexts},
+    {"DL_PH2_WIN", kPhLogTexts},
+    {"DL_RAIN2_WIN", kRainLogTexts},
+    {"DL_LEV2_WIN", kLevelLogTexts},
+    {"DL_TEMP2_WIN", kTemperatureLogTexts},
+    {"DL_VEL2_WIN", kVelocityLogTexts},
+    {"DL_CH2_WIN", kChannelLogTexts},
 };
 
 }  // namespace
@@ -100,9 +117,9 @@ std::span<const FormText> ItemWindowTexts(const char* layout) {
   return {};
 }
 
-ItemWindow::ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> args)
+ItemWindow::ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> args, const std::string& title)
     : FormWindow(spec.layout), spec_(spec), args_(std::move(args)) {
-  SetTitle(LangText(spec.titleSlot));
+  SetTitle(spec.titleSlot >= 0 ? std::string(LangText(spec.titleSlot)) : title);
   SetTexts(ItemWindowTexts(spec.layout));
   for (const ItemFieldRow& row : spec.rows)
     if (!row.entryTexts.empty())
@@ -218,6 +235,18 @@ ZafEventType ItemWindow::Draw(const ZafEventStruct& event, ZafEventType ccode) {
 }
 
 ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
+  if (event.type == spec_.okCode) {
+    if (Store()) {
+      // The close goes first, so that the refresh reaches the opener.
+      PostToSelf(EV_CLOSE);
+      if (spec_.refreshCode && zafEventManager) zafEventManager->Put(ZafEvent(spec_.refreshCode));
+    }
+    return event.type;
+  }
+  if (event.type == spec_.cancelCode) {
+    PostToSelf(EV_CLOSE);
+    return event.type;
+  }
   // A list entry chosen: the rows that follow it change their enabling.
   if (event.type > EV_CANCEL && event.type < 10100) {
     for (size_t i = 0; i < spec_.rows.size(); ++i)
@@ -226,21 +255,10 @@ ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
           values_[i].number = list->CurrentIndex();
     ApplyEnabling();
   }
-  switch (event.type) {
-    case EV_OK:
-      if (Store()) PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_HELP:
-      // Code 10002 is a list entry's in the windows without a help button.
-      if (GetObject(std::string(spec_.layout).substr(0, std::strlen(spec_.layout) - 4) + "_HELP")) {
-        ShowHelp();
-        return event.type;
-      }
-      return FormWindow::Event(event);
-    default:
-      return FormWindow::Event(event);
+  // Code 10002 is a list entry's in the windows without a help button.
+  if (event.type == EV_HELP && GetObject(std::string(spec_.layout).substr(0, std::strlen(spec_.layout) - 4) + "_HELP")) {
+    ShowHelp();
+    return event.type;
   }
+  return FormWindow::Event(event);
 }

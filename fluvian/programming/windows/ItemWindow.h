@@ -11,7 +11,8 @@
 
 class ItemWindow : public FormWindow {
  public:
-  ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> args);
+  // title: the window's title when the spec leaves it to the opener.
+  ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> args, const std::string& title = {});
   const char* ClassName() const override { return spec_.windowClass; }
 
   ZafEventType Event(const ZafEventStruct& event) override;

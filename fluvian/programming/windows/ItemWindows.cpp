@@ -18,3 +18,12 @@ bool OpenItemWindow(int event, int modelCode, ProgramImage& image, int16_t* rese
   if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
   return true;
 }
+
+bool OpenChannelLogWindow(const char* windowClass, ProgramImage& image, int channel, bool levelUnits,
+                          const std::string& title) {
+  const ItemWindowSpec* spec = FindChannelLogSpec(windowClass);
+  std::vector<ItemArgument> args = ChannelLogArguments(image, channel, levelUnits);
+  if (!spec || args.empty()) return false;
+  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ItemWindow(*spec, std::move(args), title)));
+  return true;
+}

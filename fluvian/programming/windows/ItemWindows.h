@@ -4,6 +4,7 @@
 // on pointers into the host's image. An item window writes through them on its own OK
 // only, and closes with the host that opened it.
 #include <cstdint>
+#include <string>
 
 class ProgramImage;
 class ZafWindow;
@@ -18,3 +19,11 @@ ZafWindow* CreateItemWindow(int event, int modelCode, ProgramImage& image, int16
 // as its opener and closes it when it closes. False when the event opens no item window
 // here (see CreateItemWindow).
 bool OpenItemWindow(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, bool remoteHost);
+
+// The logging window of one channel (PhLog2Window, RainfallLog2Window, LevelLog2Window,
+// TemperatureLog2Window, VelocityLog2Window, ChannelLog2Window) over channel 0..11 of the
+// image; levelUnits: the window edits LevelUnits as the channel's unit; title: the
+// title of ChannelLog2Window. Posted to the kit like the item windows; false for another
+// class or channel.
+bool OpenChannelLogWindow(const char* windowClass, ProgramImage& image, int channel, bool levelUnits,
+                          const std::string& title = {});

@@ -3,6 +3,7 @@
 // program windows use.
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,13 +44,15 @@ const char* ControlClass(ItemControl control) {
 // frame anchors in pairs and every text row.
 TEST(ItemWindowLayouts, HoldWhatTheRowsNeed) {
   std::vector<LayoutContract> contracts;
-  for (const ItemWindowSpec& s : ItemWindowSpecs()) {
+  std::vector<ItemWindowSpec> specs(ItemWindowSpecs().begin(), ItemWindowSpecs().end());
+  specs.insert(specs.end(), ChannelLogSpecs().begin(), ChannelLogSpecs().end());
+  for (const ItemWindowSpec& s : specs) {
     LayoutContract c{s.layout, "ZafWindow", {}, ItemWindowTexts(s.layout)};
     for (const ItemFieldRow& r : s.rows) c.children.push_back({r.child, ControlClass(r.control)});
     std::span<const FormText> texts = ItemWindowTexts(s.layout);
     ASSERT_GE(texts.size(), 2u) << s.layout;
-    c.children.push_back({texts[0].child, "ZafButton", EV_OK});
-    c.children.push_back({texts[1].child, "ZafButton", EV_CANCEL});
+    c.children.push_back({texts[0].child, "ZafButton", s.okCode});
+    c.children.push_back({texts[1].child, "ZafButton", s.cancelCode});
     contracts.push_back(std::move(c));
   }
   ExpectLayoutContracts(contracts);
@@ -125,17 +128,21 @@ class ItemWindowsTest : public ShellTest {
 
   // Opens the item window of the event from a host window, as the program windows do.
   ZafWindow* Open(int event, int modelCode, ProgramImage& image) {
+    const ItemEditor* editor = FindItemEditor(event, modelCode, true);
+    return OpenFromHost([&, event, modelCode] { return OpenItemWindow(event, modelCode, image, &reset_, true); },
+                        editor ? editor->layout : "");
+  }
+  ZafWindow* OpenFromHost(std::function<bool()> open, const char* layout) {
     host_ = new RecordingWindow("HOST");
-    host_->onEvent = [&, event, modelCode](ZafWindow*, const ZafEventStruct& e) {
-      if (e.type == 19999) opened_ = OpenItemWindow(event, modelCode, image, &reset_, true);
+    host_->onEvent = [this, open](ZafWindow*, const ZafEventStruct& e) {
+      if (e.type == 19999) opened_ = open();
     };
     zafWindowManager->Add(host_);
     ZafEventStruct e = ZafEvent(19999);
     e.target = host_->Serial();
     zafEventManager->Put(e);
     driver_.Run();
-    const ItemEditor* editor = FindItemEditor(event, modelCode, true);
-    return editor ? zafWindowManager->GetObject(editor->layout) : nullptr;
+    return zafWindowManager->GetObject(layout);
   }
 
   simbench::LinkBench bench_;
@@ -202,6 +209,71 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
     }
   }
   EXPECT_GT(rows, 0);
+}
+
+// The per-channel logging windows on the channels the data-logging window opens them
+// for: OK without a change keeps the program and tells the opener to refresh its line;
+// a new unit changes that channel's unit only; Cancel writes and tells nothing.
+TEST_F(ItemWindowsTest, ChannelLogWindowsChangeTheirChannelOnly) {
+  struct Case {
+    const char* windowClass;
+    int channel;
+    bool levelUnits;
+    const char* unitField;
+  } cases[] = {
+      {"TemperatureLog2Window", 0, false, "LogUnits"}, {"RainfallLog2Window", 1, false, "LogUnits"},
+      {"PhLog2Window", 2, false, "LogUnits"},          {"LevelLog2Window", 3, true, "LevelUnits"},
+      {"VelocityLog2Window", 4, false, "LogUnits"},    {"ChannelLog2Window", 5, false, "LogUnits"},
+      {"ChannelLog2Window", 11, false, "LogUnits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.windowClass) + " " + std::to_string(c.channel));
+    const ItemWindowSpec& spec = *FindChannelLogSpec(c.windowClass);
+    const char* um = spec.rows[1].child;  // the unit list
+    ProgramImage image = ReadProgram(7);
+    const std::vector<uint8_t> before = Packed(image);
+    auto open = [&] {
+      return OpenFromHost([&] { return OpenChannelLogWindow(c.windowClass, image, c.channel, c.levelUnits, "K"); },
+                          spec.layout);
+    };
+
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(driver_.ChooseRow(spec.layout, um, 1));
+    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[1].child));
+    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
+    zafWindowManager->CloseWindow(host_);
+    driver_.Run();
+
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[0].child));
+    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
+    zafWindowManager->CloseWindow(host_);
+    driver_.Run();
+
+    ASSERT_NE(open(), nullptr);
+    auto* list = driver_.Get<ZafComboBox>(spec.layout, um);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(driver_.ChooseRow(spec.layout, um, (list->CurrentIndex() + 1) % list->Count()));
+    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[0].child));
+    const std::vector<uint8_t> after = Packed(image);
+    const FieldDescriptor& field = *FindProgramField(c.unitField);
+    const size_t element = c.levelUnits ? 0 : size_t(c.channel);
+    const size_t lo = PackedRange(field).first + element * size_t(ElementStride(field));
+    const size_t hi = lo + size_t(WireWidth(field.type));
+    bool changed = false;
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (after[i] == before[i]) continue;
+      EXPECT_TRUE(i >= lo && i < hi) << "byte " << i << " outside the channel's unit";
+      changed = true;
+    }
+    EXPECT_TRUE(changed);
+    zafWindowManager->CloseWindow(host_);
+    driver_.Run();
+  }
 }
 
 // A value out of range is refused with the range message: the window stays open with the
