@@ -70,7 +70,21 @@ std::string LinkReply() { return CurrentLink ? CurrentLink->ReplyText() : std::s
 
 // --------------------------------------------------------------------------------------
 
-LoggerStateWindow::LoggerStateWindow(int state) : FormWindow("RP_SET_STATE_WIN") {
+ZafEventType ActOnceWindow::Event(const ZafEventStruct& event) {
+  switch (event.type) {
+    case EV_OK:
+      Act();
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
+}
+
+LoggerStateWindow::LoggerStateWindow(int state) : ActOnceWindow("RP_SET_STATE_WIN") {
   SetTexts(kStateTexts);
   if (state >= 0 && state <= 3)
     if (auto* option = Get<ZafButton>(kStateOptions[state])) option->SetSelected(true);
@@ -89,40 +103,15 @@ void LoggerStateWindow::SetState() {
   ShowSetResult(SendRealTime(LoggerStateCommand(state)));
 }
 
-ZafEventType LoggerStateWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      SetState();
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
-  }
-}
-
 // --------------------------------------------------------------------------------------
 
-ToggleSamplerWindow::ToggleSamplerWindow() : FormWindow("RP_TOGGLE_SAMP_WIN") {
+ToggleSamplerWindow::ToggleSamplerWindow() : ActOnceWindow("RP_TOGGLE_SAMP_WIN") {
   SetTexts(kSamplerTexts);
   WindowManager->CenterWindow(this);
 }
 
-ZafEventType ToggleSamplerWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      ShowErrorMessage(SendRealTime(ToggleSamplerCommand()), true);
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
-  }
-}
+// Success shows "Operation utförd", as the text of result 0.
+void ToggleSamplerWindow::Act() { ShowErrorMessage(SendRealTime(ToggleSamplerCommand()), true); }
 
 // --------------------------------------------------------------------------------------
 

@@ -15,19 +15,35 @@ int SendRealTime(const RealTimeCommand& command);
 // The current link's last reply ("" without a link).
 std::string LinkReply();
 
-class LoggerStateWindow : public FormWindow {
+// A window whose OK acts on the instrument once and closes, whatever the outcome; its
+// cancel closes it.
+class ActOnceWindow : public FormWindow {
+ public:
+  using FormWindow::FormWindow;
+  ZafEventType Event(const ZafEventStruct& event) override;
+
+ protected:
+  virtual void Act() = 0;
+};
+
+class LoggerStateWindow : public ActOnceWindow {
  public:
   explicit LoggerStateWindow(int state);
   const char* ClassName() const override { return "LoggerStateWindow"; }
-  ZafEventType Event(const ZafEventStruct& event) override;
+  // Sends the state of the first selected option (ready when none is).
   void SetState();
+
+ private:
+  void Act() override { SetState(); }
 };
 
-class ToggleSamplerWindow : public FormWindow {
+class ToggleSamplerWindow : public ActOnceWindow {
  public:
   ToggleSamplerWindow();
   const char* ClassName() const override { return "ToggleSamplerWindow"; }
-  ZafEventType Event(const ZafEventStruct& event) override;
+
+ private:
+  void Act() override;
 };
 
 class SetClockWindow : public FormWindow {
