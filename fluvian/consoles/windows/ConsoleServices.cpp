@@ -78,7 +78,6 @@ void BindConsoleServices(ConsoleServices& services) {
   };
   Connections().transferUnit = []() -> ZafWindow* { return new TransferUnitWindow(); };
   Connections().transferUnit2 = []() -> ZafWindow* { return new TransferUnit2Window(); };
-  ConsoleActions().download = [](LoggerType type) -> ZafWindow* { return new DownloadWindow(1, type); };
 
   auto speed = std::make_shared<SpeedBinding>();
   services.speedStatus = [speed] { speed->Start(SpeedOperation::STATUS); };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fluvian/consoles/windows/DownloadWindow.h"
 #include "fluvian/consoles/windows/TextPrintout.h"
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
@@ -9,6 +10,8 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Services.h"
 
 namespace {
 
@@ -82,11 +85,6 @@ bool IsKeyDown(const ZafEventStruct& event, int key) { return event.type == E_KE
 
 }  // namespace
 
-ConsoleTargets& ConsoleActions() {
-  static ConsoleTargets targets;
-  return targets;
-}
-
 // ---------------------------------------------------------------------------------------
 
 std::span<const FormText> LoggerConsoleWindow::Texts() { return kConsoleTexts; }
@@ -154,10 +152,11 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case DOWNLOAD:
       if (!LinkReady()) return event.type;
-      if (ConsoleActions().download)
-        WindowManager->Add(ConsoleActions().download(type_));
-      else
-        NotInstalled();
+      BeginActivity();
+      EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+      WindowManager->Add(new DownloadWindow(1, type_));
+      EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+      EndActivity();
       return event.type;
     case CURRENT: {
       if (!LinkReady()) return event.type;
@@ -172,19 +171,24 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
         ShowErrorMessage(rc, true);
       return event.type;
     }
-    case PROGRAM:
+    case PROGRAM: {
       if (!LinkReady()) return event.type;
-      if (ConsoleActions().remoteProgram) {
-        ZafWindow* window;
-        {
-          BusyBracket busy(this, nullptr, "", false);
-          window = ConsoleActions().remoteProgram(type_);
-        }
-        OpenWindow(window);
-      } else {
+      const auto& open = AppServices().programming.openRemoteProgramWindow;
+      if (!open) {
         NotInstalled();
+        return event.type;
       }
+      int rc;
+      {
+        BusyBracket busy(this, nullptr, "", false);
+        rc = programImage_.Load(3, "");
+      }
+      if (rc == 0)
+        open(&programImage_, type_);
+      else
+        ShowErrorMessage(rc, true);
       return event.type;
+    }
     case ADVANCED:
       if (LinkReady()) OpenWindow(new ConsoleAdvancedWindow());
       return event.type;

@@ -7,19 +7,10 @@
 #include <string>
 
 #include "fluvian/consoles/ConsoleTexts.h"
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/link/SecuritySession.h"
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/windows/WindowPattern.h"
-
-// The console's actions that other subsystems' windows serve; an empty entry shows
-// "Funktion ej inlaggd".
-struct ConsoleTargets {
-  // "DOWNLOAD_WIN" on the open link.
-  std::function<ZafWindow*(LoggerType type)> download;
-  // Reads the program (its failure shown) and gives the remote program window, or null.
-  std::function<ZafWindow*(LoggerType type)> remoteProgram;
-};
-ConsoleTargets& ConsoleActions();
 
 // "ONQ6A_WIN". Security found on when it opens is switched off, and switched on again on
 // every way out unless the user has since left the instrument unsecured.
@@ -40,6 +31,7 @@ class LoggerConsoleWindow : public FormWindow {
   void Return();
   LoggerType type_;
   int carrierCheck_;
+  ProgramImage programImage_;
   std::unique_ptr<SecuritySession> security_;
   int reSecureOnReturn_ = 0;
 };

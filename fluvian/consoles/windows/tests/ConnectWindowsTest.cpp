@@ -8,6 +8,7 @@
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/PhoneBook.h"
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/link/windows/ModemWindows.h"
 #include "fluvian/link/windows/PasswordWindows.h"
@@ -598,6 +599,79 @@ TEST_F(ConnectWindows, PhoneBookPicksAndStoresTheRows) {
   auto* modem = dynamic_cast<ModemWindow*>(Win("MODEM_WIN"));
   ASSERT_NE(modem, nullptr);
   EXPECT_EQ(modem->InitString(), "ATE1");
+}
+
+TEST_F(ConnectWindows, ConsoleTitlesProgramReadAndTheHiddenEntry) {
+  int programType = -1;
+  AppServices().programming.openRemoteProgramWindow = [&](const ProgramImage* image, int type) {
+    EXPECT_NE(image, nullptr);
+    programType = type;
+  };
+  struct Case {
+    instsim::Model model;
+    const char* title;
+    bool remote;
+  } cases[] = {
+      {instsim::Model::kQ6A, "Ansluten till TAVRO Q6A", true},
+      {instsim::Model::kQ1A, "Ansluten till TAVRO Q1A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    instsim::InstrumentOptions options;
+    options.model = c.model;
+    OpenConsole(options);
+    ZafWindow* console = Win("ONQ6A_WIN");
+    EXPECT_EQ(console->Text(), c.title);
+    ZafWindowObject* rp = driver_.Child("ONQ6A_WIN", "ONQ6A_RP");
+    ASSERT_NE(rp, nullptr);
+    EXPECT_EQ(rp->Disabled(), !c.remote);
+    if (c.remote) {
+      ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RP"));
+      EXPECT_EQ(programType, LOGGER_Q6A);
+    }
+    // The hidden velocity analysis answers its key and sends nothing.
+    LaptopKeysActive = true;
+    ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
+    bench_.TakeSent();
+    bench_.messages.shown.clear();
+    ASSERT_TRUE(driver_.PressKey("ONQ6A_ADV_WIN", "", Qt::Key_F6));
+    EXPECT_TRUE(Shown("Funktion ej inlaggd"));
+    EXPECT_EQ(bench_.TakeSent(), "");
+    ASSERT_TRUE(driver_.PressKey("ONQ6A_ADV_WIN", "", Qt::Key_Escape));
+    ASSERT_TRUE(driver_.PressKey("ONQ6A_WIN", "", Qt::Key_Escape));
+    LaptopKeysActive = false;
+    EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
+    EXPECT_EQ(CurrentLink, nullptr);
+  }
+}
+
+TEST_F(ConnectWindows, PortWindowPresetsFromTheSavedSettings) {
+  struct Case {
+    int savedPort, savedBaud, mode;
+    int portRow, baudRow;
+    bool baudLocked;
+  } cases[] = {
+      {9, 14400, 1, 1, 4, false},  // COM10 is not listed: COM 2; an odd rate: 19200
+      {3, 2400, 1, 3, 1, false},
+      {0, 1200, 2, 0, 4, true},    // a PDX-I always runs at 19200
+      {0, 1200, 3, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SetDirectPort(c.savedPort);
+    SetDirectBaud(c.savedBaud);
+    auto* window = new Rs232SetupWindow(c.mode);
+    zafWindowManager->Add(window);
+    auto* port = driver_.Get<ZafComboBox>("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO");
+    auto* baud = driver_.Get<ZafComboBox>("RS232_SETUP_WIN", "RS232_SETUP_BAUD_COMBO");
+    ASSERT_TRUE(port && baud);
+    EXPECT_EQ(port->Count(), 9);
+    EXPECT_EQ(port->CurrentIndex(), c.portRow);
+    EXPECT_EQ(baud->CurrentIndex(), c.baudRow);
+    EXPECT_EQ(baud->Disabled(), c.baudLocked);
+    ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_CANCEL"));
+    EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
+  }
 }
 
 }  // namespace

@@ -146,10 +146,24 @@ TEST_F(ModemReportWindowsTest, CallersReachTheReportWindowAndThePrintoutHoldsThe
   EXPECT_NE(printed.find("NORTH01"), std::string::npos) << printed;
   EXPECT_NE(printed.find("#3:"), std::string::npos) << printed;
 
+  // Saved under a name typed without extension: that name with ".evt", every line so far.
+  const std::string saved = dirs_.Path("alarms");
+  chooser_.Accept(saved);
+  ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_SAVE"));
+  const std::string evt = testsupport::ReadFile(saved + ".evt");
+  EXPECT_NE(evt.find("NORTH01"), std::string::npos);
+  EXPECT_NE(evt.find(std::string(LangText(501)) + " #3:"), std::string::npos);
+
+  std::string dataDir;
+  GetSiteDataDir(dataDir);
+  const std::string stored = "ls '" + dataDir + "' | grep -q REPORT.TMP";
+  EXPECT_EQ(std::system(stored.c_str()), 0);
   ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_CANCEL"));
   EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
   EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr) << "the set-up window follows the report window";
   EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_NE(std::system(stored.c_str()), 0)
+      << "the stored reports go with the window";
 }
 
 TEST_F(ModemReportWindowsTest, SettingsOnlyModeStoresAndClosesWithoutTheModem) {
@@ -166,4 +180,16 @@ TEST_F(ModemReportWindowsTest, SettingsOnlyModeStoresAndClosesWithoutTheModem) {
   EXPECT_EQ(ProgramSettings.modemPort, 0);
   EXPECT_EQ(CurrentLink, nullptr);
   EXPECT_EQ(bench_->TakeSent(), "");
+}
+
+TEST_F(ModemReportWindowsTest, AModemThatDoesNotAnswerEndsReportingWithItsMessage) {
+  bench_->Serve([] {});  // nothing on the line answers
+  AppServices().consoles.openModemReportSetup();
+  driver_->Run();
+  ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
+  EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
+  EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr);
+  EXPECT_EQ(CurrentLink, nullptr);
+  ASSERT_FALSE(bench_->messages.shown.empty());
+  EXPECT_EQ(bench_->messages.shown.back().icon, ICON_ERROR);
 }
