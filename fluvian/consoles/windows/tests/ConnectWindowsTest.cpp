@@ -1,6 +1,7 @@
 // Connecting to an instrument as a user does, against the simulated instrument on COM1:
 // the direct port window, the password windows, the logger console and its readings,
 // event log and sample history, and the security windows.
+#include <algorithm>
 #include <cstdlib>
 
 #include "fluvian/consoles/windows/ConsoleServices.h"
@@ -671,6 +672,50 @@ TEST_F(ConnectWindows, PortWindowPresetsFromTheSavedSettings) {
     EXPECT_EQ(baud->Disabled(), c.baudLocked);
     ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_CANCEL"));
     EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
+  }
+}
+
+TEST_F(ConnectWindows, LongEventLogPrintsOverPagesAndFlowPulseIsForTheQ6A) {
+  std::string reply = "EVENTS:\n\r";
+  for (int i = 0; i < 150; ++i) reply += "05/13/26 14:" + std::to_string(10 + i % 50) + " EVENT " + std::to_string(i) + "\n\r";
+  reply += "DONE\n\r";
+  zafWindowManager->Add(new EventLogWindow(reply));
+  const std::string pdf = dirs_.Path("long.pdf");
+  chooser_.AcceptPrint(2, true, pdf);
+  ASSERT_TRUE(driver_.Click("EVENT_WIN", "EVENT_PRINT"));
+  const std::string txt = dirs_.Path("long.txt");
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + txt + "'").c_str()), 0);
+  const std::string printed = ReadFile(txt);
+  const size_t pages = size_t(std::count(printed.begin(), printed.end(), '\f'));
+  EXPECT_GE(pages, 4u) << "two collated copies of a log longer than a page";
+  EXPECT_EQ(pages % 2, 0u);
+  size_t copies = 0;
+  for (size_t at = printed.find("EVENT 149"); at != std::string::npos; at = printed.find("EVENT 149", at + 1)) ++copies;
+  EXPECT_EQ(copies, 2u);
+  ASSERT_TRUE(driver_.Click("EVENT_WIN", "EVENT_OK"));
+
+  struct Case {
+    instsim::Model model;
+    const char* message;
+    const char* sent;
+  } cases[] = {
+      {instsim::Model::kQ6A, "Flow Pulse", "?PULSE\n\r"},
+      {instsim::Model::kQ2A, "Not Supported", ""},
+  };
+  for (const Case& c : cases) {
+    instsim::InstrumentOptions options;
+    options.model = c.model;
+    OpenConsole(options);
+    ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_CURR"));
+    bench_.TakeSent();
+    bench_.messages.shown.clear();
+    LaptopKeysActive = true;
+    ASSERT_TRUE(driver_.PressKey("CURR_Q6A_WIN", "", Qt::Key_T));
+    LaptopKeysActive = false;
+    EXPECT_TRUE(Shown(c.message)) << c.message;
+    EXPECT_EQ(bench_.TakeSent(), c.sent);
+    ASSERT_TRUE(driver_.Click("CURR_Q6A_WIN", "CURR_Q6A_OK"));
+    ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
   }
 }
 
