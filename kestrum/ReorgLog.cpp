@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "kestrum/ReorgUtil.h"
 #include "platform/system/Clock.h"
@@ -15,23 +13,6 @@
 #endif
 
 namespace kestrum {
-
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    std::vector<char> buf(size_t(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    out.assign(buf.data(), size_t(n));
-  }
-  va_end(args);
-  return out;
-}
 
 std::string GetVersionInfoString(const std::string& file, const std::string& key) {
   if (!file.empty()) return {};

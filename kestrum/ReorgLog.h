@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system/TextFormat.h"
+
 namespace kestrum {
 
 // What the program's version resource held: product name and versions, compiled in.
@@ -58,6 +60,6 @@ class CReorgLog {
 };
 
 // printf-style text for the log and the messages; the format is always one of ours.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using platform::Format;
 
 }  // namespace kestrum

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdarg>
 #include <cstring>
 
 #include "fluvian/link/ReplyDecoders.h"
@@ -21,6 +20,7 @@
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/TextFormat.h"
 
 namespace {
 
@@ -48,22 +48,7 @@ bool ValidTime(uint16_t month, uint16_t day, uint16_t hour, uint16_t minute) {
 
 std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) return {};
-  if (size_t(n) < sizeof buffer) return std::string(buffer, size_t(n));
-  std::string big(size_t(n) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(big.data(), big.size(), format, args);
-  va_end(args);
-  big.resize(size_t(n));
-  return big;
-}
+using platform::Format;
 
 std::string Cut(const std::string& text, size_t n) { return text.size() > n ? text.substr(0, n) : text; }
 

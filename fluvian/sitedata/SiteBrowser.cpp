@@ -1,7 +1,6 @@
 #include "fluvian/sitedata/SiteBrowser.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -11,24 +10,13 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Paths.h"
 #include "platform/system/TextCodec.h"
+#include "platform/system/TextFormat.h"
 
 namespace {
 
 constexpr int kSlotFileName = 539, kSlotSiteId = 428, kSlotSpan = 93, kSlotLocation = 427;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out(n > 0 ? size_t(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
-  va_end(args);
-  return out;
-}
+using platform::Format;
 
 // "Placering:" without its colon.
 std::string LocationWord() {

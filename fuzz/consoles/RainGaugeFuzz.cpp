@@ -24,12 +24,9 @@ class Silent : public MessageUi {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Silent silent;
   SetMessageUi(&silent);
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped(clock);
-  platform::FakePortPair pair;
-  platform::SetComDeviceOpener([&pair](int, int& err) { return pair.Take(0, err); });
+  FuzzSerial serial;
   {
-    FuzzPeer peer(pair, data, size);
+    FuzzPeer peer(serial.pair, data, size);
     RainGaugeLogger logger(0);
     if (logger.Download() == 0) {
       const RainGaugeData& d = logger.Data();
@@ -45,6 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DateTime when;
     logger.ReadClock(when);
   }
-  platform::SetComDeviceOpener({});
   return 0;
 }

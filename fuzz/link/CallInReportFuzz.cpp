@@ -52,12 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckReport(direct);
 
   // The same bytes as a whole call through the link.
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped(clock);
-  platform::FakePortPair pair;
-  platform::SetComDeviceOpener([&pair](int, int& err) { return pair.Take(0, err); });
+  FuzzSerial serial;
   {
-    FuzzPeer peer(pair, data, size);
+    FuzzPeer peer(serial.pair, data, size);
     // The modem part takes the link's stream as answer mode would; the input's first
     // pieces answer its reset and init string.
     if (OpenDirectPort(0, 9600, 90) == 0 &&
@@ -70,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ClosePort();
   }
-  platform::SetComDeviceOpener({});
   return 0;
 }

@@ -32,12 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetMessageUi(&silent);
   ProgramSettings.numMsgRetry = 1;
   ProgramSettings.ioLogEnabled = 0;
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped(clock);
-  platform::FakePortPair pair;
-  platform::SetComDeviceOpener([&pair](int, int& err) { return pair.Take(0, err); });
+  FuzzSerial serial;
   {
-    FuzzPeer peer(pair, data, size);
+    FuzzPeer peer(serial.pair, data, size);
     if (OpenDirectPort(0, 19200, 90) == 0) {
       InstrumentLink& link = *CurrentLink;
       ReplyBuffer b;
@@ -71,6 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ClosePort();
   }
-  platform::SetComDeviceOpener({});
   return 0;
 }

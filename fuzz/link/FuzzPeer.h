@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/serial/FakePort.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/system/Clock.h"
 
 class FuzzPeer {
@@ -41,4 +42,16 @@ class FuzzPeer {
   static constexpr int32_t kQuietMs = 2000;
   size_t pos_ = 0;
   uint32_t lastPiece_ = platform::CurrentClock().TickCount() - uint32_t(kQuietMs);
+};
+
+// Virtual time and a fake serial pair for one fuzz input: while this lives every port the
+// code opens is the pair's near end, for a FuzzPeer on `pair` to answer.
+struct FuzzSerial {
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped{clock};
+  platform::FakePortPair pair;
+  FuzzSerial() { platform::SetComDeviceOpener([this](int, int& err) { return pair.Take(0, err); }); }
+  ~FuzzSerial() { platform::SetComDeviceOpener({}); }
+  FuzzSerial(const FuzzSerial&) = delete;
+  FuzzSerial& operator=(const FuzzSerial&) = delete;
 };

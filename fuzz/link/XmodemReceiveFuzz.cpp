@@ -54,14 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // First bytes: the form (known size or not) and the announced size.
   const bool known = data[0] & 1;
   const uint32_t total = uint32_t(data[1]) | uint32_t(data[2] & 0x3F) << 8;
-  platform::VirtualClock clock;
-  platform::ScopedClock scoped(clock);
-  platform::FakePortPair pair;
-  platform::SetComDeviceOpener([&pair](int, int& err) { return pair.Take(0, err); });
+  FuzzSerial serial;
   {
     SerialPort port(0, 4096, 2048);
     PortStream stream(&port);
-    FuzzPeer peer(pair, data + 3, size - 3);
+    FuzzPeer peer(serial.pair, data + 3, size - 3);
     MemoryEngine file;
     TransferMonitor monitor;
     DownloadTransfer rx(&stream, &monitor);
@@ -71,6 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rc == 0 && !known && file.data.size() % 128 != 0) std::abort();
     if (file.data.size() > (known ? total : size)) std::abort();
   }
-  platform::SetComDeviceOpener({});
   return 0;
 }

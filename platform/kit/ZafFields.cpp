@@ -404,23 +404,11 @@ void ZafComboBox::Choose(int index) {
   if (CurrentIndex() != index) SetCurrentIndex(index);
   item->CallUserFunction(N_SELECT);
   CallUserFunction(N_SELECT);
-  if (item->Value() && zafEventManager) {
-    ZafEventStruct e = ZafEvent(item->Value(), item);
-    if (ZafWindow* root = RootWindow()) e.target = root->Serial();
-    zafEventManager->Put(e);
-  }
+  PostValueOf(item);
 }
 
 void ZafComboBox::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
-  for (const zaf::LayoutAttribute* a : node.Attributes("item")) {
-    auto* item = new ZafWindowObject(0, 0, 0, 0);
-    item->SetText(a->values.empty() ? "" : a->values[0]);
-    long v = 0;
-    if (a->values.size() > 1 && zaf::ParseLayoutNumber(a->values[1], v)) item->SetValue(int(v));
-    AddItem(item);
-  }
-  for (const zaf::LayoutNode& child : node.children)
-    if (ZafWindowObject* obj = persistence.Create(child)) AddItem(obj);
+  LoadLayoutItems(node, persistence, [this](ZafWindowObject* obj) { AddItem(obj); });
   if (Count() > 0) SetCurrentIndex(0);
 }

@@ -214,24 +214,12 @@ void ZafVtList::Activated() {
   ZafWindowObject* row = Current();
   if (!row || row->Disabled()) return;
   row->CallUserFunction(N_SELECT);
-  if (row->Value() && zafEventManager) {
-    ZafEventStruct e = ZafEvent(row->Value(), row);
-    if (ZafWindow* root = RootWindow()) e.target = root->Serial();
-    zafEventManager->Put(e);
-  }
+  PostValueOf(row);
 }
 
 void ZafVtList::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
-  for (const zaf::LayoutAttribute* a : node.Attributes("item")) {
-    auto* item = new ZafWindowObject(0, 0, 0, 0);
-    item->SetText(a->values.empty() ? "" : a->values[0]);
-    long v = 0;
-    if (a->values.size() > 1 && zaf::ParseLayoutNumber(a->values[1], v)) item->SetValue(int(v));
-    Add(item);
-  }
-  for (const zaf::LayoutNode& child : node.children)
-    if (ZafWindowObject* obj = persistence.Create(child)) Add(obj);
+  LoadLayoutItems(node, persistence, [this](ZafWindowObject* obj) { Add(obj); });
 }
 
 // --------------------------------------------------------------------------------------

@@ -52,6 +52,26 @@ int FontByName(const std::string& name) {
   if (name == "dialog") return ZAF_FONT_DIALOG;
   return ZAF_FONT_SYSTEM;
 }
+
+void PostValueOf(ZafWindowObject* obj) {
+  if (!obj->Value() || !zafEventManager) return;
+  ZafEventStruct e = ZafEvent(obj->Value(), obj);
+  if (ZafWindow* root = obj->RootWindow()) e.target = root->Serial();
+  zafEventManager->Put(e);
+}
+
+void LoadLayoutItems(const zaf::LayoutNode& node, ZafPersistence& persistence,
+                     const std::function<void(ZafWindowObject*)>& add) {
+  for (const zaf::LayoutAttribute* a : node.Attributes("item")) {
+    auto* item = new ZafWindowObject(0, 0, 0, 0);
+    item->SetText(a->values.empty() ? "" : a->values[0]);
+    long v = 0;
+    if (a->values.size() > 1 && zaf::ParseLayoutNumber(a->values[1], v)) item->SetValue(int(v));
+    add(item);
+  }
+  for (const zaf::LayoutNode& child : node.children)
+    if (ZafWindowObject* obj = persistence.Create(child)) add(obj);
+}
 }  // namespace zaf::support
 
 ZafWindowObject::ZafWindowObject(int left, int top, int width, int height)
@@ -163,12 +183,7 @@ QString ZafWindowObject::DisplayText() const {
   return out;
 }
 
-void ZafWindowObject::PostValue() {
-  if (!value_ || !zafEventManager) return;
-  ZafEventStruct e = ZafEvent(value_, this);
-  if (ZafWindow* root = RootWindow()) e.target = root->Serial();
-  zafEventManager->Put(e);
-}
+void ZafWindowObject::PostValue() { PostValueOf(this); }
 
 void ZafWindowObject::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ApplyLayoutText(this, node);

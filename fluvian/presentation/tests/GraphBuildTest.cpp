@@ -13,24 +13,14 @@
 #include "fluvian/shell/tests/RecordingMessageUi.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
 
 const float kNan = std::nanf("");
 
-ChannelRecord Channel(int type, int unit, int interval, std::vector<float> values,
-                      ChannelTime start = {6, 4, 2007, 0, 0}) {
-  ChannelRecord c;
-  c.channelType = uint16_t(type);
-  c.unitCode = uint16_t(unit);
-  c.logInterval = uint16_t(interval);
-  c.start = start;
-  c.pointCount = uint32_t(values.size());
-  c.end = ChannelTimeFromTicks(ChannelTimeTicks(start) + int64_t(values.size() - 1) * interval * kTicksPerMinute);
-  c.values = std::move(values);
-  return c;
-}
+const ChannelTime kStart = At(2007, 6, 4, 0, 0);
 
 // A V-notch weir of the given angle, as a site file's device record keeps it.
 PrimaryDeviceRecord VNotch(float angle) {
@@ -81,7 +71,7 @@ float EngineFlow(const FlowDeviceSetting& s, float levelFeet, float velocityFps,
 TEST(GraphFlowTest, ComputedFlowMatchesTheFlowEngineAndKeepsGaps) {
   RecordingMessageUi ui;
   const FlowDeviceSetting weir = FlowDeviceSetting::FromDeviceRecord(VNotch(90));
-  const ChannelRecord level = Channel(4, UNIT_CM, 15, {10, 20, kNan, 30.5f, INFINITY});
+  const ChannelRecord level = Channel(4, UNIT_CM, 15, kStart, {10, 20, kNan, 30.5f, INFINITY});
   std::vector<float> flows(level.pointCount);
   ASSERT_TRUE(ComputeFlowSeries(weir, &level, nullptr, UNIT_GPM, flows.data()));
   const float toFeet = float(ConvertMeasure(1.0, UNIT_CM, UNIT_FT));
@@ -95,8 +85,8 @@ TEST(GraphFlowTest, ComputedFlowMatchesTheFlowEngineAndKeepsGaps) {
 
   // The area-velocity channel takes both channels, each converted to feet.
   const FlowDeviceSetting av = AreaVelocity();
-  const ChannelRecord depth = Channel(20, UNIT_FT, 5, {0.5f, 1.0f, 1.5f});
-  const ChannelRecord speed = Channel(19, UNIT_MPS, 5, {0.3f, kNan, 0.9f});
+  const ChannelRecord depth = Channel(20, UNIT_FT, 5, kStart, {0.5f, 1.0f, 1.5f});
+  const ChannelRecord speed = Channel(19, UNIT_MPS, 5, kStart, {0.3f, kNan, 0.9f});
   std::vector<float> avFlows(3);
   ASSERT_TRUE(ComputeFlowSeries(av, &depth, &speed, UNIT_CFS, avFlows.data())) << ui.shown.size();
   EXPECT_FLOAT_EQ(avFlows[0], EngineFlow(av, 0.5f, 0.3f * float(ConvertMeasure(1.0, UNIT_MPS, UNIT_FPS)), UNIT_CFS));
@@ -109,10 +99,10 @@ TEST(GraphFlowTest, FlowFailuresAreReportedAndGiveNoSeries) {
   table.type = 17;
   const FlowDeviceSetting av = AreaVelocity();
   FlowDeviceSetting none;  // type 22
-  const ChannelRecord level = Channel(4, UNIT_FT, 5, {1, 2, 3});
-  const ChannelRecord shortVelocity = Channel(19, UNIT_FPS, 5, {1, 2});
-  const ChannelRecord slowVelocity = Channel(19, UNIT_FPS, 15, {1, 2, 3});
-  const ChannelRecord rain = Channel(2, UNIT_IN, 5, {1, 2, 3});
+  const ChannelRecord level = Channel(4, UNIT_FT, 5, kStart, {1, 2, 3});
+  const ChannelRecord shortVelocity = Channel(19, UNIT_FPS, 5, kStart, {1, 2});
+  const ChannelRecord slowVelocity = Channel(19, UNIT_FPS, 15, kStart, {1, 2, 3});
+  const ChannelRecord rain = Channel(2, UNIT_IN, 5, kStart, {1, 2, 3});
   struct Case {
     const FlowDeviceSetting* device;
     const ChannelRecord* level;
@@ -139,9 +129,9 @@ TEST(GraphFlowTest, FlowFailuresAreReportedAndGiveNoSeries) {
 TEST(GraphLoadTest, ChannelsAreConvertedToTheChosenUnit) {
   RecordingMessageUi ui;
   ChannelList channels;
-  channels.Add(Channel(9, UNIT_C, 15, {0, 100, kNan}));
-  channels.Add(Channel(9, UNIT_F, 15, {212, 32}));
-  channels.Add(Channel(4, UNIT_FT, 15, {1, 2.5f}));
+  channels.Add(Channel(9, UNIT_C, 15, kStart, {0, 100, kNan}));
+  channels.Add(Channel(9, UNIT_F, 15, kStart, {212, 32}));
+  channels.Add(Channel(4, UNIT_FT, 15, kStart, {1, 2.5f}));
   struct Case {
     int channel;
     uint16_t unit;
@@ -250,9 +240,9 @@ struct Site {
       rain.push_back(i % 5 == 0 ? 0.01f : 0);
     }
     ChannelList channels;
-    channels.Add(Channel(4, UNIT_CM, 15, level));
-    channels.Add(Channel(19, UNIT_FPS, 15, velocity));
-    channels.Add(Channel(2, UNIT_IN, 15, rain));
+    channels.Add(Channel(4, UNIT_CM, 15, kStart, level));
+    channels.Add(Channel(19, UNIT_FPS, 15, kStart, velocity));
+    channels.Add(Channel(2, UNIT_IN, 15, kStart, rain));
     out.SetChannels(channels);
     out.SetPrimaryDevice(VNotch(90));
     HistoryList history;

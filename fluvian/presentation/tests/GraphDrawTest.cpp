@@ -57,6 +57,18 @@ class Recorder : public GraphCanvas {
 
 const GraphRect kRegion{0, 0, 799, 599};
 
+// Lines in a colour between the data clip and its pop.
+std::vector<Recorder::Op> DataLines(const Recorder& r, int colour) {
+  std::vector<Recorder::Op> lines;
+  bool inside = false;
+  for (const auto& o : r.ops) {
+    if (o.kind == 'C') inside = true;
+    if (o.kind == 'P') inside = false;
+    if (inside && o.kind == 'L' && o.colour == colour) lines.push_back(o);
+  }
+  return lines;
+}
+
 struct Plots {
   std::vector<float> a, b, rain;
   GraphView view;
@@ -211,12 +223,7 @@ TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   Recorder r;
   DrawGraph(p.view, r, kRegion, kRegion, 0);
   int points = 0;
-  bool inside = false;
-  for (const auto& o : r.ops) {
-    if (o.kind == 'C') inside = true;
-    if (o.kind == 'P') inside = false;
-    if (inside && o.kind == 'L' && o.a == o.c && o.b == o.d && o.colour == GRAPH_BLUE) ++points;
-  }
+  for (const auto& o : DataLines(r, GRAPH_BLUE)) points += o.a == o.c && o.b == o.d;
   EXPECT_EQ(points, 3);
   EXPECT_FALSE(r.HasText("Provtagning (OK)"));
   EXPECT_TRUE(r.HasText("Plot 1"));
@@ -235,12 +242,7 @@ TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
   const Recorder::Op* frame = r.First('R');
   const int left = frame->a + 2, right = frame->c - 2, width = right - left + 1;
   std::vector<int> starts;
-  bool inside = false;
-  for (const auto& o : r.ops) {
-    if (o.kind == 'C') inside = true;
-    if (o.kind == 'P') inside = false;
-    if (inside && o.kind == 'L' && o.colour == GRAPH_BLUE) starts.push_back(o.a);
-  }
+  for (const auto& o : DataLines(r, GRAPH_BLUE)) starts.push_back(o.a);
   // Points 05:30 .. 18:30: from one before the left edge to one after the right edge.
   ASSERT_EQ(starts.size(), 13u);
   EXPECT_EQ(starts.front(), int(std::floor(right - 750.0 * width / 720 + 0.5)));  // 05:30 is 750 minutes before 18:00
@@ -257,30 +259,11 @@ TEST(GraphDrawTest, LineLeavesThroughTheFirstPointAfterTheWindow) {
   p.view.SetCurrentTime(T(2007, 1, 1, 0, 0));
   Recorder r;
   DrawGraph(p.view, r, kRegion, kRegion, 0);
-  int lines = 0;
-  bool inside = false;
-  for (const auto& o : r.ops) {
-    if (o.kind == 'C') inside = true;
-    if (o.kind == 'P') inside = false;
-    lines += inside && o.kind == 'L' && o.colour == GRAPH_BLUE;
-  }
-  EXPECT_EQ(lines, 12);
+  EXPECT_EQ(DataLines(r, GRAPH_BLUE).size(), 12u);
 }
 
 // A letter page at 300 dpi: 2550 x 3300 physical, 2400 x 3150 printable, offsets 75.
 const GraphPage kPage{2550, 3300, 2400, 3150, 75, 75, 300};
-
-// Lines in a colour between the data clip and its pop.
-std::vector<Recorder::Op> DataLines(const Recorder& r, int colour) {
-  std::vector<Recorder::Op> lines;
-  bool inside = false;
-  for (const auto& o : r.ops) {
-    if (o.kind == 'C') inside = true;
-    if (o.kind == 'P') inside = false;
-    if (inside && o.kind == 'L' && o.colour == colour) lines.push_back(o);
-  }
-  return lines;
-}
 
 TEST(GraphDrawTest, ValuesThatAreNotFiniteAreNotDrawn) {
   const float nan = std::nanf(""), inf = INFINITY;

@@ -6,26 +6,9 @@
 
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
 
 namespace {
-
-ChannelTime Time(int y, int mo, int d, int h, int mi) {
-  ChannelTime t;
-  t.year = uint16_t(y), t.month = uint16_t(mo), t.day = uint16_t(d), t.hour = uint16_t(h), t.minute = uint16_t(mi);
-  return t;
-}
-
-ChannelRecord Channel(int type, int unit, int interval, ChannelTime start, std::vector<float> values) {
-  ChannelRecord c;
-  c.channelType = uint16_t(type);
-  c.unitCode = uint16_t(unit);
-  c.logInterval = uint16_t(interval);
-  c.start = start;
-  c.pointCount = uint32_t(values.size());
-  c.end = ChannelTimeFromTicks(ChannelTimeTicks(start) + int64_t(values.size() - 1) * interval * kTicksPerMinute);
-  c.values = std::move(values);
-  return c;
-}
 
 template <typename T>
 void SetLines(T& list, std::initializer_list<const char*> lines) {
@@ -79,9 +62,9 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
         rain.push_back(i % 13 == 0 ? 0.02f : 0.0f);
         level.push_back(0.5f + 0.25f * float(std::sin(i / 30.0)));
       }
-      channels.Add(Channel(1, 41, 15, Time(2007, 1, 31, 12, 15), temperature));
-      channels.Add(Channel(2, 7, 5, Time(2007, 1, 31, 12, 5), rain));
-      channels.Add(Channel(4, 9, 5, Time(2007, 1, 31, 12, 5), level));
+      channels.Add(Channel(1, 41, 15, At(2007, 1, 31, 12, 15), temperature));
+      channels.Add(Channel(2, 7, 5, At(2007, 1, 31, 12, 5), rain));
+      channels.Add(Channel(4, 9, 5, At(2007, 1, 31, 12, 5), level));
       device.type = 1;
       device.parameters[0] = 90;
       device.flowUnits = 16;
@@ -103,7 +86,7 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
     case Fixture::OffGridRain: {
       std::vector<float> rain;
       for (int i = 0; i < 96; ++i) rain.push_back(i % 5 == 0 ? 0.04f : 0.0f);
-      channels.Add(Channel(2, 8, 15, Time(2007, 6, 4, 0, 7), rain));
+      channels.Add(Channel(2, 8, 15, At(2007, 6, 4, 0, 7), rain));
       ProgramList program;
       SetLines(program, {"PGM", "RAIN 15"});
       file.SetProgram(program);
@@ -111,7 +94,7 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
     }
     case Fixture::Table:
     case Fixture::TableNoUnits: {
-      channels.Add(Channel(4, 9, 15, Time(2007, 6, 4, 0, 15), {0.1f, 0.2f}));
+      channels.Add(Channel(4, 9, 15, At(2007, 6, 4, 0, 15), {0.1f, 0.2f}));
       device.type = 17;
       device.table.pointCount = 4;
       for (int i = 0; i < 100; ++i) {
@@ -125,8 +108,8 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
       break;
     }
     case Fixture::OneMinute: {
-      channels.Add(Channel(4, 9, 1, Time(2007, 6, 4, 0, 1), {0.1f, 0.2f, 0.3f}));
-      channels.Add(Channel(5, 45, 1, Time(2007, 6, 4, 0, 1), {1.0f, 1.1f, 1.2f}));
+      channels.Add(Channel(4, 9, 1, At(2007, 6, 4, 0, 1), {0.1f, 0.2f, 0.3f}));
+      channels.Add(Channel(5, 45, 1, At(2007, 6, 4, 0, 1), {1.0f, 1.1f, 1.2f}));
       break;
     }
     case Fixture::Midnight:
@@ -141,11 +124,11 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
         device.parameters[0] = 90;
         device.flowUnits = 16;
       }
-      channels.Add(Channel(4, 9, 60, Time(2007, 6, 4, 0, 0), level));
+      channels.Add(Channel(4, 9, 60, At(2007, 6, 4, 0, 0), level));
       break;
     }
     case Fixture::Wide: {
-      channels.Add(Channel(4, 9, 15, Time(2007, 6, 4, 0, 15), {123456.789f, 1.5f}));
+      channels.Add(Channel(4, 9, 15, At(2007, 6, 4, 0, 15), {123456.789f, 1.5f}));
       break;
     }
   }

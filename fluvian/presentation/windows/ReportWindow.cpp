@@ -627,12 +627,9 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
     case EV_REPORT_HELP:
       ShowHelp();
       return event.type;
-    case EV_REPORT_DONE: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+    case EV_REPORT_DONE:
+      PostToSelf(EV_CLOSE);
       return event.type;
-    }
     case EV_REPORT_CREATE:
       CreateReport();
       if (format_ == 0 && automatic_) PostToSelf(EV_REPORT_DONE);

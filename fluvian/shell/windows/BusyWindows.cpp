@@ -55,13 +55,9 @@ ActivityWindow::~ActivityWindow() {
 }
 
 ZafEventType ActivityWindow::Event(const ZafEventStruct& event) {
-  if (event.type == EV_ACTIVITY_CANCEL) {
-    ZafEventStruct close = ZafEvent(EV_CLOSE);
-    close.target = Serial();
-    zafEventManager->Put(close);
-    return event.type;
-  }
-  return FormWindow::Event(event);
+  if (event.type != EV_ACTIVITY_CANCEL) return FormWindow::Event(event);
+  PostToSelf(EV_CLOSE);
+  return event.type;
 }
 
 void ActivityWindow::AddLine(const std::string& text) {
@@ -92,13 +88,9 @@ ProgressWindow::~ProgressWindow() {
 }
 
 ZafEventType ProgressWindow::Event(const ZafEventStruct& event) {
-  if (event.type == EV_ACTIVITY_CANCEL) {
-    ZafEventStruct close = ZafEvent(EV_CLOSE);
-    close.target = Serial();
-    zafEventManager->Put(close);
-    return event.type;
-  }
-  return FormWindow::Event(event);
+  if (event.type != EV_ACTIVITY_CANCEL) return FormWindow::Event(event);
+  PostToSelf(EV_CLOSE);
+  return event.type;
 }
 
 void BeginActivity() {

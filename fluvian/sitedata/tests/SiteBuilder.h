@@ -30,6 +30,20 @@ inline ChannelRecord Channel(uint16_t type, uint16_t units, uint16_t interval, C
   return c;
 }
 
+// A channel holding `values` from `start` every `interval` minutes.
+inline ChannelRecord Channel(uint16_t type, uint16_t units, uint16_t interval, ChannelTime start,
+                             std::vector<float> values) {
+  ChannelRecord c;
+  c.channelType = type;
+  c.unitCode = units;
+  c.logInterval = interval;
+  c.start = start;
+  c.pointCount = uint32_t(values.size());
+  c.end = ChannelTimeFromTicks(ChannelTimeTicks(start) + (int64_t(values.size()) - 1) * interval * kTicksPerMinute);
+  c.values = std::move(values);
+  return c;
+}
+
 struct SiteContent {
   std::string siteId = "1234";
   std::vector<std::string> serials = {"ABC12345678"};

@@ -13,22 +13,13 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/testsupport/WindowDriver.h"
 
 namespace {
 
-ChannelRecord Channel(int type, int unit, std::vector<float> values) {
-  ChannelRecord c;
-  c.channelType = uint16_t(type);
-  c.unitCode = uint16_t(unit);
-  c.logInterval = 15;
-  c.start = ChannelTime{6, 4, 2007, 0, 0};
-  c.pointCount = uint32_t(values.size());
-  c.end = ChannelTimeFromTicks(ChannelTimeTicks(c.start) + int64_t(values.size() - 1) * 15 * kTicksPerMinute);
-  c.values = std::move(values);
-  return c;
-}
+const ChannelTime kStart = At(2007, 6, 4, 0, 0);
 
 // A day of level (cm), velocity and rain every 15 minutes, a 90-degree V-notch weir and
 // a sample history.
@@ -49,9 +40,9 @@ void WriteSite(const std::string& path) {
     rain.push_back(i % 5 == 0 ? 0.02f : 0);
   }
   ChannelList channels;
-  channels.Add(Channel(4, UNIT_CM, level));
-  channels.Add(Channel(19, UNIT_FPS, velocity));
-  channels.Add(Channel(2, UNIT_IN, rain));
+  channels.Add(Channel(4, UNIT_CM, 15, kStart, level));
+  channels.Add(Channel(19, UNIT_FPS, 15, kStart, velocity));
+  channels.Add(Channel(2, UNIT_IN, 15, kStart, rain));
   out.SetChannels(channels);
   PrimaryDeviceRecord weir;
   weir.type = 1;
