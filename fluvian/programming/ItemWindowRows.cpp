@@ -194,6 +194,33 @@ constexpr ItemFieldRow kVelocitySensorsRows[] = {
      .models = kThreeInputs},
 };
 
+namespace storm {
+enum { Mode, Trigger, Rain, Level, Period, LevelUnit, RainUnit };
+}
+// Entries of the storm list: off, rain only, level only, rain or level, rain and level.
+constexpr uint32_t kStormRainEntries = 1u << 1 | 1u << 3 | 1u << 4;
+constexpr uint32_t kStormLevelEntries = 1u << 2 | 1u << 3 | 1u << 4;
+constexpr ItemFieldRow StormFollower(const char* child, ItemControl control, int arg, uint32_t entries) {
+  return {.child = child, .arg = arg, .control = control, .enableRow = 0, .enableEntries = entries};
+}
+constexpr ItemFieldRow kStormRows[] = {
+    {.child = "RP_STORM_MODE",
+     .arg = storm::Trigger,
+     .control = ItemControl::List,
+     .base = -1,
+     .entries = 5,
+     .switchArg = storm::Mode},
+    StormFollower("RP_STORM_TEXT_RAIN", ItemControl::Label, -1, kStormRainEntries),
+    StormFollower("RP_STORM_RAIN", ItemControl::Real, storm::Rain, kStormRainEntries),
+    StormFollower("RP_STORM_RAIN_UM", ItemControl::UnitLabel, storm::RainUnit, kStormRainEntries),
+    StormFollower("RP_STORM_TEXT_PERIOD", ItemControl::Label, -1, kStormRainEntries),
+    StormFollower("RP_STORM_PERIOD", ItemControl::Period, storm::Period, kStormRainEntries),
+    StormFollower("RP_STORM_HHMM", ItemControl::Label, -1, kStormRainEntries),
+    StormFollower("RP_STORM_TEXT_LEV", ItemControl::Label, -1, kStormLevelEntries),
+    StormFollower("RP_STORM_LEV", ItemControl::Real, storm::Level, kStormLevelEntries),
+    StormFollower("RP_STORM_LEV_UM", ItemControl::UnitLabel, storm::LevelUnit, kStormLevelEntries),
+};
+
 constexpr ItemWindowSpec kSpecs[] = {
     {"SamplerPacingWindow", "RP_SAMPLER_PACING_WIN", 462, kPacingRows},
     {"BaudRateWindow", "RP_BAUD_WIN", 457, kBaudRows},
@@ -201,6 +228,7 @@ constexpr ItemWindowSpec kSpecs[] = {
     {"VelocityProbeWindow", "RP_VEL_PROBE_WIN", 460, kVelocityProbeRows},
     {"LevelSensor2Window", "RP_LEVSENS2_WIN", 461, kLevelSensor2Rows},
     {"VelocitySensorsWindow", "RP_VEL_MULT_WIN", 460, kVelocitySensorsRows},
+    {"StormWindow", "RP_STORM_WIN", 463, kStormRows},
 };
 
 // The per-channel logging windows: logged flag, unit and interval of one channel.
@@ -456,6 +484,18 @@ std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<cons
       continue;
     }
     if (!a->field || !a->descriptor) continue;
+    if (row.control == ItemControl::Period) {
+      const uint8_t* hm = static_cast<const uint8_t*>(a->field);
+      out[i].number = hm[0] * 60 + hm[1];
+      continue;
+    }
+    if (const ItemArgument* sw = ArgOf(args, row.switchArg); row.control == ItemControl::List && sw) {
+      const double stored = ReadHeld(a->field, a->descriptor->held);
+      const bool on = sw->field && sw->descriptor && ReadHeld(sw->field, sw->descriptor->held) == 1;
+      const double entry = stored - row.base;
+      out[i].number = on && entry >= 1 && entry < ItemListCount(row) ? entry : 0;
+      continue;
+    }
     if (row.control == ItemControl::Priority) {
       const char* text = static_cast<const char*>(a->field);
       out[i].number = OfferedFor(row, args) && row.element < int(a->descriptor->count)
@@ -490,7 +530,9 @@ bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> ar
   const ItemFieldRow& r = spec.rows[row];
   if (!OfferedFor(r, args) || !RowInUse(spec, values, r)) return false;
   if (r.enableRow < 0 || size_t(r.enableRow) >= values.size()) return true;
-  return int(values[size_t(r.enableRow)].number) == r.enableEntry;
+  const int entry = int(values[size_t(r.enableRow)].number);
+  if (r.enableEntries) return entry >= 0 && entry < 32 && (r.enableEntries >> entry & 1u);
+  return entry == r.enableEntry;
 }
 
 ItemRangeFault CheckItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
@@ -539,6 +581,17 @@ bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> a
       continue;
     }
     const FieldDescriptor& d = *a->descriptor;
+    if (row.control == ItemControl::Period) {
+      const int minutes = std::max(0, int(values[i].number));
+      uint8_t* hm = static_cast<uint8_t*>(a->field);
+      hm[0] = uint8_t(minutes / 60);
+      hm[1] = uint8_t(minutes % 60);
+      continue;
+    }
+    if (const ItemArgument* sw = ArgOf(args, row.switchArg); row.control == ItemControl::List && sw) {
+      if (sw->field && sw->descriptor) WriteHeld(sw->field, sw->descriptor->held, values[i].number > 0 ? 1 : 0);
+      if (values[i].number <= 0) continue;  // off: the row's own value stays
+    }
     const size_t width = RowWidth(row, d);
     std::vector<uint8_t> before(static_cast<const uint8_t*>(a->field), static_cast<const uint8_t*>(a->field) + width);
     if (row.control == ItemControl::Text) {

@@ -17,6 +17,8 @@ enum class ItemControl : uint8_t {
   List,       // a drop-down list; the value is the chosen entry
   UnitLabel,  // a label with the abbreviation of the unit the argument holds
   Priority,   // a drop-down list over one byte of a priority text (below)
+  Period,     // a time field over two bytes: hours, then minutes
+  Label,      // a label that only follows the enabling (no argument)
 };
 
 // An entry that the window adds to a list: a language text in a form ("%s A"; nullptr: as
@@ -49,6 +51,10 @@ struct ItemFieldRow {
   // "unassigned" (NUL) and entry i the digit base - 1 + i. On OK the bytes are written
   // together: a free second priority frees the third, and the byte after the last is NUL.
   int element = 0;
+  // List: entry 0 switches the argument switchArg off (1 on) and leaves the row's own
+  // argument as it is; the other entries switch it on. A value shows entry 0 unless the
+  // switch is 1.
+  int switchArg = -1;
   // Integer and Real: the ranges checked on OK, by unit; none: any value. The unit is the
   // stored value of row unitRow, or the value of argument unitArg.
   std::span<const ItemRange> ranges = {};
@@ -60,6 +66,7 @@ struct ItemFieldRow {
   // Enabled only while row enableRow shows entry enableEntry (-1: always).
   int enableRow = -1;
   int enableEntry = 1;
+  uint32_t enableEntries = 0;  // or while it shows one of these entries (bit n: entry n)
   // Enabled only while some priority row holds this digit (0: always); a row disabled so
   // is neither checked nor written.
   int enableDigit = 0;

@@ -125,6 +125,41 @@ TEST(ItemWindowRows, RangesFollowTheUnit) {
   }
 }
 
+// The storm list joins the switch and the trigger: off leaves the trigger as it was.
+TEST(ItemWindowRows, TheStormListJoinsModeAndTrigger) {
+  struct Case {
+    int32_t mode, trigger;
+    int entry, chosen;  // chosen -1: as shown
+    int32_t writtenMode, writtenTrigger;
+  } cases[] = {
+      {0, 2, 0, -1, 0, 2}, {1, 7, 0, -1, 0, 7}, {2, 1, 0, -1, 0, 1},
+      {1, 3, 4, -1, 1, 3}, {1, 0, 1, -1, 1, 0}, {0, 0, 0, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.trigger));
+    Form f(10009, 7);
+    f.image.StormMode = c.mode;
+    f.image.StormTrigger = c.trigger;
+    f.image.StormPeriod[0] = 2;
+    f.image.StormPeriod[1] = 30;
+    f.Load();
+    EXPECT_EQ(f.Value("RP_STORM_MODE"), c.entry);
+    EXPECT_EQ(f.Value("RP_STORM_PERIOD"), 150);
+    if (c.chosen >= 0) f.Value("RP_STORM_MODE") = c.chosen;
+    f.Value("RP_STORM_PERIOD") = 61;
+    ASSERT_TRUE(f.Store());
+    EXPECT_EQ(f.image.StormMode, c.writtenMode);
+    EXPECT_EQ(f.image.StormTrigger, c.writtenTrigger);
+    EXPECT_EQ(f.image.StormPeriod[0], 1);
+    EXPECT_EQ(f.image.StormPeriod[1], 1);
+    // Rain follows entries 1, 3 and 4, level entries 2, 3 and 4.
+    const int entry = int(f.Value("RP_STORM_MODE"));
+    EXPECT_EQ(ItemRowEnabled(*f.spec, f.args, f.values, size_t(f.Row("RP_STORM_RAIN"))),
+              entry == 1 || entry == 3 || entry == 4);
+    EXPECT_EQ(ItemRowEnabled(*f.spec, f.args, f.values, size_t(f.Row("RP_STORM_LEV"))), entry >= 2);
+  }
+}
+
 // A channel's interval or unit that no entry holds shows the first entry, and OK writes
 // the first entry's value; the level channel edits LevelUnits.
 TEST(ItemWindowRows, ChannelLogListsFallBackOnTheirFirstEntry) {

@@ -90,6 +90,13 @@ CHANNEL_LOG_TEXTS(kVelocityLogTexts, "DL_VEL_");
 CHANNEL_LOG_TEXTS(kChannelLogTexts, "DL_CH_");
 #undef CHANNEL_LOG_TEXTS
 
+constexpr FormText kStormTexts[] = {
+    {"RP_STORM_OK", 544},        {"RP_STORM_CANCEL", 546},    {"RP_STORM_TEXT_TRIGGER", 412},
+    {"RP_STORM_TRIG_DIS", 271},  {"RP_STORM_TRIG_RAIN", 416}, {"RP_STORM_TRIG_LEV", 417},
+    {"RP_STORM_TRIG_OR", 418},   {"RP_STORM_TRIG_AND", 419},  {"RP_STORM_TEXT_RAIN", 414},
+    {"RP_STORM_TEXT_PERIOD", 415}, {"RP_STORM_HHMM", 408},    {"RP_STORM_TEXT_LEV", 413},
+};
+
 struct WindowTexts {
   const char* layout;
   std::span<const FormText> rows;
@@ -101,6 +108,7 @@ const WindowTexts kTexts[] = {
     {"RP_VEL_PROBE_WIN", kVelocityProbeTexts},
     {"RP_LEVSENS2_WIN", kLevelSensor2Texts},
     {"RP_VEL_MULT_WIN", kVelocitySensorsTexts},
+    {"RP_STORM_WIN", kStormTexts},
     {"DL_PH2_WIN", kPhLogTexts},
     {"DL_RAIN2_WIN", kRainLogTexts},
     {"DL_LEV2_WIN", kLevelLogTexts},
@@ -156,6 +164,12 @@ void ItemWindow::Show() {
       case ItemControl::UnitLabel:
         child->SetText(LangText(LANG_UNITS + int(values_[i].number)));
         break;
+      case ItemControl::Period:
+        if (auto* f = dynamic_cast<ZafTime*>(child))
+          f->SetTimeValue({int(values_[i].number) / 60, int(values_[i].number) % 60, 0});
+        break;
+      case ItemControl::Label:
+        break;
     }
     shown_[i] = child->Text();
   }
@@ -199,7 +213,14 @@ bool ItemWindow::Read() {
         if (auto* list = dynamic_cast<ZafComboBox*>(child); list && list->CurrentIndex() >= 0)
           values_[i].number = list->CurrentIndex();
         break;
+      case ItemControl::Period:
+        if (auto* f = dynamic_cast<ZafTime*>(child); f && !untouched) {
+          const ZafTimeValue t = f->TimeValue();
+          values_[i].number = t.hour * 60 + t.minute;
+        }
+        break;
       case ItemControl::UnitLabel:
+      case ItemControl::Label:
         break;
     }
   }

@@ -34,7 +34,10 @@ const char* ControlClass(ItemControl control) {
       return "ZafString";
     case ItemControl::List:
       return "ZafComboBox";
+    case ItemControl::Period:
+      return "ZafTime";
     case ItemControl::UnitLabel:
+    case ItemControl::Label:
       return nullptr;
   }
   return nullptr;
@@ -92,6 +95,7 @@ const Change kChanges[] = {
     {"VelocityProbeWindow", "RP_VEL_PROBE_DIR_COMBO", "VelocityDir"},
     {"LevelSensor2Window", "RP_LEVSENS2_PRI1", "LevelPriorities"},
     {"VelocitySensorsWindow", "RP_VEL_MULT_DIR_COMBO1", "VelocityDir"},
+    {"StormWindow", "RP_STORM_MODE", "StormMode"},
 };
 
 bool HasResetFlag(const ItemEditor& editor) {
