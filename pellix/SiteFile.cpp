@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pellix/OutputText.h"
+#include "platform/system/TextFormat.h"
 
 namespace pellix {
 namespace {
@@ -27,12 +28,6 @@ std::string FieldText(const char* data, size_t width) {
   size_t n = 0;
   while (n < width && data[n] != '\0') ++n;
   return std::string(data, n);
-}
-
-std::string Printf(const char* format, auto... args) {
-  char buf[512];
-  int n = std::snprintf(buf, sizeof buf, format, args...);
-  return std::string(buf, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof buf - 1));
 }
 
 uint16_t HeaderYear(uint16_t y) {
@@ -224,7 +219,7 @@ bool CSiteFile::ReadIndex() {
     return SetError(errorCode_, errorLine_, "Failed to read the index blk");
   for (size_t i = 0; i < std::min<size_t>(count, 9); ++i)
     if (index_[i] < 0)
-      return SetError(kErrIndexEntry, __LINE__, Printf("The index %d is invalid - value: %d", int(i), index_[i]));
+      return SetError(kErrIndexEntry, __LINE__, platform::Format("The index %d is invalid - value: %d", int(i), index_[i]));
   static const struct {
     IndexEntry a, b;
     const char* text;
@@ -268,7 +263,7 @@ bool CSiteFile::ReadSerialNumbers() {
   serials_.clear();
   for (int i = 0; i < count; ++i) {
     char entry[12];
-    if (!Read(entry, 12, __LINE__)) return SetError(errorCode_, errorLine_, Printf("Failed to read serial# %d", i));
+    if (!Read(entry, 12, __LINE__)) return SetError(errorCode_, errorLine_, platform::Format("Failed to read serial# %d", i));
     serials_.push_back(Trim(FieldText(entry, 12)));
   }
   return true;
@@ -374,29 +369,29 @@ bool CSiteFile::ReadChannelBlock() {
   uint16_t count = 0;
   if (!Read(&count, 2, __LINE__)) return SetError(errorCode_, errorLine_, "Failed to read #chnls");
   if (count > 99) {
-    AppendErrorLog(Printf("Invalid #chnls: %d", int(count)));
+    AppendErrorLog(platform::Format("Invalid #chnls: %d", int(count)));
     return false;
   }
   channels_.clear();
   for (int i = 0; i < count; ++i) {
     uint32_t next = 0, data = 0;
     if (!Read(&next, 4, __LINE__)) {
-      AppendErrorLog(Printf("Failed to read next chnl offset - chnl# %d", i));
+      AppendErrorLog(platform::Format("Failed to read next chnl offset - chnl# %d", i));
       return false;
     }
     if (!Read(&data, 4, __LINE__)) {
-      AppendErrorLog(Printf("Failed to read chnl data offset - chnl# %d", i));
+      AppendErrorLog(platform::Format("Failed to read chnl data offset - chnl# %d", i));
       return false;
     }
     ChannelRecord ch;
     if (!ReadChannelHeader(ch)) {
-      AppendErrorLog(Printf("Failed to read chnl hdr - chnl# %d", i));
+      AppendErrorLog(platform::Format("Failed to read chnl hdr - chnl# %d", i));
       return false;
     }
     int64_t pos = Position();
     if (pos != int64_t(data)) {
       AppendErrorLog(
-          Printf("After reading chnl hdr, file index does not match chnl data offset - chnl# %d, Data "
+          platform::Format("After reading chnl hdr, file index does not match chnl data offset - chnl# %d, Data "
                  "Offset: %d  CurPos: %d",
                  i, int32_t(data), int32_t(pos)));
       return false;
@@ -404,18 +399,18 @@ bool CSiteFile::ReadChannelBlock() {
     int64_t remaining = size_ - pos;
     if (uint64_t(ch.count) * 4 > uint64_t(remaining)) {
       SetError(kErrPastEnd, __LINE__, "");
-      AppendErrorLog(Printf("Failed to read the chnl data - chnl# %d", i));
+      AppendErrorLog(platform::Format("Failed to read the chnl data - chnl# %d", i));
       return false;
     }
     ch.values.resize(ch.count);
     if (ch.count > 0 && !Read(ch.values.data(), size_t(ch.count) * 4, __LINE__)) {
-      AppendErrorLog(Printf("Failed to read the chnl data - chnl# %d", i));
+      AppendErrorLog(platform::Format("Failed to read the chnl data - chnl# %d", i));
       return false;
     }
     if (ch.hasStatus) {
       std::vector<uint8_t> st;
       if (ch.count > 0 && !ReadBytes(st, ch.count, __LINE__)) {
-        AppendErrorLog(Printf("Failed to read the chnl data status - chnl# %d", i));
+        AppendErrorLog(platform::Format("Failed to read the chnl data status - chnl# %d", i));
         return false;
       }
       ch.status = std::move(st);
@@ -423,7 +418,7 @@ bool CSiteFile::ReadChannelBlock() {
     channels_.push_back(std::move(ch));
     if (i + 1 < count && Position() != int64_t(next)) {
       AppendErrorLog(
-          Printf("After reading chnl data, file index does not match next chnl offset - chnl# %d, Chnl "
+          platform::Format("After reading chnl data, file index does not match next chnl offset - chnl# %d, Chnl "
                  "Offset: %d CurPos: %d",
                  i, int32_t(next), int32_t(Position())));
       return false;

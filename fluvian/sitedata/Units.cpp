@@ -3,8 +3,8 @@
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "platform/system/Clock.h"
+#include "platform/system/TextFormat.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -267,15 +267,7 @@ void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], fl
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
+using platform::Format;
 
 enum DeviceTexts : int {
   TXT_TABLE = 102, TXT_FLOW = 170, TXT_TRAP_60S = 368, TXT_TRAP_45_2 = 371, TXT_WITH_CONTRACTION = 375,

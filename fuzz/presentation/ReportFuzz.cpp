@@ -14,6 +14,7 @@
 #include "fluvian/presentation/ReportWriters.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ std::string ReadAll(const std::string& path) {
 const std::string& WellFormed() {
   static std::string bytes = [] {
     SiteFile file;
-    SiteStrings site;
-    site.siteId = "FUZZ";
-    site.location = "here";
-    site.hasId = site.hasLocation = true;
-    file.SetSiteStrings(site);
-    TraceList trace;
-    trace.Add("TRACE");
-    file.SetTrace(trace);
+    SetSiteIdentity(file, "FUZZ", "here");
     ProgramList program;
     program.Add("PGM");
     program.Add("X");

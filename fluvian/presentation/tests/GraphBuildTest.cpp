@@ -225,14 +225,7 @@ struct Site {
   SiteFile file;
   Site() {
     SiteFile out;
-    SiteStrings site;
-    site.siteId = "RIVER01";
-    site.location = "Bron vid kvarnen   ";
-    site.hasId = site.hasLocation = true;
-    out.SetSiteStrings(site);
-    TraceList trace;
-    trace.Add("TRACE");
-    out.SetTrace(trace);
+    SetSiteIdentity(out, "RIVER01", "Bron vid kvarnen   ");
     std::vector<float> level, velocity, rain;
     for (int i = 0; i < 96; ++i) {
       level.push_back(10.0f + float(i % 24));

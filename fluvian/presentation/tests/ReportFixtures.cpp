@@ -37,14 +37,7 @@ ProgramTemplate Program(int angle) {
 
 bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
   SiteFile file;
-  SiteStrings site;
-  site.siteId = "RIVER01";
-  site.location = "Bron vid kvarnen";
-  site.hasId = site.hasLocation = true;
-  file.SetSiteStrings(site);
-  TraceList trace;
-  trace.Add("TRACE");
-  file.SetTrace(trace);
+  SetSiteIdentity(file, "RIVER01", "Bron vid kvarnen");
   SoftwareRecord software;
   software.supportIndicator = 4;
   software.fileVersion = 5.01f;

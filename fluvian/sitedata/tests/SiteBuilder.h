@@ -44,6 +44,14 @@ inline ChannelRecord Channel(uint16_t type, uint16_t units, uint16_t interval, C
   return c;
 }
 
+// The site id and location, and the one-line trace "TRACE".
+inline void SetSiteIdentity(SiteFile& f, const std::string& siteId, const std::string& location) {
+  f.SetSiteStrings(SiteStrings{siteId, location, true, true});
+  TraceList trace;
+  trace.Add("TRACE");
+  f.SetTrace(trace);
+}
+
 struct SiteContent {
   std::string siteId = "1234";
   std::vector<std::string> serials = {"ABC12345678"};

@@ -25,14 +25,7 @@ const ChannelTime kStart = At(2007, 6, 4, 0, 0);
 // a sample history.
 void WriteSite(const std::string& path) {
   SiteFile out;
-  SiteStrings site;
-  site.siteId = "RIVER01";
-  site.location = "Bron vid kvarnen  ";
-  site.hasId = site.hasLocation = true;
-  out.SetSiteStrings(site);
-  TraceList trace;
-  trace.Add("TRACE");
-  out.SetTrace(trace);
+  SetSiteIdentity(out, "RIVER01", "Bron vid kvarnen  ");
   std::vector<float> level, velocity, rain;
   for (int i = 0; i < 96; ++i) {
     level.push_back(10.0f + float(i % 24));

@@ -16,6 +16,7 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
@@ -482,14 +483,7 @@ void WriteFlowSite(const std::string& path) {
     changed.Add(c);
   }
   ASSERT_TRUE(file.SetChannels(std::move(changed)));
-  SiteStrings site;
-  site.siteId = "RIVER01";
-  site.location = "Bron vid kvarnen";
-  site.hasId = site.hasLocation = true;
-  file.SetSiteStrings(site);
-  TraceList trace;
-  trace.Add("TRACE");
-  file.SetTrace(trace);
+  SetSiteIdentity(file, "RIVER01", "Bron vid kvarnen");
   ASSERT_TRUE(file.Save(path));
 }
 
