@@ -23,6 +23,8 @@ void Describe(int type, std::array<std::string, 6>& lines, int labelWidth, const
 
 ProgramViewWindow::ProgramViewWindow(const ProgramImage& image, int modelCode) : FormWindow("VIEW_Q6A_WIN") {
   SetTexts(kTexts);
+  // A snapshot: the image is not read again, so the view may stay open after its opener.
+  SetOutlivesOpener(true);
   if (auto* list = Get<ZafVtList>("VIEW_Q6A_INFO")) {
     for (const std::string& line : ProgramSettingsListing(image, modelCode, Describe))
       list->Add(new ZafPrompt(0, 0, 100, line));

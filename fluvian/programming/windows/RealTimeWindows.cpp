@@ -169,6 +169,8 @@ void SetClockWindow::Program() {
   PostToSelf(EV_CLOSE);
 }
 
+ZafEventType SetClockWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(2); }
+
 ZafEventType SetClockWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_TIMER_TICK:

@@ -51,6 +51,7 @@ class SetClockWindow : public FormWindow {
   SetClockWindow();
   const char* ClassName() const override { return "SetClockWindow"; }
   ZafEventType Event(const ZafEventStruct& event) override;
+  ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode) override;
 
  private:
   void Tick();

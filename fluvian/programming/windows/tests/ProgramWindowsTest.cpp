@@ -384,9 +384,13 @@ TEST_F(ProgramWindowsTest, TemplateEditorRoundTripAndRefusals) {
   Click("EDIT_Q6A_WIN", "EDIT_Q6A_LOAD");
   EXPECT_EQ(bench.messages.shown.size(), shown + 1);
 
+  // The all-settings view is a snapshot and may outlive its editor.
   Click("EDIT_Q6A_WIN", "EDIT_Q6A_VIEW");
   ASSERT_NE(driver_.Window("VIEW_Q6A_WIN"), nullptr);
   EXPECT_FALSE(Rows("VIEW_Q6A_WIN", "VIEW_Q6A_INFO").empty());
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_RETURN");
+  EXPECT_EQ(driver_.Window("EDIT_Q6A_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("VIEW_Q6A_WIN"), nullptr);
   Click("VIEW_Q6A_WIN", "VIEW_Q6A_OK");
   EXPECT_EQ(driver_.Window("VIEW_Q6A_WIN"), nullptr);
 }
