@@ -391,12 +391,7 @@ std::string ZafComboBox::Text() const {
   return cur ? cur->Text() : "";
 }
 
-ZafWindowObject* ZafComboBox::GetObject(std::string_view name) {
-  if (ZafWindowObject* o = ZafWindowObject::GetObject(name)) return o;
-  for (ZafWindowObject* i : items_)
-    if (ZafWindowObject* o = i->GetObject(name)) return o;
-  return nullptr;
-}
+ZafWindowObject* ZafComboBox::GetObject(std::string_view name) { return FindByName(this, name, items_); }
 
 void ZafComboBox::Choose(int index) {
   ZafWindowObject* item = Item(index);

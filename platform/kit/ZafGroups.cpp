@@ -65,22 +65,11 @@ void ZafNotebook::SetCurrentPage(int index) {
   if (auto* tabs = qobject_cast<QTabWidget*>(Widget())) tabs->setCurrentIndex(index);
 }
 
-ZafWindowObject* ZafNotebook::GetObject(std::string_view name) {
-  if (ZafWindowObject* o = ZafWindowObject::GetObject(name)) return o;
-  for (ZafWindow* p : pages_)
-    if (ZafWindowObject* o = p->GetObject(name)) return o;
-  return nullptr;
-}
+ZafWindowObject* ZafNotebook::GetObject(std::string_view name) { return FindByName(this, name, pages_); }
 
 void ZafNotebook::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
-  for (const zaf::LayoutNode& child : node.children) {
-    ZafWindowObject* obj = persistence.Create(child);
-    if (auto* page = dynamic_cast<ZafWindow*>(obj))
-      AddPage(page);
-    else
-      delete obj;
-  }
+  LoadChildrenOf<ZafWindow>(node, persistence, [this](ZafWindow* page) { AddPage(page); });
 }
 
 // --------------------------------------------------------------------------------------
@@ -227,13 +216,7 @@ void ZafPopUpItem::Load(const zaf::LayoutNode& node, ZafPersistence& persistence
     separator_ = true;
     action_->setSeparator(true);
   }
-  for (const zaf::LayoutNode& child : node.children) {
-    ZafWindowObject* obj = persistence.Create(child);
-    if (auto* m = dynamic_cast<ZafPopUpMenu*>(obj))
-      SetMenu(m);
-    else
-      delete obj;
-  }
+  LoadChildrenOf<ZafPopUpMenu>(node, persistence, [this](ZafPopUpMenu* m) { SetMenu(m); });
   ApplyText();
 }
 
@@ -250,22 +233,11 @@ void ZafPopUpMenu::Add(ZafPopUpItem* item) {
   menu_->addAction(item->Action());
 }
 
-ZafWindowObject* ZafPopUpMenu::GetObject(std::string_view name) {
-  if (ZafWindowObject* o = ZafWindowObject::GetObject(name)) return o;
-  for (ZafPopUpItem* i : items_)
-    if (ZafWindowObject* o = i->GetObject(name)) return o;
-  return nullptr;
-}
+ZafWindowObject* ZafPopUpMenu::GetObject(std::string_view name) { return FindByName(this, name, items_); }
 
 void ZafPopUpMenu::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
-  for (const zaf::LayoutNode& child : node.children) {
-    ZafWindowObject* obj = persistence.Create(child);
-    if (auto* i = dynamic_cast<ZafPopUpItem*>(obj))
-      Add(i);
-    else
-      delete obj;
-  }
+  LoadChildrenOf<ZafPopUpItem>(node, persistence, [this](ZafPopUpItem* i) { Add(i); });
 }
 
 ZafPullDownMenu::ZafPullDownMenu() : ZafWindowObject(0, 0, 0, 0) { SetWidget(new QMenuBar); }
@@ -280,12 +252,7 @@ void ZafPullDownMenu::Add(ZafPullDownItem* item) {
   if (auto* bar = qobject_cast<QMenuBar*>(Widget())) bar->addAction(item->Action());
 }
 
-ZafWindowObject* ZafPullDownMenu::GetObject(std::string_view name) {
-  if (ZafWindowObject* o = ZafWindowObject::GetObject(name)) return o;
-  for (ZafPullDownItem* i : items_)
-    if (ZafWindowObject* o = i->GetObject(name)) return o;
-  return nullptr;
-}
+ZafWindowObject* ZafPullDownMenu::GetObject(std::string_view name) { return FindByName(this, name, items_); }
 
 void ZafPullDownMenu::Attach(ZafWindowObject* parent) {
   Adopt(this, parent);
@@ -295,13 +262,7 @@ void ZafPullDownMenu::Attach(ZafWindowObject* parent) {
 
 void ZafPullDownMenu::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
-  for (const zaf::LayoutNode& child : node.children) {
-    ZafWindowObject* obj = persistence.Create(child);
-    if (auto* i = dynamic_cast<ZafPullDownItem*>(obj))
-      Add(i);
-    else
-      delete obj;
-  }
+  LoadChildrenOf<ZafPullDownItem>(node, persistence, [this](ZafPullDownItem* i) { Add(i); });
 }
 
 // --------------------------------------------------------------------------------------

@@ -125,12 +125,7 @@ ZafWindowObject* ZafVtList::Row(int index) const {
   return !virtual_ && index >= 0 && index < int(rows_.size()) ? rows_[size_t(index)] : nullptr;
 }
 
-ZafWindowObject* ZafVtList::GetObject(std::string_view name) {
-  if (ZafWindowObject* o = ZafWindowObject::GetObject(name)) return o;
-  for (ZafWindowObject* r : rows_)
-    if (ZafWindowObject* o = r->GetObject(name)) return o;
-  return nullptr;
-}
+ZafWindowObject* ZafVtList::GetObject(std::string_view name) { return FindByName(this, name, rows_); }
 
 int ZafVtList::CurrentIndex() const {
   auto* view = qobject_cast<QListView*>(Widget());

@@ -2,11 +2,10 @@
 // Helpers the kit's object families share; not part of the kit's interface.
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafLayout.h"
-
-class ZafWindowObject;
-class ZafPersistence;
 
 namespace zaf::support {
 // The character cell of the dialog font, in pixels (a default before the display exists).
@@ -22,4 +21,25 @@ void PostValueOf(ZafWindowObject* obj);
 // child node, handed to `add` in layout order.
 void LoadLayoutItems(const zaf::LayoutNode& node, ZafPersistence& persistence,
                      const std::function<void(ZafWindowObject*)>& add);
+// The object itself when the name is its own, else the first of `children` that is or
+// holds an object of that name.
+template <typename Children>
+ZafWindowObject* FindByName(ZafWindowObject* self, std::string_view name, const Children& children) {
+  if (ZafWindowObject* o = self->ZafWindowObject::GetObject(name)) return o;
+  for (ZafWindowObject* c : children)
+    if (ZafWindowObject* o = c->GetObject(name)) return o;
+  return nullptr;
+}
+// Builds each child node of a layout: the objects of type T go to `add`, any other is
+// dropped.
+template <typename T, typename Add>
+void LoadChildrenOf(const zaf::LayoutNode& node, ZafPersistence& persistence, Add add) {
+  for (const zaf::LayoutNode& child : node.children) {
+    ZafWindowObject* obj = persistence.Create(child);
+    if (auto* t = dynamic_cast<T*>(obj))
+      add(t);
+    else
+      delete obj;
+  }
+}
 }  // namespace zaf::support

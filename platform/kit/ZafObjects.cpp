@@ -368,12 +368,7 @@ ZafWindowObject* ZafWindow::Subtract(ZafWindowObject* child) {
   return child;
 }
 
-ZafWindowObject* ZafWindow::GetObject(std::string_view name) {
-  if (ZafWindowObject* o = ZafWindowObject::GetObject(name)) return o;
-  for (ZafWindowObject* c : children_)
-    if (ZafWindowObject* o = c->GetObject(name)) return o;
-  return nullptr;
-}
+ZafWindowObject* ZafWindow::GetObject(std::string_view name) { return FindByName(this, name, children_); }
 
 void ZafWindow::SetTitle(const std::string& title) {
   text_ = title;
