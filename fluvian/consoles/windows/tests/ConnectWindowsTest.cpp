@@ -719,4 +719,28 @@ TEST_F(ConnectWindows, LongEventLogPrintsOverPagesAndFlowPulseIsForTheQ6A) {
   }
 }
 
+// An instrument that has stopped answering.
+class SilentInstrument : public instsim::SimInstrument {
+ public:
+  void Received(const std::string&, std::string&) override {}
+};
+
+TEST_F(ConnectWindows, ReadingsThatStopComingCloseTheWindowWithTheLinksText) {
+  OpenConsole({});
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_CURR"));
+  ASSERT_NE(Win("CURR_Q6A_WIN"), nullptr);
+  SilentInstrument silent;
+  bench_.SetFront(&silent);
+  bench_.messages.shown.clear();
+  driver_.Advance(2100);
+  bench_.SetFront(nullptr);
+  EXPECT_TRUE(Shown(GetErrorText(CurrentLink->NoResponseCode())));
+  EXPECT_EQ(Win("CURR_Q6A_WIN"), nullptr);
+  // The console stays, the link too.
+  EXPECT_NE(Win("ONQ6A_WIN"), nullptr);
+  bench_.TakeSent();
+  driver_.Advance(4000);
+  EXPECT_EQ(bench_.TakeSent(), "") << "no refresh after the window closed";
+}
+
 }  // namespace
