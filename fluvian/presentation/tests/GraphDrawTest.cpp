@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "fluvian/presentation/GraphDraw.h"
+#include "fluvian/presentation/tests/GraphFixtures.h"
 
 namespace {
-
-GraphTime T(int y, int mo, int d, int h, int mi) { return GraphTime::FromParts(y, mo, d, h, mi); }
 
 // Records what is drawn; texts are 6 pixels a character, 10 high (14 in the title font).
 class Recorder : public GraphCanvas {
@@ -76,14 +75,8 @@ struct Plots {
   void Line(int slot, GraphTime start, int interval, std::vector<float> values, float lo, float hi, bool right) {
     std::vector<float>& v = slot == 0 ? a : b;
     v = std::move(values);
-    GraphPlot p;
-    p.kind = PLOT_LINE;
+    GraphPlot p = LinePlot(start, interval, v, 0);
     p.flags = right ? uint32_t(PLOT_RIGHT_AXIS) : 0u;
-    p.dataStart = start;
-    p.interval = interval;
-    p.pointCount = int32_t(v.size());
-    p.dataStop = start + int64_t(v.size() - 1) * interval * kMsPerMinute;
-    p.values = v.data();
     p.axisMin = lo;
     p.axisMax = hi;
     std::snprintf(p.label, sizeof p.label, "Plot %d", slot);
