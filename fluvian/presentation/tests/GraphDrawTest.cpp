@@ -256,17 +256,23 @@ TEST(GraphDrawTest, LineLeavesThroughTheFirstPointAfterTheWindow) {
 // A letter page at 300 dpi: 2550 x 3300 physical, 2400 x 3150 printable, offsets 75.
 const GraphPage kPage{2550, 3300, 2400, 3150, 75, 75, 300};
 
+// The view drawn in the screen region, or on the letter page when `printer`.
+Recorder Draw(const GraphView& view, bool printer) {
+  Recorder r;
+  if (printer)
+    DrawGraphOnPrinter(view, r, kPage);
+  else
+    DrawGraph(view, r, kRegion, kRegion, 0);
+  return r;
+}
+
 TEST(GraphDrawTest, ValuesThatAreNotFiniteAreNotDrawn) {
   const float nan = std::nanf(""), inf = INFINITY;
   for (bool printer : {false, true}) {
     Plots p;
     p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, nan, 4, 5, -inf}, 0, 10, false);
     p.view.Prepare();
-    Recorder r;
-    if (printer)
-      DrawGraphOnPrinter(p.view, r, kPage);
-    else
-      DrawGraph(p.view, r, kRegion, kRegion, 0);
+    const Recorder r = Draw(p.view, printer);
     // 1-2 and 4-5: the line breaks at the gap and never reaches for the bad values.
     const auto lines = DataLines(r, printer ? GRAPH_DARK_BLUE : GRAPH_BLUE);
     ASSERT_EQ(lines.size(), 2u) << printer;
@@ -307,11 +313,7 @@ TEST(GraphDrawTest, DenseLinesDrawOneStrokeAColumnWithTheSamePixels) {
   p.view.Prepare();
   ASSERT_EQ(p.view.SpanCode(), 4);
   for (bool printer : {false, true}) {
-    Recorder r;
-    if (printer)
-      DrawGraphOnPrinter(p.view, r, kPage);
-    else
-      DrawGraph(p.view, r, kRegion, kRegion, 0);
+    const Recorder r = Draw(p.view, printer);
     const auto lines = DataLines(r, printer ? GRAPH_DARK_BLUE : GRAPH_BLUE);
     // Every point joined to the next, with the positions of the drawing rule.
     const Recorder::Op* frame = r.First('R');
