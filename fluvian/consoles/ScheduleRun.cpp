@@ -41,8 +41,7 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string EntryLine(const char* head, const ScheduleEntry& e) {
-  return Printf("%s: %s %s %s %s", head, e.dayName.c_str(), e.timeText.c_str(), e.phone.c_str(),
-                e.description.c_str());
+  return Printf("%s: %s %s %s %s", head, e.dayName.c_str(), e.timeText.c_str(), e.phone.c_str(), e.description.c_str());
 }
 
 std::string RetryLine(const char* head, uint32_t retryNo, const char* separator, const ScheduleEntry& e) {
@@ -80,8 +79,7 @@ std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const s
   const bool quoteFile = siteFile.find_first_of(",\"\r\n") != std::string::npos;
   return Printf("%s,%d:%02d:%02d,%s,%s,%s,%s\n", FormatFileTime(end).c_str(), int(durationSeconds / 3600),
                 int(durationSeconds / 60 % 60), int(durationSeconds % 60), Quoted(phone).c_str(),
-                Quoted(status).c_str(), Quoted(description).c_str(),
-                (quoteFile ? Quoted(siteFile) : siteFile).c_str());
+                Quoted(status).c_str(), Quoted(description).c_str(), (quoteFile ? Quoted(siteFile) : siteFile).c_str());
 }
 
 bool AppendScheduleLog(const std::string& path, const std::string& line) {
@@ -127,8 +125,8 @@ void ScheduleRun::Countdown(uint32_t remaining, int day, int32_t now) {
   uint32_t hours = remaining / 3600, minutes = (remaining - hours * 3600) / 60, seconds = remaining % 60;
   int32_t inDay = now % 86400;
   hooks_.setCountdown(Printf("%s %02d:%02d:%02d       %s:%02u:%02u:%02u", LangText(LANG_WEEKDAYS + day),
-                             int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), LangText(kLangRemaining),
-                             hours, minutes, seconds));
+                             int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), LangText(kLangRemaining), hours,
+                             minutes, seconds));
 }
 
 void ScheduleRun::MissedEntry(const ScheduleEntry& e) { Line(EntryLine(LangText(kLangMissed), e)); }
@@ -307,8 +305,7 @@ int ScheduleRun::CallSite(std::string& path, const std::string& password) {
           });
           result = off.SwitchOff();
           if (result == 0) result = DownloadQxAG(path, 1);
-          if (int rc = off.Restore(); rc != 0)
-            securityFailure_ = "Security not switched on again: " + GetErrorText(rc);
+          if (int rc = off.Restore(); rc != 0) securityFailure_ = "Security not switched on again: " + GetErrorText(rc);
         }
       } else {
         result = RC_SECURITY_REPLY_ERROR;

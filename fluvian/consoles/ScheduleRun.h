@@ -48,13 +48,12 @@ bool AppendScheduleLog(const std::string& path, const std::string& line);
 
 // What the run shows and whom it asks; every entry may be left empty.
 struct ScheduleRunHooks {
-  std::function<void(const std::string& line)> addLine;         // "ACT_VLIST"
-  std::function<void(const std::string& text)> setCountdown;    // "ACT_GAUGE"
-  std::function<void(bool on)> activity;                        // busy display round a call
-  std::function<bool()> reportBusy;                             // a report window is open
+  std::function<void(const std::string& line)> addLine;       // "ACT_VLIST"
+  std::function<void(const std::string& text)> setCountdown;  // "ACT_GAUGE"
+  std::function<void(bool on)> activity;                      // busy display round a call
+  std::function<bool()> reportBusy;                           // a report window is open
   // The unattended CSV report of a new site file; its messages go to `log`.
-  std::function<void(const std::string& siteFile, const std::function<void(const std::string&)>& log)>
-      autoCsvReport;
+  std::function<void(const std::string& siteFile, const std::function<void(const std::string&)>& log)> autoCsvReport;
   // Whether "Auto Generate Brisel CSV" is set (the setting by default).
   std::function<bool()> autoCsvEnabled;
 };
@@ -106,7 +105,7 @@ class ScheduleRun {
   int weekWrap_ = 0;
   uint32_t firstEntryTime_ = 0;
   int hasCalled_ = 0;
-  int64_t wrapWeek_ = 0;   // calendar week in which the run passed the week's last entry
-  int64_t lastWeek_ = -1;  // calendar week of the previous continuous step
+  int64_t wrapWeek_ = 0;         // calendar week in which the run passed the week's last entry
+  int64_t lastWeek_ = -1;        // calendar week of the previous continuous step
   std::string securityFailure_;  // set by a call whose security could not be switched on again
 };

@@ -15,12 +15,14 @@ std::string Row(int slot, const std::string& value) {
 
 CallInReport Report(const std::string& time) {
   CallInReport r;
-  for (const std::string& l : std::vector<std::string>{"SITEID=North", "LOGGERID=4711", "EVENTTIME=05/20/26," + time}) r.AddLine(l);
+  for (const std::string& l : std::vector<std::string>{"SITEID=North", "LOGGERID=4711", "EVENTTIME=05/20/26," + time})
+    r.AddLine(l);
   return r;
 }
 
 void AddEvent(CallInReport& r, const std::string& id, const std::string& ints) {
-  for (const std::string& l : std::vector<std::string>{"EVENTID=" + id, "INT=" + ints, "FLOAT=1.25,0", "STRING1=Level", "STRING2=ft,x"})
+  for (const std::string& l :
+       std::vector<std::string>{"EVENTID=" + id, "INT=" + ints, "FLOAT=1.25,0", "STRING1=Level", "STRING2=ft,x"})
     r.AddLine(l);
 }
 

@@ -25,8 +25,8 @@ TEST(ScheduleEdit, TimeTextsReadAsTheClockTheyName) {
   struct Case {
     const char* text;
     int hour, minute;
-  } cases[] = {{"12:15 a.m.", 0, 15}, {"12:15 p.m.", 12, 15}, {"1:05 p.m.", 13, 5}, {"11:59 a.m.", 11, 59},
-               {"", 0, 0},            {"14:05", 14, 5},       {"3: p.m.", 3, 0},    {"7", 7, 0}};
+  } cases[] = {{"12:15 a.m.", 0, 15}, {"12:15 p.m.", 12, 15}, {"1:05 p.m.", 13, 5}, {"11:59 a.m.", 11, 59}, {"", 0, 0},
+               {"14:05", 14, 5},      {"3: p.m.", 3, 0},      {"7", 7, 0}};
   for (const Case& c : cases) {
     int h = -1, m = -1;
     ParseScheduleTime(c.text, h, m);
@@ -62,8 +62,9 @@ TEST(ScheduleEdit, AddKeepsWeekOrderRefusesATakenTimeAndAFullList) {
   EXPECT_EQ(list[0].timeText, "12:00 a.m.");
   EXPECT_EQ(list[1].hour, 9);
   EXPECT_EQ(list[2].hour, 14);
-  EXPECT_EQ(ScheduleListLine(list[2]).substr(0, 28), std::string("555-5555          ") + LangText(LANG_WEEKDAYS + 1) +
-                                                         std::string(10 - std::string(LangText(LANG_WEEKDAYS + 1)).size(), ' '));
+  EXPECT_EQ(ScheduleListLine(list[2]).substr(0, 28),
+            std::string("555-5555          ") + LangText(LANG_WEEKDAYS + 1) +
+                std::string(10 - std::string(LangText(LANG_WEEKDAYS + 1)).size(), ' '));
   EXPECT_TRUE(DeleteScheduleEntry(list, 0));
   EXPECT_FALSE(DeleteScheduleEntry(list, 2));
   EXPECT_EQ(list.size(), 2u);

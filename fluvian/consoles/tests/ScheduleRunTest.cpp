@@ -104,10 +104,13 @@ TEST(ScheduleRun, WednesdayNoonMissesTheEarlierEntriesThenCallsTheNextAtItsTime)
 
   ASSERT_TRUE(run.Tick());
   ASSERT_EQ(bench.lines.size(), 3u);
-  EXPECT_EQ(bench.lines[0], std::string(LangText(285)) + ": " + LangText(LANG_WEEKDAYS + 1) + " 8:00 5550001 Site 5550001");
+  EXPECT_EQ(bench.lines[0],
+            std::string(LangText(285)) + ": " + LangText(LANG_WEEKDAYS + 1) + " 8:00 5550001 Site 5550001");
   EXPECT_EQ(Count(bench.lines, LangText(285)), 2u);
-  EXPECT_EQ(bench.lines[2], std::string(LangText(602)) + ": " + LangText(LANG_WEEKDAYS + 3) + " 14:00 5550003 Site 5550003");
-  EXPECT_EQ(bench.countdown, std::string(LangText(LANG_WEEKDAYS + 3)) + " 12:00:00       " + LangText(331) + ":02:00:00");
+  EXPECT_EQ(bench.lines[2],
+            std::string(LangText(602)) + ": " + LangText(LANG_WEEKDAYS + 3) + " 14:00 5550003 Site 5550003");
+  EXPECT_EQ(bench.countdown,
+            std::string(LangText(LANG_WEEKDAYS + 3)) + " 12:00:00       " + LangText(331) + ":02:00:00");
 
   bench.clock.Advance(3600 * 1000);
   ASSERT_TRUE(run.Tick());
@@ -259,5 +262,6 @@ TEST(ScheduleRunLog, FieldsAreQuotedWithTheirQuotesDoubled) {
   FileTime end = FileTimeFromParts(2026, 1, 7, 14, 3, 9);
   EXPECT_EQ(FormatScheduleLogLine(end, 3 * 3600 + 189, "555 \"1\"", "Operation utf\366rd", "Mill, north", "/d/a.b"),
             "01/07/2026 14:03:09,3:03:09,\"555 \"\"1\"\"\",\"Operation utf\366rd\",\"Mill, north\",/d/a.b\n");
-  EXPECT_EQ(FormatScheduleLogLine(end, 5, "1", "x", "y", "/d/a,b"), "01/07/2026 14:03:09,0:00:05,\"1\",\"x\",\"y\",\"/d/a,b\"\n");
+  EXPECT_EQ(FormatScheduleLogLine(end, 5, "1", "x", "y", "/d/a,b"),
+            "01/07/2026 14:03:09,0:00:05,\"1\",\"x\",\"y\",\"/d/a,b\"\n");
 }

@@ -21,7 +21,7 @@ constexpr int EV_SETUP_PHONE_BOOK = 10016;
 constexpr int EV_SETUP_CANCEL = 10017;
 constexpr int EV_SCHEDULE_ENTRY_DONE = 10500;  // the entry dialog to the schedule window
 constexpr int EV_RUN_STOP = 10500;
-constexpr int EV_SCHEDULE_ENTRY = 10600;       // + the entry's row
+constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
 
 const FormText kScheduleTexts[] = {
     {nullptr, 598},
@@ -144,8 +144,7 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
   return FormWindow::Event(event);
 }
 
-ScheduleSetupWindow::ScheduleSetupWindow(ScheduleEntry& staging)
-    : FormWindow("SCHEDULE_SETUP_WIN"), staging_(staging) {
+ScheduleSetupWindow::ScheduleSetupWindow(ScheduleEntry& staging) : FormWindow("SCHEDULE_SETUP_WIN"), staging_(staging) {
   SetTexts(kSetupTexts);
   SetChildText("SCHEDULE_SETUP_PHONE", "555-5555");
   SetChildText("SCHEDULE_SETUP_DESC", LangText(484));

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "fluvian/flow/FlowCalculator.h"
 #include "fluvian/presentation/GraphBuild.h"
+#include "fluvian/presentation/tests/ReportFixtures.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
@@ -38,13 +38,7 @@ ProgramTemplate VNotchTemplate(float angle) {
   image.PrimaryDev = 1;
   image.Args[0] = angle;
   image.ArgUnits[0] = 9;
-  std::vector<uint8_t> packed(kTemplateAreaSize);
-  image.Pack(packed);
-  ProgramTemplate t;
-  t.CreateForVersion(1);
-  std::memcpy(t.destructiveV1->bytes.data(), packed.data() + 8, 82);
-  std::memcpy(t.nonDestructiveV1->bytes.data(), packed.data() + 8 + 82, 1640);
-  return t;
+  return PackedTemplate(image);
 }
 
 // An area-velocity channel with the chooser's starting sizes.

@@ -24,6 +24,12 @@ ProgramTemplate Program(int angle) {
   image.ArgUnits[0] = 9;
   image.TotalizerFlowUnits = 4;
   image.TotalizerFlowMultiplier = 1000;
+  return PackedTemplate(image);
+}
+
+}  // namespace
+
+ProgramTemplate PackedTemplate(const ProgramImage& image) {
   std::vector<uint8_t> packed(kTemplateAreaSize);
   image.Pack(packed);
   ProgramTemplate t;
@@ -32,8 +38,6 @@ ProgramTemplate Program(int angle) {
   std::memcpy(t.nonDestructiveV1->bytes.data(), packed.data() + 8 + 82, 1640);
   return t;
 }
-
-}  // namespace
 
 bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
   SiteFile file;

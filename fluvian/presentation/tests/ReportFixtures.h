@@ -2,6 +2,9 @@
 // Small site files for the report tests, written through the site data library.
 #include <string>
 
+#include "fluvian/programming/ProgramImage.h"
+#include "fluvian/sitedata/ProgramTemplate.h"
+
 enum class Fixture {
   Mixed,         // temperature 15 min, rain and level 5 min over one day across a month end
   OffGridRain,   // rain only, 15 min, first value at 00:07
@@ -15,3 +18,6 @@ enum class Fixture {
 
 // Writes the fixture to path; false when the site file could not be saved.
 bool WriteFixture(Fixture which, const std::string& path, int programAngle = 90);
+
+// A site file's revision-1 program template holding the packed image.
+ProgramTemplate PackedTemplate(const ProgramImage& image);

@@ -162,12 +162,12 @@ MainWindow::MainWindow() : ZafMDIWindow("MAIN_WIN", *AppPersistence) {
 
   BuildToolBar();
   toolBarBits_ = GetToolBarBitsSetting();
-  bool tool = toolBarBits_ == 1 || toolBarBits_ == 3;
+  bool tool = BarShown(1);
   if (tool) Add(mainToolBar_);
   if (ZafWindowObject* item = GetObject("MAIN_SHOW_TOOL")) item->SetSelected(tool);
 
   BuildSpeedBar();
-  bool speed = toolBarBits_ == 2 || toolBarBits_ == 3;
+  bool speed = BarShown(2);
   if (speed) Add(speedBar_);
   if (ZafWindowObject* item = GetObject("MAIN_SPEED_TOOL")) item->SetSelected(speed);
 
@@ -330,16 +330,18 @@ void MainWindow::ImportToDirectory(int) {
   UseSiteDatabase = GetDatabaseModeSetting() ? 1 : 0;
 }
 
-void MainWindow::ToggleToolBar(int) {
-  if (toolBarBits_ == 1 || toolBarBits_ == 3) {
-    Subtract(mainToolBar_);
-    toolBarBits_ -= 1;
+void MainWindow::ToggleBar(ZafWindowObject* bar, int bit) {
+  if (BarShown(bit)) {
+    Subtract(bar);
+    toolBarBits_ -= bit;
   } else {
-    Add(mainToolBar_);
-    toolBarBits_ += 1;
+    Add(bar);
+    toolBarBits_ += bit;
   }
   SetToolBarBits(toolBarBits_);
 }
+
+void MainWindow::ToggleToolBar(int) { ToggleBar(mainToolBar_, 1); }
 
 void MainWindow::OpenSites(int code) {
   UseSiteDatabase = (code == 10037 || code == 10810) ? 1 : 0;
@@ -347,16 +349,7 @@ void MainWindow::OpenSites(int code) {
   CallService(AppServices().siteData.openSiteBrowser, 0);
 }
 
-void MainWindow::ToggleSpeedBar(int) {
-  if (toolBarBits_ == 2 || toolBarBits_ == 3) {
-    Subtract(speedBar_);
-    toolBarBits_ -= 2;
-  } else {
-    Add(speedBar_);
-    toolBarBits_ += 2;
-  }
-  SetToolBarBits(toolBarBits_);
-}
+void MainWindow::ToggleSpeedBar(int) { ToggleBar(speedBar_, 2); }
 
 void MainWindow::SpeedCode(int code) {
   BusyCursor busy(this);

@@ -68,6 +68,9 @@ class MainWindow : public ZafMDIWindow {
   void PasswordAccepted(int code);
   void NoPassword(int code);
   void ToggleDatabaseMode(int code);
+  // The tool bar is bit 1 of the bar setting, the speed bar bit 2.
+  bool BarShown(int bit) const { return toolBarBits_ == bit || toolBarBits_ == 3; }
+  void ToggleBar(ZafWindowObject* bar, int bit);
 
   ZafToolBar* mainToolBar_ = nullptr;
   ZafWindow* speedBar_ = nullptr;

@@ -162,8 +162,7 @@ TEST_F(ModemReportWindowsTest, CallersReachTheReportWindowAndThePrintoutHoldsThe
   EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
   EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr) << "the set-up window follows the report window";
   EXPECT_EQ(CurrentLink, nullptr);
-  EXPECT_NE(std::system(stored.c_str()), 0)
-      << "the stored reports go with the window";
+  EXPECT_NE(std::system(stored.c_str()), 0) << "the stored reports go with the window";
 }
 
 TEST_F(ModemReportWindowsTest, SettingsOnlyModeStoresAndClosesWithoutTheModem) {
