@@ -221,6 +221,47 @@ constexpr ItemFieldRow kStormRows[] = {
     StormFollower("RP_STORM_LEV_UM", ItemControl::UnitLabel, storm::LevelUnit, kStormLevelEntries),
 };
 
+namespace comm {
+enum { Baud, ModemNumber, ModemPower, ModemMethod, ModemBaud, Pagers, PagerService, Pager1, Pager2, Pager3, NumPagers };
+}
+constexpr int32_t kModemBauds[] = {1200, 2400, 9600, 14400, 19200};
+constexpr ItemEntryText kDialMethods[] = {{273}, {274}};  // pulse, tone
+constexpr ItemFieldRow CommFollower(const char* child, ItemControl control, int arg, int enableRow,
+                                    uint32_t entries = 1u << 1) {
+  return {.child = child, .arg = arg, .control = control, .enableRow = enableRow, .enableEntries = entries};
+}
+// The modem enables its settings and the pager switch; the pager switch the pager
+// settings; the number of pagers the second and third numbers.
+constexpr ItemFieldRow kCommRows[] = {
+    {.child = "RP_COMM_RS232_BAUD", .arg = comm::Baud, .control = ItemControl::List, .values = kSerialBauds, .below = 4},
+    {.child = "RP_COMM_MODEM", .arg = comm::ModemPower, .control = ItemControl::List, .entries = 2},
+    {.child = "RP_COMM_MODEM_METHOD",
+     .arg = comm::ModemMethod,
+     .control = ItemControl::List,
+     .entryTexts = kDialMethods,
+     .enableRow = 1},
+    {.child = "RP_COMM_MODEM_BAUD",
+     .arg = comm::ModemBaud,
+     .control = ItemControl::List,
+     .values = kModemBauds,
+     .below = 1,
+     .above = 1,
+     .enableRow = 1},
+    CommFollower("RP_COMM_MODEM_NUM", ItemControl::Text, comm::ModemNumber, 1),
+    {.child = "RP_COMM_PAGER", .arg = comm::Pagers, .control = ItemControl::List, .entries = 2, .enableRow = 1},
+    {.child = "RP_COMM_NUM_PAGERS",
+     .arg = comm::NumPagers,
+     .control = ItemControl::List,
+     .base = 1,
+     .above = 0,
+     .entries = 3,
+     .enableRow = 5},
+    CommFollower("RP_COMM_SERV_PAGER", ItemControl::Text, comm::PagerService, 5),
+    CommFollower("RP_COMM_PAGER1", ItemControl::Text, comm::Pager1, 5),
+    CommFollower("RP_COMM_PAGER2", ItemControl::Text, comm::Pager2, 6, 1u << 1 | 1u << 2),
+    CommFollower("RP_COMM_PAGER3", ItemControl::Text, comm::Pager3, 6, 1u << 2),
+};
+
 constexpr ItemWindowSpec kSpecs[] = {
     {"SamplerPacingWindow", "RP_SAMPLER_PACING_WIN", 462, kPacingRows},
     {"BaudRateWindow", "RP_BAUD_WIN", 457, kBaudRows},
@@ -229,6 +270,7 @@ constexpr ItemWindowSpec kSpecs[] = {
     {"LevelSensor2Window", "RP_LEVSENS2_WIN", 461, kLevelSensor2Rows},
     {"VelocitySensorsWindow", "RP_VEL_MULT_WIN", 460, kVelocitySensorsRows},
     {"StormWindow", "RP_STORM_WIN", 463, kStormRows},
+    {"CommSettingsWindow", "RP_COMM_WIN", 457, kCommRows},
 };
 
 // The per-channel logging windows: logged flag, unit and interval of one channel.
@@ -529,7 +571,9 @@ bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> ar
   if (row >= spec.rows.size()) return false;
   const ItemFieldRow& r = spec.rows[row];
   if (!OfferedFor(r, args) || !RowInUse(spec, values, r)) return false;
-  if (r.enableRow < 0 || size_t(r.enableRow) >= values.size()) return true;
+  if (r.enableRow < 0 || size_t(r.enableRow) >= values.size() || size_t(r.enableRow) == row) return true;
+  // A row follows the row it depends on: disabled with it.
+  if (!ItemRowEnabled(spec, args, values, size_t(r.enableRow))) return false;
   const int entry = int(values[size_t(r.enableRow)].number);
   if (r.enableEntries) return entry >= 0 && entry < 32 && (r.enableEntries >> entry & 1u);
   return entry == r.enableEntry;
@@ -596,6 +640,7 @@ bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> a
     std::vector<uint8_t> before(static_cast<const uint8_t*>(a->field), static_cast<const uint8_t*>(a->field) + width);
     if (row.control == ItemControl::Text) {
       char* text = static_cast<char*>(a->field);
+      if (values[i].text == std::string(text, strnlen(text, d.count))) continue;  // kept whole
       std::memset(text, 0, d.count);
       std::memcpy(text, values[i].text.data(), values[i].text.size());
     } else {

@@ -8,22 +8,12 @@
 
 #include "fluvian/consoles/RainGaugeLogger.h"
 #include "fluvian/shell/Messages.h"
+#include "fuzz/SilentMessages.h"
 #include "fuzz/link/FuzzPeer.h"
 #include "platform/system/Clock.h"
 
-namespace {
-
-class Silent : public MessageUi {
- public:
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  SetMessageUi(&silent);
+  SilenceMessages();
   FuzzSerial serial;
   {
     FuzzPeer peer(serial.pair, data, size);

@@ -9,13 +9,9 @@
 
 #include "fluvian/consoles/Schedule.h"
 #include "fluvian/shell/Messages.h"
+#include "fuzz/SilentMessages.h"
 
 namespace {
-
-struct SilentUi : MessageUi {
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
 
 struct Scratch {
   std::string dir, in, out;
@@ -41,8 +37,7 @@ bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Scratch scratch;
-  static SilentUi ui;
-  SetMessageUi(&ui);
+  SilenceMessages();
   if (!WriteAll(scratch.in, data, size)) std::abort();
   ScheduleList entries;
   if (ReadScheduleFile(scratch.in, entries) != 1) return 0;

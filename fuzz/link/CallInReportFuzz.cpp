@@ -10,15 +10,10 @@
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "fuzz/SilentMessages.h"
 #include "platform/system/Clock.h"
 
 namespace {
-
-class Silent : public MessageUi {
- public:
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
 
 void CheckReport(const CallInReport& r) {
   auto fits = [](const std::string& t) { return t.size() <= CallInReport::kMaxText; };
@@ -34,8 +29,7 @@ void CheckReport(const CallInReport& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  SetMessageUi(&silent);
+  SilenceMessages();
   ProgramSettings.numMsgRetry = 1;
   ProgramSettings.ioLogEnabled = 0;
 

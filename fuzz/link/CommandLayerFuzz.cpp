@@ -11,15 +11,10 @@
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "fuzz/SilentMessages.h"
 #include "platform/system/Clock.h"
 
 namespace {
-
-class Silent : public MessageUi {
- public:
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -28,8 +23,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  SetMessageUi(&silent);
+  SilenceMessages();
   ProgramSettings.numMsgRetry = 1;
   ProgramSettings.ioLogEnabled = 0;
   FuzzSerial serial;

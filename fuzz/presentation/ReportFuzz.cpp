@@ -15,13 +15,9 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "fuzz/SilentMessages.h"
 
 namespace {
-
-struct SilentUi : MessageUi {
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
 
 std::string Scratch(const char* pattern) {
   std::string name = std::string("/tmp/") + pattern + ".XXXXXX";
@@ -141,8 +137,7 @@ struct RemoveScratch {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static RemoveScratch cleanup;
-  static SilentUi ui;
-  SetMessageUi(&ui);
+  SilenceMessages();
   std::string bytes;
   if (size > 0 && (data[0] & 1) == 0) {
     bytes.assign(reinterpret_cast<const char*>(data) + 1, size - 1);

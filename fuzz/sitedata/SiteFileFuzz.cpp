@@ -11,13 +11,9 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "fuzz/SilentMessages.h"
 
 namespace {
-
-struct SilentUi : MessageUi {
-  void Message(const std::string&, const std::string&, bool, int) override {}
-  int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
-};
 
 const std::string& ScratchPath() {
   static std::string path = [] {
@@ -33,8 +29,7 @@ const std::string& ScratchPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SilentUi ui;
-  SetMessageUi(&ui);
+  SilenceMessages();
   const std::string& path = ScratchPath();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "fluvian/presentation/GraphDraw.h"
+#include "fluvian/presentation/tests/GraphFixtures.h"
 
 namespace {
-
-GraphTime T(int y, int mo, int d, int h, int mi) { return GraphTime::FromParts(y, mo, d, h, mi); }
 
 // Records what is drawn; texts are 6 pixels a character, 10 high (14 in the title font).
 class Recorder : public GraphCanvas {
@@ -76,14 +75,8 @@ struct Plots {
   void Line(int slot, GraphTime start, int interval, std::vector<float> values, float lo, float hi, bool right) {
     std::vector<float>& v = slot == 0 ? a : b;
     v = std::move(values);
-    GraphPlot p;
-    p.kind = PLOT_LINE;
+    GraphPlot p = LinePlot(start, interval, v, 0);
     p.flags = right ? uint32_t(PLOT_RIGHT_AXIS) : 0u;
-    p.dataStart = start;
-    p.interval = interval;
-    p.pointCount = int32_t(v.size());
-    p.dataStop = start + int64_t(v.size() - 1) * interval * kMsPerMinute;
-    p.values = v.data();
     p.axisMin = lo;
     p.axisMax = hi;
     std::snprintf(p.label, sizeof p.label, "Plot %d", slot);
@@ -229,16 +222,22 @@ TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   EXPECT_TRUE(r.HasText("Plot 1"));
 }
 
-TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
+// 48 hourly points 0, 1, 2, ... from `first`, drawn with span code 2 at the current time `now`.
+Recorder DrawHourly(GraphTime first, GraphTime now) {
   Plots p;
   std::vector<float> v;
   for (int i = 0; i < 48; ++i) v.push_back(float(i));
-  p.Line(0, T(2007, 1, 1, 0, 30), 60, v, 0, 50, false);
+  p.Line(0, first, 60, v, 0, 50, false);
   p.view.Prepare();
   p.view.SetSpanCode(2);
-  p.view.SetCurrentTime(T(2007, 1, 1, 6, 0));
+  p.view.SetCurrentTime(now);
   Recorder r;
   DrawGraph(p.view, r, kRegion, kRegion, 0);
+  return r;
+}
+
+TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
+  const Recorder r = DrawHourly(T(2007, 1, 1, 0, 30), T(2007, 1, 1, 6, 0));
   const Recorder::Op* frame = r.First('R');
   const int left = frame->a + 2, right = frame->c - 2, width = right - left + 1;
   std::vector<int> starts;
@@ -250,15 +249,7 @@ TEST(GraphDrawTest, LineEntersFromThePointBeforeTheWindow) {
 
 TEST(GraphDrawTest, LineLeavesThroughTheFirstPointAfterTheWindow) {
   // Points on the grid: the window 00:00 to 12:00 draws 00:00 .. 12:00 and no further.
-  Plots p;
-  std::vector<float> v;
-  for (int i = 0; i < 48; ++i) v.push_back(float(i));
-  p.Line(0, T(2007, 1, 1, 0, 0), 60, v, 0, 50, false);
-  p.view.Prepare();
-  p.view.SetSpanCode(2);
-  p.view.SetCurrentTime(T(2007, 1, 1, 0, 0));
-  Recorder r;
-  DrawGraph(p.view, r, kRegion, kRegion, 0);
+  const Recorder r = DrawHourly(T(2007, 1, 1, 0, 0), T(2007, 1, 1, 0, 0));
   EXPECT_EQ(DataLines(r, GRAPH_BLUE).size(), 12u);
 }
 

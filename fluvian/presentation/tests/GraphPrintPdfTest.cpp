@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "fluvian/presentation/GraphKitCanvas.h"
+#include "fluvian/presentation/tests/GraphFixtures.h"
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/tests/KitTestSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
-
-GraphTime T(int y, int mo, int d, int h, int mi) { return GraphTime::FromParts(y, mo, d, h, mi); }
 
 class GraphKitTest : public KitTest {};
 

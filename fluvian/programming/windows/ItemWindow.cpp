@@ -97,6 +97,28 @@ constexpr FormText kStormTexts[] = {
     {"RP_STORM_TEXT_PERIOD", 415}, {"RP_STORM_HHMM", 408},    {"RP_STORM_TEXT_LEV", 413},
 };
 
+constexpr FormText kCommTexts[] = {
+    {"RP_COMM_OK", 544},
+    {"RP_COMM_CANCEL", 546},
+    {"RP_COMM_BOX_RS232", 476, nullptr, 0, "%s:"},
+    {"RP_COMM_TEXT_RS232_BAUD", 470},
+    {"RP_COMM_BOX_MODEM", 442, nullptr, 0, "%s:"},
+    {"RP_COMM_TEXT_MODEM", 442, nullptr, 0, "%s:"},
+    {"RP_COMM_MODEM_DISABLE", 271},
+    {"RP_COMM_MODEM_ENABLE", 272},
+    {"RP_COMM_TEXT_DIAL_METHOD", 472},
+    {"RP_COMM_TEXT_MODEM_BAUD", 470},
+    {"RP_COMM_TEXT_MODEM_NUM", 473},
+    {"RP_COMM_TEXT_PAGER", 444, nullptr, 0, "%s:"},
+    {"RP_COMM_PAGER_DISABLE", 271},
+    {"RP_COMM_PAGER_ENABLE", 272},
+    {"RP_COMM_NUM_PAGES_TEXT", 475},
+    {"RP_COMM_TEXT_PAGER_SERV", 474},
+    {"RP_COMM_TEXT_PAGER_PAG1", 444, nullptr, 0, "%s #1"},
+    {"RP_COMM_TEXT_PAGER_PAG2", 444, nullptr, 0, "%s #2"},
+    {"RP_COMM_TEXT_PAGER_PAG3", 444, nullptr, 0, "%s #3"},
+};
+
 struct WindowTexts {
   const char* layout;
   std::span<const FormText> rows;
@@ -109,6 +131,7 @@ const WindowTexts kTexts[] = {
     {"RP_LEVSENS2_WIN", kLevelSensor2Texts},
     {"RP_VEL_MULT_WIN", kVelocitySensorsTexts},
     {"RP_STORM_WIN", kStormTexts},
+    {"RP_COMM_WIN", kCommTexts},
     {"DL_PH2_WIN", kPhLogTexts},
     {"DL_RAIN2_WIN", kRainLogTexts},
     {"DL_LEV2_WIN", kLevelLogTexts},

@@ -1,6 +1,7 @@
 // The item windows against a program read from the simulated instrument: every window
 // built from rows is opened for every model that offers it, through the same table the
 // program windows use.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -87,7 +88,18 @@ struct Change {
   const char* windowClass;
   const char* list;
   const char* field;
+  // A field that OK writes as its list's entry although the program holds a value with
+  // no entry (a new program's zero pagers are shown and stored as one).
+  const char* settles = nullptr;
 };
+
+// The packed program with a settled field's bytes taken from another.
+std::vector<uint8_t> WithFieldOf(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, const char* field) {
+  if (!field) return bytes;
+  const auto [first, last] = PackedRange(*FindProgramField(field));
+  std::copy(from.begin() + long(first), from.begin() + long(last), bytes.begin() + long(first));
+  return bytes;
+}
 const Change kChanges[] = {
     {"SamplerPacingWindow", "RP_PACE_PWR", "PaceEnabled"},
     {"BaudRateWindow", "RP_BAUD_BAUD", "BaudRate"},
@@ -96,6 +108,7 @@ const Change kChanges[] = {
     {"LevelSensor2Window", "RP_LEVSENS2_PRI1", "LevelPriorities"},
     {"VelocitySensorsWindow", "RP_VEL_MULT_DIR_COMBO1", "VelocityDir"},
     {"StormWindow", "RP_STORM_MODE", "StormMode"},
+    {"CommSettingsWindow", "RP_COMM_RS232_BAUD", "BaudRate", "NumPagers"},
 };
 
 bool HasResetFlag(const ItemEditor& editor) {
@@ -190,12 +203,12 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
       ASSERT_NE(Open(editor.event, model, image), nullptr);
       ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
       EXPECT_EQ(zafWindowManager->GetObject(editor.layout), nullptr) << "OK closes the window";
-      EXPECT_EQ(Packed(image), before);
+      EXPECT_EQ(WithFieldOf(Packed(image), before, change->settles), before);
 
       ASSERT_NE(Open(editor.event, model, image), nullptr);
       ASSERT_TRUE(driver_.ChooseRow(editor.layout, change->list, next));
       ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
-      const std::vector<uint8_t> after = Packed(image);
+      const std::vector<uint8_t> after = WithFieldOf(Packed(image), before, change->settles);
       const FieldDescriptor& field = *FindProgramField(change->field);
       const auto [first, last] = PackedRange(field);
       bool changed = false;
@@ -330,6 +343,47 @@ TEST_F(ItemWindowsTest, AnUntouchedFieldKeepsItsExactValue) {
   EXPECT_EQ(driver_.Child("RP_VEL_PROBE_WIN", "RP_VEL_PROBE_DEF_UM")->Text(), LangText(LANG_UNITS + 45));
   ASSERT_TRUE(driver_.Click("RP_VEL_PROBE_WIN", "RP_VEL_PROBE_OK"));
   EXPECT_EQ(image.VelDefault, 1.234567f);
+}
+
+// The modem switches its settings and the pager switch, the pager switch the pager
+// settings, the number of pagers the second and third numbers; a new program's zero
+// pagers show and store one; a number longer than the field is refused.
+TEST_F(ItemWindowsTest, CommSettingsFollowTheModemAndPagers) {
+  ProgramImage image;
+  image.ModemBoardPower = 1;
+  image.PagerOption = 0;
+  image.NumPagers = 0;
+  std::strcpy(image.PagerNumber1, "5551234");
+  ASSERT_NE(Open(10013, 5, image), nullptr);
+  auto disabled = [&](const char* child) { return driver_.Child("RP_COMM_WIN", child)->Disabled(); };
+  EXPECT_FALSE(disabled("RP_COMM_MODEM_NUM"));
+  EXPECT_TRUE(disabled("RP_COMM_PAGER1"));
+  ASSERT_TRUE(driver_.ChooseRow("RP_COMM_WIN", "RP_COMM_PAGER", 1));
+  EXPECT_FALSE(disabled("RP_COMM_PAGER1"));
+  EXPECT_TRUE(disabled("RP_COMM_PAGER2"));
+  ASSERT_TRUE(driver_.ChooseRow("RP_COMM_WIN", "RP_COMM_NUM_PAGERS", 1));
+  EXPECT_FALSE(disabled("RP_COMM_PAGER2"));
+  EXPECT_TRUE(disabled("RP_COMM_PAGER3"));
+  ASSERT_TRUE(driver_.ChooseRow("RP_COMM_WIN", "RP_COMM_MODEM", 0));
+  for (const char* child : {"RP_COMM_MODEM_BAUD", "RP_COMM_MODEM_METHOD", "RP_COMM_MODEM_NUM", "RP_COMM_PAGER",
+                            "RP_COMM_NUM_PAGERS", "RP_COMM_SERV_PAGER", "RP_COMM_PAGER1", "RP_COMM_PAGER2"})
+    EXPECT_TRUE(disabled(child)) << child;
+  EXPECT_FALSE(disabled("RP_COMM_RS232_BAUD"));
+  ASSERT_TRUE(driver_.ChooseRow("RP_COMM_WIN", "RP_COMM_MODEM", 1));
+  EXPECT_FALSE(disabled("RP_COMM_PAGER2"));
+
+  ASSERT_TRUE(driver_.Type("RP_COMM_WIN", "RP_COMM_PAGER2", "12345678901234567"));
+  ASSERT_TRUE(driver_.Click("RP_COMM_WIN", "RP_COMM_OK"));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, LangText(279));
+  EXPECT_EQ(image.PagerOption, 0);
+  ASSERT_TRUE(driver_.Type("RP_COMM_WIN", "RP_COMM_PAGER2", "1234567890123456"));
+  ASSERT_TRUE(driver_.Click("RP_COMM_WIN", "RP_COMM_OK"));
+  EXPECT_EQ(zafWindowManager->GetObject("RP_COMM_WIN"), nullptr);
+  EXPECT_EQ(image.PagerOption, 1);
+  EXPECT_EQ(image.NumPagers, 2);
+  EXPECT_STREQ(image.PagerNumber2, "1234567890123456");
+  EXPECT_STREQ(image.PagerNumber1, "5551234");
 }
 
 // Item windows close with the window that opened them.
