@@ -8,6 +8,7 @@
 #include "fluvian/consoles/windows/TextPrintout.h"
 #include "fluvian/link/CallInReport.h"
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/shell/windows/Services.h"
 #include "fluvian/link/ModemList.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -138,7 +139,7 @@ ZafEventType ModemSetupWindow::Event(const ZafEventStruct& event) {
       PostToSelf(EV_CLOSE);
       return event.type;
     case EV_SETUP_ADVANCED:
-      ShowNotInstalled();  // the advanced modem window is not built yet
+      CallService(AppServices().link.openModemAdvanced, modemPort_, &initString_, &timeoutSecs_);
       return event.type;
     case EV_SETUP_TYPE:
       TypeChanged();

@@ -182,7 +182,7 @@ ZafEventType ScheduleSetupWindow::Event(const ZafEventStruct& event) {
       }
       return event.type;
     case EV_SETUP_PHONE_BOOK:
-      ShowNotInstalled();  // the phone book window is not built yet
+      CallService(AppServices().link.openPhoneBook, &staging_.phone, &staging_.description);
       return event.type;
     case EV_PHONE_CHOSEN:
       SetChildText("SCHEDULE_SETUP_PHONE", staging_.phone);
@@ -198,6 +198,9 @@ ZafEventType ScheduleSetupWindow::Event(const ZafEventStruct& event) {
 
 ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("ACT3_WIN") {
   SetTexts(kRunTexts);
+  // The run works on its own copy of the entries: closing the schedule window leaves it
+  // calling its sites.
+  SetOutlivesOpener(true);
   ScheduleRunHooks hooks;
   hooks.addLine = [this](const std::string& line) { AddLine(line); };
   hooks.setCountdown = [this](const std::string& text) {

@@ -8,4 +8,10 @@ void BindLinkServices(LinkServices& services) {
   services.closePort = ClosePort;
   services.openDirectPortWindow = [](int mode) { WindowManager->Add(new Rs232SetupWindow(mode)); };
   services.openModemWindow = [] { WindowManager->Add(new ModemWindow()); };
+  services.openPhoneBook = [](std::string* number, std::string* description) {
+    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PhoneBookWindow(number, description)));
+  };
+  services.openModemAdvanced = [](int port, std::string* initString, int* timeoutSecs) {
+    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemAdvancedWindow(port, initString, timeoutSecs)));
+  };
 }

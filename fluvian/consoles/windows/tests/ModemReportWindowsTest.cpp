@@ -8,6 +8,7 @@
 
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/ModemReportWindows.h"
+#include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
@@ -74,6 +75,7 @@ class ModemReportWindowsTest : public ShellTest {
     SetZafChooser(&chooser_);
     driver_ = std::make_unique<testsupport::WindowDriver>(&bench_->clock);
     BindConsoleServices(AppServices().consoles);
+    BindLinkServices(AppServices().link);
   }
   void TearDown() override {
     SetZafChooser(nullptr);
@@ -173,6 +175,11 @@ TEST_F(ModemReportWindowsTest, SettingsOnlyModeStoresAndClosesWithoutTheModem) {
   EXPECT_EQ(driver_->Get<ZafComboBox>("MODEM_SETUP_WIN", "MODEM_SETUP_BAUD")->CurrentIndex(), 1);
   EXPECT_EQ(driver_->Get<ZafComboBox>("MODEM_SETUP_WIN", "MODEM_SETUP_PORT")->CurrentIndex(), 0);
   EXPECT_EQ(driver_->Get<ZafComboBox>("MODEM_SETUP_WIN", "MODEM_SETUP_PORT")->Count(), 9);
+  // The advanced settings open on this window's values and close again.
+  ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_ADV_BUTT"));
+  ASSERT_NE(Win("MODEM_SETUP_ADV_WIN"), nullptr);
+  ASSERT_TRUE(driver_->Click("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_CANCEL_BUTT"));
+  ASSERT_EQ(Win("MODEM_SETUP_ADV_WIN"), nullptr);
   ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
   EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr);
   EXPECT_EQ(ProgramSettings.modemBaud, 1234);

@@ -6,6 +6,7 @@
 #include "fluvian/consoles/ScheduleRun.h"
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/ScheduleWindows.h"
+#include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -58,6 +59,7 @@ class ScheduleWindowsTest : public ShellTest {
     ASSERT_EQ(SetDataDir(bench_->dirs.Path("data")), 0);
     driver_ = std::make_unique<testsupport::WindowDriver>(&bench_->clock);
     BindConsoleServices(AppServices().consoles);
+    BindLinkServices(AppServices().link);
     AppServices().consoles.openScheduleWindow();
     driver_->Run();
     ASSERT_NE(Win("SCHEDULE_WIN"), nullptr);
@@ -89,6 +91,20 @@ class ScheduleWindowsTest : public ShellTest {
 TEST_F(ScheduleWindowsTest, EntriesAreAddedInWeekOrderSavedAndDeleted) {
   Add(3, "2:00 p.m.", "5550003", "");
   EXPECT_EQ(Win("SCHEDULE_SETUP_WIN"), nullptr);
+
+  // A number chosen in the phone book fills the entry's phone and description.
+  ASSERT_TRUE(driver_->Click("SCHEDULE_WIN", "SCHEDULE_ADD_BUTT"));
+  ASSERT_TRUE(driver_->Click("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_PHONE_BUTT"));
+  ASSERT_NE(Win("PHONE_WIN"), nullptr);
+  ASSERT_TRUE(driver_->Type("PHONE_WIN", "PHONE_NUM_3", "555-0303"));
+  ASSERT_TRUE(driver_->Type("PHONE_WIN", "PHONE_NUM_3_DESC", "Norra"));
+  ASSERT_TRUE(driver_->Click("PHONE_WIN", "PHONE_NUM_3_BUTT"));
+  ASSERT_TRUE(driver_->Click("PHONE_WIN", "PHONE_SAVE_BUTT"));
+  ASSERT_EQ(Win("PHONE_WIN"), nullptr);
+  EXPECT_EQ(driver_->Get<ZafWindowObject>("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_PHONE")->Text(), "555-0303");
+  EXPECT_EQ(driver_->Get<ZafWindowObject>("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_DESC")->Text(), "Norra");
+  ASSERT_TRUE(driver_->Click("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_CANCEL_BUTT"));
+
   Add(1, "8:05 a.m.", "5550001", "12345678");
   Add(1, "8:05 a.m.", "5550009", "");  // taken: refused
   Add(2, "9:00 a.m.", "5550002", "1234567");
@@ -137,6 +153,10 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   bench_->messages.answers.push_back(ANSWER_YES);
   ASSERT_TRUE(driver_->ChooseRow("SCHEDULE_WIN", "SCHEDULE_LIST", 2));
   ASSERT_EQ(Schedule()->Entries().size(), 1u);
+  // Nor does closing the schedule window stop it.
+  ASSERT_TRUE(driver_->Click("SCHEDULE_WIN", "SCHEDULE_EXIT_BUTT"));
+  ASSERT_EQ(Win("SCHEDULE_WIN"), nullptr);
+  ASSERT_NE(Win("ACT3_WIN"), nullptr);
   driver_->Advance(1500, 100);
   auto* lines = driver_->Get<ZafVtList>("ACT3_WIN", "ACT_VLIST");
   ASSERT_EQ(lines->Count(), 1);
@@ -158,5 +178,4 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   EXPECT_EQ(reports.size(), 2u);
   ASSERT_TRUE(driver_->Click("ACT3_WIN", "ACT3_STOP_BUTT"));
   EXPECT_EQ(Win("ACT3_WIN"), nullptr);
-  EXPECT_NE(Win("SCHEDULE_WIN"), nullptr);
 }
