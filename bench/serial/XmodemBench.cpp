@@ -288,19 +288,12 @@ void Compare(benchmark::State& state, const Transfer& ours) {
 void BM_OurReceiverFromSxK(benchmark::State& state) { Compare(state, OurReceiver); }
 void BM_OurSenderToRxC(benchmark::State& state) { Compare(state, OurSender); }
 
+// Each direction: 16 KiB, 256 KiB and 1 MiB, one run a size, timed by the comparison itself.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(16 << 10)->Arg(256 << 10)->Arg(1 << 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_OurReceiverFromSxK)
-    ->Arg(16 << 10)
-    ->Arg(256 << 10)
-    ->Arg(1 << 20)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_OurSenderToRxC)
-    ->Arg(16 << 10)
-    ->Arg(256 << 10)
-    ->Arg(1 << 20)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BM_OurReceiverFromSxK)->Apply(Sizes);
+BENCHMARK(BM_OurSenderToRxC)->Apply(Sizes);
