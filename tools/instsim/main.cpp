@@ -17,6 +17,7 @@
 
 #include "tools/instsim/HayesModemSim.h"
 #include "tools/instsim/ModelInstrument.h"
+#include "tools/instsim/PtyMasterDevice.h"
 #include "tools/instsim/raingauge/RainGaugeSim.h"
 
 namespace {
@@ -92,36 +93,6 @@ bool ParseCount(const char* text, long& out) {
   return *text != '\0' && *end == '\0' && out >= 0;
 }
 
-// The pty's master end as the rain-gauge logger's port.
-class PtyMasterDevice : public platform::SerialDevice {
- public:
-  explicit PtyMasterDevice(int fd) : fd_(fd) {}
-  long Read(uint8_t* buf, size_t n) override {
-    long k = ::read(fd_, buf, n);
-    return k < 0 ? (errno == EAGAIN || errno == EIO ? 0 : -errno) : k;
-  }
-  long Write(const uint8_t* buf, size_t n) override {
-    long k = ::write(fd_, buf, n);
-    return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
-  }
-  long InputCount() override { return 0; }
-  long OutputCount() override { return 0; }
-  int SetLine(const platform::LineParams&) override { return 0; }
-  int SetFlow(const platform::FlowParams&) override { return 0; }
-  unsigned ModemLines() override { return platform::kLineDsr | platform::kLineCd; }
-  int SetModemLine(unsigned, bool) override { return 0; }
-  int Purge(bool, bool) override { return 0; }
-  int SetBreak(bool) override { return 0; }
-  unsigned TakeLineErrors() override { return 0; }
-  void Wait(uint32_t ms, bool) override {
-    pollfd p{fd_, POLLIN, 0};
-    ::poll(&p, 1, int(ms));
-  }
-  std::string Path() const override { return "pty-master"; }
-
- private:
-  int fd_;
-};
 
 bool ParseModel(const std::string& text, instsim::Model& out) {
   for (instsim::Model m : instsim::AllModels())
@@ -224,7 +195,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (rainGauge) {
-    PtyMasterDevice port(master);
+    instsim::PtyMasterDevice port(master);
     instsim::RainGaugeConfig config;
     if (rainPlan.rolling) config.memoryMode = 'B';
     instsim::RainGaugeSim logger(port, config);

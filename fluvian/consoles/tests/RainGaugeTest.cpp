@@ -22,6 +22,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/instsim/PtyMasterDevice.h"
 #include "tools/instsim/bench/LinkBench.h"
 
 using platform::LocalTime;
@@ -473,36 +474,6 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
 
 namespace {
 
-// The logger's side of a pty: the master end, read and written as it stands.
-class PtyMaster : public platform::SerialDevice {
- public:
-  explicit PtyMaster(int fd) : fd_(fd) {}
-  long Read(uint8_t* buf, size_t n) override {
-    long k = ::read(fd_, buf, n);
-    return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
-  }
-  long Write(const uint8_t* buf, size_t n) override {
-    long k = ::write(fd_, buf, n);
-    return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
-  }
-  long InputCount() override { return 0; }
-  long OutputCount() override { return 0; }
-  int SetLine(const platform::LineParams&) override { return 0; }
-  int SetFlow(const platform::FlowParams&) override { return 0; }
-  unsigned ModemLines() override { return platform::kLineDsr | platform::kLineCd; }
-  int SetModemLine(unsigned, bool) override { return 0; }
-  int Purge(bool, bool) override { return 0; }
-  int SetBreak(bool) override { return 0; }
-  unsigned TakeLineErrors() override { return 0; }
-  void Wait(uint32_t ms, bool) override {
-    pollfd p{fd_, POLLIN, 0};
-    ::poll(&p, 1, int(ms));
-  }
-  std::string Path() const override { return "pty-master"; }
-
- private:
-  int fd_;
-};
 
 // The same exchanges over a real terminal device, the logger served on its own thread.
 TEST(RainGaugePty, DownloadsOverATerminalDevice) {
@@ -515,7 +486,7 @@ TEST(RainGaugePty, DownloadsOverATerminalDevice) {
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   platform::SettingsStore::WriteString("Ports", "COM2", name);
 
-  PtyMaster device(master);
+  instsim::PtyMasterDevice device(master);
   instsim::RainGaugeConfig config;
   config.beaconPeriodMs = 100;
   config.bytesPerSecond = 0;
