@@ -324,6 +324,42 @@ constexpr ItemWindowSpec kChannelLogSpecs[] = {
     {"ChannelLog2Window", "DL_CH2_WIN", -1, kChannelLogRows, 10060, 10061, EV_CHANNEL_REFRESH},
 };
 
+// The older logging windows of models 1 to 6: logged flag and unit of one input; the
+// interval is the data-logging window's.
+namespace inlog {
+enum { Logged, Unit, Interval, Primary };
+}
+constexpr ItemFieldRow InputLogged(const char* child) {
+  return {.child = child, .arg = inlog::Logged, .control = ItemControl::List, .entries = 2};
+}
+constexpr ItemFieldRow kRainInputRows[] = {
+    InputLogged("DL_RAIN_LOG"),
+    // A code with no entry (below 7 or above 8) shows "in.".
+    {.child = "DL_RAIN_UM", .arg = inlog::Unit, .control = ItemControl::List, .base = 7, .above = 0,
+     .entryTexts = kLengthUnits},
+};
+constexpr ItemFieldRow kLevelInputRows[] = {
+    InputLogged("DL_LEV_LOG"),
+    {.child = "DL_LEV_UM", .arg = inlog::Unit, .control = ItemControl::List, .base = 7, .entryTexts = kLevelUnits,
+     .enableArg = inlog::Primary},
+};
+constexpr ItemFieldRow kVelocityInputRows[] = {
+    InputLogged("DL_VEL_LOG"),
+    {.child = "DL_VEL_UM", .arg = inlog::Unit, .control = ItemControl::List, .base = 45,
+     .entryTexts = kVelocityUnits, .enableArg = inlog::Primary},
+};
+constexpr ItemFieldRow kBatteryInputRows[] = {
+    InputLogged("DL_BATT_LOG"),
+    {.child = "DL_BATT_UM", .arg = inlog::Unit, .control = ItemControl::UnitLabel},
+};
+constexpr ItemWindowSpec kInputLogSpecs[] = {
+    {"RainfallLogWindow", "DL_RAIN_WIN", 149, kRainInputRows, 10020, 10021, EV_CHANNEL_REFRESH},
+    {"LevelLogWindow", "DL_LEV_WIN", 176, kLevelInputRows, 10030, 10031, EV_CHANNEL_REFRESH},
+    {"VelocityLogWindow", "DL_VEL_WIN", 144, kVelocityInputRows, 10050, 10051, EV_CHANNEL_REFRESH},
+    {"BatteryLogWindow", "DL_BATT_WIN", 10, kBatteryInputRows, 10070, 10071, EV_CHANNEL_REFRESH},
+};
+constexpr int kBatteryUnit = 44;  // volt
+
 const ItemArgument* ArgOf(std::span<const ItemArgument> args, int index) {
   return index >= 0 && size_t(index) < args.size() ? &args[size_t(index)] : nullptr;
 }
@@ -426,6 +462,13 @@ bool OfferedFor(const ItemFieldRow& row, std::span<const ItemArgument> args) {
   return row.models == 0 || InModels(row.models, ModelOf(args));
 }
 
+// A row tied to an argument is enabled and written only while the argument is not 0.
+bool ArgSwitchedOn(const ItemFieldRow& row, std::span<const ItemArgument> args) {
+  if (row.enableArg < 0) return true;
+  const ItemArgument* a = ArgOf(args, row.enableArg);
+  return a && a->value != 0;
+}
+
 // A row tied to a digit is in use only while a priority holds it.
 bool RowInUse(const ItemWindowSpec& spec, std::span<const ItemValue> values, const ItemFieldRow& row) {
   if (row.enableDigit == 0) return true;
@@ -509,6 +552,52 @@ std::vector<ItemArgument> ChannelLogArguments(ProgramImage& image, int channel, 
           field("LogInterval", channel)};
 }
 
+std::span<const ItemWindowSpec> InputLogSpecs() { return kInputLogSpecs; }
+
+const ItemWindowSpec* FindInputLogSpec(const char* windowClass) {
+  for (const ItemWindowSpec& s : kInputLogSpecs)
+    if (windowClass && std::strcmp(s.windowClass, windowClass) == 0) return &s;
+  return nullptr;
+}
+
+std::vector<ItemArgument> InputLogArguments(ProgramImage& image, int input) {
+  auto field = [&](const char* name, int index) {
+    ItemArgument a;
+    a.kind = ItemArgKind::Field;
+    a.descriptor = FindProgramField(name);
+    a.field = a.descriptor ? FieldAddress(image, *a.descriptor, index) : nullptr;
+    return a;
+  };
+  auto constant = [](int value) {
+    ItemArgument a;
+    a.value = value;
+    return a;
+  };
+  switch (input) {
+    case 1:
+      return {field("Enabled", 1), field("LogUnits", 1), field("LogInterval", 1), constant(1)};
+    case 3:
+      return {field("Enabled", 3), field("LevelUnits", 0), field("LogInterval", 3), constant(1)};
+    case 4:
+      return {field("Enabled", 4), field("LogUnits", 4), field("LogInterval", 4), constant(1)};
+    case 9: {
+      ItemArgument unit = field("LogUnits", 9);
+      if (unit.field) WriteHeld(unit.field, unit.descriptor->held, kBatteryUnit);
+      return {field("Enabled", 9), constant(kBatteryUnit), field("LogInterval", 9), constant(1)};
+    }
+    case 12:
+    case 14:
+      return {field("DataLogEnable2", input - 12), field("LevelUnits", 0), field("DataLogInterval2", input - 12),
+              constant(0)};
+    case 13:
+    case 15:
+      return {field("DataLogEnable2", input - 12), field("LogUnits", 4), field("DataLogInterval2", input - 12),
+              constant(0)};
+    default:
+      return {};
+  }
+}
+
 int ItemListCount(const ItemFieldRow& row) {
   if (!row.entryTexts.empty()) return int(row.entryTexts.size());
   if (!row.values.empty()) return int(row.values.size());
@@ -570,7 +659,7 @@ bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> ar
                     std::span<const ItemValue> values, size_t row) {
   if (row >= spec.rows.size()) return false;
   const ItemFieldRow& r = spec.rows[row];
-  if (!OfferedFor(r, args) || !RowInUse(spec, values, r)) return false;
+  if (!OfferedFor(r, args) || !RowInUse(spec, values, r) || !ArgSwitchedOn(r, args)) return false;
   if (r.enableRow < 0 || size_t(r.enableRow) >= values.size() || size_t(r.enableRow) == row) return true;
   // A row follows the row it depends on: disabled with it.
   if (!ItemRowEnabled(spec, args, values, size_t(r.enableRow))) return false;
@@ -614,7 +703,7 @@ bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> a
     const ItemFieldRow& row = spec.rows[i];
     const ItemArgument* a = ArgOf(args, row.arg);
     if (!a || !a->field || !a->descriptor || row.control == ItemControl::UnitLabel) continue;
-    if (!RowInUse(spec, values, row)) continue;
+    if (!RowInUse(spec, values, row) || !ArgSwitchedOn(row, args)) continue;
     if (row.control == ItemControl::Priority) {
       // The first row of a text writes all of its bytes.
       bool first = true;

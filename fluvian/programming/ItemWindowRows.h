@@ -70,6 +70,8 @@ struct ItemFieldRow {
   // Enabled only while some priority row holds this digit (0: always); a row disabled so
   // is neither checked nor written.
   int enableDigit = 0;
+  // Enabled, and written, only while argument enableArg is not 0 (-1: always).
+  int enableArg = -1;
   // Offered only for these models (0: all): elsewhere disabled, and a priority shows
   // entry 0.
   ModelSet models = 0;
@@ -100,6 +102,18 @@ const ItemWindowSpec* FindItemWindowSpec(const char* windowClass);
 const ItemWindowSpec* FindChannelLogSpec(const char* windowClass);
 std::span<const ItemWindowSpec> ChannelLogSpecs();
 std::vector<ItemArgument> ChannelLogArguments(ProgramImage& image, int channel, bool levelUnits);
+
+// The logging windows of one input of models 1 to 6 (RainfallLogWindow, LevelLogWindow,
+// VelocityLogWindow, BatteryLogWindow), opened from the lines of their data-logging window:
+// the rows of a member, and its arguments over an input (1 rain, 3 level 1, 4 velocity 1,
+// 9 battery, 12 to 15 levels and velocities 2 and 3): the logged flag, the unit, the
+// interval (kept, neither shown nor written) and whether the input owns its unit (level 1
+// and velocity 1; the others show the unit of level 1 or velocity 1 and leave it). The
+// battery's unit is fixed: its arguments set LogUnits of the battery to 44 (volt).
+// Empty for another input.
+const ItemWindowSpec* FindInputLogSpec(const char* windowClass);
+std::span<const ItemWindowSpec> InputLogSpecs();
+std::vector<ItemArgument> InputLogArguments(ProgramImage& image, int input);
 
 // What a row shows: a number (for a list, the entry), or a text.
 struct ItemValue {

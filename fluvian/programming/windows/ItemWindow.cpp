@@ -89,6 +89,14 @@ CHANNEL_LOG_TEXTS(kTemperatureLogTexts, "DL_TEMP_");
 CHANNEL_LOG_TEXTS(kVelocityLogTexts, "DL_VEL_");
 CHANNEL_LOG_TEXTS(kChannelLogTexts, "DL_CH_");
 #undef CHANNEL_LOG_TEXTS
+#define INPUT_LOG_TEXTS(NAME, P)                                                                             \
+  constexpr FormText NAME[] = {{P "OK", 544},         {P "CANCEL", 546}, {P "LBL_LOG", 479}, {P "NOT_LOGGED", 269}, \
+                               {P "LOGGED", 270},     {P "LBL_UM", 480}}
+INPUT_LOG_TEXTS(kRainInputTexts, "DL_RAIN_");
+INPUT_LOG_TEXTS(kLevelInputTexts, "DL_LEV_");
+INPUT_LOG_TEXTS(kVelocityInputTexts, "DL_VEL_");
+INPUT_LOG_TEXTS(kBatteryInputTexts, "DL_BATT_");
+#undef INPUT_LOG_TEXTS
 
 constexpr FormText kStormTexts[] = {
     {"RP_STORM_OK", 544},        {"RP_STORM_CANCEL", 546},    {"RP_STORM_TEXT_TRIGGER", 412},
@@ -138,6 +146,10 @@ const WindowTexts kTexts[] = {
     {"DL_TEMP2_WIN", kTemperatureLogTexts},
     {"DL_VEL2_WIN", kVelocityLogTexts},
     {"DL_CH2_WIN", kChannelLogTexts},
+    {"DL_RAIN_WIN", kRainInputTexts},
+    {"DL_LEV_WIN", kLevelInputTexts},
+    {"DL_VEL_WIN", kVelocityInputTexts},
+    {"DL_BATT_WIN", kBatteryInputTexts},
 };
 
 }  // namespace
@@ -253,7 +265,7 @@ bool ItemWindow::Read() {
 void ItemWindow::ApplyEnabling() {
   for (size_t i = 0; i < spec_.rows.size(); ++i) {
     const ItemFieldRow& row = spec_.rows[i];
-    if (row.enableRow < 0 && row.enableDigit == 0 && row.models == 0) continue;
+    if (row.enableRow < 0 && row.enableDigit == 0 && row.models == 0 && row.enableArg < 0) continue;
     if (ZafWindowObject* child = GetObject(row.child)) child->SetDisabled(!ItemRowEnabled(spec_, args_, values_, i));
   }
 }

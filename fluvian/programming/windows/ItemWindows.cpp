@@ -27,3 +27,11 @@ bool OpenChannelLogWindow(const char* windowClass, ProgramImage& image, int chan
   if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ItemWindow(*spec, std::move(args), title)));
   return true;
 }
+
+bool OpenInputLogWindow(const char* windowClass, ProgramImage& image, int input) {
+  const ItemWindowSpec* spec = FindInputLogSpec(windowClass);
+  std::vector<ItemArgument> args = spec ? InputLogArguments(image, input) : std::vector<ItemArgument>{};
+  if (args.empty()) return false;
+  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ItemWindow(*spec, std::move(args))));
+  return true;
+}

@@ -27,3 +27,8 @@ bool OpenItemWindow(int event, int modelCode, ProgramImage& image, int16_t* rese
 // class or channel.
 bool OpenChannelLogWindow(const char* windowClass, ProgramImage& image, int channel, bool levelUnits,
                           const std::string& title = {});
+
+// The logging window of one input of models 1 to 6 (RainfallLogWindow, LevelLogWindow,
+// VelocityLogWindow, BatteryLogWindow; inputs as InputLogArguments numbers them), posted
+// like the item windows; false for another class or input.
+bool OpenInputLogWindow(const char* windowClass, ProgramImage& image, int input);

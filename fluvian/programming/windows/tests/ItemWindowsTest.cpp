@@ -50,6 +50,7 @@ TEST(ItemWindowLayouts, HoldWhatTheRowsNeed) {
   std::vector<LayoutContract> contracts;
   std::vector<ItemWindowSpec> specs(ItemWindowSpecs().begin(), ItemWindowSpecs().end());
   specs.insert(specs.end(), ChannelLogSpecs().begin(), ChannelLogSpecs().end());
+  specs.insert(specs.end(), InputLogSpecs().begin(), InputLogSpecs().end());
   for (const ItemWindowSpec& s : specs) {
     LayoutContract c{s.layout, "ZafWindow", {}, ItemWindowTexts(s.layout)};
     for (const ItemFieldRow& r : s.rows) c.children.push_back({r.child, ControlClass(r.control)});
@@ -291,6 +292,144 @@ TEST_F(ItemWindowsTest, ChannelLogWindowsChangeTheirChannelOnly) {
     zafWindowManager->CloseWindow(host_);
     driver_.Run();
   }
+}
+
+// The bytes of the packed program that differ between two.
+std::vector<size_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i] != after[i]) out.push_back(i);
+  return out;
+}
+
+// Whether byte i of the packed program belongs to element `element` of a field.
+bool InElement(size_t i, const char* fieldName, int element) {
+  const FieldDescriptor& field = *FindProgramField(fieldName);
+  const size_t lo = PackedRange(field).first + size_t(element) * size_t(ElementStride(field));
+  return i >= lo && i < lo + size_t(WireWidth(field.type));
+}
+
+// The logging windows of the inputs of models 1 to 6: OK without a change keeps the
+// program and refreshes the opener's line; a new logged entry changes that input's flag
+// only; a new unit changes the unit only where the input owns it (level 1 and velocity 1
+// for the others); Cancel writes and tells nothing.
+TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
+  struct Case {
+    const char* windowClass;
+    int input;
+    const char* loggedField;
+    int loggedElement;
+    const char* unitField;  // nullptr: the unit list is disabled
+    int unitElement;
+  } cases[] = {
+      {"RainfallLogWindow", 1, "Enabled", 1, "LogUnits", 1},
+      {"LevelLogWindow", 3, "Enabled", 3, "LevelUnits", 0},
+      {"VelocityLogWindow", 4, "Enabled", 4, "LogUnits", 4},
+      {"LevelLogWindow", 12, "DataLogEnable2", 0, nullptr, 0},
+      {"VelocityLogWindow", 13, "DataLogEnable2", 1, nullptr, 0},
+      {"LevelLogWindow", 14, "DataLogEnable2", 2, nullptr, 0},
+      {"VelocityLogWindow", 15, "DataLogEnable2", 3, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.windowClass) + " " + std::to_string(c.input));
+    const ItemWindowSpec& spec = *FindInputLogSpec(c.windowClass);
+    const char* log = spec.rows[0].child;
+    const char* um = spec.rows[1].child;
+    const char* ok = ItemWindowTexts(spec.layout)[0].child;
+    ProgramImage image = ReadProgram(5);
+    const std::vector<uint8_t> before = Packed(image);
+    auto open = [&] {
+      return OpenFromHost([&] { return OpenInputLogWindow(c.windowClass, image, c.input); }, spec.layout);
+    };
+    auto toggleLogged = [&] {
+      auto* list = driver_.Get<ZafComboBox>(spec.layout, log);
+      return list && driver_.ChooseRow(spec.layout, log, 1 - list->CurrentIndex());
+    };
+    auto done = [&] {
+      zafWindowManager->CloseWindow(host_);
+      driver_.Run();
+    };
+
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(toggleLogged());
+    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[1].child));
+    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
+    done();
+
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(driver_.Child(spec.layout, um)->Disabled(), c.unitField == nullptr);
+    ASSERT_TRUE(driver_.Click(spec.layout, ok));
+    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
+    done();
+
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(toggleLogged());
+    ASSERT_TRUE(driver_.Click(spec.layout, ok));
+    const std::vector<uint8_t> logged = Packed(image);
+    const std::vector<size_t> flagBytes = ChangedBytes(before, logged);
+    EXPECT_FALSE(flagBytes.empty());
+    for (size_t i : flagBytes) EXPECT_TRUE(InElement(i, c.loggedField, c.loggedElement)) << "byte " << i;
+    done();
+
+    if (!c.unitField) continue;
+    ASSERT_NE(open(), nullptr);
+    auto* list = driver_.Get<ZafComboBox>(spec.layout, um);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(driver_.ChooseRow(spec.layout, um, (list->CurrentIndex() + 1) % list->Count()));
+    ASSERT_TRUE(driver_.Click(spec.layout, ok));
+    const std::vector<size_t> unitBytes = ChangedBytes(logged, Packed(image));
+    EXPECT_FALSE(unitBytes.empty());
+    for (size_t i : unitBytes) EXPECT_TRUE(InElement(i, c.unitField, c.unitElement)) << "byte " << i;
+    done();
+  }
+}
+
+// What the input windows show for the units the image holds: a second level shows the
+// unit of level 1 in a disabled list, a velocity 1 unit reaches velocities 2 and 3, a rain
+// unit with no entry shows "in." and is stored as such, and the battery is always volt.
+TEST_F(ItemWindowsTest, InputLogWindowsShowTheUnitTheInputLogsIn) {
+  ProgramImage image = ReadProgram(5);
+  auto done = [&] {
+    zafWindowManager->CloseWindow(host_);
+    driver_.Run();
+  };
+  image.LevelUnits = 9;
+  ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("LevelLogWindow", image, 12); }, "DL_LEV_WIN"), nullptr);
+  EXPECT_EQ(driver_.Get<ZafComboBox>("DL_LEV_WIN", "DL_LEV_UM")->CurrentIndex(), 2) << "ft";
+  EXPECT_TRUE(driver_.Child("DL_LEV_WIN", "DL_LEV_UM")->Disabled());
+  done();
+
+  image.LogUnits[4] = 46;
+  ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("VelocityLogWindow", image, 4); }, "DL_VEL_WIN"), nullptr);
+  EXPECT_EQ(driver_.Get<ZafComboBox>("DL_VEL_WIN", "DL_VEL_UM")->CurrentIndex(), 1) << "m/s";
+  ASSERT_TRUE(driver_.ChooseRow("DL_VEL_WIN", "DL_VEL_UM", 0));
+  ASSERT_TRUE(driver_.Click("DL_VEL_WIN", "DL_VEL_OK"));
+  EXPECT_EQ(image.LogUnits[4], 45);
+  done();
+  ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("VelocityLogWindow", image, 15); }, "DL_VEL_WIN"), nullptr);
+  EXPECT_EQ(driver_.Get<ZafComboBox>("DL_VEL_WIN", "DL_VEL_UM")->CurrentIndex(), 0) << "fps";
+  done();
+
+  image.LogUnits[1] = 30;
+  ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("RainfallLogWindow", image, 1); }, "DL_RAIN_WIN"), nullptr);
+  EXPECT_EQ(driver_.Get<ZafComboBox>("DL_RAIN_WIN", "DL_RAIN_UM")->CurrentIndex(), 0) << "in.";
+  ASSERT_TRUE(driver_.Click("DL_RAIN_WIN", "DL_RAIN_OK"));
+  EXPECT_EQ(image.LogUnits[1], 7);
+  done();
+
+  image.LogUnits[9] = 3;
+  ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("BatteryLogWindow", image, 9); }, "DL_BATT_WIN"), nullptr);
+  EXPECT_EQ(driver_.Child("DL_BATT_WIN", "DL_BATT_UM")->Text(), LangText(LANG_UNITS + 44));
+  ASSERT_TRUE(driver_.Click("DL_BATT_WIN", "DL_BATT_CANCEL"));
+  EXPECT_EQ(image.LogUnits[9], 44) << "the battery's unit is set when its window opens";
+  done();
+
+  EXPECT_FALSE(OpenInputLogWindow("LevelLogWindow", image, 2));
+  EXPECT_FALSE(OpenInputLogWindow("LevelLog2Window", image, 3));
 }
 
 // A value out of range is refused with the range message: the window stays open with the
