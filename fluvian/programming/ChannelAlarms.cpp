@@ -1,0 +1,143 @@
+#include "fluvian/programming/ChannelAlarms.h"
+
+#include <initializer_list>
+
+#include "fluvian/shell/LanguageTable.h"
+
+namespace {
+
+constexpr int kHigh = 1, kLow = 0, kRate = 2;
+
+bool In(int modelCode, std::initializer_list<int> models) {
+  for (int m : models)
+    if (m == modelCode) return true;
+  return false;
+}
+
+struct ActionSpec {
+  AlarmActionRow row;
+  std::initializer_list<int> models;
+};
+
+// A channel's rows: a high and a low row (events highEvent, highEvent + 1), or one rate row.
+struct ChannelSpec {
+  int slot;
+  bool rate;
+  std::initializer_list<int> models;
+  int event;
+  int kind;
+};
+
+// "channel (high)" or "channel (low)".
+std::string WithLimit(const std::string& channel, int slot) { return channel + " (" + LangText(slot) + ")"; }
+
+}  // namespace
+
+std::vector<AlarmActionRow> AlarmActionRows(int modelCode) {
+  const ActionSpec specs[] = {
+      {{271, nullptr, 10060, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {{130, nullptr, 10061, 0x01}, {0, 4, 5, 6, 7, 8}},
+      {{131, "%s #1", 10062, 0x02}, {0, 7, 8}},
+      {{131, "%s #2", 10063, 0x04}, {0, 7, 8}},
+      {{131, "%s #3", 10064, 0x08}, {0, 7, 8}},
+      {{131, "%s #4", 10065, 0x10}, {0, 7, 8}},
+      {{94, nullptr, 10070, 0x20}, {4, 5, 6, 7, 8}},
+  };
+  std::vector<AlarmActionRow> rows;
+  for (const ActionSpec& s : specs)
+    if (s.row.code == 0 || In(modelCode, s.models)) rows.push_back(s.row);
+  return rows;
+}
+
+std::vector<AlarmChannelRow> AlarmChannelRows(int modelCode) {
+  const std::initializer_list<int> kAll = {4, 5, 6, 7, 8}, kRelays = {7, 8};
+  const ChannelSpec specs[] = {
+      {177, false, kAll, 10020, 3},
+      {178, false, {4, 5, 6}, 10071, 19},
+      {179, false, {5}, 10073, 21},
+      {170, false, kAll, 10022, 11},
+      {186, true, kAll, 10024, 11},
+      {145, false, kAll, 10025, 18},
+      {146, false, {4, 5, 6}, 10075, 20},
+      {147, false, {5}, 10077, 22},
+      {148, false, kRelays, 10027, 0},
+      {174, false, kRelays, 10029, 2},
+      {187, true, {4, 5, 7, 8}, 10031, 1},
+      {151, false, kRelays, 10032, 4},
+      {152, false, kRelays, 10034, 5},
+      {153, false, kRelays, 10036, 6},
+      {154, false, kRelays, 10038, 7},
+      {155, false, kRelays, 10040, 8},
+      {156, false, kRelays, 10042, 9},
+      {157, false, kRelays, 10044, 10},
+      {175, false, kRelays, 10046, 12},
+      {184, false, kRelays, 10048, 13},
+      {180, false, kRelays, 10050, 14},
+      {181, false, kRelays, 10052, 15},
+      {182, false, kRelays, 10054, 16},
+      {183, false, kRelays, 10056, 17},
+  };
+  std::vector<AlarmChannelRow> rows;
+  for (const ChannelSpec& s : specs) {
+    if (!In(modelCode, s.models)) continue;
+    const std::string channel = LangText(s.slot);
+    if (s.rate) {
+      rows.push_back({channel, s.event, s.kind, kRate});
+      continue;
+    }
+    rows.push_back({WithLimit(channel, 513), s.event, s.kind, kHigh});
+    rows.push_back({WithLimit(channel, 514), s.event + 1, s.kind, kLow});
+  }
+  return rows;
+}
+
+int AlarmActionRowOf(const std::vector<AlarmActionRow>& rows, uint16_t actionBits) {
+  int found = 0;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].code & actionBits) found = int(i);
+  return found;
+}
+
+int AlarmUnitCode(int kind, const int32_t* logUnits, int32_t levelUnits, int32_t flowUnits) {
+  switch (kind) {
+    case 0:
+    case 13:
+      return logUnits[0];
+    case 1:
+      return logUnits[1];
+    case 2:
+    case 12:
+      return logUnits[2];
+    case 11:
+      return flowUnits;
+    case 18:
+    case 20:
+    case 22:
+      return logUnits[4];
+    default:
+      break;
+  }
+  if (kind >= 4 && kind <= 10) return logUnits[kind + 1];
+  if (kind >= 14 && kind <= 17) return logUnits[kind - 6];
+  return levelUnits;  // level 1 to 3, and a kind outside the scheme
+}
+
+AlarmChannelChoice AlarmChannelRowOf(const std::vector<AlarmChannelRow>& rows, int kind, int trigger,
+                                     const int32_t* logUnits, int32_t levelUnits, int32_t flowUnits) {
+  // The row of a kind and trigger; 0 when the model has none.
+  auto rowOf = [&](int k, int t) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].kind == k && rows[i].trigger == t) return int(i);
+    return 0;
+  };
+  AlarmChannelChoice choice;
+  if (kind < 0 || kind >= kAlarmKinds) kind = kAlarmLevel1Kind;
+  choice.unitCode = AlarmUnitCode(kind, logUnits, levelUnits, flowUnits);
+  if (kind == 1 || (kind == 11 && trigger != kHigh && trigger != kLow)) {
+    choice.row = rowOf(kind, kRate);
+    choice.rate = true;
+  } else {
+    choice.row = rowOf(kind, trigger == kHigh ? kHigh : kLow);
+  }
+  return choice;
+}

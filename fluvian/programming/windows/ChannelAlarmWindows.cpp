@@ -1,0 +1,222 @@
+#include "fluvian/programming/windows/ChannelAlarmWindows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "fluvian/programming/ProgramImage.h"
+#include "fluvian/programming/ProgramListing.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/windows/EventCodes.h"
+
+namespace {
+
+constexpr int EV_CHANGE_ALARM = 10003;
+constexpr int EV_FIRST_ALARM_ROW = 10021;
+constexpr int kFlowRateEvent = 10024, kRainRateEvent = 10031;
+constexpr int kNotSelectedEvent = 10060;
+
+constexpr FormText kListTexts[] = {
+    {"RP_ALARM_LBL_CHAN", 482}, {"RP_ALARM_LBL_SETPT", 464}, {"RP_ALARM_LBL_DB", 465}, {"RP_ALARM_LBL_ACTION", 483},
+    {"RP_ALARM_OK", 544},       {"RP_ALARM_HELP", 548},      {"RP_ALARM_MOD", 563},
+};
+
+constexpr FormText kEditorTexts[] = {
+    {"CHALM_LBL_ENA", 485},
+    {"CHALM_LBL_MAP", 486},
+    {"RP_ALARM_RATE_LBL", 601, nullptr, 0, "%s:"},
+    {"RP_ALARM_RATE_UNITS", 408},
+    {"CHALM_LBL_SETPT", 464, nullptr, 0, "%s:"},
+    {"CHALM_LBL_DB", 465, nullptr, 0, "%s:"},
+    {"CHALM_OK", 544},
+    {"CHALM_CANCEL", 546},
+};
+
+std::string Format(const char* format, const char* text) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, text);
+  return buffer;
+}
+
+}  // namespace
+
+ChannelAlarmListWindow::ChannelAlarmListWindow(int32_t* trigger, uint16_t* action, int32_t* kind, float* tripValue,
+                                               float* deadBand, const int32_t* logUnits, int32_t levelUnits,
+                                               int32_t flowUnits, uint8_t (*time)[2], int modelCode)
+    : FormWindow("RP_ALARM_WIN"),
+      trigger_(trigger),
+      action_(action),
+      kind_(kind),
+      tripValue_(tripValue),
+      deadBand_(deadBand),
+      logUnits_(logUnits),
+      levelUnits_(levelUnits),
+      flowUnits_(flowUnits),
+      time_(time),
+      modelCode_(modelCode),
+      units_(std::make_unique<ProgramImage>()) {
+  std::copy(logUnits, logUnits + 12, units_->LogUnits);
+  units_->LevelUnits = levelUnits;
+  units_->FlowUnits = flowUnits;
+  SetTitle(std::string(LangText(455)));
+  SetTexts(kListTexts);
+  if (ZafWindowObject* help = GetObject("RP_ALARM_HELP")) help->SetDisabled(true);
+  if (ZafWindowObject* list = GetObject("RP_ALARM_VT_LIST"); list && CourierFontId >= 0) list->SetFont(CourierFontId);
+  for (int n = 1; n <= kChannelAlarmCount; ++n) RefreshRow(n);
+  if (WindowManager) WindowManager->CenterWindow(this);
+}
+
+ChannelAlarmListWindow::~ChannelAlarmListWindow() = default;
+
+void ChannelAlarmListWindow::RefreshRow(int number) {
+  if (number < 1 || number > kChannelAlarmCount) return;
+  const int i = number - 1;
+  if (ZafWindowObject* row = GetObject("RP_ALARM_A" + std::to_string(number)))
+    row->SetText(AlarmLineText(*units_, number, kind_[i], action_[i], tripValue_[i], deadBand_[i], trigger_[i]));
+}
+
+void ChannelAlarmListWindow::OpenAlarm(int index) {
+  if (index < 0 || index >= kChannelAlarmCount) return;
+  openedLast_ = index + 1;
+  auto* editor = new ChannelAlarmWindow(&trigger_[index], &action_[index], &kind_[index], &tripValue_[index],
+                                        &deadBand_[index], logUnits_, levelUnits_, time_[index], flowUnits_, modelCode_);
+  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, editor));
+}
+
+ZafEventType ChannelAlarmListWindow::Event(const ZafEventStruct& event) {
+  const int code = event.type;
+  if (code == EV_OK || code == EV_CANCEL) {
+    PostToSelf(EV_CLOSE);
+    return code;
+  }
+  if (code == EV_CHANGE_ALARM) {
+    // Without a current row there is no alarm to change.
+    if (auto* list = Get<ZafVtList>("RP_ALARM_VT_LIST")) OpenAlarm(list->CurrentIndex());
+    return code;
+  }
+  if (code >= EV_FIRST_ALARM_ROW && code < EV_FIRST_ALARM_ROW + kChannelAlarmCount) {
+    OpenAlarm(code - EV_FIRST_ALARM_ROW);
+    return code;
+  }
+  if (code == EV_ALARM_CHANGED) {
+    RefreshRow(openedLast_);
+    return code;
+  }
+  return FormWindow::Event(event);
+}
+
+ChannelAlarmWindow::ChannelAlarmWindow(int32_t* trigger, uint16_t* action, int32_t* kind, float* tripValue,
+                                       float* deadBand, const int32_t* logUnits, int32_t levelUnits, uint8_t* time,
+                                       int32_t flowUnits, int modelCode)
+    : FormWindow("CHALM_WIN"),
+      trigger_(trigger),
+      action_(action),
+      kind_(kind),
+      tripValue_(tripValue),
+      deadBand_(deadBand),
+      logUnits_(logUnits),
+      levelUnits_(levelUnits),
+      time_(time),
+      flowUnits_(flowUnits),
+      actions_(AlarmActionRows(modelCode)),
+      channels_(AlarmChannelRows(modelCode)) {
+  SetTitle(std::string(LangText(386)));
+  SetTexts(kEditorTexts);
+
+  auto* actionList = Get<ZafComboBox>("CHALM_ENA");
+  if (actionList) {
+    for (const AlarmActionRow& a : actions_) {
+      const std::string text = a.format ? Format(a.format, LangText(a.slot)) : std::string(LangText(a.slot));
+      actionList->AddItem(new ZafButton(0, 0, 80, 1, text, BTN_PUSH, a.event));
+    }
+  }
+  const int actionRow = AlarmActionRowOf(actions_, *action_);
+  if (actionList) actionList->SetCurrentIndex(actionRow);
+  EnableSettings(actionRow != 0);
+
+  auto* channelList = Get<ZafComboBox>("CHALM_CHAN");
+  if (channelList)
+    for (const AlarmChannelRow& c : channels_) channelList->AddItem(new ZafButton(0, 0, 80, 1, c.text, BTN_PUSH, c.event));
+
+  auto* rate = Get<ZafTime>("RP_ALARM_RATE");
+  if (rate) {
+    rate->SetTimeValue({time_[0], time_[1], 0});
+    rate->SetDisabled(true);
+    shownTime_ = rate->Text();
+  }
+
+  const AlarmChannelChoice choice = AlarmChannelRowOf(channels_, *kind_, *trigger_, logUnits_, levelUnits_, flowUnits_);
+  if (channelList) channelList->SetCurrentIndex(choice.row);
+  if (choice.rate && rate) rate->SetDisabled(false);
+
+  if (auto* f = Get<ZafReal>("CHALM_SETPT")) {
+    f->SetRealValue(*tripValue_);
+    shownTrip_ = f->Text();
+  }
+  if (auto* f = Get<ZafReal>("CHALM_DB")) {
+    f->SetRealValue(*deadBand_);
+    shownDeadBand_ = f->Text();
+  }
+  ShowUnits(choice.unitCode);
+  if (WindowManager) WindowManager->CenterWindow(this);
+}
+
+void ChannelAlarmWindow::ShowUnits(int unitCode) {
+  const std::string unit = LangText(LANG_UNITS + unitCode);
+  SetChildText("CHALM_LBL_UM1", unit);
+  SetChildText("CHALM_LBL_UM2", unit);
+}
+
+void ChannelAlarmWindow::EnableSettings(bool on) {
+  for (const char* child : {"RP_ALARM_RATE", "CHALM_CHAN", "CHALM_SETPT", "CHALM_DB"})
+    if (ZafWindowObject* o = GetObject(child)) o->SetDisabled(!on);
+}
+
+void ChannelAlarmWindow::Apply() {
+  if (auto* rate = Get<ZafTime>("RP_ALARM_RATE"); rate && rate->Text() != shownTime_) {
+    const ZafTimeValue t = rate->TimeValue();
+    time_[0] = uint8_t(t.hour);
+    time_[1] = uint8_t(t.minute);
+  }
+  if (auto* list = Get<ZafComboBox>("CHALM_CHAN"); list && list->CurrentIndex() >= 0) {
+    const AlarmChannelRow& row = channels_[size_t(list->CurrentIndex())];
+    *kind_ = row.kind;
+    *trigger_ = row.trigger;
+  }
+  if (auto* list = Get<ZafComboBox>("CHALM_ENA"); list && list->CurrentIndex() >= 0)
+    *action_ = actions_[size_t(list->CurrentIndex())].code;
+  double v = 0;
+  if (auto* f = Get<ZafReal>("CHALM_SETPT"); f && f->Text() != shownTrip_ && f->RealValue(v)) *tripValue_ = float(v);
+  if (auto* f = Get<ZafReal>("CHALM_DB"); f && f->Text() != shownDeadBand_ && f->RealValue(v)) *deadBand_ = float(v);
+}
+
+ZafEventType ChannelAlarmWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(1); }
+
+ZafEventType ChannelAlarmWindow::Event(const ZafEventStruct& event) {
+  const int code = event.type;
+  if (code == EV_OK) {
+    Apply();
+    // The close goes first, so that the list is in front again when the news arrives.
+    PostToSelf(EV_CLOSE);
+    if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ALARM_CHANGED));
+    return code;
+  }
+  if (code == EV_CANCEL) {
+    PostToSelf(EV_CLOSE);
+    return code;
+  }
+  if (code == kNotSelectedEvent) {
+    EnableSettings(false);
+    return code;
+  }
+  if ((code >= 10061 && code <= 10065) || code == 10070) {
+    EnableSettings(true);
+    return code;
+  }
+  for (const AlarmChannelRow& row : channels_)
+    if (row.event == code) {
+      if (ZafWindowObject* rate = GetObject("RP_ALARM_RATE")) rate->SetDisabled(code != kFlowRateEvent && code != kRainRateEvent);
+      ShowUnits(AlarmUnitCode(row.kind, logUnits_, levelUnits_, flowUnits_));
+      return code;
+    }
+  return FormWindow::Event(event);
+}

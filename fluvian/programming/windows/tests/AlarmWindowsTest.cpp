@@ -1,0 +1,360 @@
+// The alarm windows against a program read from the simulated instrument, opened from a
+// host window through the item table as the program windows open them.
+#include <QTest>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fluvian/link/InstrumentLink.h"
+#include "fluvian/programming/ProgramImage.h"
+#include "fluvian/programming/ProgramItems.h"
+#include "fluvian/programming/ProgramListing.h"
+#include "fluvian/programming/windows/ChannelAlarmWindows.h"
+#include "fluvian/programming/windows/ItemWindows.h"
+#include "fluvian/programming/windows/SystemAlarmWindow.h"
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "platform/testsupport/WindowDriver.h"
+#include "tools/instsim/bench/LinkBench.h"
+
+namespace {
+
+instsim::Model SimModel(int modelCode) {
+  using instsim::Model;
+  constexpr Model kModels[] = {Model::kQ1D, Model::kQ2A, Model::kQ2B, Model::kQ3A,
+                               Model::kQ4A, Model::kQ5A, Model::kQ6A};
+  return kModels[modelCode - 1];
+}
+
+std::vector<uint8_t> Packed(const ProgramImage& image) {
+  std::vector<uint8_t> area(kTemplateAreaSize);
+  EXPECT_EQ(image.Pack(area), RC_OK);
+  area.resize(size_t(PackedSize(image.revision)));
+  return area;
+}
+
+// Where a field lies in the packed program: [first, last) bytes.
+std::pair<size_t, size_t> PackedRange(const FieldDescriptor& f) {
+  const size_t block = 8 + (f.block == ProgramBlock::NonDestructive ? kDestructiveSizeV2 : 0);
+  const size_t first = block + f.offset;
+  return {first, first + size_t(ElementStride(f)) * (f.count - 1) + size_t(WireWidth(f.type))};
+}
+
+// The bytes that differ lie inside the field's; false when none differ.
+bool OnlyFieldChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, const char* field) {
+  const auto [first, last] = PackedRange(*FindProgramField(field));
+  bool changed = false;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    EXPECT_TRUE(i >= first && i < last) << "byte " << i << " outside " << field;
+    changed = true;
+  }
+  return changed;
+}
+
+class AlarmWindowsTest : public ShellTest {
+ public:
+  void SetUp() override {
+    ShellTest::SetUp();
+    SetMessageUi(&messages_);
+  }
+  void TearDown() override {
+    SetMessageUi(nullptr);
+    ClosePort();
+    ShellTest::TearDown();
+  }
+
+  // The program of a simulated instrument of the model, read through the link.
+  const ProgramImage& ReadProgram(int modelCode) {
+    auto found = programs_.find(modelCode);
+    if (found != programs_.end()) return found->second;
+    instsim::InstrumentOptions options;
+    options.model = SimModel(modelCode);
+    bench_.Direct(options);
+    EXPECT_EQ(bench_.OpenDirect(), 0);
+    ProgramImage& image = programs_[modelCode];
+    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
+    ClosePort();
+    return image;
+  }
+
+  // Opens the item window of the event from a host window, as the program windows do.
+  template <class W>
+  W* Open(int event, int modelCode, ProgramImage& image, const char* layout) {
+    host_ = new RecordingWindow("HOST");
+    host_->onEvent = [this, event, modelCode, &image](ZafWindow*, const ZafEventStruct& e) {
+      if (e.type == 19999) OpenItemWindow(event, modelCode, image, &reset_, true);
+    };
+    zafWindowManager->Add(host_);
+    ZafEventStruct e = ZafEvent(19999);
+    e.target = host_->Serial();
+    zafEventManager->Put(e);
+    driver_.Run();
+    return dynamic_cast<W*>(zafWindowManager->GetObject(layout));
+  }
+  void CloseHost() {
+    zafWindowManager->CloseWindow(host_);
+    driver_.Run();
+  }
+
+  simbench::LinkBench bench_;
+  testsupport::WindowDriver driver_;
+  std::map<int, ProgramImage> programs_;
+  RecordingWindow* host_ = nullptr;
+  int16_t reset_ = 0;
+};
+
+bool HasHeading(SystemAlarmWindow& w, const std::string& text) {
+  for (ZafWindowObject* child : w.Get<ZafWindow>("RP_FIXEDALM_BOX")->Children())
+    if (child->Text() == text) return true;
+  return false;
+}
+
+int BoxCount(const SystemAlarmWindow& w) {
+  int n = 0;
+  for (int r = 0; r < kSystemAlarmRows; ++r)
+    for (int c = 0; c < kSystemAlarmColumns; ++c) n += w.Box(r, c) != nullptr;
+  return n;
+}
+
+// Every model that offers the item: the boxes it shows, OK without a change keeps the
+// packed program, Cancel after a change writes nothing, one box changed on OK changes
+// the system alarms' bytes only.
+TEST_F(AlarmWindowsTest, SystemAlarmsOkKeepsTheProgramAndOneBoxTouchesItsField) {
+  constexpr const char* kLayout = "RP_FIXEDALM_WIN";
+  struct Case {
+    int model, boxes;
+    bool headings;
+  } cases[] = {{4, 8, false}, {5, 8, false}, {6, 8, false}, {7, 54, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.model));
+    ProgramImage image = ReadProgram(c.model);
+    const std::vector<uint8_t> before = Packed(image);
+
+    auto* w = Open<SystemAlarmWindow>(10018, c.model, image, kLayout);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(BoxCount(*w), c.boxes);
+    EXPECT_EQ(w->Box(8, 0), nullptr);
+    EXPECT_EQ(HasHeading(*w, "R4"), c.headings);
+    EXPECT_TRUE(w->GetObject("RP_FIXEDALM_HELP")->Disabled());
+    AlarmCheckButton* box = w->Box(0, 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->ClassName(), "ZafButton");
+    EXPECT_TRUE(box->OwnerDraw());
+    box->SetSelected(!box->Selected());
+    ASSERT_TRUE(driver_.Click(kLayout, "RP_FIXEDALM_CANCEL"));
+    EXPECT_EQ(zafWindowManager->GetObject(kLayout), nullptr) << "Cancel closes the window";
+    EXPECT_EQ(Packed(image), before);
+    CloseHost();
+
+    ASSERT_NE(Open<SystemAlarmWindow>(10018, c.model, image, kLayout), nullptr);
+    ASSERT_TRUE(driver_.Click(kLayout, "RP_FIXEDALM_OK"));
+    EXPECT_EQ(zafWindowManager->GetObject(kLayout), nullptr) << "OK closes the window";
+    EXPECT_EQ(Packed(image), before);
+    CloseHost();
+
+    w = Open<SystemAlarmWindow>(10018, c.model, image, kLayout);
+    ASSERT_NE(w, nullptr);
+    box = w->Box(0, 0);
+    const bool was = box->Selected();
+    QTest::mouseClick(box->Widget(), Qt::LeftButton);
+    driver_.Run();
+    EXPECT_NE(box->Selected(), was) << "a click toggles the box";
+    ASSERT_TRUE(driver_.Click(kLayout, "RP_FIXEDALM_OK"));
+    EXPECT_TRUE(OnlyFieldChanged(before, Packed(image), "FixedAlarmVals"));
+    EXPECT_EQ(reset_, 0);
+    CloseHost();
+  }
+}
+
+// The values as the window shows and writes them: a 1 is checked, anything else clear
+// and written as 0 when left so; the cells without a box keep what the rules keep.
+TEST_F(AlarmWindowsTest, SystemAlarmsShowAndKeepTheStoredValues) {
+  constexpr const char* kLayout = "RP_FIXEDALM_WIN";
+  for (int model : {4, 7}) {
+    SCOPED_TRACE("model " + std::to_string(model));
+    ProgramImage image = ReadProgram(model);
+    for (auto& row : image.FixedAlarmVals)
+      for (int32_t& v : row) v = 0;
+    image.FixedAlarmVals[0][0] = 1;
+    image.FixedAlarmVals[1][0] = 2;
+    image.FixedAlarmVals[8][0] = 1;
+    image.FixedAlarmVals[9][0] = 1;
+    image.FixedAlarmVals[10][0] = 2;
+    image.FixedAlarmVals[2][3] = 1;
+    auto* w = Open<SystemAlarmWindow>(10018, model, image, kLayout);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Box(0, 0)->Selected());
+    EXPECT_FALSE(w->Box(1, 0)->Selected());
+    ASSERT_TRUE(driver_.Click(kLayout, "RP_FIXEDALM_OK"));
+    EXPECT_EQ(image.FixedAlarmVals[0][0], 1);
+    EXPECT_EQ(image.FixedAlarmVals[1][0], 0);
+    EXPECT_EQ(image.FixedAlarmVals[8][0], 1);
+    EXPECT_EQ(image.FixedAlarmVals[9][0], 1);
+    EXPECT_EQ(image.FixedAlarmVals[10][0], 0);
+    EXPECT_EQ(image.FixedAlarmVals[2][3], 1) << "kept on Q3A, shown and kept on Q6A";
+    CloseHost();
+  }
+}
+
+TEST_F(AlarmWindowsTest, SystemAlarmsNameRowNineByModel) {
+  constexpr const char* kLayout = "RP_FIXEDALM_WIN";
+  for (int model : {5, 6}) {
+    ProgramImage image = ReadProgram(model);
+    auto* w = Open<SystemAlarmWindow>(10018, model, image, kLayout);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetObject("RP_FIXEDALM_LOW_BUB")->Text(), LangText(model == 6 ? 142 : 141));
+    EXPECT_EQ(w->Text(), LangText(456));
+    CloseHost();
+  }
+}
+
+constexpr const char* kList = "RP_ALARM_WIN";
+constexpr const char* kEditor = "CHALM_WIN";
+
+// The list of alarms from a host, and the editor of alarm `index` opened from its row.
+class ChannelAlarmsTest : public AlarmWindowsTest {
+ public:
+  ChannelAlarmWindow* Edit(int modelCode, ProgramImage& image, int index) {
+    if (!Open<ChannelAlarmListWindow>(10012, modelCode, image, kList)) return nullptr;
+    EXPECT_TRUE(driver_.ChooseRow(kList, "RP_ALARM_VT_LIST", index));
+    return dynamic_cast<ChannelAlarmWindow*>(zafWindowManager->GetObject(kEditor));
+  }
+  std::string Line(const ProgramImage& image, int index) {
+    return AlarmLineText(image, index + 1, image.AlarmChnlType[index], image.AlarmActionType[index],
+                         image.AlarmTripVal[index], image.AlarmDeadBand[index], image.AlarmTriggerType[index]);
+  }
+  bool Enabled(const char* child) { return !driver_.Child(kEditor, child)->Disabled(); }
+};
+
+// Every model that offers the item: the rows of the editor's lists, OK without a change
+// (in the editor, then in the list) keeps the packed program, Cancel writes nothing, and
+// a new action touches the action bits only and rewrites that alarm's line.
+TEST_F(ChannelAlarmsTest, OkKeepsTheProgramAndANewActionTouchesItsField) {
+  struct Case {
+    int model, actions, channels;
+  } cases[] = {{4, 3, 12}, {5, 3, 16}, {6, 3, 11}, {7, 7, 38}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.model));
+    ProgramImage image = ReadProgram(c.model);
+    const std::vector<uint8_t> before = Packed(image);
+
+    ChannelAlarmWindow* editor = Edit(c.model, image, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(driver_.Get<ZafComboBox>(kEditor, "CHALM_ENA")->Count(), c.actions);
+    EXPECT_EQ(driver_.Get<ZafComboBox>(kEditor, "CHALM_CHAN")->Count(), c.channels);
+    ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
+    EXPECT_EQ(zafWindowManager->GetObject(kEditor), nullptr);
+    ASSERT_TRUE(driver_.Click(kList, "RP_ALARM_OK"));
+    EXPECT_EQ(zafWindowManager->GetObject(kList), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    CloseHost();
+
+    ASSERT_NE(Edit(c.model, image, 2), nullptr);
+    auto* list = driver_.Get<ZafComboBox>(kEditor, "CHALM_ENA");
+    const int next = (list->CurrentIndex() + 1) % list->Count();
+    ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_ENA", next));
+    ASSERT_TRUE(driver_.Click(kEditor, "CHALM_CANCEL"));
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A3")->Text(), Line(image, 2));
+    CloseHost();
+
+    ASSERT_NE(Edit(c.model, image, 2), nullptr);
+    ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_ENA", next));
+    ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
+    EXPECT_TRUE(OnlyFieldChanged(before, Packed(image), "AlarmActionType"));
+    EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A3")->Text(), Line(image, 2)) << "the line follows the change";
+    EXPECT_EQ(reset_, 0);
+    CloseHost();
+  }
+}
+
+// A stored alarm as the editor shows it, and what its OK stores.
+TEST_F(ChannelAlarmsTest, EditorShowsAndStoresTheAlarm) {
+  struct Case {
+    const char* name;
+    int model;
+    int kind, trigger;
+    uint16_t action;
+    int kindStored, triggerStored;
+    uint16_t actionStored;
+    bool settings, time;  // the channel list's and the time field's enabling
+  } cases[] = {
+      {"default alarm", 7, 3, 0, 0, 3, 0, 0, false, false},
+      {"modem and sampler on a Q4A", 5, 3, 1, 0x21, 3, 1, 0x20, true, false},
+      {"relay 1 on a Q3A", 4, 11, 0, 0x02, 11, 0, 0, false, false},
+      {"rain stored with trigger 0", 7, 1, 0, 0x01, 1, 2, 0x01, true, true},
+      {"flow with trigger 5", 5, 11, 5, 0x01, 11, 2, 0x01, true, true},
+      {"rain on a Q5A", 6, 1, 0, 0x01, 3, 1, 0x01, true, true},
+      {"relay 4 on a Q6A", 7, 16, 1, 0x10, 16, 1, 0x10, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramImage image = ReadProgram(c.model);
+    image.AlarmChnlType[4] = c.kind;
+    image.AlarmTriggerType[4] = c.trigger;
+    image.AlarmActionType[4] = c.action;
+    image.AlarmTripVal[4] = 1.5f;
+    image.AlarmDeadBand[4] = 0.25f;
+    ASSERT_NE(Edit(c.model, image, 4), nullptr);
+    EXPECT_EQ(Enabled("CHALM_CHAN"), c.settings);
+    EXPECT_EQ(Enabled("CHALM_SETPT"), c.settings);
+    EXPECT_EQ(Enabled("RP_ALARM_RATE"), c.time);
+    ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
+    EXPECT_EQ(image.AlarmChnlType[4], c.kindStored);
+    EXPECT_EQ(image.AlarmTriggerType[4], c.triggerStored);
+    EXPECT_EQ(image.AlarmActionType[4], c.actionStored);
+    EXPECT_EQ(image.AlarmTripVal[4], 1.5f);
+    EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A5")->Text(), Line(image, 4));
+    CloseHost();
+  }
+}
+
+// The default program lists free alarms; choosing a rate row enables the time field and
+// another row disables it; the time span and values typed are stored as typed.
+TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
+  ProgramImage image = ReadProgram(7);
+  for (int i = 0; i < kChannelAlarmCount; ++i) {
+    image.AlarmChnlType[i] = 3;
+    image.AlarmTriggerType[i] = 0;
+    image.AlarmActionType[i] = 0;
+  }
+  ASSERT_NE(Edit(7, image, 6), nullptr);
+  EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A30")->Text(), Line(image, 29));
+  EXPECT_NE(Line(image, 29).find(LangText(484)), std::string::npos);
+  EXPECT_EQ(driver_.Get<ZafComboBox>(kEditor, "CHALM_ENA")->CurrentIndex(), 0);
+  EXPECT_EQ(driver_.Get<ZafComboBox>(kEditor, "CHALM_CHAN")->CurrentIndex(), 1) << "level 1, low";
+  ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_ENA", 1));
+  EXPECT_TRUE(Enabled("CHALM_CHAN"));
+  const std::vector<AlarmChannelRow> rows = AlarmChannelRows(7);
+  auto rowOf = [&](int event) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].event == event) return int(i);
+    return -1;
+  };
+  ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_CHAN", rowOf(10027)));
+  EXPECT_FALSE(Enabled("RP_ALARM_RATE"));
+  EXPECT_EQ(driver_.Child(kEditor, "CHALM_LBL_UM1")->Text(), LangText(LANG_UNITS + image.LogUnits[0]));
+  ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_CHAN", rowOf(10031)));
+  EXPECT_TRUE(Enabled("RP_ALARM_RATE"));
+  ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_CHAN", rowOf(10024)));
+  EXPECT_TRUE(Enabled("RP_ALARM_RATE"));
+  EXPECT_EQ(driver_.Child(kEditor, "CHALM_LBL_UM2")->Text(), LangText(LANG_UNITS + image.FlowUnits));
+  driver_.Get<ZafTime>(kEditor, "RP_ALARM_RATE")->SetTimeValue({1, 5, 0});
+  ASSERT_TRUE(driver_.Type(kEditor, "CHALM_SETPT", "12.5"));
+  ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
+  EXPECT_EQ(image.AlarmTime[6][0], 1);
+  EXPECT_EQ(image.AlarmTime[6][1], 5);
+  EXPECT_EQ(image.AlarmChnlType[6], 11);
+  EXPECT_EQ(image.AlarmTriggerType[6], 2);
+  EXPECT_EQ(image.AlarmActionType[6], 0x01);
+  EXPECT_EQ(image.AlarmTripVal[6], 12.5f);
+  EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A7")->Text(), Line(image, 6));
+  CloseHost();
+}
+
+}  // namespace
