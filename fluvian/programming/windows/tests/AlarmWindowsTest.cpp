@@ -1,6 +1,8 @@
 // The alarm windows against a program read from the simulated instrument, opened from a
 // host window through the item table as the program windows open them.
+#include <QPixmap>
 #include <QTest>
+#include <QWidget>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -145,6 +147,7 @@ TEST_F(AlarmWindowsTest, SystemAlarmsOkKeepsTheProgramAndOneBoxTouchesItsField) 
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(box->ClassName(), "ZafButton");
     EXPECT_TRUE(box->OwnerDraw());
+    EXPECT_FALSE(box->Widget()->grab().isNull()) << "the box paints through its own drawing";
     box->SetSelected(!box->Selected());
     ASSERT_TRUE(driver_.Click(kLayout, "RP_FIXEDALM_CANCEL"));
     EXPECT_EQ(zafWindowManager->GetObject(kLayout), nullptr) << "Cancel closes the window";
@@ -355,6 +358,22 @@ TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
   EXPECT_EQ(image.AlarmTripVal[6], 12.5f);
   EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A7")->Text(), Line(image, 6));
   CloseHost();
+}
+
+// The change button opens the current row's alarm; list and editor close with the host.
+TEST_F(ChannelAlarmsTest, ChangeButtonOpensTheCurrentAlarmAndBothCloseWithTheHost) {
+  ProgramImage image = ReadProgram(5);
+  auto* list = Open<ChannelAlarmListWindow>(10012, 5, image, kList);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->OpenedLast(), 1);
+  EXPECT_TRUE(driver_.Child(kList, "RP_ALARM_HELP")->Disabled());
+  ASSERT_TRUE(driver_.SelectRow(kList, "RP_ALARM_VT_LIST", 9));
+  ASSERT_TRUE(driver_.Click(kList, "RP_ALARM_MOD"));
+  EXPECT_NE(zafWindowManager->GetObject(kEditor), nullptr);
+  EXPECT_EQ(list->OpenedLast(), 10);
+  CloseHost();
+  EXPECT_EQ(zafWindowManager->GetObject(kEditor), nullptr);
+  EXPECT_EQ(zafWindowManager->GetObject(kList), nullptr);
 }
 
 }  // namespace
