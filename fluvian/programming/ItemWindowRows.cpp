@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "fluvian/shell/LanguageTable.h"
+
 namespace {
 
 // Arguments of the windows, as the item table lists them (ProgramItems.cpp).
@@ -596,6 +598,24 @@ std::vector<ItemArgument> InputLogArguments(ProgramImage& image, int input) {
     default:
       return {};
   }
+}
+
+namespace {
+constexpr int kMinutesText = 407;
+constexpr int kNotLoggedText = 269;
+constexpr int kNotInstalledText = 363;
+
+// The text padded with blanks to `width` characters.
+std::string Column(const std::string& text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+}  // namespace
+
+std::string FormatLogLine(const std::string& name, int logged, int interval, int unitCode, bool installed) {
+  if (!installed) return Column(name, 21) + LangText(kNotInstalledText);
+  if (logged == 0) return Column(name, 21) + LangText(kNotLoggedText);
+  return Column(name, 21) + Column(std::to_string(interval), 3) + Column(LangText(kMinutesText), 6) +
+         LangText(LANG_UNITS + unitCode);
 }
 
 int ItemListCount(const ItemFieldRow& row) {

@@ -115,6 +115,12 @@ const ItemWindowSpec* FindInputLogSpec(const char* windowClass);
 std::span<const ItemWindowSpec> InputLogSpecs();
 std::vector<ItemArgument> InputLogArguments(ProgramImage& image, int input);
 
+// The text of one input line of the data-logging windows: the name in a column of 21
+// characters, then "ej inläst" when the input is not logged, or the interval in a column of
+// 3, "min" in a column of 6 and the unit's abbreviation when it is; "Ej installerad" when the
+// model has no such input. The texts are the language table's, one byte a character.
+std::string FormatLogLine(const std::string& name, int logged, int interval, int unitCode, bool installed = true);
+
 // What a row shows: a number (for a list, the entry), or a text.
 struct ItemValue {
   double number = 0;

@@ -253,3 +253,23 @@ TEST(ItemWindowRows, AnUnusedDeadBandIsLeftAlone) {
 }
 
 }  // namespace
+
+// The input lines of the data-logging windows: fixed columns, texts from the language table
+// (one byte a character).
+TEST(ItemWindowRows, LogLinesKeepTheirColumns) {
+  struct Case {
+    const char* name;
+    int logged, interval, unit;
+    bool installed;
+    const char* line;
+  } cases[] = {
+      {"Regn", 1, 15, 7, true, "Regn                 15 min   in."},
+      {"Niv\xE5 1", 1, 5, 10, true, "Niv\xE5 1               5  min   m"},
+      {"Hastighet 2", 2, 60, 46, true, "Hastighet 2          60 min   m/s"},
+      {"Batteri", 0, 15, 44, true, "Batteri              ej inl\xE4st"},
+      {"Niv\xE5 3", 1, 15, 7, false, "Niv\xE5 3               Ej installerad"},
+      {"-5", 1, -5, 33, true, "-5                   -5 min   ppm"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatLogLine(c.name, c.logged, c.interval, c.unit, c.installed), c.line) << c.name;
+}
