@@ -96,7 +96,7 @@ std::span<const ItemWindowSpec> ItemWindowSpecs();
 const ItemWindowSpec* FindItemWindowSpec(const char* windowClass);
 
 // The per-channel logging windows, opened from the data-logging windows' channel lines
-// rather than from the item table: the spec of a member, and its arguments over a
+// rather than from the item table: the row set of a member, and its arguments over a
 // channel of the image (the logged flag, the unit and the interval; the level channel of
 // the Q6A takes LevelUnits as its unit).
 const ItemWindowSpec* FindChannelLogSpec(const char* windowClass);

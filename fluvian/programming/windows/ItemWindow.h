@@ -11,7 +11,7 @@
 
 class ItemWindow : public FormWindow {
  public:
-  // title: the window's title when the spec leaves it to the opener.
+  // title: the window's title when its rows leave it to the opener.
   ItemWindow(const ItemWindowSpec& spec, std::vector<ItemArgument> args, const std::string& title = {});
   const char* ClassName() const override { return spec_.windowClass; }
 

@@ -11,7 +11,7 @@ class FileEngine {
  public:
   virtual ~FileEngine() = default;
   // flags: kSearchRecursive to descend into sub-directories, kSearchDirectories to
-  // list directories too, kSearchOnePath to take the spec as one path as it stands (no
+  // list directories too, kSearchOnePath to take the pattern as one path as it stands (no
   // list to split, no wildcards): the program's own files go this way.
   static constexpr uint32_t kSearchRecursive = 1, kSearchDirectories = 2, kSearchOnePath = 4;
   virtual int BeginSearch(const char* filePattern, uint32_t flags) = 0;
@@ -45,7 +45,7 @@ class FileEngine {
 
 // Files on the local file system. A file pattern is a list of paths separated by ',', ';'
 // or white space; the name part may hold the wildcards '*' and '?', matched without
-// regard to case. Matches come in sorted order. With kSearchOnePath the spec is one
+// regard to case. Matches come in sorted order. With kSearchOnePath the pattern is one
 // path, found when it names a regular file.
 class DiskFileEngine : public FileEngine {
  public:
