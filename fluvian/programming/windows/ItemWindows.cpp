@@ -4,15 +4,25 @@
 
 #include "fluvian/programming/ItemWindowRows.h"
 #include "fluvian/programming/ProgramItems.h"
+#include "fluvian/programming/DataLogModel.h"
 #include "fluvian/programming/windows/ChannelAlarmWindows.h"
+#include "fluvian/programming/windows/DataLogWindows.h"
 #include "fluvian/programming/windows/ItemWindow.h"
 #include "fluvian/programming/windows/SystemAlarmWindow.h"
 
 ZafWindow* CreateItemWindow(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, bool remoteHost) {
   const ItemEditor* editor = FindItemEditor(event, modelCode, remoteHost);
   if (!editor) return nullptr;
-  // The alarm windows keep code of their own.
+  // The alarm and data-logging windows keep code of their own.
   const std::string_view windowClass = editor->windowClass;
+  if (windowClass == "DataLog2Window") {
+    const auto fields = DataLog2FieldsFrom(ResolveItemArguments(*editor, image, modelCode, resetNeeded));
+    return fields ? new DataLog2Window(*fields, image) : nullptr;
+  }
+  if (windowClass == "DataLogWindow") {
+    const auto fields = DataLogFieldsFrom(ResolveItemArguments(*editor, image, modelCode, resetNeeded));
+    return fields ? new DataLogWindow(*fields, image) : nullptr;
+  }
   if (windowClass == "SystemAlarmWindow" || windowClass == "ChannelAlarmListWindow") {
     std::vector<ItemArgument> a = ResolveItemArguments(*editor, image, modelCode, resetNeeded);
     if (windowClass == "SystemAlarmWindow")

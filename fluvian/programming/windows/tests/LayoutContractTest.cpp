@@ -1,3 +1,5 @@
+#include "fluvian/programming/DataLogModel.h"
+#include "fluvian/programming/windows/DataLogWindows.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
 
 namespace {
@@ -156,5 +158,44 @@ const LayoutContract kLayouts[] = {
 };
 
 TEST(ProgrammingLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayoutContracts(kLayouts); }
+
+// The data-logging windows: their texts, lists and buttons, and a line per channel or
+// input that posts the line's code.
+TEST(ProgrammingLayoutContractTest, TheDataLoggingLayoutsHoldTheirLines) {
+  LayoutContract q6a{"RP_DL2_WIN",
+                     "ZafWindow",
+                     {{"RP_DL_OK", "ZafButton", 10000},
+                      {"RP_DL_CANCEL", "ZafButton", 10001},
+                      {"RP_DL_HELP", "ZafButton", 10002},
+                      {"RP_DL_SLATE", "ZafButton"},
+                      {"RP_DL_WRAP", "ZafButton"},
+                      {"RP_DL_EXT", "ZafComboBox"},
+                      {"RP_DL_EXT_INTV", "ZafComboBox"},
+                      {"RP_DL_FLOW_UM", "ZafComboBox"},
+                      {"RP_DL_TOT_UM", "ZafComboBox"},
+                      {"RP_DL_MULT", "ZafComboBox"},
+                      {"RP_DL_CHANS", "ZafVtList"},
+                      {"UL1_BTN"},
+                      {"LR1_BTN"},
+                      {"UL2_BTN"},
+                      {"LR2_BTN"}},
+                     DataLogWindowTexts("RP_DL2_WIN")};
+  for (const DataLog2Line& line : DataLog2Lines()) q6a.children.push_back({line.child, "ZafButton", line.event});
+  LayoutContract older{"RP_DL_Q4A_WIN",
+                       "ZafWindow",
+                       {{"RP_DL_Q4A_OK", "ZafButton", 10000},
+                        {"RP_DL_Q4A_CANCEL", "ZafButton", 10001},
+                        {"RP_DL_Q4A_HELP", "ZafButton", 10002},
+                        {"RP_DL_Q4A_SLATE", "ZafButton"},
+                        {"RP_DL_Q4A_WRAP", "ZafButton"},
+                        {"RP_DL_Q4A_INTV", "ZafComboBox"},
+                        {"RP_DL_Q4A_FLOW_UM", "ZafComboBox"},
+                        {"RP_DL_Q4A_TOT_UM", "ZafComboBox"},
+                        {"RP_DL_Q4A_MULT", "ZafComboBox"}},
+                       DataLogWindowTexts("RP_DL_Q4A_WIN")};
+  for (const DataLogInput& input : DataLogInputs()) older.children.push_back({input.child, "ZafButton", input.event});
+  const LayoutContract contracts[] = {q6a, older};
+  ExpectLayoutContracts(contracts);
+}
 
 }  // namespace
