@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/system/Clock.h"
 #include "platform/system/TextCodec.h"
 
 namespace pellix {
@@ -114,20 +115,6 @@ std::string XmlPath(std::string_view path) {
 
 namespace {
 
-// Days since 1970-01-01 to a proleptic Gregorian date.
-void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = yoe + era * 400;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  if (m <= 2) ++y;
-}
-
 long OffsetAt(int64_t t, bool& ok) {
   std::time_t tt = static_cast<std::time_t>(t);
   std::tm tm{};
@@ -151,7 +138,7 @@ Civil LocalTimes::At(int64_t t) {
   int64_t days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
   int64_t secs = local - days * 86400;
   Civil c;
-  CivilFromDays(days, c.year, c.month, c.day);
+  platform::CivilFromDays(days, c.year, c.month, c.day);
   c.hour = int(secs / 3600);
   c.minute = int(secs / 60 % 60);
   return c;

@@ -3,31 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/system/Clock.h"
+
 namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// Days from 1970-01-01 to a civil date, and back.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = FloorDiv(y, 400);
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = FloorDiv(z, 146097);
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = int(doy - (153 * mp + 2) / 5 + 1);
-  month = int(mp < 10 ? mp + 3 : mp - 9);
-  year = int(yoe + era * 400 + (month <= 2));
-}
 
 struct Parts {
   int year, month, day, hour, minute;
@@ -52,7 +32,7 @@ GraphTime GraphTime::FromParts(int64_t year, int64_t month, int64_t day, int64_t
   const int64_t m0 = month - 1;
   year += FloorDiv(m0, 12);
   month = m0 - FloorDiv(m0, 12) * 12 + 1;
-  const int64_t days = DaysFromCivil(year, month, 1) + day - 1;
+  const int64_t days = platform::DaysFromCivil(year, int(month), 1) + day - 1;
   return GraphTime{days * kMsPerDay + hour * 3600000 + minute * kMsPerMinute + second * 1000 + millisecond};
 }
 
@@ -63,17 +43,17 @@ int64_t MsOfDay(const GraphTime& t) { return t.ms - DayOf(t) * kMsPerDay; }
 
 int GraphTime::Year() const {
   int y, m, d;
-  CivilFromDays(DayOf(*this), y, m, d);
+  platform::CivilFromDays(DayOf(*this), y, m, d);
   return y;
 }
 int GraphTime::Month() const {
   int y, m, d;
-  CivilFromDays(DayOf(*this), y, m, d);
+  platform::CivilFromDays(DayOf(*this), y, m, d);
   return m;
 }
 int GraphTime::Day() const {
   int y, m, d;
-  CivilFromDays(DayOf(*this), y, m, d);
+  platform::CivilFromDays(DayOf(*this), y, m, d);
   return d;
 }
 int GraphTime::Hour() const { return int(MsOfDay(*this) / 3600000); }

@@ -9,29 +9,6 @@ namespace {
 
 constexpr size_t kValueBuffer = 400;
 
-// The row stamp as the date-time text of the site data, without building a string.
-size_t StampInto(char* out, size_t size, const DateTime& t, int csv, int clock, char separator) {
-  const char* month = LangText(LANG_MONTHS + (t.month <= 12 ? t.month : 0));
-  int hour = t.hour;
-  const char* suffix = "";
-  if (clock == 0) {
-    suffix = hour < 12 ? "a.m." : "p.m.";
-    if (hour == 0)
-      hour = 12;
-    else if (hour > 12)
-      hour -= 12;
-  }
-  int n = csv ? std::snprintf(out, size, "\"%2d/%s/%2d\"%c\"%2d:%2d%s\"", t.day, month, t.year, separator, hour,
-                              t.minute, suffix)
-              : std::snprintf(out, size, "%02d/%s/%02d  %02d:%02d%s", t.day, month, t.year, hour, t.minute, suffix);
-  if (n < 0) return 0;
-  size_t length = std::min(size_t(n), size - 1);
-  if (csv)
-    for (size_t i = 0; i < length; ++i)
-      if (out[i] == ' ') out[i] = '0';
-  return length;
-}
-
 }  // namespace
 
 std::string QuoteCsv(const std::string& text) {
@@ -52,7 +29,7 @@ void TextReportWriter::WriteDataRow() {
   if (w > 100) return;
   char buf[kValueBuffer];
   rowBuffer_.clear();
-  size_t n = StampInto(buf, sizeof buf, rowStamp_, 0, settings_->use24Hour, ',');
+  size_t n = FormatDateTimeInto(buf, sizeof buf, rowStamp_, 0, settings_->use24Hour, ',');
   rowBuffer_.append(buf, n);
   if (n < 22) rowBuffer_.append(22 - n, ' ');
   {
@@ -149,7 +126,7 @@ void CsvReportWriter::WriteDataRow() {
   const char delimiter = Delimiter();
   char buf[kValueBuffer];
   rowBuffer_.clear();
-  rowBuffer_.append(buf, StampInto(buf, sizeof buf, rowStamp_, 1, settings_->use24Hour, delimiter));
+  rowBuffer_.append(buf, FormatDateTimeInto(buf, sizeof buf, rowStamp_, 1, settings_->use24Hour, delimiter));
   ForEachColumn([&](int slot) {
     rowBuffer_.push_back(delimiter);
     if (!acc_[slot].hasValue) {

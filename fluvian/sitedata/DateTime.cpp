@@ -1,5 +1,6 @@
 #include "fluvian/sitedata/DateTime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -28,6 +29,19 @@ int64_t CycleMinute(const DateTime& t) {
 }
 
 constexpr int64_t kCycleMinutes = (100LL * 365 + 25) * 1440;
+
+// Stores the fields of a sum; a 29 February in a year without one becomes 1 March.
+void Store(DateTime& t, int64_t minute, int64_t hour, int64_t day, int month, int year) {
+  if (month == 2 && !Leap(year) && day > 28) {
+    day = 1;
+    month = 3;
+  }
+  t.minute = static_cast<uint16_t>(minute);
+  t.hour = static_cast<uint16_t>(hour);
+  t.day = static_cast<uint16_t>(day);
+  t.month = static_cast<uint16_t>(month);
+  t.year = static_cast<uint16_t>(year);
+}
 
 }  // namespace
 
@@ -67,15 +81,7 @@ void AddMinutes(DateTime& t, int32_t minutes) {
         if (++year == 100) year = 0;
       }
     }
-    if (month == 2 && !Leap(year) && day > 28) {
-      day = 1;
-      month = 3;
-    }
-    t.minute = static_cast<uint16_t>(minute);
-    t.hour = static_cast<uint16_t>(hour);
-    t.day = static_cast<uint16_t>(day);
-    t.month = static_cast<uint16_t>(month);
-    t.year = static_cast<uint16_t>(year);
+    Store(t, minute, hour, day, month, year);
     return;
   }
   int64_t days = 0, hours = 0;
@@ -106,15 +112,7 @@ void AddMinutes(DateTime& t, int32_t minutes) {
     }
     day += MonthLength(month, year);
   }
-  if (month == 2 && !Leap(year) && day > 28) {
-    day = 1;
-    month = 3;
-  }
-  t.minute = static_cast<uint16_t>(minute);
-  t.hour = static_cast<uint16_t>(hour);
-  t.day = static_cast<uint16_t>(day);
-  t.month = static_cast<uint16_t>(month);
-  t.year = static_cast<uint16_t>(year);
+  Store(t, minute, hour, day, month, year);
 }
 
 uint32_t MinutesBetween(const DateTime& from, const DateTime& to) {
@@ -137,7 +135,7 @@ int DayOfWeek(int month, int day, int year) {
   return static_cast<int>((j % 7 + 6) % 7 + 1);
 }
 
-std::string FormatDateTime(const DateTime& t, int form, int clock, char separator) {
+size_t FormatDateTimeInto(char* out, size_t size, const DateTime& t, int form, int clock, char separator) {
   const char* month = LangText(LANG_MONTHS + (t.month <= 12 ? t.month : 0));
   int hour = t.hour;
   const char* suffix = "";
@@ -148,21 +146,19 @@ std::string FormatDateTime(const DateTime& t, int form, int clock, char separato
     else if (hour > 12)
       hour -= 12;
   }
+  const int n = form == 0 ? std::snprintf(out, size, "%02d/%s/%02d  %02d:%02d%s", t.day, month, t.year, hour, t.minute,
+                                          suffix)
+                          : std::snprintf(out, size, "\"%2d/%s/%2d\"%c\"%2d:%2d%s\"", t.day, month, t.year, separator,
+                                          hour, t.minute, suffix);
+  if (n < 0) return 0;
+  const size_t length = std::min(size_t(n), size - 1);
+  if (form != 0)
+    for (size_t i = 0; i < length; ++i)
+      if (out[i] == ' ') out[i] = '0';
+  return length;
+}
+
+std::string FormatDateTime(const DateTime& t, int form, int clock, char separator) {
   char text[96];
-  if (form == 0) {
-    if (clock == 0)
-      std::snprintf(text, sizeof text, "%02d/%s/%02d  %02d:%02d%s", t.day, month, t.year, hour, t.minute, suffix);
-    else
-      std::snprintf(text, sizeof text, "%02d/%s/%02d  %02d:%02d", t.day, month, t.year, hour, t.minute);
-    return text;
-  }
-  if (clock == 0)
-    std::snprintf(text, sizeof text, "\"%2d/%s/%2d\"%c\"%2d:%2d%s\"", t.day, month, t.year, separator, hour, t.minute,
-                  suffix);
-  else
-    std::snprintf(text, sizeof text, "\"%2d/%s/%2d\"%c\"%2d:%2d\"", t.day, month, t.year, separator, hour, t.minute);
-  std::string out = text;
-  for (char& c : out)
-    if (c == ' ') c = '0';
-  return out;
+  return std::string(text, FormatDateTimeInto(text, sizeof text, t, form, clock, separator));
 }

@@ -2,6 +2,7 @@
 // The date-and-time record of the system: five 16-bit fields with a two-digit year,
 // ordered with the pivot 93 (00..92 are 20xx), calendar arithmetic in whole minutes over
 // a hundred-year cycle in which every fourth year is a leap year.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,3 +31,5 @@ uint32_t MinutesBetween(const DateTime& from, const DateTime& to);
 int DayOfWeek(int month, int day, int year);
 // form 0 plain text, else CSV; clock 1 24-hour, 0 12-hour.
 std::string FormatDateTime(const DateTime& t, int form, int clock, char separator);
+// The same text into out (cut to size - 1 characters and ended with a NUL); its length.
+size_t FormatDateTimeInto(char* out, size_t size, const DateTime& t, int form, int clock, char separator);

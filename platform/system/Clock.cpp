@@ -37,7 +37,7 @@ LocalTime SystemClock::Now() {
   return t;
 }
 
-int64_t DaysFromCivil(int y, int m, int d) {
+int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -46,7 +46,7 @@ int64_t DaysFromCivil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+void CivilFromDays(int64_t z, int64_t& year, int& month, int& day) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const int64_t doe = z - era * 146097;
@@ -55,7 +55,13 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
   const int64_t mp = (5 * doy + 2) / 153;
   day = int(doy - (153 * mp + 2) / 5 + 1);
   month = int(mp < 10 ? mp + 3 : mp - 9);
-  year = int(yoe + era * 400 + (month <= 2));
+  year = yoe + era * 400 + (month <= 2);
+}
+
+void CivilFromDays(int64_t days, int& year, int& month, int& day) {
+  int64_t y = 0;
+  CivilFromDays(days, y, month, day);
+  year = int(y);
 }
 
 LocalTime LocalTimeFromMs(int64_t ms) {

@@ -3,111 +3,24 @@
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
-#include <cstring>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "fluvian/link/InstrumentLink.h"
-#include "fluvian/programming/ProgramImage.h"
-#include "fluvian/programming/ProgramItems.h"
 #include "fluvian/programming/ProgramListing.h"
 #include "fluvian/programming/windows/ChannelAlarmWindows.h"
-#include "fluvian/programming/windows/ItemWindows.h"
 #include "fluvian/programming/windows/SystemAlarmWindow.h"
-#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/programming/windows/tests/BenchProgramTest.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/Messages.h"
-#include "fluvian/shell/windows/tests/ShellTestSupport.h"
-#include "platform/testsupport/WindowDriver.h"
-#include "tools/instsim/bench/LinkBench.h"
 
 namespace {
 
-instsim::Model SimModel(int modelCode) {
-  using instsim::Model;
-  constexpr Model kModels[] = {Model::kQ1D, Model::kQ2A, Model::kQ2B, Model::kQ3A,
-                               Model::kQ4A, Model::kQ5A, Model::kQ6A};
-  return kModels[modelCode - 1];
-}
-
-std::vector<uint8_t> Packed(const ProgramImage& image) {
-  std::vector<uint8_t> area(kTemplateAreaSize);
-  EXPECT_EQ(image.Pack(area), RC_OK);
-  area.resize(size_t(PackedSize(image.revision)));
-  return area;
-}
-
-// Where a field lies in the packed program: [first, last) bytes.
-std::pair<size_t, size_t> PackedRange(const FieldDescriptor& f) {
-  const size_t block = 8 + (f.block == ProgramBlock::NonDestructive ? kDestructiveSizeV2 : 0);
-  const size_t first = block + f.offset;
-  return {first, first + size_t(ElementStride(f)) * (f.count - 1) + size_t(WireWidth(f.type))};
-}
-
-// The bytes that differ lie inside the field's; false when none differ.
-bool OnlyFieldChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, const char* field) {
-  const auto [first, last] = PackedRange(*FindProgramField(field));
-  bool changed = false;
-  for (size_t i = 0; i < after.size(); ++i) {
-    if (after[i] == before[i]) continue;
-    EXPECT_TRUE(i >= first && i < last) << "byte " << i << " outside " << field;
-    changed = true;
-  }
-  return changed;
-}
-
-class AlarmWindowsTest : public ShellTest {
+class AlarmWindowsTest : public BenchProgramTest {
  public:
-  void SetUp() override {
-    ShellTest::SetUp();
-    SetMessageUi(&messages_);
-  }
-  void TearDown() override {
-    SetMessageUi(nullptr);
-    ClosePort();
-    ShellTest::TearDown();
-  }
-
-  // The program of a simulated instrument of the model, read through the link.
-  const ProgramImage& ReadProgram(int modelCode) {
-    auto found = programs_.find(modelCode);
-    if (found != programs_.end()) return found->second;
-    instsim::InstrumentOptions options;
-    options.model = SimModel(modelCode);
-    bench_.Direct(options);
-    EXPECT_EQ(bench_.OpenDirect(), 0);
-    ProgramImage& image = programs_[modelCode];
-    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
-    ClosePort();
-    return image;
-  }
-
   // Opens the item window of the event from a host window, as the program windows do.
   template <class W>
   W* Open(int event, int modelCode, ProgramImage& image, const char* layout) {
-    host_ = new RecordingWindow("HOST");
-    host_->onEvent = [this, event, modelCode, &image](ZafWindow*, const ZafEventStruct& e) {
-      if (e.type == 19999) OpenItemWindow(event, modelCode, image, &reset_, true);
-    };
-    zafWindowManager->Add(host_);
-    ZafEventStruct e = ZafEvent(19999);
-    e.target = host_->Serial();
-    zafEventManager->Put(e);
-    driver_.Run();
-    return dynamic_cast<W*>(zafWindowManager->GetObject(layout));
+    return dynamic_cast<W*>(OpenItem(event, modelCode, image, layout));
   }
-  void CloseHost() {
-    zafWindowManager->CloseWindow(host_);
-    driver_.Run();
-  }
-
-  simbench::LinkBench bench_;
-  testsupport::WindowDriver driver_;
-  std::map<int, ProgramImage> programs_;
-  RecordingWindow* host_ = nullptr;
-  int16_t reset_ = 0;
 };
 
 bool HasHeading(SystemAlarmWindow& w, const std::string& text) {

@@ -4,24 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "fluvian/link/InstrumentLink.h"
 #include "fluvian/programming/ItemWindowRows.h"
-#include "fluvian/programming/ProgramImage.h"
-#include "fluvian/programming/ProgramItems.h"
 #include "fluvian/programming/windows/ItemWindow.h"
-#include "fluvian/programming/windows/ItemWindows.h"
-#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/programming/windows/tests/BenchProgramTest.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/Messages.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
-#include "fluvian/shell/windows/tests/ShellTestSupport.h"
-#include "platform/testsupport/WindowDriver.h"
-#include "tools/instsim/bench/LinkBench.h"
 
 namespace {
 
@@ -63,27 +53,6 @@ TEST(ItemWindowLayouts, HoldWhatTheRowsNeed) {
   ExpectLayoutContracts(contracts);
 }
 
-instsim::Model SimModel(int modelCode) {
-  using instsim::Model;
-  constexpr Model kModels[] = {Model::kQ1D, Model::kQ2A, Model::kQ2B, Model::kQ3A,
-                               Model::kQ4A, Model::kQ5A, Model::kQ6A};
-  return kModels[modelCode - 1];
-}
-
-std::vector<uint8_t> Packed(const ProgramImage& image) {
-  std::vector<uint8_t> area(kTemplateAreaSize);
-  EXPECT_EQ(image.Pack(area), RC_OK);
-  area.resize(size_t(PackedSize(image.revision)));
-  return area;
-}
-
-// Where a field lies in the packed program: [first, last) bytes.
-std::pair<size_t, size_t> PackedRange(const FieldDescriptor& f) {
-  const size_t block = 8 + (f.block == ProgramBlock::NonDestructive ? kDestructiveSizeV2 : 0);
-  const size_t first = block + f.offset;
-  return {first, first + size_t(ElementStride(f)) * (f.count - 1) + size_t(WireWidth(f.type))};
-}
-
 // One user change per window: the next entry of a list, and the field it must change.
 struct Change {
   const char* windowClass;
@@ -118,57 +87,13 @@ bool HasResetFlag(const ItemEditor& editor) {
   return false;
 }
 
-class ItemWindowsTest : public ShellTest {
- public:
-  void SetUp() override {
-    ShellTest::SetUp();
-    SetMessageUi(&messages_);
-  }
-  void TearDown() override {
-    SetMessageUi(nullptr);
-    ClosePort();
-    ShellTest::TearDown();
-  }
-
-  // The program of a simulated instrument of the model, read through the link.
-  const ProgramImage& ReadProgram(int modelCode) {
-    auto found = programs_.find(modelCode);
-    if (found != programs_.end()) return found->second;
-    instsim::InstrumentOptions options;
-    options.model = SimModel(modelCode);
-    bench_.Direct(options);
-    EXPECT_EQ(bench_.OpenDirect(), 0);
-    ProgramImage& image = programs_[modelCode];
-    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
-    ClosePort();
-    return image;
-  }
-
+class ItemWindowsTest : public BenchProgramTest {
+ protected:
   // Opens the item window of the event from a host window, as the program windows do.
   ZafWindow* Open(int event, int modelCode, ProgramImage& image) {
     const ItemEditor* editor = FindItemEditor(event, modelCode, true);
-    return OpenFromHost([&, event, modelCode] { return OpenItemWindow(event, modelCode, image, &reset_, true); },
-                        editor ? editor->layout : "");
+    return OpenItem(event, modelCode, image, editor ? editor->layout : "");
   }
-  ZafWindow* OpenFromHost(std::function<bool()> open, const char* layout) {
-    host_ = new RecordingWindow("HOST");
-    host_->onEvent = [this, open](ZafWindow*, const ZafEventStruct& e) {
-      if (e.type == 19999) opened_ = open();
-    };
-    zafWindowManager->Add(host_);
-    ZafEventStruct e = ZafEvent(19999);
-    e.target = host_->Serial();
-    zafEventManager->Put(e);
-    driver_.Run();
-    return zafWindowManager->GetObject(layout);
-  }
-
-  simbench::LinkBench bench_;
-  testsupport::WindowDriver driver_;
-  std::map<int, ProgramImage> programs_;
-  RecordingWindow* host_ = nullptr;
-  bool opened_ = false;
-  int16_t reset_ = 0;
 };
 
 // Every (event, model) row of a window built from rows: OK without a change packs the same
@@ -198,8 +123,7 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
       ASSERT_TRUE(driver_.Click(editor.layout, texts[1].child));
       EXPECT_EQ(zafWindowManager->GetObject(editor.layout), nullptr) << "Cancel closes the window";
       EXPECT_EQ(Packed(image), before);
-      zafWindowManager->CloseWindow(host_);
-      driver_.Run();
+      CloseHost();
 
       ASSERT_NE(Open(editor.event, model, image), nullptr);
       ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
@@ -211,19 +135,11 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
       ASSERT_TRUE(driver_.Click(editor.layout, texts[0].child));
       const std::vector<uint8_t> after = WithFieldOf(Packed(image), before, change->settles);
       const FieldDescriptor& field = *FindProgramField(change->field);
-      const auto [first, last] = PackedRange(field);
-      bool changed = false;
-      for (size_t i = 0; i < after.size(); ++i) {
-        if (after[i] == before[i]) continue;
-        EXPECT_TRUE(i >= first && i < last) << "byte " << i << " outside " << change->field;
-        changed = true;
-      }
-      EXPECT_TRUE(changed) << change->field;
+      EXPECT_TRUE(OnlyFieldChanged(before, after, change->field)) << change->field;
       // The windows that hold the flag raise it for a change in the destructive block.
       EXPECT_EQ(reset_, HasResetFlag(editor) && field.block == ProgramBlock::Destructive ? 1 : 0);
       reset_ = 0;
-      zafWindowManager->CloseWindow(host_);
-      driver_.Run();
+      CloseHost();
     }
   }
   EXPECT_GT(rows, 0);
@@ -261,16 +177,14 @@ TEST_F(ItemWindowsTest, ChannelLogWindowsChangeTheirChannelOnly) {
     EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
     EXPECT_EQ(Packed(image), before);
     EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
-    zafWindowManager->CloseWindow(host_);
-    driver_.Run();
+    CloseHost();
 
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[0].child));
     EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
     EXPECT_EQ(Packed(image), before);
     EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
-    zafWindowManager->CloseWindow(host_);
-    driver_.Run();
+    CloseHost();
 
     ASSERT_NE(open(), nullptr);
     auto* list = driver_.Get<ZafComboBox>(spec.layout, um);
@@ -282,15 +196,8 @@ TEST_F(ItemWindowsTest, ChannelLogWindowsChangeTheirChannelOnly) {
     const size_t element = c.levelUnits ? 0 : size_t(c.channel);
     const size_t lo = PackedRange(field).first + element * size_t(ElementStride(field));
     const size_t hi = lo + size_t(WireWidth(field.type));
-    bool changed = false;
-    for (size_t i = 0; i < after.size(); ++i) {
-      if (after[i] == before[i]) continue;
-      EXPECT_TRUE(i >= lo && i < hi) << "byte " << i << " outside the channel's unit";
-      changed = true;
-    }
-    EXPECT_TRUE(changed);
-    zafWindowManager->CloseWindow(host_);
-    driver_.Run();
+    EXPECT_TRUE(OnlyRangeChanged(before, after, {lo, hi}, "the channel's unit"));
+    CloseHost();
   }
 }
 
@@ -345,10 +252,6 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
       auto* list = driver_.Get<ZafComboBox>(spec.layout, log);
       return list && driver_.ChooseRow(spec.layout, log, 1 - list->CurrentIndex());
     };
-    auto done = [&] {
-      zafWindowManager->CloseWindow(host_);
-      driver_.Run();
-    };
 
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(toggleLogged());
@@ -356,7 +259,7 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
     EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
     EXPECT_EQ(Packed(image), before);
     EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
-    done();
+    CloseHost();
 
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(driver_.Child(spec.layout, um)->Disabled(), c.unitField == nullptr);
@@ -364,7 +267,7 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
     EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
     EXPECT_EQ(Packed(image), before);
     EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
-    done();
+    CloseHost();
 
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(toggleLogged());
@@ -373,7 +276,7 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
     const std::vector<size_t> flagBytes = ChangedBytes(before, logged);
     EXPECT_FALSE(flagBytes.empty());
     for (size_t i : flagBytes) EXPECT_TRUE(InElement(i, c.loggedField, c.loggedElement)) << "byte " << i;
-    done();
+    CloseHost();
 
     if (!c.unitField) continue;
     ASSERT_NE(open(), nullptr);
@@ -384,7 +287,7 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
     const std::vector<size_t> unitBytes = ChangedBytes(logged, Packed(image));
     EXPECT_FALSE(unitBytes.empty());
     for (size_t i : unitBytes) EXPECT_TRUE(InElement(i, c.unitField, c.unitElement)) << "byte " << i;
-    done();
+    CloseHost();
   }
 }
 
@@ -393,15 +296,11 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
 // unit with no entry shows "in." and is stored as such, and the battery is always volt.
 TEST_F(ItemWindowsTest, InputLogWindowsShowTheUnitTheInputLogsIn) {
   ProgramImage image = ReadProgram(5);
-  auto done = [&] {
-    zafWindowManager->CloseWindow(host_);
-    driver_.Run();
-  };
   image.LevelUnits = 9;
   ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("LevelLogWindow", image, 12); }, "DL_LEV_WIN"), nullptr);
   EXPECT_EQ(driver_.Get<ZafComboBox>("DL_LEV_WIN", "DL_LEV_UM")->CurrentIndex(), 2) << "ft";
   EXPECT_TRUE(driver_.Child("DL_LEV_WIN", "DL_LEV_UM")->Disabled());
-  done();
+  CloseHost();
 
   image.LogUnits[4] = 46;
   ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("VelocityLogWindow", image, 4); }, "DL_VEL_WIN"), nullptr);
@@ -409,24 +308,24 @@ TEST_F(ItemWindowsTest, InputLogWindowsShowTheUnitTheInputLogsIn) {
   ASSERT_TRUE(driver_.ChooseRow("DL_VEL_WIN", "DL_VEL_UM", 0));
   ASSERT_TRUE(driver_.Click("DL_VEL_WIN", "DL_VEL_OK"));
   EXPECT_EQ(image.LogUnits[4], 45);
-  done();
+  CloseHost();
   ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("VelocityLogWindow", image, 15); }, "DL_VEL_WIN"), nullptr);
   EXPECT_EQ(driver_.Get<ZafComboBox>("DL_VEL_WIN", "DL_VEL_UM")->CurrentIndex(), 0) << "fps";
-  done();
+  CloseHost();
 
   image.LogUnits[1] = 30;
   ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("RainfallLogWindow", image, 1); }, "DL_RAIN_WIN"), nullptr);
   EXPECT_EQ(driver_.Get<ZafComboBox>("DL_RAIN_WIN", "DL_RAIN_UM")->CurrentIndex(), 0) << "in.";
   ASSERT_TRUE(driver_.Click("DL_RAIN_WIN", "DL_RAIN_OK"));
   EXPECT_EQ(image.LogUnits[1], 7);
-  done();
+  CloseHost();
 
   image.LogUnits[9] = 3;
   ASSERT_NE(OpenFromHost([&] { return OpenInputLogWindow("BatteryLogWindow", image, 9); }, "DL_BATT_WIN"), nullptr);
   EXPECT_EQ(driver_.Child("DL_BATT_WIN", "DL_BATT_UM")->Text(), LangText(LANG_UNITS + 44));
   ASSERT_TRUE(driver_.Click("DL_BATT_WIN", "DL_BATT_CANCEL"));
   EXPECT_EQ(image.LogUnits[9], 44) << "the battery's unit is set when its window opens";
-  done();
+  CloseHost();
 
   EXPECT_FALSE(OpenInputLogWindow("LevelLogWindow", image, 2));
   EXPECT_FALSE(OpenInputLogWindow("LevelLog2Window", image, 3));
@@ -531,8 +430,7 @@ TEST_F(ItemWindowsTest, CloseWithTheirHost) {
   ASSERT_NE(Open(10013, 2, image), nullptr);
   EXPECT_TRUE(opened_);
   EXPECT_EQ(zafWindowManager->OpenerOf(zafWindowManager->GetObject("RP_BAUD_WIN")), host_);
-  zafWindowManager->CloseWindow(host_);
-  driver_.Run();
+  CloseHost();
   EXPECT_EQ(zafWindowManager->GetObject("RP_BAUD_WIN"), nullptr);
 }
 
