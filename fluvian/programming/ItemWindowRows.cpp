@@ -32,7 +32,7 @@ enum { DirA, DefaultA, CutOffA, UnitA, DirB, DefaultB, CutOffB, UnitB, DirC, Def
 constexpr ItemEntryText kVolumeUnits[] = {{218}, {219}, {220}, {221}, {222}};  // af, cf, gal, l, m3: codes 2..6
 constexpr ItemEntryText kLengthUnits[] = {{223}, {224}};                       // in., cm: codes 7, 8
 constexpr ItemEntryText kOrientations[] = {{446}, {445}};                      // vertical, horizontal
-constexpr ItemEntryText kDirections[] = {{424}, {425}, {426}};  // upstream, downstream, always positive
+constexpr ItemEntryText kDirections[] = {{424}, {425}, {426}};                 // upstream, downstream, always positive
 constexpr ItemEntryText kVelocityInputs[] = {{144, "%s A"}, {144, "%s B"}, {144, "%s C"}};
 constexpr ItemEntryText kFreeOrVelocityInput[] = {{484}, {144, "%s A"}, {144, "%s B"}, {144, "%s C"}};
 // Models with a third level and velocity input.
@@ -44,24 +44,89 @@ constexpr ItemRange kDeadBand[] = {{7, 6.0, 99.0}, {8, 15.24, 251.46}};
 constexpr ItemRange kVelocityDefault[] = {{45, -99.99, 99.9}, {46, -99.9, 99.9}};
 constexpr ItemRange kVelocityCutOff[] = {{45, -99.9, 99.99}, {46, -99.99, 99.99}};
 
+// The kinds of row that the windows share, each built from what sets its rows apart.
+// An off/on list.
+constexpr ItemFieldRow OnOff(const char* child, int arg, int enableRow = -1) {
+  return {.child = child, .arg = arg, .control = ItemControl::List, .entries = 2, .enableRow = enableRow};
+}
+// A list of the entries the window adds; entry i stands for base + i.
+constexpr ItemFieldRow Choice(const char* child, int arg, std::span<const ItemEntryText> texts, int base = 0,
+                              int enableRow = -1) {
+  return {.child = child,
+          .arg = arg,
+          .control = ItemControl::List,
+          .base = base,
+          .entryTexts = texts,
+          .enableRow = enableRow};
+}
+constexpr ItemFieldRow SerialBaud(const char* child, int arg) {
+  return {.child = child, .arg = arg, .control = ItemControl::List, .values = kSerialBauds, .below = 4};
+}
+// A dead band, checked in the unit that row unitRow holds, and its unit list (in., cm);
+// with a digit, in use only while a priority holds it.
+constexpr ItemFieldRow DeadBand(const char* child, int arg, int unitRow, int digit = 0) {
+  return {.child = child,
+          .arg = arg,
+          .control = ItemControl::Real,
+          .ranges = kDeadBand,
+          .unitRow = unitRow,
+          .enableDigit = digit};
+}
+constexpr ItemFieldRow DeadBandUnit(const char* child, int arg, int digit = 0) {
+  return {.child = child,
+          .arg = arg,
+          .control = ItemControl::List,
+          .base = 7,
+          .entryTexts = kLengthUnits,
+          .enableDigit = digit};
+}
+// Priority `element` of a text of digits from `base`: a list of `entries` layout entries,
+// or of the entries the window adds. The third is offered only where there is a third input.
+constexpr ItemFieldRow Priority(const char* child, int arg, int element, int base, int entries,
+                                std::span<const ItemEntryText> texts = {}) {
+  return {.child = child,
+          .arg = arg,
+          .control = ItemControl::Priority,
+          .base = base,
+          .entryTexts = texts,
+          .entries = entries,
+          .element = element,
+          .models = element == 2 ? kThreeInputs : ModelSet(0)};
+}
+constexpr ItemFieldRow VelocityDirection(const char* child, int arg, ModelSet models = 0) {
+  return {.child = child,
+          .arg = arg,
+          .control = ItemControl::List,
+          .above = 1,
+          .entryTexts = kDirections,
+          .models = models};
+}
+// A velocity default or cut-off, checked in the unit that argument unitArg holds.
+constexpr ItemFieldRow Velocity(const char* child, int arg, std::span<const ItemRange> ranges, int unitArg,
+                                ModelSet models = 0) {
+  return {.child = child,
+          .arg = arg,
+          .control = ItemControl::Real,
+          .ranges = ranges,
+          .unitArg = unitArg,
+          .width = 7,
+          .models = models};
+}
+constexpr ItemFieldRow UnitLabel(const char* child, int arg) {
+  return {.child = child, .arg = arg, .control = ItemControl::UnitLabel};
+}
+
 constexpr ItemFieldRow kPacingRows[] = {
-    {.child = "RP_PACE_PWR", .arg = pacing::Enabled, .control = ItemControl::List, .entries = 2},
+    OnOff("RP_PACE_PWR", pacing::Enabled),
     {.child = "RP_PACE_PACE", .arg = pacing::Trigger, .control = ItemControl::Integer, .enableRow = 0},
-    {.child = "RP_PACE_UM",
-     .arg = pacing::Units,
-     .control = ItemControl::List,
-     .base = 2,
-     .entryTexts = kVolumeUnits,
-     .enableRow = 0},
+    Choice("RP_PACE_UM", pacing::Units, kVolumeUnits, 2, 0),
 };
 
-constexpr ItemFieldRow kBaudRows[] = {
-    {.child = "RP_BAUD_BAUD", .arg = baud::Rate, .control = ItemControl::List, .values = kSerialBauds, .below = 4},
-};
+constexpr ItemFieldRow kBaudRows[] = {SerialBaud("RP_BAUD_BAUD", baud::Rate)};
 
 constexpr ItemFieldRow kLevelSensorRows[] = {
     {.child = "RP_LEVSENS_BUB_RATE", .arg = levsens::BubbleRate, .control = ItemControl::List, .base = 1, .entries = 5},
-    {.child = "RP_LEVSENS_PURGE", .arg = levsens::AutoPurge, .control = ItemControl::List, .entries = 2},
+    OnOff("RP_LEVSENS_PURGE", levsens::AutoPurge),
     {.child = "RP_LEVSENS_PURGE_INTV",
      .arg = levsens::PurgeInterval,
      .control = ItemControl::Integer,
@@ -69,13 +134,9 @@ constexpr ItemFieldRow kLevelSensorRows[] = {
      .width = 2,
      .precision = 0,
      .enableRow = 1},
-    {.child = "RP_LEVSENS_DB", .arg = levsens::DeadBand, .control = ItemControl::Real, .ranges = kDeadBand, .unitRow = 4},
-    {.child = "RP_LEVSENS_DB_UM",
-     .arg = levsens::DeadBandUnits,
-     .control = ItemControl::List,
-     .base = 7,
-     .entryTexts = kLengthUnits},
-    {.child = "RP_LEVSENS_SUB_ORIENT", .arg = levsens::Orientation, .control = ItemControl::List, .entryTexts = kOrientations},
+    DeadBand("RP_LEVSENS_DB", levsens::DeadBand, 4),
+    DeadBandUnit("RP_LEVSENS_DB_UM", levsens::DeadBandUnits),
+    Choice("RP_LEVSENS_SUB_ORIENT", levsens::Orientation, kOrientations),
 };
 
 constexpr ItemFieldRow kVelocityProbeRows[] = {
@@ -85,79 +146,21 @@ constexpr ItemFieldRow kVelocityProbeRows[] = {
      .below = 1,
      .above = 1,
      .entries = 3},
-    {.child = "RP_VEL_PROBE_DEF",
-     .arg = velprobe::Default,
-     .control = ItemControl::Real,
-     .ranges = kVelocityDefault,
-     .unitArg = velprobe::Unit,
-     .width = 7},
-    {.child = "RP_VEL_PROBE_CUT",
-     .arg = velprobe::CutOff,
-     .control = ItemControl::Real,
-     .ranges = kVelocityCutOff,
-     .unitArg = velprobe::Unit,
-     .width = 7},
-    {.child = "RP_VEL_PROBE_DEF_UM", .arg = velprobe::Unit, .control = ItemControl::UnitLabel},
-    {.child = "RP_VEL_PROBE_CUT_UM", .arg = velprobe::Unit, .control = ItemControl::UnitLabel},
+    Velocity("RP_VEL_PROBE_DEF", velprobe::Default, kVelocityDefault, velprobe::Unit),
+    Velocity("RP_VEL_PROBE_CUT", velprobe::CutOff, kVelocityCutOff, velprobe::Unit),
+    UnitLabel("RP_VEL_PROBE_DEF_UM", velprobe::Unit),
+    UnitLabel("RP_VEL_PROBE_CUT_UM", velprobe::Unit),
 };
 
 constexpr ItemFieldRow kLevelSensor2Rows[] = {
-    {.child = "RP_LEVSENS2_PRI1",
-     .arg = levsens2::Priorities,
-     .control = ItemControl::Priority,
-     .base = 1,
-     .entries = 5},
-    {.child = "RP_LEVSENS2_PRI2",
-     .arg = levsens2::Priorities,
-     .control = ItemControl::Priority,
-     .base = 1,
-     .entries = 6,
-     .element = 1},
-    {.child = "RP_LEVSENS2_PRI3",
-     .arg = levsens2::Priorities,
-     .control = ItemControl::Priority,
-     .base = 1,
-     .entries = 6,
-     .element = 2,
-     .models = kThreeInputs},
-    {.child = "RP_LEVSENS2_DB1",
-     .arg = levsens2::DeadBandA,
-     .control = ItemControl::Real,
-     .ranges = kDeadBand,
-     .unitRow = 4,
-     .enableDigit = 1},
-    {.child = "RP_LEVSENS2_DB_UM1",
-     .arg = levsens2::UnitsA,
-     .control = ItemControl::List,
-     .base = 7,
-     .entryTexts = kLengthUnits,
-     .enableDigit = 1},
-    {.child = "RP_LEVSENS2_DB2",
-     .arg = levsens2::DeadBandB,
-     .control = ItemControl::Real,
-     .ranges = kDeadBand,
-     .unitRow = 6,
-     .enableDigit = 2},
-    {.child = "RP_LEVSENS2_DB_UM2",
-     .arg = levsens2::UnitsB,
-     .control = ItemControl::List,
-     .base = 7,
-     .entryTexts = kLengthUnits,
-     .enableDigit = 2},
+    Priority("RP_LEVSENS2_PRI1", levsens2::Priorities, 0, 1, 5),
+    Priority("RP_LEVSENS2_PRI2", levsens2::Priorities, 1, 1, 6),
+    Priority("RP_LEVSENS2_PRI3", levsens2::Priorities, 2, 1, 6),
+    DeadBand("RP_LEVSENS2_DB1", levsens2::DeadBandA, 4, 1),
+    DeadBandUnit("RP_LEVSENS2_DB_UM1", levsens2::UnitsA, 1),
+    DeadBand("RP_LEVSENS2_DB2", levsens2::DeadBandB, 6, 2),
+    DeadBandUnit("RP_LEVSENS2_DB_UM2", levsens2::UnitsB, 2),
 };
-
-constexpr ItemFieldRow VelocityDirection(const char* child, int arg, ModelSet models = 0) {
-  return {.child = child, .arg = arg, .control = ItemControl::List, .above = 1, .entryTexts = kDirections,
-          .models = models};
-}
-constexpr ItemFieldRow Velocity(const char* child, int arg, std::span<const ItemRange> ranges, int unitArg,
-                                ModelSet models = 0) {
-  return {.child = child, .arg = arg, .control = ItemControl::Real, .ranges = ranges, .unitArg = unitArg,
-          .width = 7, .models = models};
-}
-constexpr ItemFieldRow UnitLabel(const char* child, int arg) {
-  return {.child = child, .arg = arg, .control = ItemControl::UnitLabel};
-}
 
 // The defaults are checked before the cut-offs, each in input order.
 constexpr ItemFieldRow kVelocitySensorsRows[] = {
@@ -176,24 +179,9 @@ constexpr ItemFieldRow kVelocitySensorsRows[] = {
     UnitLabel("RP_VEL_MULT_CUT_UM2", velmult::UnitB),
     UnitLabel("RP_VEL_MULT_DEF_UM3", velmult::UnitC),
     UnitLabel("RP_VEL_MULT_CUT_UM3", velmult::UnitC),
-    {.child = "RP_VEL_MULT_PRI1",
-     .arg = velmult::Priorities,
-     .control = ItemControl::Priority,
-     .base = 3,
-     .entryTexts = kVelocityInputs},
-    {.child = "RP_VEL_MULT_PRI2",
-     .arg = velmult::Priorities,
-     .control = ItemControl::Priority,
-     .base = 3,
-     .entryTexts = kFreeOrVelocityInput,
-     .element = 1},
-    {.child = "RP_VEL_MULT_PRI3",
-     .arg = velmult::Priorities,
-     .control = ItemControl::Priority,
-     .base = 3,
-     .entryTexts = kFreeOrVelocityInput,
-     .element = 2,
-     .models = kThreeInputs},
+    Priority("RP_VEL_MULT_PRI1", velmult::Priorities, 0, 3, 0, kVelocityInputs),
+    Priority("RP_VEL_MULT_PRI2", velmult::Priorities, 1, 3, 0, kFreeOrVelocityInput),
+    Priority("RP_VEL_MULT_PRI3", velmult::Priorities, 2, 3, 0, kFreeOrVelocityInput),
 };
 
 namespace storm {
@@ -235,13 +223,9 @@ constexpr ItemFieldRow CommFollower(const char* child, ItemControl control, int 
 // The modem enables its settings and the pager switch; the pager switch the pager
 // settings; the number of pagers the second and third numbers.
 constexpr ItemFieldRow kCommRows[] = {
-    {.child = "RP_COMM_RS232_BAUD", .arg = comm::Baud, .control = ItemControl::List, .values = kSerialBauds, .below = 4},
-    {.child = "RP_COMM_MODEM", .arg = comm::ModemPower, .control = ItemControl::List, .entries = 2},
-    {.child = "RP_COMM_MODEM_METHOD",
-     .arg = comm::ModemMethod,
-     .control = ItemControl::List,
-     .entryTexts = kDialMethods,
-     .enableRow = 1},
+    SerialBaud("RP_COMM_RS232_BAUD", comm::Baud),
+    OnOff("RP_COMM_MODEM", comm::ModemPower),
+    Choice("RP_COMM_MODEM_METHOD", comm::ModemMethod, kDialMethods, 0, 1),
     {.child = "RP_COMM_MODEM_BAUD",
      .arg = comm::ModemBaud,
      .control = ItemControl::List,
@@ -250,7 +234,7 @@ constexpr ItemFieldRow kCommRows[] = {
      .above = 1,
      .enableRow = 1},
     CommFollower("RP_COMM_MODEM_NUM", ItemControl::Text, comm::ModemNumber, 1),
-    {.child = "RP_COMM_PAGER", .arg = comm::Pagers, .control = ItemControl::List, .entries = 2, .enableRow = 1},
+    OnOff("RP_COMM_PAGER", comm::Pagers, 1),
     {.child = "RP_COMM_NUM_PAGERS",
      .arg = comm::NumPagers,
      .control = ItemControl::List,
@@ -293,15 +277,17 @@ constexpr ItemEntryText kTemperatureUnits[] = {{257}, {258}};
 constexpr ItemEntryText kVelocityUnits[] = {{261}, {262}};
 
 // One member's rows: its child prefix, the unit list as codes from `first` or as a table.
-#define CHANNEL_LOG_ROWS(NAME, PREFIX, UNIT_ROW)                                                          \
-  constexpr ItemFieldRow NAME[] = {                                                                     \
-      {.child = PREFIX "LOG", .arg = chlog::Logged, .control = ItemControl::List, .entries = 2},        \
-      UNIT_ROW,                                                                                         \
-      {.child = PREFIX "INTV", .arg = chlog::Interval, .control = ItemControl::List, .values = kLoggingIntervals, \
-       .above = 0},                                                                                     \
+#define CHANNEL_LOG_ROWS(NAME, PREFIX, UNIT_ROW) \
+  constexpr ItemFieldRow NAME[] = {              \
+      OnOff(PREFIX "LOG", chlog::Logged),        \
+      UNIT_ROW,                                  \
+      {.child = PREFIX "INTV",                   \
+       .arg = chlog::Interval,                   \
+       .control = ItemControl::List,             \
+       .values = kLoggingIntervals,              \
+       .above = 0},                              \
   }
-#define UNITS_FROM(PREFIX, FIRST, TEXTS) \
-  ItemFieldRow{.child = PREFIX "UM", .arg = chlog::Unit, .control = ItemControl::List, .base = FIRST, .entryTexts = TEXTS}
+#define UNITS_FROM(PREFIX, FIRST, TEXTS) Choice(PREFIX "UM", chlog::Unit, TEXTS, FIRST)
 CHANNEL_LOG_ROWS(kPhLogRows, "DL_PH_", UNITS_FROM("DL_PH_", 31, kPhUnits));
 CHANNEL_LOG_ROWS(kRainLogRows, "DL_RAIN_", UNITS_FROM("DL_RAIN_", 7, kLengthUnits));
 CHANNEL_LOG_ROWS(kLevelLogRows, "DL_LEV_", UNITS_FROM("DL_LEV_", 7, kLevelUnits));
@@ -331,28 +317,36 @@ constexpr ItemWindowSpec kChannelLogSpecs[] = {
 namespace inlog {
 enum { Logged, Unit, Interval, Primary };
 }
-constexpr ItemFieldRow InputLogged(const char* child) {
-  return {.child = child, .arg = inlog::Logged, .control = ItemControl::List, .entries = 2};
+// The unit list of an input that shows, and writes, its unit only where it owns it.
+constexpr ItemFieldRow OwnedUnit(const char* child, int base, std::span<const ItemEntryText> texts) {
+  return {.child = child,
+          .arg = inlog::Unit,
+          .control = ItemControl::List,
+          .base = base,
+          .entryTexts = texts,
+          .enableArg = inlog::Primary};
 }
 constexpr ItemFieldRow kRainInputRows[] = {
-    InputLogged("DL_RAIN_LOG"),
+    OnOff("DL_RAIN_LOG", inlog::Logged),
     // A code with no entry (below 7 or above 8) shows "in.".
-    {.child = "DL_RAIN_UM", .arg = inlog::Unit, .control = ItemControl::List, .base = 7, .above = 0,
+    {.child = "DL_RAIN_UM",
+     .arg = inlog::Unit,
+     .control = ItemControl::List,
+     .base = 7,
+     .above = 0,
      .entryTexts = kLengthUnits},
 };
 constexpr ItemFieldRow kLevelInputRows[] = {
-    InputLogged("DL_LEV_LOG"),
-    {.child = "DL_LEV_UM", .arg = inlog::Unit, .control = ItemControl::List, .base = 7, .entryTexts = kLevelUnits,
-     .enableArg = inlog::Primary},
+    OnOff("DL_LEV_LOG", inlog::Logged),
+    OwnedUnit("DL_LEV_UM", 7, kLevelUnits),
 };
 constexpr ItemFieldRow kVelocityInputRows[] = {
-    InputLogged("DL_VEL_LOG"),
-    {.child = "DL_VEL_UM", .arg = inlog::Unit, .control = ItemControl::List, .base = 45,
-     .entryTexts = kVelocityUnits, .enableArg = inlog::Primary},
+    OnOff("DL_VEL_LOG", inlog::Logged),
+    OwnedUnit("DL_VEL_UM", 45, kVelocityUnits),
 };
 constexpr ItemFieldRow kBatteryInputRows[] = {
-    InputLogged("DL_BATT_LOG"),
-    {.child = "DL_BATT_UM", .arg = inlog::Unit, .control = ItemControl::UnitLabel},
+    OnOff("DL_BATT_LOG", inlog::Logged),
+    UnitLabel("DL_BATT_UM", inlog::Unit),
 };
 constexpr ItemWindowSpec kInputLogSpecs[] = {
     {"RainfallLogWindow", "DL_RAIN_WIN", 149, kRainInputRows, 10020, 10021, EV_CHANNEL_REFRESH},
@@ -366,65 +360,42 @@ const ItemArgument* ArgOf(std::span<const ItemArgument> args, int index) {
   return index >= 0 && size_t(index) < args.size() ? &args[size_t(index)] : nullptr;
 }
 
-double ReadHeld(const void* p, HeldType held) {
+// Calls f with a value of the type that `held` names.
+template <class F>
+void WithHeldType(HeldType held, F&& f) {
   switch (held) {
-    case HeldType::I16: {
-      int16_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case HeldType::I32: {
-      int32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case HeldType::U16: {
-      uint16_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case HeldType::U32: {
-      uint32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case HeldType::F32: {
-      float v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
+    case HeldType::I16:
+      return f(int16_t{});
+    case HeldType::I32:
+      return f(int32_t{});
+    case HeldType::U16:
+      return f(uint16_t{});
+    case HeldType::U32:
+      return f(uint32_t{});
+    case HeldType::F32:
+      return f(float{});
     case HeldType::Char:
-      return *static_cast<const char*>(p);
+      return f(char{});
     case HeldType::U8:
-      return *static_cast<const uint8_t*>(p);
+      return f(uint8_t{});
   }
-  return 0;
 }
 
-template <class T>
-void Put(void* p, double v) {
-  const T t = static_cast<T>(v);
-  std::memcpy(p, &t, sizeof t);
+double ReadHeld(const void* p, HeldType held) {
+  double out = 0;
+  WithHeldType(held, [&]<class T>(T v) {
+    std::memcpy(&v, p, sizeof v);
+    out = v;
+  });
+  return out;
 }
 
 void WriteHeld(void* p, HeldType held, double v) {
   if (held != HeldType::F32) v = std::trunc(v);
-  switch (held) {
-    case HeldType::I16:
-      return Put<int16_t>(p, v);
-    case HeldType::I32:
-      return Put<int32_t>(p, v);
-    case HeldType::U16:
-      return Put<uint16_t>(p, v);
-    case HeldType::U32:
-      return Put<uint32_t>(p, v);
-    case HeldType::F32:
-      return Put<float>(p, v);
-    case HeldType::Char:
-      return Put<char>(p, v);
-    case HeldType::U8:
-      return Put<uint8_t>(p, v);
-  }
+  WithHeldType(held, [&]<class T>(T) {
+    const T t = static_cast<T>(v);
+    std::memcpy(p, &t, sizeof t);
+  });
 }
 
 // Bytes a row writes: one element, or the whole text.
@@ -491,8 +462,8 @@ int PriorityEntry(const ItemFieldRow& row, char byte) {
 }
 
 // Writes the priority rows of one text together; true when a byte changed.
-bool StorePriorities(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
-                     std::span<const ItemValue> values, int arg) {
+bool StorePriorities(const ItemWindowSpec& spec, std::span<const ItemArgument> args, std::span<const ItemValue> values,
+                     int arg) {
   const ItemArgument* a = ArgOf(args, arg);
   if (!a || !a->field) return false;
   int digits[3] = {0, 0, 0};
@@ -516,6 +487,15 @@ bool StorePriorities(const ItemWindowSpec& spec, std::span<const ItemArgument> a
   const bool changed = std::memcmp(a->field, bytes, sizeof bytes) != 0;
   std::memcpy(a->field, bytes, sizeof bytes);
   return changed;
+}
+
+// An argument over element `index` of the program field `name`.
+ItemArgument FieldArgument(ProgramImage& image, const char* name, int index) {
+  ItemArgument a;
+  a.kind = ItemArgKind::Field;
+  a.descriptor = FindProgramField(name);
+  a.field = a.descriptor ? FieldAddress(image, *a.descriptor, index) : nullptr;
+  return a;
 }
 
 }  // namespace
@@ -542,13 +522,7 @@ const ItemWindowSpec* FindChannelLogSpec(const char* windowClass) {
 }
 
 std::vector<ItemArgument> ChannelLogArguments(ProgramImage& image, int channel, bool levelUnits) {
-  auto field = [&](const char* name, int index) {
-    ItemArgument a;
-    a.kind = ItemArgKind::Field;
-    a.descriptor = FindProgramField(name);
-    a.field = a.descriptor ? FieldAddress(image, *a.descriptor, index) : nullptr;
-    return a;
-  };
+  auto field = [&](const char* name, int index) { return FieldArgument(image, name, index); };
   if (channel < 0 || channel >= 12) return {};
   return {field("Enabled", channel), levelUnits ? field("LevelUnits", 0) : field("LogUnits", channel),
           field("LogInterval", channel)};
@@ -563,13 +537,7 @@ const ItemWindowSpec* FindInputLogSpec(const char* windowClass) {
 }
 
 std::vector<ItemArgument> InputLogArguments(ProgramImage& image, int input) {
-  auto field = [&](const char* name, int index) {
-    ItemArgument a;
-    a.kind = ItemArgKind::Field;
-    a.descriptor = FindProgramField(name);
-    a.field = a.descriptor ? FieldAddress(image, *a.descriptor, index) : nullptr;
-    return a;
-  };
+  auto field = [&](const char* name, int index) { return FieldArgument(image, name, index); };
   auto constant = [](int value) {
     ItemArgument a;
     a.value = value;
@@ -649,9 +617,8 @@ std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<cons
     }
     if (row.control == ItemControl::Priority) {
       const char* text = static_cast<const char*>(a->field);
-      out[i].number = OfferedFor(row, args) && row.element < int(a->descriptor->count)
-                          ? PriorityEntry(row, text[row.element])
-                          : 0;
+      out[i].number =
+          OfferedFor(row, args) && row.element < int(a->descriptor->count) ? PriorityEntry(row, text[row.element]) : 0;
       continue;
     }
     if (row.control == ItemControl::Text) {
@@ -675,8 +642,8 @@ double StoredItemValue(const ItemFieldRow& row, const ItemValue& value) {
   return row.base + index;
 }
 
-bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
-                    std::span<const ItemValue> values, size_t row) {
+bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> args, std::span<const ItemValue> values,
+                    size_t row) {
   if (row >= spec.rows.size()) return false;
   const ItemFieldRow& r = spec.rows[row];
   if (!OfferedFor(r, args) || !RowInUse(spec, values, r) || !ArgSwitchedOn(r, args)) return false;

@@ -59,8 +59,7 @@ inline bool OnlyRangeChanged(const std::vector<uint8_t>& before, const std::vect
 }
 
 // The bytes that differ lie inside the field's; false when none differ.
-inline bool OnlyFieldChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
-                             const char* field) {
+inline bool OnlyFieldChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, const char* field) {
   return OnlyRangeChanged(before, after, PackedRange(*FindProgramField(field)), field);
 }
 
