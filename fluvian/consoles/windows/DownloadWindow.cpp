@@ -64,11 +64,8 @@ void DownloadWindow::Run() {
     ShowErrorMessage(result, true);
     return;
   }
-  if (IsFlowLinkDumpEnabled()) {
-    SiteFile site;
-    site.Load(path);  // a file that does not load exports what it has
-    site.ExportFlowLinkCsv();
-  }
+  // A failed export is shown; the download itself has succeeded and goes on.
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(path);
   int16_t channels = 0;
   {
     SiteFileStream stream(path, SiteFileStream::READ);

@@ -239,4 +239,22 @@ TEST_F(DownloadWindowTest, FlowLinkCopyBesideTheNewFile) {
   EXPECT_NE(testsupport::ReadFile(data_ + "/05201405.123.fl.csv").find("\r\nUnits,"), std::string::npos);
 }
 
+// A FlowLink copy that cannot be written is reported with its path and reason; the
+// download stands and ends as it does without the export.
+TEST_F(DownloadWindowTest, FlowLinkCopyThatCannotBeWrittenIsReported) {
+  ProgramSettings.flowLinkDumpEnabled = 1;
+  testsupport::MakeDirs(data_ + "/05201405.123.fl.csv");
+  instsim::InstrumentOptions options;
+  options.loggedDays = 1;
+  Connect(options);
+  ASSERT_TRUE(driver_->Click("DOWNLOAD_WIN", "DOWNLOAD_OK_BUTT"));
+  ProgramSettings.flowLinkDumpEnabled = 0;
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "ERROR: Cannot create " + data_ + "/05201405.123.fl.csv\nIs a directory",
+                            GetErrorText(0)}));
+  EXPECT_EQ(FilesIn(data_), std::vector<std::string>{"05201405.123"});
+  EXPECT_FALSE(LoadsClean(data_ + "/05201405.123").empty());
+  EXPECT_EQ(Win("DOWNLOAD_WIN"), nullptr);
+}
+
 }  // namespace
