@@ -1,9 +1,14 @@
 // The CSV form that the FlowLink program imports, written next to a site file.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
+#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -16,8 +21,11 @@ const char* const kFlowLinkUnits[53] = {
 
 }  // namespace
 
-void SiteFile::ExportFlowLinkCsv() const {
-  if (!IsLoaded() || channels_.Count() == 0) return;
+std::string FlowLinkExportPath(const std::string& sitePath) { return sitePath + ".fl.csv"; }
+
+bool SiteFile::ExportFlowLinkCsv(std::string* reason) const {
+  if (reason) reason->clear();
+  if (!IsLoaded() || channels_.Count() == 0) return true;
   const auto& all = channels_.Records();
   const ChannelRecord& base = all[0];
   std::vector<const ChannelRecord*> exported;
@@ -67,5 +75,24 @@ void SiteFile::ExportFlowLinkCsv() const {
     out += "\r\n";
     ticks += int64_t(base.logInterval) * kTicksPerMinute;
   }
-  platform::WriteFileAtomic(path_ + ".fl.csv", out);
+  // Written whole or not at all: a failed export never leaves a shortened file behind.
+  errno = 0;
+  if (platform::WriteFileAtomic(FlowLinkExportPath(path_), out)) return true;
+  if (reason) *reason = errno ? std::strerror(errno) : "the file could not be written";
+  return false;
+}
+
+bool ExportFlowLinkCsvOf(const std::string& sitePath) {
+  SiteFile site;
+  // A file that does not load has been reported by the load, when it matters, and has
+  // nothing to export.
+  if (!site.Load(sitePath)) return true;
+  std::string reason;
+  if (site.ExportFlowLinkCsv(&reason)) return true;
+  std::string text = LangText(788);  // "ERROR: Cannot create %s"
+  const auto at = text.find("%s");
+  const std::string shown = platform::Utf8ToCp1252(FlowLinkExportPath(sitePath));
+  if (at != std::string::npos) text.replace(at, 2, shown);
+  ShowMessage(text + "\n" + reason, true, ICON_EXCLAMATION);
+  return false;
 }

@@ -56,10 +56,8 @@ bool MergeNameStep::MergeInto(const std::string& target, const char* failure, co
     return false;
   }
   Say(success);
-  if (IsFlowLinkDumpEnabled()) {
-    SiteFile merged;
-    if (merged.Load(target)) merged.ExportFlowLinkCsv();
-  }
+  // A failed export is shown; the merge itself stands.
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(target);
   return true;
 }
 

@@ -107,8 +107,10 @@ public:
   // severity 1 and the last warning's text when blocks were dropped.
   bool Validate(std::string& message, int& severity);
 
-  // Writes "<path>.fl.csv" with the channels that share channel 0's time base.
-  void ExportFlowLinkCsv() const;
+  // Writes "<path>.fl.csv" with the channels that share channel 0's time base, replacing
+  // an earlier export whole. False when the file could not be written, with the system's
+  // reason in `reason`; an object without channels has nothing to write and succeeds.
+  [[nodiscard]] bool ExportFlowLinkCsv(std::string* reason = nullptr) const;
 
   // Reads only the header: the file's format version (0 when the header was refused).
   bool ReadHeaderOnly(const std::string& path, int& version);
@@ -144,6 +146,13 @@ private:
   ChannelList channels_;
   ProgramTemplate template_;
 };
+
+// The FlowLink export's path beside a site file.
+std::string FlowLinkExportPath(const std::string& sitePath);
+// The FlowLink export of a saved site file, as the download, the merge and the table
+// editor write it: the file is loaded and exported, and a failed export is shown with
+// its path and reason. Only the export failed then; the site file is as it was saved.
+bool ExportFlowLinkCsvOf(const std::string& sitePath);
 
 // The text of a failure code; empty for any other code.
 std::string SiteFileErrorText(int code);

@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     channels.Span(start, end);
     PrimaryDeviceRecord device;
     site.GetPrimaryDevice(device);
-    site.ExportFlowLinkCsv();
+    std::string reason;
+    // A failed export always says why.
+    if (!site.ExportFlowLinkCsv(&reason) && reason.empty()) __builtin_trap();
     std::remove((path + ".fl.csv").c_str());
   }
 

@@ -64,11 +64,8 @@ void DownloadWindow::Run() {
     ShowErrorMessage(result, true);
     return;
   }
-  if (IsFlowLinkDumpEnabled()) {
-    SiteFile site;
-    site.Load(path);  // a file that does not load exports what it has
-    site.ExportFlowLinkCsv();
-  }
+  // A failed export is shown; the download itself has succeeded and goes on.
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(path);
   int16_t channels = 0;
   {
     SiteFileStream stream(path, SiteFileStream::READ);
@@ -82,16 +79,13 @@ void DownloadWindow::Run() {
 }
 
 ZafEventType DownloadWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      Run();
-      if (!UseSiteDatabase) PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-    case EV_MERGE_DONE:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
+  if (event.type == EV_MERGE_DONE) {
+    PostToSelf(EV_CLOSE);
+    return event.type;
   }
+  // With the site databases the window waits for the merge to finish.
+  return DialogEvent(event, {.run = [this] {
+                       Run();
+                       return !UseSiteDatabase;
+                     }});
 }

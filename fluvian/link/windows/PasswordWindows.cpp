@@ -101,11 +101,28 @@ void PasswordWindow::ShowPrompt() {
   SetStatus(" ");
 }
 
-void PasswordWindow::Run() {
-  {
-    BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
-    QueryState();
+void PasswordWindow::AskState() {
+  BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+  QueryState();
+}
+
+bool PasswordWindow::StateAllowsPrompt(bool showFailure) {
+  AskState();
+  if (state == SECURITY_NOT_SUPPORTED) {
+    ShowNoSecurityNotice();
+    CloseWith(0);
+    return false;
   }
+  if (SecurityLastResult != 0) {
+    CloseWith(0);
+    if (showFailure) ShowErrorMessage(SecurityLastResult, true);
+    return false;
+  }
+  return true;
+}
+
+void PasswordWindow::Run() {
+  AskState();
   if (state == SECURITY_UNSECURED || state == SECURITY_NOT_SUPPORTED) {
     CloseWith(EV_NO_PASSWORD);
   } else if (SecurityLastResult != 0) {
@@ -151,19 +168,7 @@ ZafEventType PasswordWindow::Event(const ZafEventStruct& event) {
 }
 
 void PasswordCodeWindow::Run() {
-  {
-    BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
-    QueryState();
-  }
-  if (state == SECURITY_NOT_SUPPORTED) {
-    ShowNoSecurityNotice();
-    CloseWith(0);
-    return;
-  }
-  if (SecurityLastResult != 0) {
-    CloseWith(0);
-    return;
-  }
+  if (!StateAllowsPrompt(false)) return;
   for (const char* name : {"PASSWORD_CODE_LBL", "PASSWORD_CODE_FIELD", "PASSWORD_CODE_OK"})
     if (ZafWindowObject* o = GetObject(name)) o->SetVisible(true);
   SetTexts(std::span<const FormText>(kPasswordTexts + 4, 1));
@@ -192,19 +197,7 @@ ZafEventType PasswordCodeWindow::Event(const ZafEventStruct& event) {
 }
 
 void ChangePasswordWindow::Run() {
-  {
-    BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
-    QueryState();
-  }
-  if (state == SECURITY_NOT_SUPPORTED) {
-    ShowNoSecurityNotice();
-    CloseWith(0);
-  } else if (SecurityLastResult != 0) {
-    CloseWith(0);
-    ShowErrorMessage(SecurityLastResult, true);
-  } else {
-    ShowPrompt();
-  }
+  if (StateAllowsPrompt(true)) ShowPrompt();
 }
 
 ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {

@@ -36,6 +36,11 @@ class PasswordWindow : public FormWindow, public SecuritySession {
   void SetStatus(const std::string& text) { SetChildText("PASSWORD_STAT", text); }
   // The first tick runs Run once.
   bool FirstTick(const ZafEventStruct& event);
+  // Asks the instrument's security state with the busy status shown.
+  void AskState();
+  // Asks the state; false, the window closing, when the instrument has no security (the
+  // notice shown) or the question failed (its error shown when showFailure).
+  bool StateAllowsPrompt(bool showFailure);
 
   int maxAttempts_;
   int wrong_ = 0;

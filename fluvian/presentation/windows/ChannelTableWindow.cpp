@@ -223,10 +223,8 @@ bool ChannelTableWindow::SaveEdits() {
     ZafBeep();
     return false;
   }
-  if (IsFlowLinkDumpEnabled()) {
-    SiteFile file;
-    if (file.Load(model_->Path())) file.ExportFlowLinkCsv();
-  }
+  // A failed export is shown; the values are saved all the same.
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(model_->Path());
   ShowMessage(LangText(326), true, ICON_EXCLAMATION);  // "Data sparad till fil"
   return true;
 }

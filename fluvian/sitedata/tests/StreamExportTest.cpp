@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
@@ -11,6 +14,7 @@
 #include "fluvian/sitedata/SiteImport.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -229,7 +233,7 @@ TEST_F(FlowLink, ExportBytes) {
   ASSERT_TRUE(WriteSite(path, content));
   SiteFile f;
   ASSERT_TRUE(f.Load(path));
-  f.ExportFlowLinkCsv();
+  ASSERT_TRUE(f.ExportFlowLinkCsv());
   EXPECT_TRUE(testsupport::SameBytes(
       "Isco Quantity,Niv\345 1,Temperatur\r\n"
       "Label,Niv\345 1,Temperatur\r\n"
@@ -242,7 +246,54 @@ TEST_F(FlowLink, ExportBytes) {
       ReadFile(path + ".fl.csv")));
 
   SiteFile unloaded;
-  unloaded.ExportFlowLinkCsv();  // nothing happens
+  EXPECT_TRUE(unloaded.ExportFlowLinkCsv());  // nothing to write, nothing written
+}
+
+// An export that cannot be written fails with the system's reason and leaves nothing
+// behind; through the callers' helper the user is told the path and the reason.
+TEST_F(FlowLink, ExportThatCannotBeWrittenIsReported) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> spoil;
+    const char* reason;
+  } cases[] = {
+      {"a directory in the export's place", [](const std::string& dir) { testsupport::MakeDirs(dir + "/X.001.fl.csv"); },
+       "Is a directory"},
+      {"the site file's directory gone", [](const std::string& dir) {
+         ASSERT_EQ(std::remove((dir + "/X.001").c_str()), 0);
+         ASSERT_EQ(std::remove(dir.c_str()), 0);
+       }, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dirs_.Path(c.name);
+    testsupport::MakeDirs(dir);
+    SiteContent content;
+    content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
+    ASSERT_TRUE(WriteSite(dir + "/X.001", content));
+    SiteFile f;
+    ASSERT_TRUE(f.Load(dir + "/X.001"));
+    c.spoil(dir);
+    std::string reason;
+    EXPECT_FALSE(f.ExportFlowLinkCsv(&reason));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(std::filesystem::is_regular_file(dir + "/X.001.fl.csv"));
+  }
+
+  const std::string dir = dirs_.Path("shown");
+  testsupport::MakeDirs(dir + "/X.001.fl.csv");
+  SiteContent content;
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
+  ASSERT_TRUE(WriteSite(dir + "/X.001", content));
+  ui_.messages.clear();
+  EXPECT_FALSE(ExportFlowLinkCsvOf(dir + "/X.001"));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + dir + "/X.001.fl.csv\nIs a directory");
+  // Nothing is left in the directory but the site file and the obstacle.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"X.001", "X.001.fl.csv"}));
 }
 
 class Import : public ::testing::Test {

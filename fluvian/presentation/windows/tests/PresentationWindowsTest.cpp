@@ -170,6 +170,34 @@ TEST_F(PresentationWindows, TableEditorGoesToATimeChangesASpanAndSaves) {
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 }
 
+// A FlowLink copy that cannot be written is reported with its path and reason before the
+// save's own message; the values are saved all the same.
+TEST_F(PresentationWindows, TableSaveWhoseFlowLinkCopyCannotBeWrittenIsReported) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow& d) {
+    d.Get<ZafComboBox>("CHANNEL_LIST")->SetCurrentIndex(0);
+    return int(ANSWER_YES);
+  });
+  ShowChannelTable(site_, true);
+  driver_.Run();
+  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Table()->SetCellText(0, 2, "12.5"));
+  testsupport::MakeDirs(site_ + ".fl.csv");
+  ProgramSettings.flowLinkDumpEnabled = 1;
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_SAVE"));
+  driver_.Run();
+  EXPECT_EQ(Said(), (std::vector<std::string>{"ERROR: Cannot create " + site_ + ".fl.csv\nIs a directory",
+                                              LangText(326)}));
+  SiteFile file;
+  ASSERT_TRUE(file.Load(site_));
+  ChannelList list;
+  ASSERT_TRUE(file.GetChannels(list));
+  EXPECT_EQ(list.At(0)->values[0], 12.5f);
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_CLOSE"));
+  driver_.Run();
+}
+
 TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });

@@ -459,6 +459,27 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   EXPECT_EQ(Said().size(), 1u);
 }
 
+// A database's FlowLink copy that cannot be written is reported after the merge's own
+// message; the merge stands and the edit file is merged and exported as usual.
+TEST_F(SiteWindows, MergedFileWhoseFlowLinkCopyCannotBeWrittenIsReported) {
+  ProgramSettings.flowLinkDumpEnabled = 1;
+  const std::string site = Download(dirs_.Path("first.abc"), 10, 0);
+  testsupport::MakeDirs(data_ + "/MERGE/1234.000.fl.csv");
+  chooser_.Accept(site);
+  Menu(10811);
+  ASSERT_TRUE(Win("MERGE_NAME_WIN"));
+  Click("MERGE_NAME_WIN", "MERGE_NAME_OK");
+  ProgramSettings.flowLinkDumpEnabled = 0;
+  EXPECT_FALSE(Win("MERGE_NAME_WIN"));
+  EXPECT_EQ(Said(), (std::vector<std::string>{
+                        "Database update successfull!!",
+                        "ERROR: Cannot create " + data_ + "/MERGE/1234.000.fl.csv\nIs a directory",
+                        "Edit database update successfull!!"}));
+  SiteFile merged;
+  EXPECT_TRUE(merged.Load(data_ + "/MERGE/1234.000"));
+  EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/1234.000.fl.csv"));
+}
+
 TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
   // As a download window opens it on a file that cannot be loaded.
   testsupport::WriteFile(dirs_.Path("junk"), "junk");
