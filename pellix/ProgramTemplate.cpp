@@ -287,63 +287,52 @@ void WriteV3(Emit& e) {
   Section(e, "Non-DestructiveBlockV3", "NonDestructiveBlockV3", NBlockV3);
 }
 
+// Takes a block of at least `least` bytes, up to `most` of it.
+void TakeBlock(uint8_t* to, const uint8_t* data, size_t length, size_t least, size_t most) {
+  if (length >= least) std::memcpy(to, data, std::min(length, most));
+}
+
+void WriteTemplate(OutText& out, bool xml, const uint8_t* d, const uint8_t* n, void (*write)(Emit&)) {
+  Emit e(out, xml, d, n);
+  write(e);
+}
+
 }  // namespace
 
 CProgramTemplateV1::~CProgramTemplateV1() = default;
 
 void CProgramTemplateV1::ReadDestructiveBlock(const uint8_t* data, size_t length) {
-  if (length >= kD1) std::memcpy(d_.data(), data, kD1);
+  TakeBlock(d_.data(), data, length, kD1, kD1);
 }
 
 void CProgramTemplateV1::ReadNonDestructiveBlock(const uint8_t* data, size_t length) {
-  if (length >= kN1) std::memcpy(n_.data(), data, kN1);
+  TakeBlock(n_.data(), data, length, kN1, kN1);
 }
 
-void CProgramTemplateV1::WriteCsv(OutText& out) const {
-  Emit e(out, false, d_.data(), n_.data());
-  WriteV1(e);
-}
+void CProgramTemplateV1::WriteCsv(OutText& out) const { WriteTemplate(out, false, d_.data(), n_.data(), WriteV1); }
 
-void CProgramTemplateV1::WriteXml(OutText& out) const {
-  Emit e(out, true, d_.data(), n_.data());
-  WriteV1(e);
-}
+void CProgramTemplateV1::WriteXml(OutText& out) const { WriteTemplate(out, true, d_.data(), n_.data(), WriteV1); }
 
 // Each later part is taken only after the part before it, and takes what the block
 // still holds of it.
 void CProgramTemplateV2::ReadDestructiveBlock(const uint8_t* data, size_t length) {
-  if (length < kD1) return;
-  std::memcpy(d_.data(), data, std::min(length, kD1 + kV2Part));
+  TakeBlock(d_.data(), data, length, kD1, kD1 + kV2Part);
 }
 
 void CProgramTemplateV2::ReadNonDestructiveBlock(const uint8_t* data, size_t length) {
-  if (length < kN1) return;
-  std::memcpy(n_.data(), data, std::min(length, kN1 + kV2Part));
+  TakeBlock(n_.data(), data, length, kN1, kN1 + kV2Part);
 }
 
-void CProgramTemplateV2::WriteCsv(OutText& out) const {
-  Emit e(out, false, d_.data(), n_.data());
-  WriteV2(e);
-}
+void CProgramTemplateV2::WriteCsv(OutText& out) const { WriteTemplate(out, false, d_.data(), n_.data(), WriteV2); }
 
-void CProgramTemplateV2::WriteXml(OutText& out) const {
-  Emit e(out, true, d_.data(), n_.data());
-  WriteV2(e);
-}
+void CProgramTemplateV2::WriteXml(OutText& out) const { WriteTemplate(out, true, d_.data(), n_.data(), WriteV2); }
 
 void CProgramTemplateV3::ReadNonDestructiveBlock(const uint8_t* data, size_t length) {
-  if (length < kN1) return;
-  std::memcpy(n_.data(), data, std::min(length, kN1 + kV2Part + kN3Part));
+  TakeBlock(n_.data(), data, length, kN1, kN1 + kV2Part + kN3Part);
 }
 
-void CProgramTemplateV3::WriteCsv(OutText& out) const {
-  Emit e(out, false, d_.data(), n_.data());
-  WriteV3(e);
-}
+void CProgramTemplateV3::WriteCsv(OutText& out) const { WriteTemplate(out, false, d_.data(), n_.data(), WriteV3); }
 
-void CProgramTemplateV3::WriteXml(OutText& out) const {
-  Emit e(out, true, d_.data(), n_.data());
-  WriteV3(e);
-}
+void CProgramTemplateV3::WriteXml(OutText& out) const { WriteTemplate(out, true, d_.data(), n_.data(), WriteV3); }
 
 }  // namespace pellix

@@ -150,38 +150,41 @@ int ScheduleRun::Wait(int32_t now, const ScheduleEntry& shown) {
   return 1;
 }
 
+bool ScheduleRun::NextEntry(int32_t now, bool reportMissed) {
+  for (uint32_t i = index_; i < count_; ++i) {
+    if (now <= entries_[i].WeekSeconds()) {
+      index_ = i;
+      target_ = uint32_t(entries_[i].WeekSeconds());
+      return true;
+    }
+    if (reportMissed) MissedEntry(entries_[i]);
+  }
+  return false;
+}
+
+bool ScheduleRun::PassMissedRetries(int32_t now) {
+  while (retryNo_ <= settings_.retries && int64_t(target_) < int64_t(now)) {
+    Line(RetryLine("Missed Retry", retryNo_, " ", entries_[index_]));
+    ++retryNo_;
+    target_ += settings_.retryInterval * 60;
+  }
+  if (retryNo_ <= settings_.retries) return false;
+  retrying_ = 0;
+  ++index_;
+  return true;
+}
+
 int ScheduleRun::Step() {
   if (count_ == 0 || index_ >= count_) {
     Line(LangText(kLangDone));
     return 0;
   }
   const int32_t now = NowWeekSeconds();
-  if (!retrying_) {
-    for (uint32_t i = index_; i < count_; ++i) {
-      if (now <= entries_[i].WeekSeconds()) {
-        index_ = i;
-        target_ = uint32_t(entries_[i].WeekSeconds());
-        break;
-      }
-      MissedEntry(entries_[i]);
-      if (i == count_ - 1) {
-        Line(LangText(kLangDone));
-        return 0;
-      }
-    }
+  if (!retrying_ && !NextEntry(now, true)) {
+    Line(LangText(kLangDone));
+    return 0;
   }
-  if (retrying_) {
-    while (retryNo_ <= settings_.retries && int64_t(target_) < int64_t(now)) {
-      Line(RetryLine("Missed Retry", retryNo_, " ", entries_[index_]));
-      ++retryNo_;
-      target_ += settings_.retryInterval * 60;
-    }
-    if (retryNo_ > settings_.retries) {
-      retrying_ = 0;
-      ++index_;
-      return 1;
-    }
-  }
+  if (retrying_ && PassMissedRetries(now)) return 1;
   if (Wait(now, entries_[index_])) return 1;
   return Call(entries_[index_]);
 }
@@ -207,32 +210,12 @@ int ScheduleRun::ContinuousStep() {
   if (lastWeek_ >= 0 && week > lastWeek_ && retrying_ && target_ >= uint32_t(kWeekSeconds)) target_ -= kWeekSeconds;
   lastWeek_ = week;
 
-  if (!weekWrap_ && !retrying_) {
-    for (uint32_t i = index_; i < count_; ++i) {
-      if (now <= entries_[i].WeekSeconds()) {
-        index_ = i;
-        target_ = uint32_t(entries_[i].WeekSeconds());
-        break;
-      }
-      if (hasCalled_) MissedEntry(entries_[i]);
-      if (i == count_ - 1) {
-        index_ = count_;
-        return 1;
-      }
-    }
+  // Entries past before the first call of the run are not reported as missed.
+  if (!weekWrap_ && !retrying_ && !NextEntry(now, hasCalled_ != 0)) {
+    index_ = count_;
+    return 1;
   }
-  if (retrying_) {
-    while (retryNo_ <= settings_.retries && int64_t(target_) < int64_t(now)) {
-      Line(RetryLine("Missed Retry", retryNo_, " ", entries_[index_]));
-      ++retryNo_;
-      target_ += settings_.retryInterval * 60;
-    }
-    if (retryNo_ > settings_.retries) {
-      retrying_ = 0;
-      ++index_;
-      return 1;
-    }
-  }
+  if (retrying_ && PassMissedRetries(now)) return 1;
   if (Wait(now, entries_[weekWrap_ ? 0 : index_])) return 1;
   int result = Call(entries_[index_]);
   hasCalled_ = 1;

@@ -90,6 +90,12 @@ class ScheduleRun {
   int Wait(int32_t now, const ScheduleEntry& shown);
   int Call(const ScheduleEntry& entry);
   void MissedEntry(const ScheduleEntry& e);
+  // Aims at the first entry from index_ on whose time has not passed, reporting the
+  // passed ones as missed where asked; false when every one has passed.
+  bool NextEntry(int32_t now, bool reportMissed);
+  // Passes the retries whose time has gone, each reported; true when the entry's retries
+  // are spent and the run has moved on to the next entry.
+  bool PassMissedRetries(int32_t now);
 
   ScheduleList entries_;
   ScheduleRunSettings settings_;

@@ -14,17 +14,7 @@
 using namespace pellix;
 using platform::FileExists;
 using platform::SettingsStore;
-
-namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  void Info(const std::string& text) override { infos.push_back(text); }
-  std::vector<std::string> errors, infos;
-};
-
-}  // namespace
+using pellix::test::RecordingSink;
 
 TEST(Converter, ConvertReportsEachFailure) {
   testsupport::TestDirs dirs;

@@ -14,15 +14,9 @@
 
 using namespace pellix;
 using platform::SettingsStore;
+using pellix::test::RecordingSink;
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  void Info(const std::string& text) override { infos.push_back(text); }
-  std::vector<std::string> errors, infos;
-};
 
 QApplication& App() {
   static int argc = 1;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "pellix/Converter.h"
+
 namespace pellix::test {
 
 // The directory with the generated site files (made once per test program).
@@ -12,6 +14,14 @@ std::string CopyFixture(const std::string& name, const std::string& dir);
 // Runs a command; its exit status (-1 when it could not run).
 int Run(const std::string& command);
 std::vector<std::string> Lines(const std::string& text);
+
+// Keeps the messages the converter gives.
+class RecordingSink : public MessageSink {
+ public:
+  void Error(const std::string& text) override { errors.push_back(text); }
+  void Info(const std::string& text) override { infos.push_back(text); }
+  std::vector<std::string> errors, infos;
+};
 
 // Pins the time zone for one test.
 class ScopedTz {

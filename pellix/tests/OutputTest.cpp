@@ -103,14 +103,11 @@ TEST(SiteFileOutput, ItemsThatMatter) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
   // Points cross midnight and the month; the recorded end of the first two channels fits.
-  EXPECT_TRUE(has(csv, "01/31/2004 23:50,12.5"));
-  EXPECT_TRUE(has(csv, "02/01/2004 00:05,0.0001"));
-  EXPECT_TRUE(has(csv, "02/01/2004 00:20,1e-05"));
-  EXPECT_TRUE(has(csv, "02/01/2004 00:35,1.23457e+08"));
-  EXPECT_TRUE(has(csv, "02/01/2004 00:05,2,1"));
-  EXPECT_TRUE(has(csv, "LoSetPt:,Disabled"));
-  EXPECT_TRUE(has(csv, "Type:,Level 1"));  // type 12 is named as type 4
-  EXPECT_TRUE(has(csv, "Units:,"));        // unit code 52
+  for (const char* line : {"01/31/2004 23:50,12.5", "02/01/2004 00:05,0.0001", "02/01/2004 00:20,1e-05",
+                           "02/01/2004 00:35,1.23457e+08", "02/01/2004 00:05,2,1", "LoSetPt:,Disabled",
+                           "Type:,Level 1",  // type 12 is named as type 4
+                           "Units:,"})       // unit code 52
+    EXPECT_TRUE(has(csv, line)) << line;
   // Only the third channel's recorded end (00:20) differs from its five points (00:50).
   int corrections = 0;
   for (const auto& line : csv)
@@ -126,30 +123,26 @@ TEST(SiteFileOutput, ItemsThatMatter) {
   ASSERT_TRUE(v3->SaveAsXml("v3.xml", kAllBlocks));
   const auto v3csv = Lines(testsupport::ReadFile("v3.csv"));
   const auto v3xml = Lines(testsupport::ReadFile("v3.xml"));
-  EXPECT_TRUE(has(v3csv, "ProgramState:,65535"));
-  EXPECT_TRUE(has(v3csv, "PrimaryDev:,-1"));
-  EXPECT_TRUE(has(v3csv, "SerialNumber:,4711"));
-  EXPECT_TRUE(has(v3csv, "PagerServicePhoneNum:,12345678901234567"));
-  EXPECT_TRUE(has(v3csv, "LevelPriorities:,1"));
-  EXPECT_TRUE(has(v3xml, "<LevelPriorities>49</LevelPriorities>"));
-  EXPECT_TRUE(has(v3xml, "<SiteLocation>River &lt;East&gt; &amp; \xC3\xA4ngen</SiteLocation>"));
-  EXPECT_TRUE(has(v3xml, "<StormTrigger>2</StormTrigger>"));
-  EXPECT_TRUE(has(v3csv, "StormTirgger:,2"));
+  for (const char* line : {"ProgramState:,65535", "PrimaryDev:,-1", "SerialNumber:,4711",
+                           "PagerServicePhoneNum:,12345678901234567", "LevelPriorities:,1", "StormTirgger:,2",
+                           "DestructiveBlockV1:", "Non-DestructiveBlockV1:", "DestructiveBlockV2:",
+                           "Non-DestructiveBlockV2:", "Non-DestructiveBlockV3:"})
+    EXPECT_TRUE(has(v3csv, line)) << line;
+  for (const char* line : {"<LevelPriorities>49</LevelPriorities>",
+                           "<SiteLocation>River &lt;East&gt; &amp; \xC3\xA4ngen</SiteLocation>",
+                           "<StormTrigger>2</StormTrigger>"})
+    EXPECT_TRUE(has(v3xml, line)) << line;
   // The sixteenth input's name lies past the 2862 bytes of the block.
   EXPECT_TRUE(has(v3csv, "Name:,Input 14"));
   EXPECT_FALSE(has(v3csv, "Name:,Input 15"));
-  for (const char* section : {"DestructiveBlockV1:", "Non-DestructiveBlockV1:", "DestructiveBlockV2:",
-                              "Non-DestructiveBlockV2:", "Non-DestructiveBlockV3:"})
-    EXPECT_TRUE(has(v3csv, section)) << section;
   EXPECT_FALSE(has(v3csv, "DestructiveBlockV3:"));
 
   // A revision-2 block of 1666 bytes: the last six bytes of its own part read as zero.
   auto v2 = LoadSite("v5t2.123");
   ASSERT_TRUE(v2->SaveAsCsv("v2.csv", kAllBlocks));
   const auto v2csv = Lines(testsupport::ReadFile("v2.csv"));
-  EXPECT_TRUE(has(v2csv, "UltraSonicDeadBand2:,7.000000"));
-  EXPECT_TRUE(has(v2csv, "UltraSonicDeadBand2:,0.000000"));
-  EXPECT_TRUE(has(v2csv, "UltraSonicDeadBandUnits2:,0"));
+  for (const char* line : {"UltraSonicDeadBand2:,7.000000", "UltraSonicDeadBand2:,0.000000", "UltraSonicDeadBandUnits2:,0"})
+    EXPECT_TRUE(has(v2csv, line)) << line;
   EXPECT_FALSE(has(v2csv, "Non-DestructiveBlockV3:"));
 }
 

@@ -1,7 +1,6 @@
 // The whole-instrument download against the simulated instruments, on a direct cable and
 // behind the simulated modem, in virtual time. Every complete file is read back as a site
 // file; every failed run must leave no file behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "fluvian/consoles/WholeDownload.h"
+#include "fluvian/consoles/tests/ConsoleTestSupport.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
@@ -27,17 +27,6 @@
 namespace {
 
 using instsim::Model;
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_type == DT_REG) names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A change to the instrument's text answer to one command.
 using ReplyEdit = void (*)(const std::string& command, std::string& reply);

@@ -79,16 +79,13 @@ void DownloadWindow::Run() {
 }
 
 ZafEventType DownloadWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      Run();
-      if (!UseSiteDatabase) PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-    case EV_MERGE_DONE:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
+  if (event.type == EV_MERGE_DONE) {
+    PostToSelf(EV_CLOSE);
+    return event.type;
   }
+  // With the site databases the window waits for the merge to finish.
+  return DialogEvent(event, {.run = [this] {
+                       Run();
+                       return !UseSiteDatabase;
+                     }});
 }

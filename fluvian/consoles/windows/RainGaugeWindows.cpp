@@ -158,17 +158,15 @@ void RainGaugePortWindow::Apply() {
 }
 
 ZafEventType RainGaugePortWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      Apply();
-      return event.type;
-    case EV_CANCEL:
-    case EV_PLUVENT_CLOSED:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
+  if (event.type == EV_PLUVENT_CLOSED) {
+    PostToSelf(EV_CLOSE);
+    return event.type;
   }
+  // The window stays open behind the console.
+  return DialogEvent(event, {.run = [this] {
+                       Apply();
+                       return false;
+                     }});
 }
 
 // ---- console
@@ -313,22 +311,13 @@ int RainGaugeProgramWindow::Apply() {
 }
 
 ZafEventType RainGaugeProgramWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      if (AskReset()) {
-        if (Apply() == 0) PostToSelf(EV_CLOSE);
-        if (EventManager) EventManager->Put(ZafEvent(EV_PLUVENT_PGM_DONE));
-      }
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    case 10002:
-      if (WindowManager) WindowManager->Add(new RainGaugeClockWindow(logger_));
-      return event.type;
-    default:
-      return FormWindow::Event(event);
+  if (event.type == 10002) {
+    if (WindowManager) WindowManager->Add(new RainGaugeClockWindow(logger_));
+    return event.type;
   }
+  // The console reads the settings again whether or not they went through.
+  return DialogEvent(
+      event, {.question = kSlotResetWarning, .run = [this] { return Apply() == 0; }, .notice = EV_PLUVENT_PGM_DONE});
 }
 
 // ---- clock
@@ -395,22 +384,14 @@ void RainGaugeClockWindow::Apply() {
 }
 
 ZafEventType RainGaugeClockWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_TIMER_TICK:
-      ShowTimes();
-      return event.type;
-    case EV_OK:
-      if (AskReset()) {
-        Apply();
-        PostToSelf(EV_CLOSE);
-      }
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
+  if (event.type == EV_TIMER_TICK) {
+    ShowTimes();
+    return event.type;
   }
+  return DialogEvent(event, {.question = kSlotResetWarning, .run = [this] {
+                               Apply();
+                               return true;
+                             }});
 }
 
 // ---- site id
@@ -424,18 +405,11 @@ RainGaugeSiteIdWindow::RainGaugeSiteIdWindow(std::string* siteId) : FormWindow("
 }
 
 ZafEventType RainGaugeSiteIdWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK: {
-      ZafWindowObject* field = GetObject("FLD_SITEID");
-      *siteId_ = (field ? field->Text() : std::string()).substr(0, 8);
-      PostToSelf(EV_CLOSE);
-      if (EventManager) EventManager->Put(ZafEvent(EV_SITEID_DONE));
-      return event.type;
-    }
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
-  }
+  return DialogEvent(event, {.run =
+                                 [this] {
+                                   ZafWindowObject* field = GetObject("FLD_SITEID");
+                                   *siteId_ = (field ? field->Text() : std::string()).substr(0, 8);
+                                   return true;
+                                 },
+                             .notice = EV_SITEID_DONE});
 }

@@ -92,55 +92,63 @@ TEST(CompoundVNotchWeir, RejectedParameters) {
 
 namespace {
 
-// The published rows: grid index, then 6, 8, 10, 12 and 15 inch flows in cfs.
-struct PublishedRow {
+const float kSizes[kThelmarSizes] = {6, 8, 10, 12, 15};
+// Each table rises up to its top grid index and keeps the flow there from then on.
+const struct {
   int k;
-  double q[5];
-};
-const PublishedRow kPublished[] = {
-    {0, {8.82e-05, 8.82e-05, 8.82e-05, 8.82e-05, 8.82e-05}},
-    {1, {0.000177931, 0.000177931, 0.000177931, 0.000177931, 0.000177931}},
-    {2, {0.00040228, 0.00040228, 0.00040228, 0.00040228, 0.00040228}},
-    {5, {0.00164625, 0.00164625, 0.00164625, 0.00164625, 0.00164625}},
-    {10, {0.00570773, 0.00570773, 0.00570773, 0.00570773, 0.00570773}},
-    {15, {0.0136249, 0.0174682, 0.0213208, 0.024307, 0.0266433}},
-    {20, {0.0276428, 0.0358493, 0.0440341, 0.0501921, 0.0587328}},
-    {30, {0.0631424, 0.0838289, 0.100601, 0.114681, 0.134176}},
-    {32, {0.0714727, 0.0950153, 0.114015, 0.128838, 0.150747}},
-    {45, {0.0714727, 0.17804, 0.215421, 0.252044, 0.297408}},
-    {47, {0.0714727, 0.19215, 0.233461, 0.277805, 0.32891}},
-    {60, {0.0714727, 0.19215, 0.353387, 0.439258, 0.525346}},
-    {61, {0.0714727, 0.19215, 0.362918, 0.451095, 0.539503}},
-    {70, {0.0714727, 0.19215, 0.362918, 0.559818, 0.669749}},
-    {80, {0.0714727, 0.19215, 0.362918, 0.559818, 0.814353}},
-    {90, {0.0714727, 0.19215, 0.362918, 0.559818, 0.959545}},
-};
-const float kSizes[5] = {6, 8, 10, 12, 15};
+  double q;
+} kTops[kThelmarSizes] = {{32, 0.0714727}, {47, 0.19215}, {61, 0.362918}, {70, 0.559818}, {90, 0.959545}};
 
 double GridHead(int k) { return std::round((5.0 + 2.0 * k) / 304.8 * 1e9) / 1e9; }
 
 }  // namespace
 
-TEST(ThelmarWeir, PublishedRowsHoldAtTheirHeads) {
-  for (const PublishedRow& row : kPublished)
-    for (int s = 0; s < 5; ++s) {
-      EXPECT_EQ(ThelmarRatings().flow[s][row.k], row.q[s]) << "k " << row.k << " size " << kSizes[s];
-      EXPECT_TRUE(NearRelative(row.q[s], FlowOf(PD_THELMAR_WEIR, {kSizes[s]}, float(GridHead(row.k))), 1e-5))
-          << "k " << row.k << " size " << kSizes[s];
-    }
+TEST(ThelmarWeir, KnownPointsOfTheRating) {
+  const ThelmarRating& r = ThelmarRatings();
+  const struct {
+    int size, k;
+    double q;
+  } known[] = {
+      // 5 mm and 25 mm, the same for every size.
+      {6, 0, 8.82e-05}, {15, 0, 8.82e-05}, {8, 10, 0.00570773}, {12, 10, 0.00570773},
+      // 45 mm.
+      {6, 20, 0.0276428}, {8, 20, 0.0358493}, {10, 20, 0.0440341}, {12, 20, 0.0501921}, {15, 20, 0.0587328},
+      // Further up the larger sizes.
+      {8, 30, 0.0838289}, {10, 45, 0.215421}, {12, 60, 0.439258}, {15, 80, 0.814353},
+  };
+  for (const auto& c : known) {
+    const int s = ThelmarSizeIndex(c.size);
+    ASSERT_GE(s, 0) << c.size;
+    EXPECT_EQ(r.flow[s][c.k], c.q) << "k " << c.k << " size " << c.size;
+    EXPECT_TRUE(NearRelative(c.q, FlowOf(PD_THELMAR_WEIR, {float(c.size)}, float(GridHead(c.k))), 1e-5))
+        << "k " << c.k << " size " << c.size;
+  }
+  for (int s = 0; s < kThelmarSizes; ++s) {
+    EXPECT_EQ(r.flow[s][kTops[s].k], kTops[s].q) << "size " << kSizes[s];
+    EXPECT_TRUE(NearRelative(kTops[s].q, FlowOf(PD_THELMAR_WEIR, {kSizes[s]}, float(r.head[kTops[s].k])), 1e-5))
+        << "size " << kSizes[s];
+  }
 }
 
 TEST(ThelmarWeir, GridRowsBetweenPublishedRowsFollowAPowerLaw) {
   const ThelmarRating& r = ThelmarRatings();
   for (int k = 0; k < kThelmarGridPoints; ++k) EXPECT_DOUBLE_EQ(r.head[k], GridHead(k));
+  EXPECT_EQ(r.head[0], 0.016404199);
+  EXPECT_EQ(r.head[1], 0.022965879);
+  EXPECT_EQ(r.head[90], 0.606955381);
   // 15 in, k = 25 lies between the rows 20 (45 mm) and 30 (65 mm).
   const double exponent = std::log(0.134176 / 0.0587328) / std::log(65.0 / 45.0);
   EXPECT_TRUE(NearRelative(0.0587328 * std::pow(55.0 / 45.0, exponent), r.flow[4][25], 1e-12));
-  for (int s = 0; s < 5; ++s)
-    for (int k = 1; k < kThelmarGridPoints; ++k)
-      EXPECT_GE(r.flow[s][k], r.flow[s][k - 1]) << "size " << kSizes[s] << " k " << k;
-  // A table that has reached its top stays there.
-  for (int k = 32; k < kThelmarGridPoints; ++k) EXPECT_EQ(r.flow[0][k], 0.0714727);
+  // The sizes share one table up to 25 mm; each rises to its top and stays there.
+  for (int s = 0; s < kThelmarSizes; ++s) {
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(r.flow[s][k], r.flow[0][k]) << "size " << kSizes[s] << " k " << k;
+    for (int k = 1; k < kThelmarGridPoints; ++k) {
+      if (k <= kTops[s].k)
+        EXPECT_GT(r.flow[s][k], r.flow[s][k - 1]) << "size " << kSizes[s] << " k " << k;
+      else
+        EXPECT_EQ(r.flow[s][k], kTops[s].q) << "size " << kSizes[s] << " k " << k;
+    }
+  }
 }
 
 TEST(ThelmarWeir, HeadsBetweenAndBeyondTheGrid) {

@@ -43,14 +43,7 @@ ChannelAlarmListWindow::ChannelAlarmListWindow(int32_t* trigger, uint16_t* actio
                                                float* deadBand, const int32_t* logUnits, int32_t levelUnits,
                                                int32_t flowUnits, uint8_t (*time)[2], int modelCode)
     : FormWindow("RP_ALARM_WIN"),
-      trigger_(trigger),
-      action_(action),
-      kind_(kind),
-      tripValue_(tripValue),
-      deadBand_(deadBand),
-      logUnits_(logUnits),
-      levelUnits_(levelUnits),
-      flowUnits_(flowUnits),
+      alarms_{trigger, action, kind, tripValue, deadBand, logUnits, levelUnits, flowUnits},
       time_(time),
       modelCode_(modelCode),
       units_(std::make_unique<ProgramImage>()) {
@@ -71,14 +64,14 @@ void ChannelAlarmListWindow::RefreshRow(int number) {
   if (number < 1 || number > kChannelAlarmCount) return;
   const int i = number - 1;
   if (ZafWindowObject* row = GetObject("RP_ALARM_A" + std::to_string(number)))
-    row->SetText(AlarmLineText(*units_, number, kind_[i], action_[i], tripValue_[i], deadBand_[i], trigger_[i]));
+    row->SetText(AlarmLineText(*units_, number, alarms_.kind[i], alarms_.action[i], alarms_.tripValue[i],
+                               alarms_.deadBand[i], alarms_.trigger[i]));
 }
 
 void ChannelAlarmListWindow::OpenAlarm(int index) {
   if (index < 0 || index >= kChannelAlarmCount) return;
   openedLast_ = index + 1;
-  auto* editor = new ChannelAlarmWindow(&trigger_[index], &action_[index], &kind_[index], &tripValue_[index],
-                                        &deadBand_[index], logUnits_, levelUnits_, time_[index], flowUnits_, modelCode_);
+  auto* editor = new ChannelAlarmWindow(alarms_.Alarm(index), time_[index], modelCode_);
   if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, editor));
 }
 
@@ -104,19 +97,10 @@ ZafEventType ChannelAlarmListWindow::Event(const ZafEventStruct& event) {
   return FormWindow::Event(event);
 }
 
-ChannelAlarmWindow::ChannelAlarmWindow(int32_t* trigger, uint16_t* action, int32_t* kind, float* tripValue,
-                                       float* deadBand, const int32_t* logUnits, int32_t levelUnits, uint8_t* time,
-                                       int32_t flowUnits, int modelCode)
+ChannelAlarmWindow::ChannelAlarmWindow(const ChannelAlarmFields& alarm, uint8_t* time, int modelCode)
     : FormWindow("CHALM_WIN"),
-      trigger_(trigger),
-      action_(action),
-      kind_(kind),
-      tripValue_(tripValue),
-      deadBand_(deadBand),
-      logUnits_(logUnits),
-      levelUnits_(levelUnits),
+      alarm_(alarm),
       time_(time),
-      flowUnits_(flowUnits),
       actions_(AlarmActionRows(modelCode)),
       channels_(AlarmChannelRows(modelCode)) {
   SetTitle(std::string(LangText(386)));
@@ -129,13 +113,14 @@ ChannelAlarmWindow::ChannelAlarmWindow(int32_t* trigger, uint16_t* action, int32
       actionList->AddItem(new ZafButton(0, 0, 80, 1, text, BTN_PUSH, a.event));
     }
   }
-  const int actionRow = AlarmActionRowOf(actions_, *action_);
+  const int actionRow = AlarmActionRowOf(actions_, *alarm_.action);
   if (actionList) actionList->SetCurrentIndex(actionRow);
   EnableSettings(actionRow != 0);
 
   auto* channelList = Get<ZafComboBox>("CHALM_CHAN");
   if (channelList)
-    for (const AlarmChannelRow& c : channels_) channelList->AddItem(new ZafButton(0, 0, 80, 1, c.text, BTN_PUSH, c.event));
+    for (const AlarmChannelRow& c : channels_)
+      channelList->AddItem(new ZafButton(0, 0, 80, 1, c.text, BTN_PUSH, c.event));
 
   auto* rate = Get<ZafTime>("RP_ALARM_RATE");
   if (rate) {
@@ -144,16 +129,17 @@ ChannelAlarmWindow::ChannelAlarmWindow(int32_t* trigger, uint16_t* action, int32
     shownTime_ = rate->Text();
   }
 
-  const AlarmChannelChoice choice = AlarmChannelRowOf(channels_, *kind_, *trigger_, logUnits_, levelUnits_, flowUnits_);
+  const AlarmChannelChoice choice =
+      AlarmChannelRowOf(channels_, *alarm_.kind, *alarm_.trigger, alarm_.logUnits, alarm_.levelUnits, alarm_.flowUnits);
   if (channelList) channelList->SetCurrentIndex(choice.row);
   if (choice.rate && rate) rate->SetDisabled(false);
 
   if (auto* f = Get<ZafReal>("CHALM_SETPT")) {
-    f->SetRealValue(*tripValue_);
+    f->SetRealValue(*alarm_.tripValue);
     shownTrip_ = f->Text();
   }
   if (auto* f = Get<ZafReal>("CHALM_DB")) {
-    f->SetRealValue(*deadBand_);
+    f->SetRealValue(*alarm_.deadBand);
     shownDeadBand_ = f->Text();
   }
   ShowUnits(choice.unitCode);
@@ -179,14 +165,16 @@ void ChannelAlarmWindow::Apply() {
   }
   if (auto* list = Get<ZafComboBox>("CHALM_CHAN"); list && list->CurrentIndex() >= 0) {
     const AlarmChannelRow& row = channels_[size_t(list->CurrentIndex())];
-    *kind_ = row.kind;
-    *trigger_ = row.trigger;
+    *alarm_.kind = row.kind;
+    *alarm_.trigger = row.trigger;
   }
   if (auto* list = Get<ZafComboBox>("CHALM_ENA"); list && list->CurrentIndex() >= 0)
-    *action_ = actions_[size_t(list->CurrentIndex())].code;
+    *alarm_.action = actions_[size_t(list->CurrentIndex())].code;
   double v = 0;
-  if (auto* f = Get<ZafReal>("CHALM_SETPT"); f && f->Text() != shownTrip_ && f->RealValue(v)) *tripValue_ = float(v);
-  if (auto* f = Get<ZafReal>("CHALM_DB"); f && f->Text() != shownDeadBand_ && f->RealValue(v)) *deadBand_ = float(v);
+  if (auto* f = Get<ZafReal>("CHALM_SETPT"); f && f->Text() != shownTrip_ && f->RealValue(v))
+    *alarm_.tripValue = float(v);
+  if (auto* f = Get<ZafReal>("CHALM_DB"); f && f->Text() != shownDeadBand_ && f->RealValue(v))
+    *alarm_.deadBand = float(v);
 }
 
 ZafEventType ChannelAlarmWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(1); }
@@ -214,8 +202,9 @@ ZafEventType ChannelAlarmWindow::Event(const ZafEventStruct& event) {
   }
   for (const AlarmChannelRow& row : channels_)
     if (row.event == code) {
-      if (ZafWindowObject* rate = GetObject("RP_ALARM_RATE")) rate->SetDisabled(code != kFlowRateEvent && code != kRainRateEvent);
-      ShowUnits(AlarmUnitCode(row.kind, logUnits_, levelUnits_, flowUnits_));
+      if (ZafWindowObject* rate = GetObject("RP_ALARM_RATE"))
+        rate->SetDisabled(code != kFlowRateEvent && code != kRainRateEvent);
+      ShowUnits(AlarmUnitCode(row.kind, alarm_.logUnits, alarm_.levelUnits, alarm_.flowUnits));
       return code;
     }
   return FormWindow::Event(event);

@@ -15,6 +15,25 @@ class ProgramImage;
 // What the editor posts after OK; the list rewrites the line of the alarm it opened last.
 constexpr int EV_ALARM_CHANGED = 10060;
 
+// Where the channel alarms lie in a program image, with the units their values are in:
+// the arrays of all 30 alarms, or one alarm's entries of them.
+struct ChannelAlarmFields {
+  int32_t* trigger;
+  uint16_t* action;
+  int32_t* kind;
+  float* tripValue;
+  float* deadBand;
+  const int32_t* logUnits;  // the logged channels' unit codes
+  int32_t levelUnits;
+  int32_t flowUnits;
+
+  // The entries of alarm `index` (0..29).
+  ChannelAlarmFields Alarm(int index) const {
+    return {trigger + index,  action + index, kind + index, tripValue + index,
+            deadBand + index, logUnits,       levelUnits,   flowUnits};
+  }
+};
+
 class ChannelAlarmListWindow : public FormWindow {
  public:
   // The 30 entries of each alarm array, the logged channels' unit codes, the level and
@@ -31,14 +50,7 @@ class ChannelAlarmListWindow : public FormWindow {
   int OpenedLast() const { return openedLast_; }
 
  private:
-  int32_t* trigger_;
-  uint16_t* action_;
-  int32_t* kind_;
-  float* tripValue_;
-  float* deadBand_;
-  const int32_t* logUnits_;
-  int32_t levelUnits_;
-  int32_t flowUnits_;
+  ChannelAlarmFields alarms_;
   uint8_t (*time_)[2];
   int modelCode_;
   int openedLast_ = 1;
@@ -47,8 +59,8 @@ class ChannelAlarmListWindow : public FormWindow {
 
 class ChannelAlarmWindow : public FormWindow {
  public:
-  ChannelAlarmWindow(int32_t* trigger, uint16_t* action, int32_t* kind, float* tripValue, float* deadBand,
-                     const int32_t* logUnits, int32_t levelUnits, uint8_t* time, int32_t flowUnits, int modelCode);
+  // The fields of one alarm, its time span (hours, minutes) and the model code.
+  ChannelAlarmWindow(const ChannelAlarmFields& alarm, uint8_t* time, int modelCode);
   const char* ClassName() const override { return "ChannelAlarmWindow"; }
   ZafEventType Event(const ZafEventStruct& event) override;
   ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode) override;
@@ -58,15 +70,8 @@ class ChannelAlarmWindow : public FormWindow {
   void EnableSettings(bool on);
 
  private:
-  int32_t* trigger_;
-  uint16_t* action_;
-  int32_t* kind_;
-  float* tripValue_;
-  float* deadBand_;
-  const int32_t* logUnits_;
-  int32_t levelUnits_;
+  ChannelAlarmFields alarm_;
   uint8_t* time_;
-  int32_t flowUnits_;
   std::vector<AlarmActionRow> actions_;
   std::vector<AlarmChannelRow> channels_;
   // The fields' texts as first shown: a field left so keeps its stored value exactly.

@@ -222,16 +222,14 @@ ZafEventType CalibrationWindow::Event(const ZafEventStruct& event) {
     case EV_CAL_READ_NOW:
       if (reading_) Read();
       return event.type;
-    case EV_OK:
-      if (Write()) Proceed();
-      return event.type;
     case EV_LEVEL_DONE:
       PostToSelf(EV_CLOSE);
       return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
     default:
-      return FormWindow::Event(event);
+      // The window closes when the level adjustment it hands over to is done.
+      return DialogEvent(event, {.run = [this] {
+                           if (Write()) Proceed();
+                           return false;
+                         }});
   }
 }

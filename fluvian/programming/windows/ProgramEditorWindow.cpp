@@ -63,16 +63,11 @@ void TemplateModelWindow::Choose() {
 }
 
 ZafEventType TemplateModelWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      Choose();
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
-  }
+  // OK opens the editor and leaves this window open.
+  return DialogEvent(event, {.run = [this] {
+                       Choose();
+                       return false;
+                     }});
 }
 
 // --------------------------------------------------------------------------------------

@@ -71,17 +71,10 @@ std::string LinkReply() { return CurrentLink ? CurrentLink->ReplyText() : std::s
 // --------------------------------------------------------------------------------------
 
 ZafEventType ActOnceWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      Act();
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
-  }
+  return DialogEvent(event, {.run = [this] {
+                       Act();
+                       return true;
+                     }});
 }
 
 LoggerStateWindow::LoggerStateWindow(int state) : ActOnceWindow("RP_SET_STATE_WIN") {
@@ -152,7 +145,6 @@ void SetClockWindow::Tick() {
 }
 
 void SetClockWindow::Program() {
-  if (AskYesNo(LangText(638)) != ANSWER_YES) return;
   RealTimeCommand command;
   auto* usePc = Get<ZafButton>("RP_SET_TIME_USE_PC");
   if (usePc && usePc->Selected()) {
@@ -166,25 +158,20 @@ void SetClockWindow::Program() {
     command = ClockCommand(d.year, d.month, d.day, t.hour, t.minute);
   }
   ShowSetResult(SendRealTime(command));
-  PostToSelf(EV_CLOSE);
 }
 
 ZafEventType SetClockWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(2); }
 
 ZafEventType SetClockWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_TIMER_TICK:
-      Tick();
-      return event.type;
-    case EV_OK:
-      Program();
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
+  if (event.type == EV_TIMER_TICK) {
+    Tick();
+    return event.type;
   }
+  // Setting the clock resets the logger: asked first.
+  return DialogEvent(event, {.question = 638, .run = [this] {
+                               Program();
+                               return true;
+                             }});
 }
 
 // --------------------------------------------------------------------------------------
@@ -224,14 +211,5 @@ int SiteIdWindow::Store() {
 ZafEventType SiteIdWindow::Draw(const ZafEventStruct&, ZafEventType) { return DrawGroupFrames(1); }
 
 ZafEventType SiteIdWindow::Event(const ZafEventStruct& event) {
-  switch (event.type) {
-    case EV_OK:
-      if (Store() == 0) PostToSelf(EV_CLOSE);
-      return event.type;
-    case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
-      return event.type;
-    default:
-      return FormWindow::Event(event);
-  }
+  return DialogEvent(event, {.run = [this] { return Store() == 0; }});
 }

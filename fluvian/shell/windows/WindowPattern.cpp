@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/Messages.h"
 
 AppWindowManager* WindowManager = nullptr;
 ZafEventManager* EventManager = nullptr;
@@ -224,6 +225,21 @@ void FormWindow::PostToSelf(int code) {
   ZafEventStruct e = ZafEvent(code);
   e.target = Serial();
   zafEventManager->Put(e);
+}
+
+ZafEventType FormWindow::DialogEvent(const ZafEventStruct& event, const DialogOk& ok) {
+  switch (event.type) {
+    case EV_OK:
+      if (ok.question >= 0 && AskYesNo(LangText(ok.question)) != ANSWER_YES) return event.type;
+      if (ok.run && ok.run()) PostToSelf(EV_CLOSE);
+      if (ok.notice && EventManager) EventManager->Put(ZafEvent(ok.notice));
+      return event.type;
+    case EV_CANCEL:
+      PostToSelf(EV_CLOSE);
+      return event.type;
+    default:
+      return FormWindow::Event(event);
+  }
 }
 
 ZafEventType FormWindow::Event(const ZafEventStruct& event) {

@@ -2,6 +2,7 @@
 // What every window of the program shares: the process-wide kit handles, the window
 // manager with CenterWindow, hot-key captions, the busy bracket, group frames and the
 // FormWindow base built from a layout of "ui.znc".
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -132,6 +133,19 @@ class FormWindow : public ZafWindow {
   const std::vector<KeyBinding>& KeyBindings() const { return keys_; }
   // Posts a code to this window itself (read-on-open and the like).
   void PostToSelf(int code);
+
+  // What a dialog's OK does, in this order: the question asked first (a language slot;
+  // -1 for none; No leaves the dialog as it is), the step itself (true closes the dialog;
+  // a step that closes it another way or keeps it open returns false), and the event put
+  // on the queue after it whatever its outcome (0 for none).
+  struct DialogOk {
+    int question = -1;
+    std::function<bool()> run;
+    int notice = 0;
+  };
+  // A dialog's OK and Cancel: OK as `ok` says, Cancel closes the dialog; every other event
+  // goes on to FormWindow::Event.
+  ZafEventType DialogEvent(const ZafEventStruct& event, const DialogOk& ok);
 
   // Keys: mapped to their button events when LaptopKeysActive, then to the kit.
   ZafEventType Event(const ZafEventStruct& event) override;

@@ -1,9 +1,8 @@
 // The download window over the simulated instruments, driven as a user drives it: the
 // choice clicked, OK pressed, Esc during a transfer; the file it leaves read back.
-#include <dirent.h>
-
 #include <algorithm>
 
+#include "fluvian/consoles/tests/ConsoleTestSupport.h"
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/DownloadWindow.h"
 #include "fluvian/link/InstrumentLink.h"
@@ -32,17 +31,6 @@ const LayoutContract kConsoleLayouts[] = {
 
 TEST(ConsoleLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayoutContracts(kConsoleLayouts); }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_type == DT_REG) names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Passes the instrument's traffic on, with one data block of its transfers turned into
 // an EOT: the transfer ends short of what the channel announced.
 class CutShort : public instsim::SimInstrument {
@@ -68,13 +56,9 @@ class DownloadWindowTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ProgramSettings.useSiteSubDir = 0;
     ProgramSettings.flowLinkDumpEnabled = 0;
     UseSiteDatabase = 0;
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
-    testsupport::MakeDirs(data_);
-    ASSERT_EQ(SetDataDir(data_), 0);
+    ASSERT_TRUE(UseDataDir(dirs_, data_));
     BindSiteDataServices(AppServices().siteData);
     BindConsoleServices(AppServices().consoles);
   }

@@ -1,11 +1,10 @@
 // The rain-gauge logger's windows over the simulated logger, in virtual time: the
 // console reads the settings, downloads a memory (a rolling one past a week too) after
 // the site-id prompt, programs the logger, sets its clock and clears it.
-#include <dirent.h>
-
 #include <algorithm>
 
 #include "fluvian/consoles/RainGaugeDownload.h"
+#include "fluvian/consoles/tests/ConsoleTestSupport.h"
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/RainGaugeWindows.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -64,26 +63,11 @@ const LayoutContract kRainGaugeLayouts[] = {
 
 TEST(RainGaugeLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayoutContracts(kRainGaugeLayouts); }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_type == DT_REG) names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RainGaugeWindowsTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ProgramSettings.useSiteSubDir = 0;
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
-    testsupport::MakeDirs(data_);
-    ASSERT_EQ(SetDataDir(data_), 0);
+    ASSERT_TRUE(UseDataDir(dirs_, data_));
     bench_ = std::make_unique<simbench::LinkBench>(LocalTime{2026, 5, 20, 12, 0, 0, 0, 3});
     driver_ = std::make_unique<testsupport::WindowDriver>(&bench_->clock);
   }

@@ -1,10 +1,9 @@
 // The data transfer unit windows over the simulated PDX-I and PDX-II: the cells listed
 // and described, the ticked cells downloaded into site files, Esc stopping the run.
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "fluvian/consoles/tests/ConsoleTestSupport.h"
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/InstrumentLink.h"
@@ -49,26 +48,11 @@ TEST(TransferUnitLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) {
   }
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_type == DT_REG) names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class TransferUnitWindowTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ProgramSettings.useSiteSubDir = 0;
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
-    testsupport::MakeDirs(data_);
-    ASSERT_EQ(SetDataDir(data_), 0);
+    ASSERT_TRUE(UseDataDir(dirs_, data_));
     BindConsoleServices(AppServices().consoles);
   }
   void TearDown() override {

@@ -100,41 +100,46 @@ TEST_F(XmodemReceive, UnknownSizeEndsAtTheSendersEot) {
   EXPECT_EQ(1024u, ReadFile(file).size());
 }
 
-TEST_F(XmodemReceive, AppendsToAnExistingFile) {
-  WriteFile(file, "HEAD");
-  std::string data = Pattern(256);
-  xpeer::SenderOptions o;
-  o.blockSize = 128;
-  xpeer::Sender sender(link.pair, data, o);
-  RunPeer(sender);
-  DownloadTransfer rx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, rx.Receive(file.c_str()));
-  EXPECT_TRUE(SameBytes("HEAD" + data, ReadFile(file)));
-}
-
-TEST_F(XmodemReceive, RepeatedBlockAfterLostAckIsAckedAndWrittenOnce) {
-  std::string data = Pattern(3 * 1024);
-  xpeer::SenderOptions o;
-  o.duplicateAfter = 2;
-  xpeer::Sender sender(link.pair, data, o);
-  RunPeer(sender);
-  DownloadTransfer rx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, rx.Receive(file.c_str()));
-  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
-  EXPECT_NE(std::string::npos, monitor.messages.find("Duplicate block 3"));
-}
-
-TEST_F(XmodemReceive, BadCrcIsNakedAndTheResentBlockAccepted) {
-  std::string data = Pattern(2 * 1024);
-  xpeer::SenderOptions o;
-  o.badCrcBlock = 2;
-  xpeer::Sender sender(link.pair, data, o);
-  RunPeer(sender);
-  DownloadTransfer rx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, rx.Receive(file.c_str()));
-  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
-  EXPECT_NE(std::string::npos, monitor.messages.find("Bad checksum value on block number 2"));
-  EXPECT_EQ(1u, monitor.totalErrors);
+// Senders that stray from the plain run still leave exactly their data in the file,
+// after what it held before.
+TEST(XmodemReceiveQuirks, TheFileGetsExactlyTheSentData) {
+  testsupport::TestDirs dirs;
+  const struct {
+    const char* what;
+    size_t size;
+    xpeer::SenderOptions options;
+    const char* before;   // the file's bytes before the transfer
+    const char* message;  // a message the monitor must have shown
+    int errors;           // the monitor's error count, -1 unchecked
+  } cases[] = {
+      {"appends to an existing file", 256, {.blockSize = 128}, "HEAD", nullptr, -1},
+      {"a block repeated after a lost ACK is acked and written once", 3 * 1024, {.duplicateAfter = 2}, "",
+       "Duplicate block 3", -1},
+      {"a bad CRC is NAKed and the resent block accepted", 2 * 1024, {.badCrcBlock = 2}, "",
+       "Bad checksum value on block number 2", 1},
+      {"a single CAN is treated as silence", 2 * 1024, {.singleCanAt = 2}, "", nullptr, -1},
+      {"block 0 of a batch sender is survived", 2048, {.blockZero = true}, "", nullptr, -1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dirs.Path("in" + std::to_string(n++) + ".bin");
+    if (*c.before) WriteFile(file, c.before);
+    const std::string data = Pattern(c.size);
+    FakeLink link;
+    xpeer::Sender sender(link.pair, data, c.options);
+    link.pair.SetWaitHook(0, [&sender] { sender.Step(); });
+    RecordingMonitor monitor;
+    DownloadTransfer rx(link.stream.get(), &monitor);
+    EXPECT_EQ(0, rx.Receive(file.c_str()));
+    EXPECT_TRUE(SameBytes(c.before + data, ReadFile(file)));
+    if (c.message) {
+      EXPECT_NE(std::string::npos, monitor.messages.find(c.message));
+    }
+    if (c.errors >= 0) {
+      EXPECT_EQ(uint32_t(c.errors), monitor.totalErrors);
+    }
+  }
 }
 
 TEST_F(XmodemReceive, CanCanEndsWithCancelledAndSendsTheCancelSequence) {
@@ -149,17 +154,6 @@ TEST_F(XmodemReceive, CanCanEndsWithCancelledAndSendsTheCancelSequence) {
   EXPECT_TRUE(SameBytes(std::string(10, '\x18') + std::string(10, '\x08'), out.substr(out.size() - 20)));
   // The block received before the cancel stays in the file.
   EXPECT_EQ(1024u, ReadFile(file).size());
-}
-
-TEST_F(XmodemReceive, SingleCanIsTreatedAsSilence) {
-  std::string data = Pattern(2 * 1024);
-  xpeer::SenderOptions o;
-  o.singleCanAt = 2;
-  xpeer::Sender sender(link.pair, data, o);
-  RunPeer(sender);
-  DownloadTransfer rx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, rx.Receive(file.c_str()));
-  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
 }
 
 TEST_F(XmodemReceive, NakOnlySenderIsServedInChecksumModeAfterThreeSilences) {
@@ -194,17 +188,6 @@ TEST_F(XmodemReceive, TenSilencesGiveTimeoutAfterFiftySeconds) {
   // Three "C", then NAK from the fall-back on; ten start characters before the cancel.
   EXPECT_TRUE(
       SameBytes(std::string("CCC") + std::string(8, '\x15') + std::string(10, '\x18') + std::string(10, '\x08'), out));
-}
-
-TEST_F(XmodemReceive, BlockZeroOfABatchSenderIsSurvived) {
-  std::string data = Pattern(2048);
-  xpeer::SenderOptions o;
-  o.blockZero = true;
-  xpeer::Sender sender(link.pair, data, o);
-  RunPeer(sender);
-  DownloadTransfer rx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, rx.Receive(file.c_str()));
-  EXPECT_TRUE(SameBytes(data, ReadFile(file)));
 }
 
 TEST_F(XmodemReceive, OnePercentLineNoiseStillGivesAnExactFile) {

@@ -231,7 +231,8 @@ TEST_F(ChannelAlarmsTest, EditorShowsAndStoresTheAlarm) {
 }
 
 // The default program lists free alarms; choosing a rate row enables the time field and
-// another row disables it; the time span and values typed are stored as typed.
+// another row disables it; the time span and values typed are stored as typed, in the
+// alarm opened.
 TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
   ProgramImage image = ReadProgram(7);
   for (int i = 0; i < kChannelAlarmCount; ++i) {
@@ -262,6 +263,7 @@ TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
   EXPECT_EQ(driver_.Child(kEditor, "CHALM_LBL_UM2")->Text(), LangText(LANG_UNITS + image.FlowUnits));
   driver_.Get<ZafTime>(kEditor, "RP_ALARM_RATE")->SetTimeValue({1, 5, 0});
   ASSERT_TRUE(driver_.Type(kEditor, "CHALM_SETPT", "12.5"));
+  ASSERT_TRUE(driver_.Type(kEditor, "CHALM_DB", "0.5"));
   ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
   EXPECT_EQ(image.AlarmTime[6][0], 1);
   EXPECT_EQ(image.AlarmTime[6][1], 5);
@@ -269,6 +271,7 @@ TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
   EXPECT_EQ(image.AlarmTriggerType[6], 2);
   EXPECT_EQ(image.AlarmActionType[6], 0x01);
   EXPECT_EQ(image.AlarmTripVal[6], 12.5f);
+  EXPECT_EQ(image.AlarmDeadBand[6], 0.5f);
   EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A7")->Text(), Line(image, 6));
   CloseHost();
 }

@@ -44,6 +44,12 @@ inline std::pair<size_t, size_t> PackedRange(const FieldDescriptor& f) {
   return {first, first + size_t(ElementStride(f)) * (f.count - 1) + size_t(WireWidth(f.type))};
 }
 
+// Where element `element` of a field lies in the packed program: [first, last) bytes.
+inline std::pair<size_t, size_t> PackedElementRange(const FieldDescriptor& f, int element) {
+  const size_t first = PackedRange(f).first + size_t(element) * size_t(ElementStride(f));
+  return {first, first + size_t(WireWidth(f.type))};
+}
+
 // The bytes that differ lie inside [first, last), each outside one a failure naming
 // `what`; false when none differ.
 inline bool OnlyRangeChanged(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,

@@ -24,6 +24,7 @@ const char* ControlClass(ItemControl control) {
     case ItemControl::Text:
       return "ZafString";
     case ItemControl::List:
+    case ItemControl::Priority:
       return "ZafComboBox";
     case ItemControl::Period:
       return "ZafTime";
@@ -93,6 +94,25 @@ class ItemWindowsTest : public BenchProgramTest {
   ZafWindow* Open(int event, int modelCode, ProgramImage& image) {
     const ItemEditor* editor = FindItemEditor(event, modelCode, true);
     return OpenItem(event, modelCode, image, editor ? editor->layout : "");
+  }
+
+  // Cancel in the open window of the layout: it closes, writes nothing and tells the
+  // opener nothing.
+  void CancelWritesNothing(const char* layout, const ProgramImage& image, const std::vector<uint8_t>& before) {
+    ASSERT_TRUE(driver_.Click(layout, ItemWindowTexts(layout)[1].child));
+    EXPECT_EQ(zafWindowManager->GetObject(layout), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
+    CloseHost();
+  }
+  // OK without a change in the open window of the layout: it closes, keeps the program and
+  // tells the opener to rewrite its line.
+  void OkKeepsAndRefreshes(const char* layout, const ProgramImage& image, const std::vector<uint8_t>& before) {
+    ASSERT_TRUE(driver_.Click(layout, ItemWindowTexts(layout)[0].child));
+    EXPECT_EQ(zafWindowManager->GetObject(layout), nullptr);
+    EXPECT_EQ(Packed(image), before);
+    EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
+    CloseHost();
   }
 };
 
@@ -173,47 +193,20 @@ TEST_F(ItemWindowsTest, ChannelLogWindowsChangeTheirChannelOnly) {
 
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(driver_.ChooseRow(spec.layout, um, 1));
-    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[1].child));
-    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
-    EXPECT_EQ(Packed(image), before);
-    EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
-    CloseHost();
+    ASSERT_NO_FATAL_FAILURE(CancelWritesNothing(spec.layout, image, before));
 
     ASSERT_NE(open(), nullptr);
-    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[0].child));
-    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
-    EXPECT_EQ(Packed(image), before);
-    EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
-    CloseHost();
+    ASSERT_NO_FATAL_FAILURE(OkKeepsAndRefreshes(spec.layout, image, before));
 
     ASSERT_NE(open(), nullptr);
     auto* list = driver_.Get<ZafComboBox>(spec.layout, um);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(driver_.ChooseRow(spec.layout, um, (list->CurrentIndex() + 1) % list->Count()));
     ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[0].child));
-    const std::vector<uint8_t> after = Packed(image);
-    const FieldDescriptor& field = *FindProgramField(c.unitField);
-    const size_t element = c.levelUnits ? 0 : size_t(c.channel);
-    const size_t lo = PackedRange(field).first + element * size_t(ElementStride(field));
-    const size_t hi = lo + size_t(WireWidth(field.type));
-    EXPECT_TRUE(OnlyRangeChanged(before, after, {lo, hi}, "the channel's unit"));
+    const auto unit = PackedElementRange(*FindProgramField(c.unitField), c.levelUnits ? 0 : c.channel);
+    EXPECT_TRUE(OnlyRangeChanged(before, Packed(image), unit, "the channel's unit"));
     CloseHost();
   }
-}
-
-// The bytes of the packed program that differ between two.
-std::vector<size_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
-    if (before[i] != after[i]) out.push_back(i);
-  return out;
-}
-
-// Whether byte i of the packed program belongs to element `element` of a field.
-bool InElement(size_t i, const char* fieldName, int element) {
-  const FieldDescriptor& field = *FindProgramField(fieldName);
-  const size_t lo = PackedRange(field).first + size_t(element) * size_t(ElementStride(field));
-  return i >= lo && i < lo + size_t(WireWidth(field.type));
 }
 
 // The logging windows of the inputs of models 1 to 6: OK without a change keeps the
@@ -255,27 +248,18 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
 
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(toggleLogged());
-    ASSERT_TRUE(driver_.Click(spec.layout, ItemWindowTexts(spec.layout)[1].child));
-    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
-    EXPECT_EQ(Packed(image), before);
-    EXPECT_TRUE(host_->seen.empty() || host_->seen.back() == 19999);
-    CloseHost();
+    ASSERT_NO_FATAL_FAILURE(CancelWritesNothing(spec.layout, image, before));
 
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(driver_.Child(spec.layout, um)->Disabled(), c.unitField == nullptr);
-    ASSERT_TRUE(driver_.Click(spec.layout, ok));
-    EXPECT_EQ(zafWindowManager->GetObject(spec.layout), nullptr);
-    EXPECT_EQ(Packed(image), before);
-    EXPECT_EQ(host_->seen.back(), EV_CHANNEL_REFRESH) << "the opener rewrites its line";
-    CloseHost();
+    ASSERT_NO_FATAL_FAILURE(OkKeepsAndRefreshes(spec.layout, image, before));
 
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(toggleLogged());
     ASSERT_TRUE(driver_.Click(spec.layout, ok));
     const std::vector<uint8_t> logged = Packed(image);
-    const std::vector<size_t> flagBytes = ChangedBytes(before, logged);
-    EXPECT_FALSE(flagBytes.empty());
-    for (size_t i : flagBytes) EXPECT_TRUE(InElement(i, c.loggedField, c.loggedElement)) << "byte " << i;
+    EXPECT_TRUE(OnlyRangeChanged(before, logged, PackedElementRange(*FindProgramField(c.loggedField), c.loggedElement),
+                                 c.loggedField));
     CloseHost();
 
     if (!c.unitField) continue;
@@ -284,9 +268,8 @@ TEST_F(ItemWindowsTest, InputLogWindowsChangeTheirInputOnly) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(driver_.ChooseRow(spec.layout, um, (list->CurrentIndex() + 1) % list->Count()));
     ASSERT_TRUE(driver_.Click(spec.layout, ok));
-    const std::vector<size_t> unitBytes = ChangedBytes(logged, Packed(image));
-    EXPECT_FALSE(unitBytes.empty());
-    for (size_t i : unitBytes) EXPECT_TRUE(InElement(i, c.unitField, c.unitElement)) << "byte " << i;
+    EXPECT_TRUE(OnlyRangeChanged(logged, Packed(image),
+                                 PackedElementRange(*FindProgramField(c.unitField), c.unitElement), c.unitField));
     CloseHost();
   }
 }
