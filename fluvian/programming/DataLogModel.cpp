@@ -19,6 +19,24 @@ int16_t* ResetOf(std::span<const ItemArgument> args, size_t i) {
   return i < args.size() && args[i].kind == ItemArgKind::ResetFlag ? args[i].resetNeeded : nullptr;
 }
 
+// The compared values that both kinds of program have.
+template <class Fields>
+DataLogSnapshot TakeShared(const Fields& f) {
+  DataLogSnapshot s;
+  std::copy_n(f.enabled, 12, s.enabled.begin());
+  std::copy_n(f.logInterval, 12, s.interval.begin());
+  s.memoryMode = *f.memoryMode;
+  s.extendedPowerModeEnable = *f.extendedPowerModeEnable;
+  s.powerModeIntervalEnable = *f.powerModeIntervalEnable;
+  s.flowUnits = *f.flowUnits;
+  return s;
+}
+
+template <class... P>
+bool AllSet(P*... pointers) {
+  return (... && (pointers != nullptr));
+}
+
 // What both windows show alike: the unit lists, the multiplier and the memory mode.
 void ShowCommon(DataLogChoices& c, int32_t flowUnits, int32_t totalizerUnits, int32_t multiplier, int32_t memoryMode) {
   c.flowUnit = UnitEntryOf(kFlowUnitList, flowUnits);
@@ -85,27 +103,17 @@ std::optional<DataLog2Fields> DataLog2FieldsFrom(std::span<const ItemArgument> a
   DataLog2Fields f{FieldOf<int32_t>(a, 0), FieldOf<int16_t>(a, 1), FieldOf<int32_t>(a, 2), FieldOf<int32_t>(a, 3),
                    FieldOf<int32_t>(a, 4), FieldOf<int16_t>(a, 5), FieldOf<int32_t>(a, 6), FieldOf<int32_t>(a, 7),
                    FieldOf<int32_t>(a, 8), FieldOf<int32_t>(a, 9), ResetOf(a, 10)};
-  if (a.size() != 11 || !f.memoryMode || !f.logInterval || !f.enabled || !f.logUnits || !f.extendedPowerModeEnable ||
-      !f.powerModeIntervalEnable || !f.flowUnits || !f.levelUnits || !f.totalizerFlowUnits ||
-      !f.totalizerFlowMultiplier || !f.resetNeeded)
-    return std::nullopt;
-  return f;
+  const bool set = AllSet(f.memoryMode, f.logInterval, f.enabled, f.logUnits, f.extendedPowerModeEnable,
+                          f.powerModeIntervalEnable, f.flowUnits, f.levelUnits, f.totalizerFlowUnits,
+                          f.totalizerFlowMultiplier, f.resetNeeded);
+  return a.size() == 11 && set ? std::optional(f) : std::nullopt;
 }
 
 std::span<const DataLog2Line> DataLog2Lines() { return kDataLog2Lines; }
 
 DataLog2Model::DataLog2Model(const DataLog2Fields& fields) : f_(fields), snapshot_(Take()) {}
 
-DataLogSnapshot DataLog2Model::Take() const {
-  DataLogSnapshot s;
-  std::copy_n(f_.enabled, 12, s.enabled.begin());
-  std::copy_n(f_.logInterval, 12, s.interval.begin());
-  s.memoryMode = *f_.memoryMode;
-  s.extendedPowerModeEnable = *f_.extendedPowerModeEnable;
-  s.powerModeIntervalEnable = *f_.powerModeIntervalEnable;
-  s.flowUnits = *f_.flowUnits;
-  return s;
-}
+DataLogSnapshot DataLog2Model::Take() const { return TakeShared(f_); }
 
 DataLogChoices DataLog2Model::Shown() const {
   DataLogChoices c;
@@ -147,11 +155,10 @@ std::optional<DataLogFields> DataLogFieldsFrom(std::span<const ItemArgument> a) 
                   FieldOf<int32_t>(a, 12), 0,                       ResetOf(a, 14)};
   if (a.size() != 15 || a[13].kind != ItemArgKind::ModelCode) return std::nullopt;
   f.modelCode = a[13].value;
-  if (!f.memoryMode || !f.logInterval || !f.dataLogInterval2 || !f.enabled || !f.dataLogEnable2 || !f.logUnits ||
-      !f.dataLogUnits2 || !f.extendedPowerModeEnable || !f.powerModeIntervalEnable || !f.flowUnits ||
-      !f.levelUnits || !f.totalizerFlowUnits || !f.totalizerFlowMultiplier || !f.resetNeeded)
-    return std::nullopt;
-  return f;
+  const bool set = AllSet(f.memoryMode, f.logInterval, f.dataLogInterval2, f.enabled, f.dataLogEnable2, f.logUnits,
+                          f.dataLogUnits2, f.extendedPowerModeEnable, f.powerModeIntervalEnable, f.flowUnits,
+                          f.levelUnits, f.totalizerFlowUnits, f.totalizerFlowMultiplier, f.resetNeeded);
+  return set ? std::optional(f) : std::nullopt;
 }
 
 std::span<const DataLogInput> DataLogInputs() { return kDataLogInputs; }
@@ -159,13 +166,7 @@ std::span<const DataLogInput> DataLogInputs() { return kDataLogInputs; }
 DataLogModel::DataLogModel(const DataLogFields& fields) : f_(fields), snapshot_(Take()) {}
 
 DataLogSnapshot DataLogModel::Take() const {
-  DataLogSnapshot s;
-  std::copy_n(f_.enabled, 12, s.enabled.begin());
-  std::copy_n(f_.logInterval, 12, s.interval.begin());
-  s.memoryMode = *f_.memoryMode;
-  s.extendedPowerModeEnable = *f_.extendedPowerModeEnable;
-  s.powerModeIntervalEnable = *f_.powerModeIntervalEnable;
-  s.flowUnits = *f_.flowUnits;
+  DataLogSnapshot s = TakeShared(f_);
   std::copy_n(f_.dataLogInterval2, 4, s.interval2.begin());
   std::copy_n(f_.dataLogEnable2, 4, s.enable2.begin());
   std::copy_n(f_.dataLogUnits2, 4, s.units2.begin());

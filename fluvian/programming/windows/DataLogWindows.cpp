@@ -109,6 +109,14 @@ DataLogChoices ChosenShared(FormWindow& w, const SharedChildren& c) {
   return choices;
 }
 
+// OK writes and closes, Cancel closes, Help does nothing; false for another code.
+template <class Apply>
+bool ButtonEvent(FormWindow& w, int code, Apply apply) {
+  if (code == EV_OK) apply();
+  if (code == EV_OK || code == EV_CANCEL) w.PostToSelf(EV_CLOSE);
+  return code == EV_OK || code == EV_CANCEL || code == EV_HELP;
+}
+
 void SetFixedPitch(ZafWindowObject* object) {
   if (object && CourierFontId >= 0) object->SetFont(CourierFontId);
 }
@@ -160,16 +168,7 @@ ZafEventType DataLog2Window::Draw(const ZafEventStruct&, ZafEventType) { return 
 
 ZafEventType DataLog2Window::Event(const ZafEventStruct& event) {
   const int code = event.type;
-  if (code == EV_OK) {
-    Apply();
-    PostToSelf(EV_CLOSE);
-    return code;
-  }
-  if (code == EV_CANCEL) {
-    PostToSelf(EV_CLOSE);
-    return code;
-  }
-  if (code == EV_HELP) return code;
+  if (ButtonEvent(*this, code, [this] { Apply(); })) return code;
   for (const DataLog2Line& line : DataLog2Lines())
     if (line.event == code) {
       OpenChannelWindow(int(&line - DataLog2Lines().data()));
@@ -215,16 +214,7 @@ void DataLogWindow::Apply() { model_.Apply(ChosenShared(*this, kDataLogChildren)
 
 ZafEventType DataLogWindow::Event(const ZafEventStruct& event) {
   const int code = event.type;
-  if (code == EV_OK) {
-    Apply();
-    PostToSelf(EV_CLOSE);
-    return code;
-  }
-  if (code == EV_CANCEL) {
-    PostToSelf(EV_CLOSE);
-    return code;
-  }
-  if (code == EV_HELP) return code;
+  if (ButtonEvent(*this, code, [this] { Apply(); })) return code;
   if (code == EV_CHANNEL_REFRESH || code == EV_REFRESH_LINES) {
     RefreshLines();
     return code;
