@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fluvian/programming/DataLogModel.h"
 #include "fluvian/shell/LanguageTable.h"
 
 namespace {
@@ -263,7 +264,6 @@ constexpr ItemWindowSpec kSpecs[] = {
 namespace chlog {
 enum { Logged, Unit, Interval };
 }
-constexpr int32_t kLoggingIntervals[] = {1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60};
 constexpr int32_t kChannelUnits[] = {33, 34, 31, 9,  41, 42, 32, 4,  6,  3,  5,  7,  10, 8,  47, 48, 49, 50,
                                      15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 37, 38};
 constexpr ItemEntryText kChannelUnitTexts[] = {
@@ -284,7 +284,7 @@ constexpr ItemEntryText kVelocityUnits[] = {{261}, {262}};
       {.child = PREFIX "INTV",                   \
        .arg = chlog::Interval,                   \
        .control = ItemControl::List,             \
-       .values = kLoggingIntervals,              \
+       .values = LoggingIntervalTable,           \
        .above = 0},                              \
   }
 #define UNITS_FROM(PREFIX, FIRST, TEXTS) Choice(PREFIX "UM", chlog::Unit, TEXTS, FIRST)
