@@ -46,6 +46,7 @@ class VtListModel : public QAbstractListModel {
     change();
     endResetModel();
   }
+  void Changed(int row) { emit dataChanged(index(row, 0), index(row, 0)); }
   void Append(int count, std::function<void()> change) {
     beginInsertRows(QModelIndex(), count, count);
     change();
@@ -163,6 +164,13 @@ std::vector<int> ZafVtList::SelectedIndexes() const {
   for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) out.push_back(i.row());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+void ZafVtList::RowChanged(const ZafWindowObject* row) {
+  // A list not on screen yet draws every row when it is shown.
+  if (!Widget() || !Widget()->isVisible()) return;
+  const auto found = std::find(rows_.begin(), rows_.end(), row);
+  if (found != rows_.end()) model_->Changed(int(found - rows_.begin()));
 }
 
 void ZafVtList::SetVirtualRows(int count, std::function<std::string(int)> rowText) {

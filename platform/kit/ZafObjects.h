@@ -486,6 +486,8 @@ class ZafVtList : public ZafWindowObject {
   void SelectRows(const std::vector<int>& rows);
   std::vector<int> SelectedIndexes() const;
   int CaretIndex() const { return CurrentIndex(); }
+  // A row's text or enabling changed: the view draws that row again.
+  void RowChanged(const ZafWindowObject* row);
 
   // Virtual mode: count rows whose texts the function gives when drawn.
   void SetVirtualRows(int count, std::function<std::string(int)> rowText);

@@ -2,7 +2,9 @@
 // host window through the item table as the program windows open them.
 #include <QPixmap>
 #include <QTest>
+#include <QAbstractItemView>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "fluvian/programming/windows/SystemAlarmWindow.h"
 #include "fluvian/programming/windows/tests/BenchProgramTest.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -273,6 +276,25 @@ TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
   EXPECT_EQ(image.AlarmTripVal[6], 12.5f);
   EXPECT_EQ(image.AlarmDeadBand[6], 0.5f);
   EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A7")->Text(), Line(image, 6));
+  CloseHost();
+}
+
+// The list tells its view which line changed, so the new line shows at once on screen,
+// not only after something else makes the list paint again.
+TEST_F(ChannelAlarmsTest, TheChangedLineIsRedrawnWhenTheEditorCloses) {
+  ProgramImage image = ReadProgram(7);
+  ASSERT_NE(Edit(7, image, 3), nullptr);
+  auto* view = qobject_cast<QAbstractItemView*>(driver_.Child(kList, "RP_ALARM_VT_LIST")->Widget());
+  ASSERT_NE(view, nullptr);
+  std::vector<int> announced;
+  QObject::connect(view->model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& first, const QModelIndex& last) {
+                     for (int r = first.row(); r <= last.row(); ++r) announced.push_back(r);
+                   });
+  ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_ENA", 1));
+  ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
+  EXPECT_EQ(view->model()->index(3, 0).data().toString().toStdString(), platform::Cp1252ToUtf8(Line(image, 3)));
+  EXPECT_TRUE(std::find(announced.begin(), announced.end(), 3) != announced.end()) << "the view is told of line 4";
   CloseHost();
 }
 
