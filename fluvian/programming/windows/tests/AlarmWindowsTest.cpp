@@ -120,6 +120,25 @@ TEST_F(AlarmWindowsTest, SystemAlarmsShowAndKeepTheStoredValues) {
   }
 }
 
+// Each row's boxes stand on the line of the label that names the row, so a user checks
+// the alarm that the label says.
+TEST_F(AlarmWindowsTest, SystemAlarmBoxesStandBesideTheirRowLabels) {
+  constexpr const char* kLayout = "RP_FIXEDALM_WIN";
+  ProgramImage image = ReadProgram(7);
+  auto* w = Open<SystemAlarmWindow>(10018, 7, image, kLayout);
+  ASSERT_NE(w, nullptr);
+  auto middle = [&](QWidget* child) {
+    return child->mapTo(w->Widget(), QPoint(0, child->height() / 2)).y();
+  };
+  for (int r = 0; r < kSystemAlarmRows; ++r) {
+    AlarmCheckButton* box = w->Box(r, 1);
+    ASSERT_NE(box, nullptr);
+    const int label = middle(driver_.Child(kLayout, SystemAlarmRowLabel(r))->Widget());
+    EXPECT_NEAR(middle(box->Widget()), label, 3) << "row " << r;
+  }
+  CloseHost();
+}
+
 TEST_F(AlarmWindowsTest, SystemAlarmsNameRowNineByModel) {
   constexpr const char* kLayout = "RP_FIXEDALM_WIN";
   for (int model : {5, 6}) {
