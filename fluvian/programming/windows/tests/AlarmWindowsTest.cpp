@@ -317,6 +317,30 @@ TEST_F(ChannelAlarmsTest, TheChangedLineIsRedrawnWhenTheEditorCloses) {
   CloseHost();
 }
 
+// The headings, the longest alarm line with its unit, and the editor's time span (hours
+// and minutes) and its unit label are shown whole.
+TEST_F(ChannelAlarmsTest, HeadingsLinesAndTimeSpanShowWhole) {
+  ProgramImage image = ReadProgram(7);
+  image.AlarmChnlType[0] = 11;
+  image.AlarmTriggerType[0] = 2;
+  image.AlarmActionType[0] = 0x20;
+  image.AlarmTripVal[0] = 123456.75f;
+  image.AlarmDeadBand[0] = 12345.5f;
+  image.AlarmTime[0][0] = 1;
+  image.AlarmTime[0][1] = 5;
+  ASSERT_NE(Edit(7, image, 0), nullptr);
+  for (const char* heading : {"RP_ALARM_LBL_ACTION", "RP_ALARM_LBL_CHAN", "RP_ALARM_LBL_SETPT", "RP_ALARM_LBL_DB"})
+    EXPECT_TRUE(ShowsWholeText(driver_.Child(kList, heading)));
+  auto* view = qobject_cast<QAbstractItemView*>(driver_.Child(kList, "RP_ALARM_VT_LIST")->Widget());
+  ASSERT_NE(view, nullptr);
+  const QString line = view->model()->index(0, 0).data().toString();
+  EXPECT_LE(view->fontMetrics().horizontalAdvance(line), view->viewport()->width()) << line.toStdString();
+  EXPECT_EQ(driver_.Get<ZafTime>(kEditor, "RP_ALARM_RATE")->Text(), "01:05");
+  EXPECT_TRUE(ShowsWholeText(driver_.Child(kEditor, "RP_ALARM_RATE")));
+  EXPECT_TRUE(ShowsWholeText(driver_.Child(kEditor, "RP_ALARM_RATE_UNITS")));
+  CloseHost();
+}
+
 // The change button opens the current row's alarm; list and editor close with the host.
 TEST_F(ChannelAlarmsTest, ChangeButtonOpensTheCurrentAlarmAndBothCloseWithTheHost) {
   ProgramImage image = ReadProgram(5);
