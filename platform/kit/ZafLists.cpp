@@ -46,12 +46,12 @@ class VtListModel : public QAbstractListModel {
     change();
     endResetModel();
   }
-  void Changed(int row) { emit dataChanged(index(row, 0), index(row, 0)); }
   void Append(int count, std::function<void()> change) {
     beginInsertRows(QModelIndex(), count, count);
     change();
     endInsertRows();
   }
+  void RowChanged(int row) { emit dataChanged(index(row), index(row)); }
 
  private:
   ZafVtList& list_;
@@ -120,6 +120,11 @@ void ZafVtList::Clear() {
   quiet_ = false;
 }
 
+void ZafVtList::ItemChanged(ZafWindowObject* row) {
+  auto at = std::find(rows_.begin(), rows_.end(), row);
+  if (at != rows_.end() && model_) model_->RowChanged(int(at - rows_.begin()));
+}
+
 int ZafVtList::Count() const { return virtual_ ? count_ : int(rows_.size()); }
 
 ZafWindowObject* ZafVtList::Row(int index) const {
@@ -164,13 +169,6 @@ std::vector<int> ZafVtList::SelectedIndexes() const {
   for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) out.push_back(i.row());
   std::sort(out.begin(), out.end());
   return out;
-}
-
-void ZafVtList::RowChanged(const ZafWindowObject* row) {
-  // A list not on screen yet draws every row when it is shown.
-  if (!Widget() || !Widget()->isVisible()) return;
-  const auto found = std::find(rows_.begin(), rows_.end(), row);
-  if (found != rows_.end()) model_->Changed(int(found - rows_.begin()));
 }
 
 void ZafVtList::SetVirtualRows(int count, std::function<std::string(int)> rowText) {

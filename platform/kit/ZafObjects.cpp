@@ -106,7 +106,7 @@ ZafEventType ZafWindowObject::Event(const ZafEventStruct& event) {
 void ZafWindowObject::SetText(const std::string& text) {
   text_ = text;
   ApplyText();
-  if (auto* list = dynamic_cast<ZafVtList*>(parent_)) list->RowChanged(this);
+  if (parent_) parent_->ItemChanged(this);
 }
 
 std::string ZafWindowObject::Text() const { return text_; }
@@ -134,7 +134,7 @@ bool ZafWindowObject::Disabled() const {
 void ZafWindowObject::SetDisabled(bool on) {
   disabled_ = on;
   if (widget_) widget_->setEnabled(!on);
-  if (auto* list = dynamic_cast<ZafVtList*>(parent_)) list->RowChanged(this);
+  if (parent_) parent_->ItemChanged(this);
 }
 
 void ZafWindowObject::SetVisible(bool on) {

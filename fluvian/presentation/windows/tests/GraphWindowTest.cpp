@@ -213,17 +213,17 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
   ASSERT_EQ(chooser.asked.size(), 1u);
   EXPECT_EQ(chooser.asked[0].print.copies, 1);
   const std::string prefix = dirs_.Path("page");
-  ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
   QImage page(QString::fromStdString(prefix + ".png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(page.width(), page.height());  // landscape
   int coloured = 0;
-  for (int y = page.height() / 4; y < 3 * page.height() / 4; ++y)
-    for (int x = page.width() / 4; x < 3 * page.width() / 4; ++x) {
+  for (int y = page.height() / 6; y < 5 * page.height() / 6; ++y)
+    for (int x = page.width() / 6; x < 5 * page.width() / 6; ++x) {
       const QColor c = page.pixelColor(x, y);
       coloured += c.saturation() > 80;  // the dark blue, red and green plots
     }
-  EXPECT_GT(coloured, 30);
+  EXPECT_GT(coloured, 200);
   ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + prefix + ".txt'").c_str()), 0);
   std::ifstream words(prefix + ".txt");
   std::stringstream labels;
