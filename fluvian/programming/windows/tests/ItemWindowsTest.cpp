@@ -419,6 +419,7 @@ TEST_F(ItemWindowsTest, FieldsAndLabelsShowTheirWholeText) {
       {10013, 7, "RP_COMM_WIN", {"RP_COMM_TEXT_DIAL_METHOD"}},
       {10015, 7, "RP_LEVSENS_WIN", {"RP_LEVSENS_SUB_ORIENT"}},
       {10014, 7, "RP_DL2_WIN", {"RP_DL_TEXT_TOT_UM"}},
+      {10014, 5, "RP_DL_Q4A_WIN", {"RP_DL_Q4A_UM_LBL"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
