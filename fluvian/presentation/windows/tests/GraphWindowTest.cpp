@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -272,6 +277,44 @@ TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {
   GraphView empty(nullptr, nullptr, 0);
   EXPECT_FALSE(PrintGraph(empty, graph));
   EXPECT_TRUE(chooser.asked.empty());
+}
+
+// The print dialog of the real chooser comes up at every print, also after a print to a
+// file that the dialog chose: the program's one graph printer keeps no destination of a
+// dialog for the next print.
+TEST_F(GraphWindowTest, EveryPrintAsksForThePrinter) {
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  GraphWindow* graph = MakeGraph(setup);
+  ASSERT_NE(graph, nullptr);
+  graph->SetStringID("GRAPH");
+  SetZafChooser(nullptr);
+  const std::string pdf = dirs_.Path("chosen.pdf");
+  int dialogs = 0;
+  bool accept = true;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    if (!dialog) {
+      if (modal) modal->close();  // an error message would hold the test
+      return;
+    }
+    ++dialogs;
+    if (!accept) return dialog->reject();
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+      if (edit->objectName() == "filename") edit->setText(QString::fromStdString(pdf));
+    dialog->accept();
+  });
+  watch.start(10);
+  ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_0"));
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::filesystem::remove(pdf);
+  accept = false;
+  ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_0"));
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_FALSE(std::filesystem::exists(pdf));  // cancelled: nothing printed
 }
 
 }  // namespace
