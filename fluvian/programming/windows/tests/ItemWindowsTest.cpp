@@ -419,6 +419,10 @@ TEST_F(ItemWindowsTest, FieldsAndLabelsShowTheirWholeText) {
       {10013, 7, "RP_COMM_WIN", {"RP_COMM_TEXT_DIAL_METHOD"}},
       {10015, 7, "RP_LEVSENS_WIN", {"RP_LEVSENS_SUB_ORIENT"}},
       {10014, 7, "RP_DL2_WIN", {"RP_DL_TEXT_TOT_UM"}},
+      {10014, 5, "RP_DL_Q4A_WIN", {"RP_DL_Q4A_UM_LBL"}},
+      {10008, 5, "RP_VEL_MULT_WIN",
+       {"RP_VEL_MULT_TEXT_CUT1", "RP_VEL_MULT_TEXT_CUT2", "RP_VEL_MULT_TEXT_CUT3", "RP_VEL_MULT_TEXT_PRI1",
+        "RP_VEL_MULT_TEXT_PRI2", "RP_VEL_MULT_TEXT_PRI3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
