@@ -613,4 +613,26 @@ TEST_F(PresentationWindows, TheReportWindowShowsItsTextsWhole) {
   EXPECT_EQ(clipped, std::vector<std::string>{});
 }
 
+// The 24- and 12-hour buttons are a pair: choosing one clears the other, on the screen
+// and in what the report takes.
+TEST_F(PresentationWindows, TheHourFormatsExcludeEachOther) {
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  auto* h24 = Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_24H");
+  auto* h12 = Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_12H");
+  ASSERT_TRUE(h24 && h12);
+  auto checked = [](ZafButton* b) { return qobject_cast<QAbstractButton*>(b->Widget())->isChecked(); };
+  EXPECT_TRUE(checked(h24));
+  EXPECT_FALSE(checked(h12));
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_MISC_CHKBOX_12H"));
+  driver_.Run();
+  EXPECT_TRUE(checked(h12) && h12->Selected());
+  EXPECT_FALSE(checked(h24) || h24->Selected());
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_MISC_CHKBOX_24H"));
+  driver_.Run();
+  EXPECT_TRUE(checked(h24) && h24->Selected());
+  EXPECT_FALSE(checked(h12) || h12->Selected());
+}
+
 }  // namespace
