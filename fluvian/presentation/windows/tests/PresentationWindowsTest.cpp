@@ -635,4 +635,27 @@ TEST_F(PresentationWindows, TheHourFormatsExcludeEachOther) {
   EXPECT_FALSE(checked(h12) || h12->Selected());
 }
 
+// The channel choice shows its current channel: the list is one line high and lies
+// wholly inside its frame.
+TEST_F(PresentationWindows, TheChannelChoiceShowsItsCurrentChannel) {
+  DialogScript script;
+  bool seen = false;
+  script.steps.push_back([&](ZafDialogWindow& d) {
+    auto* list = d.Get<ZafComboBox>("CHANNEL_LIST");
+    EXPECT_NE(list, nullptr);
+    if (!list) return int(ANSWER_RETURN);
+    QWidget* w = list->Widget();
+    QWidget* frame = w->parentWidget();
+    EXPECT_LE(w->height(), w->sizeHint().height());
+    EXPECT_LE(w->geometry().bottom(), frame->contentsRect().bottom());
+    EXPECT_EQ(qobject_cast<QComboBox*>(w)->currentText().toStdString().substr(0, 10), "Temperatur");
+    seen = true;
+    return int(ANSWER_RETURN);
+  });
+  ShowChannelTable(site_, false);
+  driver_.Run();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);  // return: nothing opens
+}
+
 }  // namespace
