@@ -51,6 +51,7 @@ class VtListModel : public QAbstractListModel {
     change();
     endInsertRows();
   }
+  void RowChanged(int row) { emit dataChanged(index(row), index(row)); }
 
  private:
   ZafVtList& list_;
@@ -117,6 +118,11 @@ void ZafVtList::Clear() {
     count_ = 0;
   });
   quiet_ = false;
+}
+
+void ZafVtList::ItemChanged(ZafWindowObject* row) {
+  auto at = std::find(rows_.begin(), rows_.end(), row);
+  if (at != rows_.end() && model_) model_->RowChanged(int(at - rows_.begin()));
 }
 
 int ZafVtList::Count() const { return virtual_ ? count_ : int(rows_.size()); }

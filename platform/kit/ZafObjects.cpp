@@ -106,6 +106,7 @@ ZafEventType ZafWindowObject::Event(const ZafEventStruct& event) {
 void ZafWindowObject::SetText(const std::string& text) {
   text_ = text;
   ApplyText();
+  if (parent_) parent_->ItemChanged(this);
 }
 
 std::string ZafWindowObject::Text() const { return text_; }
@@ -133,6 +134,7 @@ bool ZafWindowObject::Disabled() const {
 void ZafWindowObject::SetDisabled(bool on) {
   disabled_ = on;
   if (widget_) widget_->setEnabled(!on);
+  if (parent_) parent_->ItemChanged(this);
 }
 
 void ZafWindowObject::SetVisible(bool on) {

@@ -147,6 +147,8 @@ class ZafWindowObject {
   void SetWidget(QWidget* w);
   // Pushes text, hot key and font to the widget.
   virtual void ApplyText();
+  // An item adopted by this object (a list's row) changed its text or its enabling.
+  virtual void ItemChanged(ZafWindowObject*) {}
   // Posts this object's value (when it has one) to the queue for its window.
   void PostValue();
   QString DisplayText() const;  // the text with the hot key marked for Qt
@@ -499,6 +501,7 @@ class ZafVtList : public ZafWindowObject {
   // caret current and selected in single mode.
   virtual void SelectionChanged();
   void Activated();  // Enter or a double click on the current row
+  void ItemChanged(ZafWindowObject* row) override;  // the view redraws that row
 
  private:
   friend class VtListModel;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/system/Clock.h"
+
 namespace {
 const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -13,20 +15,9 @@ void Append(std::string& out, const char* fmt, long long v) {
 }
 }  // namespace
 
-int64_t ZafDayNumber(int year, int month, int day) {
-  // Days from the civil calendar, counting March as the first month of the year.
-  int64_t y = int64_t(year) - (month <= 2 ? 1 : 0);
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t mp = (month + 9) % 12;
-  int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 std::string ZafFormatTime(std::string_view format, const ZafTimeParts& t) {
   std::string out;
-  const int64_t days = ZafDayNumber(t.year, t.month, t.day);
+  const int64_t days = platform::DaysFromCivil(t.year, t.month, t.day);
   for (size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
     if (c != '%' || i + 1 >= format.size()) {

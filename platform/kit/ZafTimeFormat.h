@@ -16,7 +16,5 @@ struct ZafTimeParts {
 };
 
 std::string ZafFormatTime(std::string_view format, const ZafTimeParts& t);
-// Days since 1 January 1970 of a date of the civil calendar (negative before it).
-int64_t ZafDayNumber(int year, int month, int day);
 // Qt's display format for a date or time field showing the kit's format.
 std::string ZafQtDisplayFormat(std::string_view format);

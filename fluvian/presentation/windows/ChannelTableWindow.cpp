@@ -235,7 +235,7 @@ int ChooseTableChannel(const std::string& path) {
   dialog.SetTitle(LangText(606));  // "Välj kanal"
   auto* group = new ZafGroup(1, 0, 60, 3, "");
   group->Add(new ZafPrompt(1, 1, 10, std::string(LangText(605)) + ":"));
-  auto* list = new ZafComboBox(12, 1, 46, 6);
+  auto* list = new ZafComboBox(12, 1, 46, 1);  // one line: the kit sizes the widget, not its drop-down
   list->SetStringID("CHANNEL_LIST");
   for (int16_t type : types) {
     char text[80];

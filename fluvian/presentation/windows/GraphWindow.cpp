@@ -209,6 +209,15 @@ bool PrintGraph(const GraphView& view, ZafWindow* owner) {
   if (!view.HasAnyPlot() || !zafDisplay) return false;
   ZafPrintOptions options;  // one copy of the one page
   if (!ZafChoosers().Print(owner, printer, options)) return false;
+  // The printer lives as long as the program, and a printer that writes a file takes
+  // its presets without a dialog: a file chosen for this print must not silently take
+  // every later print too.
+  struct ForgetFile {
+    QPrinter* p;
+    ~ForgetFile() {
+      if (p->outputFormat() == QPrinter::PdfFormat) p->setOutputFileName(QString());
+    }
+  } forget{printer.Printer()};
   printer.SetMarginsZero();
   if (!printer.BeginJob("Print Tavro Graph")) {
     ZafErrorReport("Error", "Unable to initialize print job.");

@@ -389,13 +389,15 @@ void ReportWindow::BuildFlowGroups() {
   auto* page = Get<ZafWindow>("REP_FLOW_WIN");
   if (!page) return;
   for (int k = 0; k < 3; ++k) {
-    auto* group = new ZafGroup(1, k * 5, 54, 5, Numbered(170, k + 1));
-    deviceList_[k] = new ZafVtList(1, 0, 52, 3);
+    // The kit counts a group's rows from its top edge, where the title is drawn: the
+    // group's own rows start one lower.
+    auto* group = new ZafGroup(1, k * 6, 54, 6, Numbered(170, k + 1));
+    deviceList_[k] = new ZafVtList(1, 1, 52, 3);
     deviceList_[k]->SetStringID("REP_FLOW_DEVICE" + std::to_string(k + 1));
     group->Add(deviceList_[k]);
-    levelSource_[k] = new ZafComboBox(18, 3, 17, 1);
+    levelSource_[k] = new ZafComboBox(18, 4, 17, 1);
     levelSource_[k]->SetStringID("REP_FLOW_LEVEL" + std::to_string(k + 1));
-    velocitySource_[k] = new ZafComboBox(36, 3, 17, 1);
+    velocitySource_[k] = new ZafComboBox(36, 4, 17, 1);
     velocitySource_[k]->SetStringID("REP_FLOW_VELOCITY" + std::to_string(k + 1));
     const int levelTypes[3] = {12, 20, 22}, velocityTypes[3] = {19, 21, 23};
     for (int i = 0; i < 3; ++i) {
@@ -406,7 +408,7 @@ void ReportWindow::BuildFlowGroups() {
     if (velocitySource_[k]->Count() > 0) velocitySource_[k]->SetCurrentIndex(0);
     group->Add(levelSource_[k]);
     group->Add(velocitySource_[k]);
-    auto* change = new ZafButton(1, 3, 16, 1, LangText(560), BTN_PUSH, EV_REPORT_DEVICE_1 + k);
+    auto* change = new ZafButton(1, 4, 16, 1, LangText(560), BTN_PUSH, EV_REPORT_DEVICE_1 + k);
     change->SetStringID("REP_FLOW_CHANGE" + std::to_string(k + 1));
     group->Add(change);
     page->Add(group);

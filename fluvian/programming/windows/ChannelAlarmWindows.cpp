@@ -124,6 +124,7 @@ ChannelAlarmWindow::ChannelAlarmWindow(const ChannelAlarmFields& alarm, uint8_t*
 
   auto* rate = Get<ZafTime>("RP_ALARM_RATE");
   if (rate) {
+    rate->SetFormat("%R");  // a span of hours and minutes
     rate->SetTimeValue({time_[0], time_[1], 0});
     rate->SetDisabled(true);
     shownTime_ = rate->Text();

@@ -200,8 +200,10 @@ void ItemWindow::Show() {
         child->SetText(LangText(LANG_UNITS + int(values_[i].number)));
         break;
       case ItemControl::Period:
-        if (auto* f = dynamic_cast<ZafTime*>(child))
+        if (auto* f = dynamic_cast<ZafTime*>(child)) {
+          f->SetFormat("%R");  // a span of hours and minutes
           f->SetTimeValue({int(values_[i].number) / 60, int(values_[i].number) % 60, 0});
+        }
         break;
       case ItemControl::Label:
         break;

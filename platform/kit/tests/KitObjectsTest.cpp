@@ -102,6 +102,20 @@ TEST_F(KitObjectsTest, ListRowsAreNotifiedOnActivationAndVirtualRowsAreBuiltOnDe
   EXPECT_EQ(list->Row(1)->Value(), 41001);  // the row's user function ran once
   EXPECT_EQ(w->seen, std::vector<int>{41001});
 
+  // A row given a new text or enabling is redrawn: the view hears of that row. Layouts
+  // give lists button rows.
+  list->Add(new ZafButton(0, 0, 0, 0, "row 3"));
+  auto* view = qobject_cast<QListView*>(list->Widget());
+  ASSERT_NE(view, nullptr);
+  std::vector<int> redrawn;
+  QObject::connect(view->model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex&) { redrawn.push_back(from.row()); });
+  list->Row(3)->SetText("row three");
+  list->Row(0)->SetDisabled(true);
+  EXPECT_EQ(redrawn, (std::vector<int>{3, 0}));
+  EXPECT_EQ(view->model()->index(3, 0).data().toString(), "row three");
+  EXPECT_FALSE(view->model()->flags(view->model()->index(0, 0)) & Qt::ItemIsSelectable);
+
   list->SetVirtualRows(1000000, [](int r) { return "line " + std::to_string(r); });
   w->Widget()->resize(400, 300);
   w->Widget()->grab();  // paints the rows in view

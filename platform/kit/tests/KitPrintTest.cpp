@@ -138,6 +138,14 @@ class KitTextPrintTest : public KitTest {
     charsPerLine = text.CharsPerLine();
     return text.Print(lines, job);
   }
+  // How many lines a page holds: the paper and the fixed font differ between machines.
+  int LinesPerPage() {
+    ZafPrinter printer;
+    printer.SetOutputFile(dirs.Path("probe.pdf"));
+    ZafTextPrinter text(printer);
+    text.Prepare();
+    return int(ZafPageStarts(10000, text.Margins().top, text.Margins().bottom, text.LineHeight())[1]);
+  }
   ZafScriptedChooser chooser;
   std::vector<std::string> errors;
   int charsPerLine = 0;
@@ -145,8 +153,9 @@ class KitTextPrintTest : public KitTest {
 };
 
 TEST_F(KitTextPrintTest, CopiesComeOutCollatedOrPageByPage) {
+  const int count = 2 * LinesPerPage() + 5;  // three pages a copy
   std::vector<std::string> lines;
-  for (int i = 1; i <= 130; ++i) lines.push_back("Rad " + std::to_string(i) + "   \r");
+  for (int i = 1; i <= count; ++i) lines.push_back("Rad " + std::to_string(i) + "   \r");
   for (bool collate : {true, false}) {
     SCOPED_TRACE(collate);
     std::string pdf = dirs.Path(collate ? "collated.pdf" : "pages.pdf");
@@ -168,7 +177,7 @@ TEST_F(KitTextPrintTest, CopiesComeOutCollatedOrPageByPage) {
     // Every line once per copy, without its trailing blanks.
     std::string all;
     for (size_t i = 0; i < 3; ++i) all += pages[collate ? i : 2 * i];
-    for (int i = 1; i <= 130; ++i) EXPECT_NE(all.find("Rad " + std::to_string(i) + "\n"), std::string::npos) << i;
+    for (int i = 1; i <= count; ++i) EXPECT_NE(all.find("Rad " + std::to_string(i) + "\n"), std::string::npos) << i;
   }
   // The window's presets reached the dialog.
   ASSERT_EQ(chooser.asked.size(), 2u);

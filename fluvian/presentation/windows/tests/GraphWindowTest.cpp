@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -213,17 +218,17 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
   ASSERT_EQ(chooser.asked.size(), 1u);
   EXPECT_EQ(chooser.asked[0].print.copies, 1);
   const std::string prefix = dirs_.Path("page");
-  ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
   QImage page(QString::fromStdString(prefix + ".png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(page.width(), page.height());  // landscape
   int coloured = 0;
-  for (int y = page.height() / 4; y < 3 * page.height() / 4; ++y)
-    for (int x = page.width() / 4; x < 3 * page.width() / 4; ++x) {
+  for (int y = page.height() / 6; y < 5 * page.height() / 6; ++y)
+    for (int x = page.width() / 6; x < 5 * page.width() / 6; ++x) {
       const QColor c = page.pixelColor(x, y);
       coloured += c.saturation() > 80;  // the dark blue, red and green plots
     }
-  EXPECT_GT(coloured, 30);
+  EXPECT_GT(coloured, 200);
   ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + prefix + ".txt'").c_str()), 0);
   std::ifstream words(prefix + ".txt");
   std::stringstream labels;
@@ -272,6 +277,44 @@ TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {
   GraphView empty(nullptr, nullptr, 0);
   EXPECT_FALSE(PrintGraph(empty, graph));
   EXPECT_TRUE(chooser.asked.empty());
+}
+
+// The print dialog of the real chooser comes up at every print, also after a print to a
+// file that the dialog chose: the program's one graph printer keeps no destination of a
+// dialog for the next print.
+TEST_F(GraphWindowTest, EveryPrintAsksForThePrinter) {
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  GraphWindow* graph = MakeGraph(setup);
+  ASSERT_NE(graph, nullptr);
+  graph->SetStringID("GRAPH");
+  SetZafChooser(nullptr);
+  const std::string pdf = dirs_.Path("chosen.pdf");
+  int dialogs = 0;
+  bool accept = true;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    if (!dialog) {
+      if (modal) modal->close();  // an error message would hold the test
+      return;
+    }
+    ++dialogs;
+    if (!accept) return dialog->reject();
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+      if (edit->objectName() == "filename") edit->setText(QString::fromStdString(pdf));
+    dialog->accept();
+  });
+  watch.start(10);
+  ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_0"));
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::filesystem::remove(pdf);
+  accept = false;
+  ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_0"));
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_FALSE(std::filesystem::exists(pdf));  // cancelled: nothing printed
 }
 
 }  // namespace

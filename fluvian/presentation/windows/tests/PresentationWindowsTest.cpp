@@ -1,6 +1,14 @@
 // The report window, the report viewer and the channel table editor driven through the
 // kit as a user drives them, offscreen.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QProcess>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -562,6 +570,92 @@ TEST_F(PresentationWindows, ComputedFlowsGetTheirRowsGroupsAndTheDeviceChooser) 
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
   driver_.Run();
   EXPECT_FALSE(IsReportBusy());
+}
+
+// Every caption, list entry, date and number of the report window can be read whole:
+// no child is narrower than it asks to be, and no child of a group covers its title.
+TEST_F(PresentationWindows, TheReportWindowShowsItsTextsWhole) {
+  ASSERT_NO_FATAL_FAILURE(WriteFlowSite(site_));
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  QWidget* top = window->Widget();
+  ASSERT_NE(top, nullptr);
+  auto name = [](QWidget* w) {
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) text = d->text();
+    return std::string(w->metaObject()->className()) + " " + text.toStdString();
+  };
+  std::vector<std::string> clipped;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(top)) continue;
+    const bool captioned = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                           qobject_cast<QRadioButton*>(w) || qobject_cast<QDateTimeEdit*>(w);
+    if (captioned && w->sizeHint().width() > w->width()) clipped.push_back("narrow " + name(w));
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      const int room =
+          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+      for (int i = 0; i < combo->count(); ++i)
+        if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
+          clipped.push_back("narrow " + name(w) + " for " + combo->itemText(i).toStdString());
+          break;
+        }
+    }
+    auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
+    if (group && !group->title().isEmpty() && w->y() < group->fontMetrics().height())
+      clipped.push_back("over the title of " + group->title().toStdString() + ": " + name(w));
+  }
+  EXPECT_EQ(clipped, std::vector<std::string>{});
+}
+
+// The 24- and 12-hour buttons are a pair: choosing one clears the other, on the screen
+// and in what the report takes.
+TEST_F(PresentationWindows, TheHourFormatsExcludeEachOther) {
+  auto* window = new ReportWindow(site_, 1, false, "", false);
+  zafWindowManager->Add(window);
+  driver_.Run();
+  auto* h24 = Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_24H");
+  auto* h12 = Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_12H");
+  ASSERT_TRUE(h24 && h12);
+  auto checked = [](ZafButton* b) { return qobject_cast<QAbstractButton*>(b->Widget())->isChecked(); };
+  EXPECT_TRUE(checked(h24));
+  EXPECT_FALSE(checked(h12));
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_MISC_CHKBOX_12H"));
+  driver_.Run();
+  EXPECT_TRUE(checked(h12) && h12->Selected());
+  EXPECT_FALSE(checked(h24) || h24->Selected());
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_MISC_CHKBOX_24H"));
+  driver_.Run();
+  EXPECT_TRUE(checked(h24) && h24->Selected());
+  EXPECT_FALSE(checked(h12) || h12->Selected());
+}
+
+// The channel choice shows its current channel: the list is one line high and lies
+// wholly inside its frame.
+TEST_F(PresentationWindows, TheChannelChoiceShowsItsCurrentChannel) {
+  DialogScript script;
+  bool seen = false;
+  script.steps.push_back([&](ZafDialogWindow& d) {
+    auto* list = d.Get<ZafComboBox>("CHANNEL_LIST");
+    EXPECT_NE(list, nullptr);
+    if (!list) return int(ANSWER_RETURN);
+    QWidget* w = list->Widget();
+    QWidget* frame = w->parentWidget();
+    EXPECT_LE(w->height(), w->sizeHint().height());
+    EXPECT_LE(w->geometry().bottom(), frame->contentsRect().bottom());
+    EXPECT_EQ(qobject_cast<QComboBox*>(w)->currentText().toStdString().substr(0, 10), "Temperatur");
+    seen = true;
+    return int(ANSWER_RETURN);
+  });
+  ShowChannelTable(site_, false);
+  driver_.Run();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);  // return: nothing opens
 }
 
 }  // namespace

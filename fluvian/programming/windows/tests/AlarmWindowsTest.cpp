@@ -2,7 +2,9 @@
 // host window through the item table as the program windows open them.
 #include <QPixmap>
 #include <QTest>
+#include <QAbstractItemView>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "fluvian/programming/windows/SystemAlarmWindow.h"
 #include "fluvian/programming/windows/tests/BenchProgramTest.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -115,6 +118,25 @@ TEST_F(AlarmWindowsTest, SystemAlarmsShowAndKeepTheStoredValues) {
     EXPECT_EQ(image.FixedAlarmVals[2][3], 1) << "kept on Q3A, shown and kept on Q6A";
     CloseHost();
   }
+}
+
+// Each row's boxes stand on the line of the label that names the row, so a user checks
+// the alarm that the label says.
+TEST_F(AlarmWindowsTest, SystemAlarmBoxesStandBesideTheirRowLabels) {
+  constexpr const char* kLayout = "RP_FIXEDALM_WIN";
+  ProgramImage image = ReadProgram(7);
+  auto* w = Open<SystemAlarmWindow>(10018, 7, image, kLayout);
+  ASSERT_NE(w, nullptr);
+  auto middle = [&](QWidget* child) {
+    return child->mapTo(w->Widget(), QPoint(0, child->height() / 2)).y();
+  };
+  for (int r = 0; r < kSystemAlarmRows; ++r) {
+    AlarmCheckButton* box = w->Box(r, 1);
+    ASSERT_NE(box, nullptr);
+    const int label = middle(driver_.Child(kLayout, SystemAlarmRowLabel(r))->Widget());
+    EXPECT_NEAR(middle(box->Widget()), label, 3) << "row " << r;
+  }
+  CloseHost();
 }
 
 TEST_F(AlarmWindowsTest, SystemAlarmsNameRowNineByModel) {
@@ -273,6 +295,49 @@ TEST_F(ChannelAlarmsTest, RateRowsEnableTheTimeAndTypedValuesAreStored) {
   EXPECT_EQ(image.AlarmTripVal[6], 12.5f);
   EXPECT_EQ(image.AlarmDeadBand[6], 0.5f);
   EXPECT_EQ(driver_.Child(kList, "RP_ALARM_A7")->Text(), Line(image, 6));
+  CloseHost();
+}
+
+// The list tells its view which line changed, so the new line shows at once on screen,
+// not only after something else makes the list paint again.
+TEST_F(ChannelAlarmsTest, TheChangedLineIsRedrawnWhenTheEditorCloses) {
+  ProgramImage image = ReadProgram(7);
+  ASSERT_NE(Edit(7, image, 3), nullptr);
+  auto* view = qobject_cast<QAbstractItemView*>(driver_.Child(kList, "RP_ALARM_VT_LIST")->Widget());
+  ASSERT_NE(view, nullptr);
+  std::vector<int> announced;
+  QObject::connect(view->model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& first, const QModelIndex& last) {
+                     for (int r = first.row(); r <= last.row(); ++r) announced.push_back(r);
+                   });
+  ASSERT_TRUE(driver_.ChooseRow(kEditor, "CHALM_ENA", 1));
+  ASSERT_TRUE(driver_.Click(kEditor, "CHALM_OK"));
+  EXPECT_EQ(view->model()->index(3, 0).data().toString().toStdString(), platform::Cp1252ToUtf8(Line(image, 3)));
+  EXPECT_TRUE(std::find(announced.begin(), announced.end(), 3) != announced.end()) << "the view is told of line 4";
+  CloseHost();
+}
+
+// The headings, the longest alarm line with its unit, and the editor's time span (hours
+// and minutes) and its unit label are shown whole.
+TEST_F(ChannelAlarmsTest, HeadingsLinesAndTimeSpanShowWhole) {
+  ProgramImage image = ReadProgram(7);
+  image.AlarmChnlType[0] = 11;
+  image.AlarmTriggerType[0] = 2;
+  image.AlarmActionType[0] = 0x20;
+  image.AlarmTripVal[0] = 123456.75f;
+  image.AlarmDeadBand[0] = 12345.5f;
+  image.AlarmTime[0][0] = 1;
+  image.AlarmTime[0][1] = 5;
+  ASSERT_NE(Edit(7, image, 0), nullptr);
+  for (const char* heading : {"RP_ALARM_LBL_ACTION", "RP_ALARM_LBL_CHAN", "RP_ALARM_LBL_SETPT", "RP_ALARM_LBL_DB"})
+    EXPECT_TRUE(ShowsWholeText(driver_.Child(kList, heading)));
+  auto* view = qobject_cast<QAbstractItemView*>(driver_.Child(kList, "RP_ALARM_VT_LIST")->Widget());
+  ASSERT_NE(view, nullptr);
+  const QString line = view->model()->index(0, 0).data().toString();
+  EXPECT_LE(view->fontMetrics().horizontalAdvance(line), view->viewport()->width()) << line.toStdString();
+  EXPECT_EQ(driver_.Get<ZafTime>(kEditor, "RP_ALARM_RATE")->Text(), "01:05");
+  EXPECT_TRUE(ShowsWholeText(driver_.Child(kEditor, "RP_ALARM_RATE")));
+  EXPECT_TRUE(ShowsWholeText(driver_.Child(kEditor, "RP_ALARM_RATE_UNITS")));
   CloseHost();
 }
 

@@ -15,6 +15,7 @@
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/programming/ProgramItems.h"
 #include "fluvian/programming/windows/ItemWindows.h"
+#include "fluvian/programming/windows/tests/ShowsWholeText.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"

@@ -407,6 +407,37 @@ TEST_F(ItemWindowsTest, CommSettingsFollowTheModemAndPagers) {
   EXPECT_STREQ(image.PagerNumber1, "5551234");
 }
 
+// The fields and labels of the item windows show their whole text: a time span as hours
+// and minutes, the largest storm level, the longest labels and list rows.
+TEST_F(ItemWindowsTest, FieldsAndLabelsShowTheirWholeText) {
+  struct Case {
+    int event, model;
+    const char* layout;
+    std::vector<const char*> children;
+  } cases[] = {
+      {10009, 7, "RP_STORM_WIN", {"RP_STORM_RAIN", "RP_STORM_PERIOD", "RP_STORM_HHMM", "RP_STORM_LEV"}},
+      {10013, 7, "RP_COMM_WIN", {"RP_COMM_TEXT_DIAL_METHOD"}},
+      {10015, 7, "RP_LEVSENS_WIN", {"RP_LEVSENS_SUB_ORIENT"}},
+      {10014, 7, "RP_DL2_WIN", {"RP_DL_TEXT_TOT_UM"}},
+      {10014, 5, "RP_DL_Q4A_WIN", {"RP_DL_Q4A_UM_LBL"}},
+      {10008, 5, "RP_VEL_MULT_WIN",
+       {"RP_VEL_MULT_TEXT_CUT1", "RP_VEL_MULT_TEXT_CUT2", "RP_VEL_MULT_TEXT_CUT3", "RP_VEL_MULT_TEXT_PRI1",
+        "RP_VEL_MULT_TEXT_PRI2", "RP_VEL_MULT_TEXT_PRI3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ProgramImage image = ReadProgram(c.model);
+    image.StormMode = 1;
+    image.StormTrigger = 3;
+    image.StormLevel = 1000.0f;
+    image.StormPeriod[0] = 1;
+    image.StormPeriod[1] = 5;
+    ASSERT_NE(OpenItem(c.event, c.model, image, c.layout), nullptr);
+    for (const char* child : c.children) EXPECT_TRUE(ShowsWholeText(driver_.Child(c.layout, child)));
+    CloseHost();
+  }
+}
+
 // Item windows close with the window that opened them.
 TEST_F(ItemWindowsTest, CloseWithTheirHost) {
   ProgramImage image;

@@ -3,6 +3,9 @@
 // real-time windows, and the template editor with its file choosers.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <algorithm>
+
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "fluvian/programming/windows/ProgrammingServices.h"
 #include "fluvian/programming/windows/RealTimeWindows.h"
 #include "fluvian/programming/windows/RemoteProgramWindow.h"
+#include "fluvian/programming/windows/tests/ShowsWholeText.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/TextCodec.h"
@@ -272,6 +276,9 @@ TEST_F(ProgramWindowsTest, ClockReadsOnceAndSetsTheEnteredTime) {
   auto* logger = driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_LOGGER_DATE");
   ASSERT_NE(logger, nullptr);
   EXPECT_EQ(logger->DateValue().year, 2026);
+  for (const char* field : {"RP_SET_TIME_NEW", "RP_SET_TIME_PC_DATE", "RP_SET_TIME_PC_TIME", "RP_SET_TIME_LOGGER_DATE",
+                            "RP_SET_TIME_LOGGER_TIME", "RP_SET_TIME_NEW_DATE", "RP_SET_TIME_NEW_TIME"})
+    EXPECT_TRUE(ShowsWholeText(driver_.Child("RP_SET_TIME_WIN", field))) << "the whole date and time show";
 
   driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_NEW_DATE")->SetDateValue({2005, 12, 31});
   driver_.Get<ZafTime>("RP_SET_TIME_WIN", "RP_SET_TIME_NEW_TIME")->SetTimeValue({7, 5, 0});
@@ -393,6 +400,30 @@ TEST_F(ProgramWindowsTest, TemplateEditorRoundTripAndRefusals) {
   ASSERT_NE(driver_.Window("VIEW_Q6A_WIN"), nullptr);
   Click("VIEW_Q6A_WIN", "VIEW_Q6A_OK");
   EXPECT_EQ(driver_.Window("VIEW_Q6A_WIN"), nullptr);
+}
+
+// The all-settings view shows its longest line, an alarm with its unit, whole.
+TEST_F(ProgramWindowsTest, SettingsViewShowsItsLinesWhole) {
+  auto* editor = new ProgramEditorWindow(7);
+  zafWindowManager->Add(editor);
+  ProgramImage& image = editor->Image();
+  image.AlarmChnlType[0] = 11;
+  image.AlarmTriggerType[0] = 2;
+  image.AlarmActionType[0] = 0x20;
+  image.AlarmTripVal[0] = 123456.75f;
+  image.AlarmDeadBand[0] = 12345.5f;
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_VIEW");
+  ASSERT_NE(driver_.Window("VIEW_Q6A_WIN"), nullptr);
+  auto* view = qobject_cast<QAbstractItemView*>(driver_.Child("VIEW_Q6A_WIN", "VIEW_Q6A_INFO")->Widget());
+  ASSERT_NE(view, nullptr);
+  int longest = 0;
+  for (int r = 0; r < view->model()->rowCount(); ++r) {
+    const QString line = view->model()->index(r, 0).data().toString().trimmed();
+    longest = std::max(longest, view->fontMetrics().horizontalAdvance(line));
+  }
+  EXPECT_LE(longest, view->viewport()->width());
+  Click("VIEW_Q6A_WIN", "VIEW_Q6A_OK");
+  Click("EDIT_Q6A_WIN", "EDIT_Q6A_RETURN");
 }
 
 TEST_F(ProgramWindowsTest, SiteWindowStoresInRangeAndRefusesControlCharacters) {
