@@ -1,7 +1,11 @@
 // The item windows against a program read from the simulated instrument: every window
 // built from rows is opened for every model that offers it, through the same table the
 // program windows use.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cstring>
 #include <string>
@@ -405,6 +409,37 @@ TEST_F(ItemWindowsTest, CommSettingsFollowTheModemAndPagers) {
   EXPECT_EQ(image.NumPagers, 2);
   EXPECT_STREQ(image.PagerNumber2, "1234567890123456");
   EXPECT_STREQ(image.PagerNumber1, "5551234");
+}
+
+// Every label, list and field of every item window that a model offers shows its whole
+// text with the program read from the instrument: no value, list row or label is cut.
+TEST_F(ItemWindowsTest, EveryItemWindowShowsItsTextsWhole) {
+  struct Item {
+    int event;
+    const char* layout;
+  } items[] = {{10012, "RP_ALARM_WIN"},       {10018, "RP_FIXEDALM_WIN"},    {10013, "RP_COMM_WIN"},
+               {10013, "RP_BAUD_WIN"},        {10014, "RP_DL_Q4A_WIN"},      {10014, "RP_DL2_WIN"},
+               {10015, "RP_LEVSENS2_WIN"},    {10015, "RP_LEVSENS_WIN"},     {10017, "RP_SAMPLER_PACING_WIN"},
+               {10010, "RP_SITE_WIN"},        {10009, "RP_STORM_WIN"},       {10008, "RP_VEL_MULT_WIN"},
+               {10008, "RP_VEL_PROBE_WIN"}};
+  std::function<void(const ZafWindowObject*)> check = [&](const ZafWindowObject* o) {
+    QWidget* w = o->Widget();
+    const bool shown = qobject_cast<QComboBox*>(w) || ((qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)) &&
+                                                       !o->Text().empty());
+    if (shown) EXPECT_TRUE(ShowsWholeText(o));
+    if (auto* group = dynamic_cast<const ZafWindow*>(o))
+      for (const ZafWindowObject* child : group->Children()) check(child);
+  };
+  for (int model = 1; model <= 7; ++model)
+    for (const Item& item : items) {
+      ProgramImage image = ReadProgram(model);
+      ZafWindow* w = OpenItem(item.event, model, image, item.layout);
+      if (w) {
+        SCOPED_TRACE(std::string(item.layout) + " of model " + std::to_string(model));
+        for (const ZafWindowObject* child : w->Children()) check(child);
+      }
+      CloseHost();
+    }
 }
 
 // The fields and labels of the item windows show their whole text: a time span as hours
