@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -656,6 +657,19 @@ TEST_F(PresentationWindows, TheChannelChoiceShowsItsCurrentChannel) {
   driver_.Run();
   EXPECT_TRUE(seen);
   EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);  // return: nothing opens
+}
+
+// Every column of the table shows its dates, times and values whole.
+TEST_F(PresentationWindows, TheTableShowsItsColumnsWhole) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(site_, false);
+  driver_.Run();
+  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
+  ASSERT_NE(window, nullptr);
+  auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
+  ASSERT_NE(view, nullptr);
+  for (int c = 0; c < 3; ++c) EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
 }
 
 }  // namespace
