@@ -55,6 +55,13 @@ void ParseScheduleTime(const std::string& text, int& hour, int& minute) {
   if (s == 'p' && hour != 12) hour += 12;
 }
 
+bool ScheduleTimeValid(const std::string& text) {
+  if (!text.empty() && !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  int hour = 0, minute = 0;
+  ParseScheduleTime(text, hour, minute);
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
 void SortScheduleEntries(ScheduleList& entries) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const ScheduleEntry& a, const ScheduleEntry& b) { return CompareScheduleEntries(a, b) < 0; });
@@ -63,6 +70,7 @@ void SortScheduleEntries(ScheduleList& entries) {
 int AddScheduleEntry(ScheduleList& entries, ScheduleEntry entry) {
   if (entries.size() >= size_t(kMaxScheduleEntries)) return SCHEDULE_FULL;
   if (entry.timeText.empty()) entry.timeText = "12:00 a.m.";
+  if (!ScheduleTimeValid(entry.timeText)) return SCHEDULE_BAD_TIME;
   ParseScheduleTime(entry.timeText, entry.hour, entry.minute);
   for (const ScheduleEntry& e : entries)
     if (e.day == entry.day && e.hour == entry.hour && e.minute == entry.minute) return SCHEDULE_TIME_TAKEN;

@@ -18,9 +18,14 @@ int CheckSchedulePassword(const std::string& typed, std::string& password);
 // without a minute after the colon leaves the minute at 0; "" reads as "12:00 a.m.".
 void ParseScheduleTime(const std::string& text, int& hour, int& minute);
 
-enum ScheduleAddResult { SCHEDULE_ADDED = 0, SCHEDULE_FULL = -1, SCHEDULE_TIME_TAKEN = 58 };
+// Whether the text names a time of day: it begins with the hour's digits, and the hour and
+// minute it gives lie within 0..23 and 0..59 ("13:00 p.m." would be hour 25).
+bool ScheduleTimeValid(const std::string& text);
+
+enum ScheduleAddResult { SCHEDULE_ADDED = 0, SCHEDULE_FULL = -1, SCHEDULE_BAD_TIME = -2, SCHEDULE_TIME_TAKEN = 58 };
 // Adds the entry (its hour and minute from its time text, an empty text becoming
-// "12:00 a.m.") unless the list is full or its day and time are taken; sorts the list.
+// "12:00 a.m.") unless the list is full, its time is no time of day or its day and time
+// are taken; sorts the list.
 int AddScheduleEntry(ScheduleList& entries, ScheduleEntry entry);
 // False when i is not an entry.
 bool DeleteScheduleEntry(ScheduleList& entries, size_t i);

@@ -35,6 +35,18 @@ TEST(ScheduleEdit, TimeTextsReadAsTheClockTheyName) {
   }
 }
 
+// A time that is no time of day would be called at another hour (13:00 p.m. is read as
+// hour 25, the next day's 1 a.m.): it is refused and nothing is added.
+TEST(ScheduleEdit, TimesThatAreNoTimeOfDayAreRefused) {
+  for (const char* good : {"12:00 a.m.", "11:59 p.m.", "0:30", "23:59", "7", "3: p.m.", ""})
+    EXPECT_TRUE(ScheduleTimeValid(good)) << good;
+  for (const char* bad : {"13:00 p.m.", "24:00", "9:60 a.m.", "25:00", "abc", "-1:00", ":30 a.m."})
+    EXPECT_FALSE(ScheduleTimeValid(bad)) << bad;
+  ScheduleList list;
+  EXPECT_EQ(AddScheduleEntry(list, Typed(0, "13:00 p.m.")), SCHEDULE_BAD_TIME);
+  EXPECT_TRUE(list.empty());
+}
+
 TEST(ScheduleEdit, PasswordsAreEightDigitsAndAnEmptyOneTakesTheSetting) {
   testsupport::TestDirs dirs;
   std::string p;

@@ -22,6 +22,7 @@ constexpr int EV_SETUP_CANCEL = 10017;
 constexpr int EV_SCHEDULE_ENTRY_DONE = 10500;  // the entry dialog to the schedule window
 constexpr int EV_RUN_STOP = 10500;
 constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
+constexpr int kTextTimeError = 523;       // "Tid fel"
 
 const FormText kScheduleTexts[] = {
     {nullptr, 598},
@@ -99,6 +100,9 @@ void ScheduleWindow::AddEntry() {
     case SCHEDULE_TIME_TAKEN:
       ShowErrorMessage(RC_SCHEDULE_TIME_TAKEN, true);
       return;
+    case SCHEDULE_BAD_TIME:
+      ShowMessage(LangText(kTextTimeError), true, ICON_EXCLAMATION);
+      return;
     default:
       WriteScheduleFile(path_, entries_);
       FillList();
@@ -170,6 +174,11 @@ int ScheduleSetupWindow::ReadFields() {
   staging_.day = day;
   staging_.dayName = LangText(LANG_WEEKDAYS + day);
   staging_.timeText = FieldText(this, "SCHEDULE_SETUP_TIME").substr(0, ScheduleEntry::kTimeTextMax);
+  // A time that is no time of day keeps the dialog open with what was typed.
+  if (error_ == 0 && !ScheduleTimeValid(staging_.timeText)) {
+    error_ = SCHEDULE_BAD_TIME;
+    ShowMessage(LangText(kTextTimeError), true, ICON_EXCLAMATION);
+  }
   return error_;
 }
 

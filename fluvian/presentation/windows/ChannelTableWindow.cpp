@@ -144,10 +144,10 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
   auto* date = new ZafDate(0, 0, 14);
   date->SetStringID("DATE_FIELD");
   date->SetFormat("%b%e,%Y");
-  auto* time = new ZafTime(14, 0, 6);
+  auto* time = new ZafTime(14, 0, 8);
   time->SetStringID("TIME_FIELD");
   time->SetFormat("%R");
-  auto* value = new ZafReal(20, 0, 18, 0, 4);
+  auto* value = new ZafReal(22, 0, 18, 0, 4);
   value->SetStringID("VALUE_FIELD");
   record->Add(date);
   record->Add(time);
@@ -156,7 +156,9 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
   table_->SetColumnLabel(0, LangText(607));  // "Datum"
   table_->SetColumnLabel(1, LangText(601));  // "Tid"
   table_->SetColumnLabel(2, model_->ValueHeading());
-  const int widths[] = {14, 6, 18};
+  // The time column is two cells wider than five characters: the kit's cells are the
+  // dialog font's average width, and "14:00" with the cell margins needs more.
+  const int widths[] = {14, 8, 18};
   for (int c = 0; c < 3; ++c) table_->SetColumnWidth(c, widths[c]);
   table_->SetEditableColumn(2, true);
   table_->SetRowCount(int(model_->Count()));

@@ -1,6 +1,8 @@
 // Connecting to an instrument as a user does, against the simulated instrument on COM1:
 // the direct port window, the password windows, the logger console and its readings,
 // event log and sample history, and the security windows.
+#include <QLabel>
+#include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
 
@@ -644,6 +646,34 @@ TEST_F(ConnectWindows, ConsoleTitlesProgramReadAndTheHiddenEntry) {
     EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
     EXPECT_EQ(CurrentLink, nullptr);
   }
+}
+
+// Every label and button text of a window fits its field as the user sees it.
+static void ExpectTextsFit(ZafWindow* window) {
+  ASSERT_NE(window, nullptr);
+  for (ZafWindowObject* child : window->Children()) {
+    QWidget* w = child->Widget();
+    if (!w || !child->Visible()) continue;
+    QString text;
+    int room = w->contentsRect().width();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      text = label->text();
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+      text = button->text().remove('&');
+      room -= 4;  // the button's frame
+    } else {
+      continue;
+    }
+    EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
+        << window->StringID() << "." << child->StringID() << " cuts \"" << text.toStdString() << "\"";
+  }
+}
+
+TEST_F(ConnectWindows, ConsoleTextsAreReadableWhole) {
+  OpenConsole({});
+  ExpectTextsFit(Win("ONQ6A_WIN"));
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
+  ExpectTextsFit(Win("ONQ6A_ADV_WIN"));
 }
 
 TEST_F(ConnectWindows, PortWindowPresetsFromTheSavedSettings) {

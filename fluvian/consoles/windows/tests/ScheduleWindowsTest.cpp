@@ -110,6 +110,13 @@ TEST_F(ScheduleWindowsTest, EntriesAreAddedInWeekOrderSavedAndDeleted) {
   Add(2, "9:00 a.m.", "5550002", "1234567");
   EXPECT_NE(Win("SCHEDULE_SETUP_WIN"), nullptr) << "a bad password keeps the dialog open";
   ASSERT_TRUE(driver_->Click("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_CANCEL_BUTT"));
+  // A time that is no time of day keeps the dialog open with what was typed.
+  Add(0, "13:00 p.m.", "5550005", "");
+  ASSERT_NE(Win("SCHEDULE_SETUP_WIN"), nullptr) << "a bad time keeps the dialog open";
+  EXPECT_EQ(driver_->Get<ZafWindowObject>("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_PHONE")->Text(), "5550005");
+  ASSERT_FALSE(bench_->messages.shown.empty());
+  EXPECT_EQ(bench_->messages.shown.back().text, LangText(523));
+  ASSERT_TRUE(driver_->Click("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_CANCEL_BUTT"));
 
   std::vector<std::string> texts;
   for (const auto& m : bench_->messages.shown) texts.push_back(m.text);

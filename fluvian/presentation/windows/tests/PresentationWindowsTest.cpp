@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,48 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
+
+// What a user could not read whole among the children of a window: a caption, date,
+// time or button text wider than its widget, a list entry wider than its list, or a
+// child that covers the title of its group.
+std::vector<std::string> ClippedTexts(QWidget* top) {
+  auto name = [](QWidget* w) {
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) text = d->text();
+    return std::string(w->metaObject()->className()) + " " + text.toStdString();
+  };
+  std::vector<std::string> clipped;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(top)) continue;
+    const bool captioned = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                           qobject_cast<QRadioButton*>(w) || qobject_cast<QDateTimeEdit*>(w);
+    if (captioned && w->sizeHint().width() > w->width()) clipped.push_back("narrow " + name(w));
+    // A push button's hint holds the style's least width; its caption must fit.
+    if (auto* b = qobject_cast<QPushButton*>(w);
+        b && b->fontMetrics().horizontalAdvance(b->text().remove('&')) +
+                     2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin) >
+                 b->width())
+      clipped.push_back("narrow " + name(w));
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      const int room =
+          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+      for (int i = 0; i < combo->count(); ++i)
+        if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
+          clipped.push_back("narrow " + name(w) + " for " + combo->itemText(i).toStdString());
+          break;
+        }
+    }
+    auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
+    if (group && !group->title().isEmpty() && w->y() < group->fontMetrics().height())
+      clipped.push_back("over the title of " + group->title().toStdString() + ": " + name(w));
+  }
+  return clipped;
+}
 
 class PresentationWindows : public ShellTest {
  public:
@@ -581,36 +625,7 @@ TEST_F(PresentationWindows, TheReportWindowShowsItsTextsWhole) {
   driver_.Run();
   QWidget* top = window->Widget();
   ASSERT_NE(top, nullptr);
-  auto name = [](QWidget* w) {
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
-    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) text = d->text();
-    return std::string(w->metaObject()->className()) + " " + text.toStdString();
-  };
-  std::vector<std::string> clipped;
-  for (QWidget* w : top->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(top)) continue;
-    const bool captioned = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
-                           qobject_cast<QRadioButton*>(w) || qobject_cast<QDateTimeEdit*>(w);
-    if (captioned && w->sizeHint().width() > w->width()) clipped.push_back("narrow " + name(w));
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      QStyleOptionComboBox option;
-      option.initFrom(combo);
-      const int room =
-          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
-      for (int i = 0; i < combo->count(); ++i)
-        if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
-          clipped.push_back("narrow " + name(w) + " for " + combo->itemText(i).toStdString());
-          break;
-        }
-    }
-    auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
-    if (group && !group->title().isEmpty() && w->y() < group->fontMetrics().height())
-      clipped.push_back("over the title of " + group->title().toStdString() + ": " + name(w));
-  }
-  EXPECT_EQ(clipped, std::vector<std::string>{});
+  EXPECT_EQ(ClippedTexts(top), std::vector<std::string>{});
 }
 
 // The 24- and 12-hour buttons are a pair: choosing one clears the other, on the screen
@@ -656,6 +671,42 @@ TEST_F(PresentationWindows, TheChannelChoiceShowsItsCurrentChannel) {
   driver_.Run();
   EXPECT_TRUE(seen);
   EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);  // return: nothing opens
+}
+
+// Every column of the table shows its dates, times and values whole.
+TEST_F(PresentationWindows, TheTableShowsItsColumnsWhole) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(site_, false);
+  driver_.Run();
+  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
+  ASSERT_NE(window, nullptr);
+  auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
+  ASSERT_NE(view, nullptr);
+  for (int c = 0; c < 3; ++c) EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
+}
+
+// The go-to and change dialogs of the table show their dates, times and buttons whole.
+TEST_F(PresentationWindows, TheTableDialogsShowTheirTextsWhole) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  std::vector<std::string> titles, clipped;
+  auto look = [&](ZafDialogWindow& d) {
+    titles.push_back(d.Title());
+    for (const std::string& c : ClippedTexts(d.Widget())) clipped.push_back(d.Title() + ": " + c);
+    return int(ANSWER_CANCEL);
+  };
+  script.steps.push_back(look);
+  script.steps.push_back(look);
+  ShowChannelTable(site_, true);
+  driver_.Run();
+  ASSERT_NE(Win("CHANNEL_TABLE"), nullptr);
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_GOTO"));
+  driver_.Run();
+  EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_MODIFY"));
+  driver_.Run();
+  EXPECT_EQ(titles.size(), 2u);
+  EXPECT_EQ(clipped, std::vector<std::string>{});
 }
 
 }  // namespace
