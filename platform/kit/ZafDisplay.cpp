@@ -319,10 +319,17 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
       cols = std::max(cols, ++cur);
     }
   }
+  auto* t = new ZafPrompt(6, 0, 1, text);
+  // Wide characters (digits, capitals) need more than a cell each: the widest line as the
+  // prompt's font draws it sets the width, so no text is cut.
+  if (QWidget* w = t->Widget(); w && zafDisplay && zafDisplay->CellWidth() > 0) {
+    const int cell = zafDisplay->CellWidth();
+    for (const QString& line : FromCp1252(text).split('\n'))
+      cols = std::max(cols, (w->fontMetrics().horizontalAdvance(line) + cell - 1) / cell);
+  }
   cols = std::clamp(cols + 2, 20, 100);
   lines = std::min(lines, 30);
   Add(new ZafIcon(1, 0, icon));
-  auto* t = new ZafPrompt(6, 0, cols, text);
   t->SetCellRegion(6, 0, cols, lines + 1);
   t->SetStringID("MESSAGE_TEXT");
   Add(t);

@@ -53,6 +53,15 @@ TEST_F(KitObjectsTest, MessageWindowShowsTheTextVerbatimAndAnswersOk) {
   EXPECT_EQ(msg.Control(), ANSWER_OK);
 }
 
+// The text is never cut: a line of wide characters (digits) gets the room its font needs.
+TEST_F(KitObjectsTest, MessageWindowShowsItsWholeText) {
+  for (const char* text : {"V\344rde utanf\366r omr\345de0 - 99999999", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nshort"}) {
+    ZafMessageWindow msg("Error", ZAF_ICON_ERROR, text);
+    auto* label = qobject_cast<QLabel*>(msg.Get<ZafPrompt>("MESSAGE_TEXT")->Widget());
+    EXPECT_LE(label->sizeHint().width(), label->width()) << text;
+  }
+}
+
 ZafEventType CountSelect(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {
   if (ccode == N_SELECT) o->SetValue(o->Value() + 1000);
   return 0;

@@ -430,14 +430,32 @@ TEST_F(ItemWindowsTest, EveryItemWindowShowsItsTextsWhole) {
     if (auto* group = dynamic_cast<const ZafWindow*>(o))
       for (const ZafWindowObject* child : group->Children()) check(child);
   };
+  auto checkWindow = [&](ZafWindow* w, const std::string& what) {
+    if (!w) return;
+    SCOPED_TRACE(what);
+    for (const ZafWindowObject* child : w->Children()) check(child);
+  };
   for (int model = 1; model <= 7; ++model)
     for (const Item& item : items) {
       ProgramImage image = ReadProgram(model);
-      ZafWindow* w = OpenItem(item.event, model, image, item.layout);
-      if (w) {
-        SCOPED_TRACE(std::string(item.layout) + " of model " + std::to_string(model));
-        for (const ZafWindowObject* child : w->Children()) check(child);
-      }
+      checkWindow(OpenItem(item.event, model, image, item.layout),
+                  std::string(item.layout) + " of model " + std::to_string(model));
+      CloseHost();
+    }
+  // The logging windows of one channel or input, opened from the data-logging windows.
+  ProgramImage q6a = ReadProgram(7);
+  for (const ItemWindowSpec& s : ChannelLogSpecs())
+    for (int channel = 0; channel < 12; ++channel) {
+      checkWindow(OpenFromHost([&] { return OpenChannelLogWindow(s.windowClass, q6a, channel, channel == 3); },
+                               s.layout),
+                  std::string(s.layout) + " of channel " + std::to_string(channel));
+      CloseHost();
+    }
+  ProgramImage q4a = ReadProgram(5);
+  for (const ItemWindowSpec& s : InputLogSpecs())
+    for (int input = 0; input < 16; ++input) {
+      checkWindow(OpenFromHost([&] { return OpenInputLogWindow(s.windowClass, q4a, input); }, s.layout),
+                  std::string(s.layout) + " of input " + std::to_string(input));
       CloseHost();
     }
 }

@@ -276,8 +276,9 @@ TEST_F(ProgramWindowsTest, ClockReadsOnceAndSetsTheEnteredTime) {
   auto* logger = driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_LOGGER_DATE");
   ASSERT_NE(logger, nullptr);
   EXPECT_EQ(logger->DateValue().year, 2026);
-  for (const char* field : {"RP_SET_TIME_NEW", "RP_SET_TIME_PC_DATE", "RP_SET_TIME_PC_TIME", "RP_SET_TIME_LOGGER_DATE",
-                            "RP_SET_TIME_LOGGER_TIME", "RP_SET_TIME_NEW_DATE", "RP_SET_TIME_NEW_TIME"})
+  for (const char* field : {"RP_SET_TIME_NEW", "RP_SET_TIME_USE_USER", "RP_SET_TIME_PC_DATE", "RP_SET_TIME_PC_TIME",
+                            "RP_SET_TIME_LOGGER_DATE", "RP_SET_TIME_LOGGER_TIME", "RP_SET_TIME_NEW_DATE",
+                            "RP_SET_TIME_NEW_TIME"})
     EXPECT_TRUE(ShowsWholeText(driver_.Child("RP_SET_TIME_WIN", field))) << "the whole date and time show";
 
   driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_NEW_DATE")->SetDateValue({2005, 12, 31});
