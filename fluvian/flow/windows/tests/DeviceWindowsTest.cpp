@@ -1,3 +1,10 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,6 +22,39 @@
 #include "platform/testsupport/WindowDriver.h"
 
 namespace {
+
+// What a user could not read whole in a window: a caption, date or time wider than its
+// widget, a button whose caption does not fit, or a list entry wider than its list.
+std::vector<std::string> ClippedTexts(QWidget* top) {
+  std::vector<std::string> clipped;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(top)) continue;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    const std::string name = std::string(w->metaObject()->className()) + " " + text.toStdString();
+    if ((qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) &&
+        w->sizeHint().width() > w->width())
+      clipped.push_back(name);
+    if (auto* b = qobject_cast<QPushButton*>(w);
+        b && b->icon().isNull() &&
+        b->fontMetrics().horizontalAdvance(text.remove('&')) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin) >
+            b->width())
+      clipped.push_back(name);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      const int room =
+          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+      for (int i = 0; i < combo->count(); ++i)
+        if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
+          clipped.push_back(name + " item " + combo->itemText(i).toStdString());
+          break;
+        }
+    }
+  }
+  return clipped;
+}
 
 // The device windows under test: an opener holding a device setting, the flow services
 // bound as the program binds them, and the window driver clicking, typing and choosing
@@ -469,6 +509,34 @@ TEST_F(DeviceWindowsTest, SimulatorShowsTheCalculatorsFlow) {
   Click("RP_PRIMARY_DEV_WIN", "RP_PD_NONE");
   Click(S, "FLOW_SIM_CALC");
   EXPECT_EQ(Messages(), (std::vector<std::string>{GetErrorText(22), GetErrorText(22)}));
+}
+
+// The chooser and every dialog it opens show their captions, buttons and lists whole.
+TEST_F(DeviceWindowsTest, ChooserAndDialogsShowTheirTextsWhole) {
+  OpenChooser();
+  std::vector<std::string> clipped;
+  for (const std::string& c : ClippedTexts(Window("RP_PRIMARY_DEV_WIN")->Widget())) clipped.push_back("chooser: " + c);
+  Click("RP_PRIMARY_DEV_WIN", "RP_PRIMARY_DEV_RETURN");
+  for (const char* entry :
+       {"RP_PD_FLUME_HTYPE", "RP_PD_FLUME_LL", "RP_PD_FLUME_PARSHALL", "RP_PD_FLUME_TRAP", "RP_PD_TABLE_HF",
+        "RP_PD_TABLE_AV", "RP_PD_NOZZLE", "RP_PD_POWER_EQU", "RP_PD_WEIR_CIPOLETTI", "RP_PD_WEIR_THELMAR",
+        "RP_PD_WEIR_V_NOTCH", "RP_PD_WEIR_COMP_VNOTCH", "RP_PD_AV_CIRCULAR_PIPE", "RP_PD_AV_RECT_CHANNEL",
+        "RP_PD_AV_TRAP_CHANNEL", "RP_PD_MANNING_CIRCULAR_PIPE", "RP_PD_MANNING_RECT_CHANNEL",
+        "RP_PD_MANNING_TRAP_CHANNEL"}) {
+    setting_ = SimulatorStartSetting();
+    Pick(entry);
+    ZafWindow* dialog = zafWindowManager->First();
+    ASSERT_NE(dialog, nullptr) << entry;
+    EXPECT_NE(dialog, Window("RP_PRIMARY_DEV_WIN")) << entry;
+    for (const std::string& c : ClippedTexts(dialog->Widget())) clipped.push_back(std::string(entry) + ": " + c);
+    // Closing the chooser closes the dialog it opened.
+    ZafEventStruct close = ZafEvent(EV_CLOSE);
+    close.target = Window("RP_PRIMARY_DEV_WIN")->Serial();
+    zafEventManager->Put(close);
+    Drain();
+    ASSERT_EQ(zafWindowManager->Count(), 1u) << entry;
+  }
+  EXPECT_EQ(clipped, std::vector<std::string>{});
 }
 
 }  // namespace
