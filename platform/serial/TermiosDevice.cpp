@@ -202,8 +202,9 @@ class TermiosDevice : public SerialDevice {
     if (waiting <= 0) p.events |= POLLIN;
     if (forOutput) p.events |= POLLOUT;
     int r = ::poll(&p, 1, int(ms));
-    // A hung-up pty reports POLLHUP at once; wait the time instead of spinning.
-    if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & (POLLIN | POLLOUT))) ::poll(nullptr, 0, int(ms));
+    // A hung-up pty is ready at once (reads end in EIO, writes too) with nothing to
+    // read: wait the time instead of spinning. Input left behind is still read first.
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && InputCount() <= 0) ::poll(nullptr, 0, int(ms));
   }
 
   std::string Path() const override { return path_; }

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/serial/FakePort.h"
@@ -78,6 +79,26 @@ TEST(TermiosDevice, LineSettingsBytesAndMissingModemLines) {
   EXPECT_EQ(0, dev->Purge(true, false));
   uint8_t rest[8];
   EXPECT_EQ(0, dev->Read(rest, sizeof rest));
+}
+
+// The far end gone (the instrument's cable pulled, the simulator ended): reads find no
+// data, and a wait still takes its time, for input and for output, so that the link's
+// retries do not spin.
+TEST(TermiosDevice, AHungUpPtyWaitsInsteadOfSpinning) {
+  Pty pty;
+  int err = 0;
+  auto dev = OpenTermiosDevice(pty.slave, err);
+  ASSERT_TRUE(dev) << err;
+  ::close(pty.master);
+  pty.master = -1;
+  uint8_t buf[8];
+  EXPECT_EQ(0, dev->Read(buf, sizeof buf));
+  for (bool forOutput : {false, true}) {
+    SCOPED_TRACE(forOutput);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) dev->Wait(20, forOutput);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+  }
 }
 
 TEST(TermiosDevice, MissingDeviceAndTheComMap) {
