@@ -1,5 +1,10 @@
 #include "fluvian/presentation/windows/ReportViewerWindow.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/windows/BusyWindows.h"
@@ -25,6 +30,29 @@ ZafButton* ToolButton(int slot, int value, const char* name) {
   button->SetStringID(name);
   return button;
 }
+
+constexpr int kTableCells = 98;
+constexpr int CellPadding = 6;
+
+// Keeps the table filling the client area below the tool bar whenever the window's
+// size changes.
+class TableFitter : public QObject {
+ public:
+  TableFitter(QObject* parent, ZafTable* table) : QObject(parent), table_(table) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Fit(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  void Fit(QWidget* client) {
+    QWidget* view = table_->Widget();
+    if (!view || view->parentWidget() != client) return;
+    view->setGeometry(view->x(), view->y(), std::max(1, client->width() - view->x()),
+                      std::max(1, client->height() - view->y()));
+  }
+  ZafTable* table_;
+};
 
 }  // namespace
 
@@ -53,7 +81,10 @@ ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
   Add(bar);
 
   const int width = lineWidth_ > 0 ? lineWidth_ : 80;
-  table_ = new ReportViewerTable(file_, lineWidth_, 0, 1, width, 28);
+  // The table starts no wider than the window's layout and then fills the window's client
+  // area, so that a report wider than the screen scrolls sideways in it rather than
+  // stretching the window past the screen.
+  table_ = new ReportViewerTable(file_, lineWidth_, 0, 1, std::min(width, kTableCells), 28);
   table_->SetStringID("VIEWER_TABLE");
   auto* record = new ZafTableRecord(width, 1);
   auto* field = new ZafString(0, 0, width, "", width);
@@ -62,10 +93,22 @@ ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
   if (CourierFontId >= 0) field->SetFont(CourierFontId);
   record->Add(field);
   table_->SetRecord(record);
-  table_->SetColumnWidth(0, width);
   if (CourierFontId >= 0) table_->SetFont(CourierFontId);
+  // The column holds a whole line in the table's own fixed-pitch font, whose characters
+  // are wider than the kit's cells.
+  int cells = width;
+  if (QWidget* view = table_->Widget()) {
+    const int pixels = view->fontMetrics().horizontalAdvance(QString(width, QLatin1Char('M'))) + 2 * CellPadding;
+    const int cellWidth = zafDisplay ? std::max(1, zafDisplay->CellWidth()) : 8;
+    cells = std::max(width, (pixels + cellWidth - 1) / cellWidth);
+  }
+  table_->SetColumnWidth(0, cells);
+  // One column: it scrolls by pixels, not by whole columns.
+  if (auto* view = qobject_cast<QAbstractItemView*>(table_->Widget()))
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->SetRowCount(int(file_.LineCount()));
   Add(table_);
+  if (QWidget* client = Client()) client->installEventFilter(new TableFitter(client, table_));
   if (WindowManager) WindowManager->CenterWindow(this);
   SetMaximized(true);
 }

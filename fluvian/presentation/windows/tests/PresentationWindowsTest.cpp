@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QScrollBar>
 #include <QTableView>
 #include <deque>
 #include <filesystem>
@@ -707,6 +708,27 @@ TEST_F(PresentationWindows, TheTableDialogsShowTheirTextsWhole) {
   driver_.Run();
   EXPECT_EQ(titles.size(), 2u);
   EXPECT_EQ(clipped, std::vector<std::string>{});
+}
+
+// A report wider than the screen stays inside the viewer's window, and its table scrolls
+// sideways to the end of its longest line.
+TEST_F(PresentationWindows, TheViewerScrollsAWideReportSideways) {
+  const std::string line = "Datum" + std::string(230, ' ') + "SLUTKOLUMN";
+  const std::string report = data_ + "/TEXT/bred.txt";
+  WriteFile(report, line + "\r\n" + line + "\r\n");
+  auto* viewer = new ReportViewerWindow(report, 246);
+  zafWindowManager->Add(viewer);
+  driver_.Run();
+  QWidget* client = viewer->Client();
+  auto* view = qobject_cast<QTableView*>(viewer->Table()->Widget());
+  ASSERT_TRUE(client && view);
+  client->window()->resize(640, 480);
+  QCoreApplication::processEvents();
+  driver_.Run();
+  EXPECT_LE(client->window()->width(), 640);
+  EXPECT_LE(view->geometry().right(), client->width());
+  EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QString::fromStdString(line)));
+  EXPECT_GE(view->horizontalScrollBar()->maximum() + view->viewport()->width(), view->columnWidth(0));
 }
 
 }  // namespace
