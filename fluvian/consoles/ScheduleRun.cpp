@@ -22,6 +22,17 @@ constexpr int kLangMissed = 285;       // "Fel vid överföring"
 constexpr int kLangRemaining = 331;    // "Återstående tid"
 constexpr int kLangNextReading = 602;  // "Nästa insläsning"
 
+// Calls under way in any run. A call pumps the events of the activity display, so the
+// timer of another run window can tick in the middle of it.
+int callsUnderWay = 0;
+
+struct CallUnderWay {
+  CallUnderWay() { ++callsUnderWay; }
+  ~CallUnderWay() { --callsUnderWay; }
+  CallUnderWay(const CallUnderWay&) = delete;
+  CallUnderWay& operator=(const CallUnderWay&) = delete;
+};
+
 uint32_t Dword(const char* name) { return platform::SettingsStore::ReadDword(kSchedModeKey, name).value_or(0); }
 
 std::string Printf(const char* format, auto... args) {
@@ -117,6 +128,8 @@ void ScheduleRun::Line(const std::string& text) {
 
 bool ScheduleRun::Tick() {
   if (hooks_.reportBusy && hooks_.reportBusy()) return true;
+  // Another run's call holds the modem: wait for it to end rather than dial into it.
+  if (callsUnderWay > 0) return true;
   return (settings_.continuous ? ContinuousStep() : Step()) != 0;
 }
 
@@ -227,7 +240,11 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   const FileTime start = LocalNowFileTime();
   std::string path;
   securityFailure_.clear();
-  const int result = CallSite(path, entry.password);
+  int result;
+  {
+    CallUnderWay busy;
+    result = CallSite(path, entry.password);
+  }
   std::string text = GetErrorText(result);
 
   if (result == 0) {

@@ -64,7 +64,8 @@ class ScheduleRun {
               ScheduleRunHooks hooks);
 
   // One timer tick. False when the run has ended (its timer stays off). A tick while a
-  // report window is open does nothing and keeps the run going.
+  // report window is open, or while another run's call is under way, does nothing and
+  // keeps the run going.
   bool Tick();
   // One pass; 0 ends the run.
   int Step();

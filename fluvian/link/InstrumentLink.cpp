@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
@@ -389,13 +393,13 @@ void ClosePort() {
 
 const std::string& LastPortOpenFailure() { return PortFailure(); }
 
-std::string PortOpenFailureText(const SerialPort& port) {
-  const int err = port.OpenErrno();
-  std::string device = port.DevicePath().empty() ? platform::ComDevicePath(int(port.PortIndex())) : port.DevicePath();
-  std::string text = "Serial port " + device + " (COM" + std::to_string(port.PortIndex() + 1) + ") cannot be opened: ";
+namespace {
+
+std::string PortFailureText(const std::string& device, int portIndex, int err, bool alreadyOpen) {
+  std::string text = "Serial port " + device + " (COM" + std::to_string(portIndex + 1) + ") cannot be opened: ";
   if (err == 0) {
     // Refused before the system was asked: this program holds the port already.
-    text += port.LastError() == COMM_ERR_ALREADY_OPEN ? "it is already open in this program." : "unknown reason.";
+    text += alreadyOpen ? "it is already open in this program." : "unknown reason.";
     return text;
   }
   text += std::strerror(err);
@@ -420,4 +424,31 @@ std::string PortOpenFailureText(const SerialPort& port) {
       break;
   }
   return text;
+}
+
+}  // namespace
+
+std::string PortOpenFailureText(const SerialPort& port) {
+  std::string device = port.DevicePath().empty() ? platform::ComDevicePath(int(port.PortIndex())) : port.DevicePath();
+  return PortFailureText(device, int(port.PortIndex()), port.OpenErrno(), port.LastError() == COMM_ERR_ALREADY_OPEN);
+}
+
+std::string PortProbeFailureText(int portIndex) {
+  const std::string device = platform::ComDevicePath(portIndex);
+  if (device.empty()) return {};
+  int err = 0;
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+  } else {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) err = errno;
+    ::close(fd);
+  }
+  return err == 0 ? std::string() : PortFailureText(device, portIndex, err, false);
+}
+
+std::string WithPortReason(const std::string& message, int portIndex) {
+  const std::string why = portIndex < 0 ? std::string() : PortProbeFailureText(portIndex);
+  return why.empty() ? message : message + "\n" + why;
 }

@@ -140,6 +140,11 @@ const std::string& LastPortOpenFailure();
 // Why a port could not be opened, for the user: the device path, the system's reason
 // and what to do about it (the dialout group for a permission refused).
 std::string PortOpenFailureText(const SerialPort& port);
+// The same for a port that the check before a connection cannot open (the port index's
+// device as the settings name it); empty when the device opens.
+std::string PortProbeFailureText(int portIndex);
+// The message of a port the check refused, followed on its own line by that reason.
+std::string WithPortReason(const std::string& message, int portIndex);
 
 // Installs the hook through which looking up the text of result 43 clears the current
 // link's abort state. Every link construction installs it too.

@@ -49,8 +49,10 @@ struct RunBench : simbench::LinkBench {
     EXPECT_EQ(SetDataDir(dirs.Path("data")), 0);
   }
 
-  ScheduleRun Make(ScheduleList entries, ScheduleRunSettings settings = {}) {
+  ScheduleRun Make(ScheduleList entries, ScheduleRunSettings settings = {},
+                   std::function<void(bool)> activity = nullptr) {
     ScheduleRunHooks hooks;
+    hooks.activity = std::move(activity);
     hooks.addLine = [this](const std::string& l) { lines.push_back(l); };
     hooks.setCountdown = [this](const std::string& t) { countdown = t; };
     hooks.reportBusy = [this] { return reportBusy; };
@@ -186,6 +188,29 @@ TEST(ScheduleRun, FailedCallsAreRetriedAtTheIntervalAndEachTryIsLogged) {
     EXPECT_NE(bench.lines.back().find("16:00 5550004"), std::string::npos);
     EXPECT_EQ(CurrentLink, nullptr);
   }
+}
+
+// A second run window (Start chosen twice) ticks while the first one's call pumps the
+// activity display: it must not dial into that call, log a failure or spend a retry.
+TEST(ScheduleRun, ATickDuringAnotherRunsCallWaitsForTheCallToEnd) {
+  RunBench bench(kWednesdayNoon);
+  ScheduleRun second = bench.Make({Entry(3, 14, 0, "5550003")}, {1, 10, 0});
+  std::vector<size_t> logDuringCall;
+  bool ticked = false;
+  ScheduleRun first = bench.Make({Entry(3, 14, 0, "5550003")}, {}, [&](bool on) {
+    if (!on || ticked || CurrentLink == nullptr) return;
+    ticked = true;
+    EXPECT_TRUE(second.Tick());
+    logDuringCall.push_back(bench.Log().size());
+  });
+  bench.AdvanceTo(0, 14, 0);
+  ASSERT_TRUE(first.Tick());
+  ASSERT_TRUE(ticked) << testing::PrintToString(bench.lines);
+  EXPECT_EQ(logDuringCall, std::vector<size_t>{0u}) << "the second run logged a call of its own";
+  EXPECT_FALSE(second.Retrying());
+  auto log = bench.Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[1].find("\"" + GetErrorText(0) + "\""), std::string::npos) << log[1];
 }
 
 TEST(ScheduleRun, RetryTimesPassedDuringALongWaitEachGetAMissedRetryLine) {

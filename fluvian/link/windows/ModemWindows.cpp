@@ -161,7 +161,7 @@ void ModemWindow::Save() {
 
 void ModemWindow::Dial() {
   if (!ComPortExists(modemPort_)) {
-    ShowMessage(LangText(716), true, ICON_EXCLAMATION);
+    ShowMessage(WithPortReason(LangText(716), modemPort_), true, ICON_EXCLAMATION);
     return;
   }
   if (!TakeNumber()) return;

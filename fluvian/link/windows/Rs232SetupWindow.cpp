@@ -70,7 +70,7 @@ void Rs232SetupWindow::Connect() {
   auto* baudBox = dynamic_cast<ZafComboBox*>(GetObject("RS232_SETUP_BAUD_COMBO"));
   const int port = portBox ? portBox->CurrentIndex() : -1;
   if (port < 0 || !ComPortExists(port)) {
-    ShowMessage(LangText(660), true, ICON_EXCLAMATION);
+    ShowMessage(WithPortReason(LangText(660), port), true, ICON_EXCLAMATION);
     return;
   }
   SetDirectPort(port);

@@ -22,6 +22,7 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "platform/kit/ZafChooser.h"
+#include "platform/system/Settings.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
 
@@ -274,14 +275,42 @@ TEST_F(ConnectWindows, PortAndSpeedThenThePasswordWindow) {
 }
 
 TEST_F(ConnectWindows, APortThatDoesNotExistIsRefusedAndNothingSaved) {
+  // The refusal names the device and the system's reason, so the user can mend it.
+  struct Case {
+    const char* device;
+    const char* reason;
+  } cases[] = {{"no-such-device", "No such file or directory"}, {"plain-file", "It is not a serial port."}};
+  testsupport::WriteFile(dirs_.Path("plain-file"), "text");
   bench_.Direct({});
-  Menu(10003);
-  ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO", 5));
-  ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
-  EXPECT_TRUE(Shown(LangText(660)));
-  EXPECT_NE(GetComPort(), 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const std::string device = dirs_.Path(c.device);
+    platform::SettingsStore::WriteString("Ports", "COM6", device);
+    bench_.messages.shown.clear();
+    Menu(10003);
+    ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO", 5));
+    ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
+    ASSERT_EQ(bench_.messages.shown.size(), 1u);
+    const std::string& text = bench_.messages.shown[0].text;
+    EXPECT_EQ(text.rfind(std::string(LangText(660)) + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find(device + " (COM6)"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(GetComPort(), 5);
+    EXPECT_EQ(CurrentLink, nullptr);
+    ASSERT_NE(Win("RS232_SETUP_WIN"), nullptr);
+    ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_CANCEL"));
+  }
+  // The modem window's check says the same.
+  platform::SettingsStore::WriteString("Ports", "COM6", dirs_.Path("no-such-device"));
+  Menu(10008);
+  ASSERT_NE(Win("MODEM_WIN"), nullptr);
+  bench_.messages.shown.clear();
+  ASSERT_TRUE(driver_.ChooseRow("MODEM_WIN", "MODEM_PORT", 5));
+  ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_DIAL_BUTT"));
+  ASSERT_EQ(bench_.messages.shown.size(), 1u);
+  EXPECT_EQ(bench_.messages.shown[0].text.rfind(std::string(LangText(716)) + "\n", 0), 0u);
+  EXPECT_NE(bench_.messages.shown[0].text.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(CurrentLink, nullptr);
-  EXPECT_NE(Win("RS232_SETUP_WIN"), nullptr);
 }
 
 TEST_F(ConnectWindows, ReadingsEveryTwoSecondsAndNeverInsideAnotherExchange) {
