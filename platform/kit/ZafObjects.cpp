@@ -438,6 +438,8 @@ void ZafWindow::Attach(ZafWindowObject* parent) {
     mdiSubWindow_ = sub;
     mdiChild_ = true;
     sub->setWindowTitle(FromCp1252(text_));
+    // A child taken off before (Detach hides it) shows its contents again.
+    Widget()->setVisible(Visible());
     sub->show();
     if (w > 0 && h > 0) {
       sub->move(l, t);

@@ -224,6 +224,17 @@ TEST_F(MainWindowTest, TogglesChangeTheBarsAndRewriteBaDat) {
   EXPECT_EQ(BaDatLine(15), "1");
 }
 
+// A bar taken off and put back shows its buttons again, not an empty frame.
+TEST_F(MainWindowTest, BarsPutBackShowTheirButtons) {
+  MainWindow* main = Open(3, 0, 1);
+  for (int code : {10025, 10025, 10669, 10669, 10023, 10023}) Post(code);
+  for (ZafWindow* bar : {main->SpeedBar(), main->DatabaseBar(), static_cast<ZafWindow*>(main->MainToolBar())}) {
+    SCOPED_TRACE(bar->StringID());
+    ASSERT_FALSE(bar->Children().empty());
+    EXPECT_TRUE(bar->Children()[0]->Widget()->isVisibleTo(main->Widget()));
+  }
+}
+
 TEST_F(MainWindowTest, AToolBarValueOfFourShowsNeitherBar) {
   MainWindow* main = Open(4, 0, 0);
   EXPECT_FALSE(main->ToolBarShown());
