@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <cstdio>
@@ -70,6 +71,21 @@ void ZafButton::SetDefault(bool on) {
 void ZafButton::SetSelected(bool on) {
   ZafWindowObject::SetSelected(on);
   if (auto* b = qobject_cast<QAbstractButton*>(Widget()); b && b->isCheckable()) b->setChecked(on);
+}
+
+void ZafButton::Attach(ZafWindowObject* parent) {
+  ZafWindowObject::Attach(parent);
+  // Radio buttons of one parent exclude each other, and only each other: the system's
+  // own exclusion also reaches the buttons of groups nested in that parent.
+  auto* b = qobject_cast<QAbstractButton*>(Widget());
+  QWidget* container = b ? b->parentWidget() : nullptr;
+  if (type_ != BTN_RADIO || !container) return;
+  auto* radios = container->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!radios) radios = new QButtonGroup(container);
+  if (b->group() != radios) {
+    if (b->group()) b->group()->removeButton(b);
+    radios->addButton(b);
+  }
 }
 
 void ZafButton::Activate() {

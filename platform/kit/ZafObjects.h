@@ -303,6 +303,7 @@ class ZafButton : public ZafWindowObject {
   // posted.
   virtual void Activate();
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
+  void Attach(ZafWindowObject* parent) override;
 
   // A button that draws itself: instead of the system's look, the kit calls Draw while
   // the button paints, with the display bound to the button (its region starts at 0, 0).

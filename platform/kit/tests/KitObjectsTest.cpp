@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -131,6 +132,46 @@ TEST_F(KitObjectsTest, ListRowsAreNotifiedOnActivationAndVirtualRowsAreBuiltOnDe
   EXPECT_EQ(list->Count(), 1000000);
   EXPECT_GT(list->RowTextRequests(), 0);
   EXPECT_LT(list->RowTextRequests(), 1000);
+}
+
+// Radio buttons exclude the others of their own parent only: a pair beside a group of its
+// own leaves that group's choice alone, on the screen and in the kit.
+TEST_F(KitObjectsTest, RadioButtonsExcludeOnlyTheirSiblings) {
+  auto* w = new RecordingWindow("W");
+  zafWindowManager->Add(w);
+  auto* outer = new ZafGroup(0, 0, 40, 6, "");
+  w->Add(outer);
+  auto* inner = new ZafGroup(0, 0, 30, 2, "");
+  outer->Add(inner);
+  auto* forward = new ZafButton(0, 0, 10, 1, "fram", BTN_RADIO);
+  auto* backward = new ZafButton(12, 0, 10, 1, "bak", BTN_RADIO);
+  inner->Add(forward);
+  inner->Add(backward);
+  auto* h24 = new ZafButton(0, 3, 10, 1, "24", BTN_RADIO);
+  auto* h12 = new ZafButton(12, 3, 10, 1, "12", BTN_RADIO);
+  outer->Add(h24);
+  outer->Add(h12);
+  forward->SetSelected(true);
+  h24->SetSelected(true);
+  auto click = [](ZafButton* b) { qobject_cast<QAbstractButton*>(b->Widget())->click(); };
+  auto shown = [](ZafButton* b) { return qobject_cast<QAbstractButton*>(b->Widget())->isChecked(); };
+  struct Step {
+    ZafButton* clicked;
+    bool forward, backward, h24, h12;
+  } steps[] = {
+      {h12, true, false, false, true},
+      {backward, false, true, false, true},
+      {h24, false, true, true, false},
+      {forward, true, false, true, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.clicked->Text());
+    click(s.clicked);
+    EXPECT_EQ(std::vector<bool>({shown(forward), shown(backward), shown(h24), shown(h12)}),
+              std::vector<bool>({s.forward, s.backward, s.h24, s.h12}));
+    EXPECT_EQ(std::vector<bool>({forward->Selected(), backward->Selected(), h24->Selected(), h12->Selected()}),
+              std::vector<bool>({s.forward, s.backward, s.h24, s.h12}));
+  }
 }
 
 TEST_F(KitObjectsTest, TableLoadsRowsOnDemandAndStoresEdits) {
