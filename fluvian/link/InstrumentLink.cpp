@@ -449,6 +449,11 @@ std::string PortProbeFailureText(int portIndex) {
 }
 
 std::string WithPortReason(const std::string& message, int portIndex) {
-  const std::string why = portIndex < 0 ? std::string() : PortProbeFailureText(portIndex);
-  return why.empty() ? message : message + "\n" + why;
+  std::string why = portIndex < 0 ? std::string() : PortProbeFailureText(portIndex);
+  if (why.empty()) return message;
+  // A message window does not wrap: each part of the reason stands on a line of its own.
+  for (size_t at = why.find_first_of(".:"); at != std::string::npos && at + 1 < why.size();
+       at = why.find_first_of(".:", at + 1))
+    if (why[at + 1] == ' ') why[at + 1] = '\n';
+  return message + "\n" + why;
 }
