@@ -299,10 +299,11 @@ void MainWindow::DirectPort(int code) {
 }
 
 void MainWindow::RainGauge(int) {
-  // The port window sets the normal cursor once it is shown.
+  // The wait cursor covers building the port window; once it is up the user works in it.
   zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
   if (AppServices().consoles.openRainGaugePortWindow) {
     AppServices().consoles.openRainGaugePortWindow();
+    zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
   } else {
     zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
     ShowNotInstalled();

@@ -145,9 +145,8 @@ TEST_F(MainWindowTest, EveryCodeReachesItsTarget) {
     EXPECT_EQ(calls, expected) << c.code;
     EXPECT_EQ(UseSiteDatabase, c.useSiteDatabase < 0 ? 7 : c.useSiteDatabase) << c.code;
     EXPECT_TRUE(messages_.shown.empty()) << c.code;
-    EXPECT_EQ(zafEventManager->Cursor().State(), c.code == 10007 || c.code == 10017 ? CURSOR_WAIT : CURSOR_NORMAL)
-        << c.code;
-    zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+    // No entry leaves the wait cursor behind once its window is up.
+    EXPECT_EQ(zafEventManager->Cursor().State(), CURSOR_NORMAL) << c.code;
   }
   // After a password was accepted, the end of the speed operation puts security back.
   calls.clear();
