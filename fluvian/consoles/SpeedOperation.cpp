@@ -47,6 +47,7 @@ bool SpeedOperation::Start(Op op) {
 
 bool SpeedOperation::Tick(uint32_t nowMs) {
   if (state_ != State::Connecting || int32_t(nowMs - due_) < 0) return false;
+  state_ = State::Identifying;
   const int rc = IdentifyLogger(type_);
   if (rc != 0) {
     ShowMessage(IdentifyMessage(rc), true, ICON_EXCLAMATION);

@@ -15,7 +15,10 @@ class SecuritySession;
 class SpeedOperation {
  public:
   enum Op : int { EVENTS = 0, STATUS = 1, TRANSFER = 2 };
-  enum class State { Idle, Connecting, AskingPassword, Running };
+  // Identifying: the instrument is being asked who it is, or the user is being told that
+  // it could not be; ticks that come meanwhile (the link and message windows serve the
+  // queue) find nothing to do.
+  enum class State { Idle, Connecting, Identifying, AskingPassword, Running };
   // The windows the operation opens.
   struct Windows {
     std::function<void()> password;

@@ -542,6 +542,32 @@ TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
   EXPECT_FALSE(bench_.messages.shown.empty());
 }
 
+// A message window is modal: the main window's ticks go on while the user reads it. The
+// operation must not identify again and stack a second message on the first.
+TEST_F(ConnectWindows, SpeedKeyFailureIsToldOnceWhileTheUserReadsIt) {
+  struct ReadingUi : MessageUi {
+    RecordingMessageUi* record;
+    testsupport::WindowDriver* driver;
+    void Message(const std::string& title, const std::string& text, bool beep, int icon) override {
+      record->Message(title, text, beep, icon);
+      if (record->shown.size() < 5) driver->Advance(2000, 100);
+    }
+    int Question(const std::string& title, const std::string& text, bool beep) override {
+      return record->Question(title, text, beep);
+    }
+  } reading;
+  reading.record = &bench_.messages;
+  reading.driver = &driver_;
+  SetMessageUi(&reading);
+  SetDirectPort(0);
+  SetDirectBaud(19200);
+  Menu(10026);
+  for (int i = 0; i < 100 && CurrentLink; ++i) driver_.Advance(1000, 100);
+  SetMessageUi(&bench_.messages);
+  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(bench_.messages.shown.size(), 1u);
+}
+
 TEST_F(ConnectWindows, DialThroughTheModemToTheConsole) {
   struct Case {
     const char* name;
