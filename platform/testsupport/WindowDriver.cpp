@@ -1,6 +1,18 @@
 #include "platform/testsupport/WindowDriver.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -148,6 +160,59 @@ void WindowDriver::Advance(uint32_t ms, uint32_t stepMs) {
     if (clock_) clock_->Advance(stepMs);
     Run();
   }
+}
+
+std::string ClippedText(QWidget* w) {
+  if (!w) return {};
+  QString text;
+  int need = 0;
+  if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+  if (auto* d = qobject_cast<QDateTimeEdit*>(w)) text = d->text();
+  if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+      qobject_cast<QDateTimeEdit*>(w))
+    need = w->sizeHint().width();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+  // A push button's hint holds the style's least width: its caption must fit. One that
+  // shows a picture is left to the picture.
+  if (auto* b = qobject_cast<QPushButton*>(w); b && b->icon().isNull())
+    need = b->fontMetrics().horizontalAdvance(b->text().remove('&')) +
+           2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin);
+  if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                                             !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+    text = e->text();
+    need = e->fontMetrics().horizontalAdvance(text) + 8;  // the frame and the margins
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const int room =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    for (int i = 0; i < combo->count(); ++i)
+      if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
+        text = combo->itemText(i);
+        need = w->width() + 1;
+        break;
+      }
+  }
+  if (need <= w->width()) return {};
+  return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\" needs " +
+         std::to_string(need) + " pixels and has " + std::to_string(w->width());
+}
+
+std::vector<std::string> ClippedTexts(QWidget* top) {
+  std::vector<std::string> clipped;
+  if (!top) return clipped;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(top)) continue;
+    // A field's value scrolls (a long path, say); ask ClippedText where it must not.
+    if (std::string c = qobject_cast<QLineEdit*>(w) ? std::string() : ClippedText(w); !c.empty())
+      clipped.push_back(c);
+    auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
+    if (group && !group->title().isEmpty() && w->y() < group->fontMetrics().height())
+      clipped.push_back(std::string(w->metaObject()->className()) + " over the title of " +
+                        group->title().toStdString());
+  }
+  return clipped;
 }
 
 }  // namespace testsupport

@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kit/ZafKit.h"
+
+class QWidget;
 #include "platform/system/Clock.h"
 
 namespace testsupport {
@@ -74,5 +77,13 @@ class WindowDriver {
   platform::VirtualClock* clock_;
   bool holdInput_ = false;
 };
+
+// What a user could not read whole in a window as drawn: a caption, date or time wider
+// than its widget, a push button's caption or a field's value that does not fit, a
+// drop-down entry wider than its list, or a child over the title of its group. One line
+// a widget; none when everything shows whole. ClippedText tells of one widget alone;
+// ClippedTexts leaves out fields' values, which scroll.
+std::string ClippedText(QWidget* w);
+std::vector<std::string> ClippedTexts(QWidget* top);
 
 }  // namespace testsupport

@@ -183,6 +183,13 @@ void ModelInstrument::Received(const std::string& bytes, std::string& reply) {
   // A transfer takes its answers one byte at a time: the computer's next command can
   // arrive in the same read as the last ACK, and belongs to the command lines.
   size_t used = 0;
+  // A computer that sends a command instead of asking for the announced block (it found
+  // nothing to receive) has given the transfer up: so does the instrument, and the rest
+  // of that reply goes with it.
+  if (sender_.WaitingForStart() && !bytes.empty() && bytes[0] == '?') {
+    sender_ = XmodemBlockSender();
+    steps_.clear();
+  }
   while (sender_.Active() && used < bytes.size()) {
     sender_.Feed(bytes.substr(used++, 1), reply);
     if (!sender_.Active()) Run(reply);

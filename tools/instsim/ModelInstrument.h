@@ -27,6 +27,8 @@ class XmodemBlockSender {
  public:
   void Start(std::string data, TransferFault fault = TransferFault::kNone);
   bool Active() const { return state_ != State::kIdle; }
+  // No receiver has asked for the first block yet.
+  bool WaitingForStart() const { return state_ == State::kWaitStart; }
   // Consumes the receiver's answers; what goes out is appended to out.
   void Feed(const std::string& in, std::string& out);
 

@@ -97,3 +97,45 @@ TEST_F(WindowDriverTest, AdvanceRunsTheTimersOnTheVirtualClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts a user could not read whole: each kind of child once too narrow, once wide
+// enough; a child over its group's title.
+TEST(ClippedTexts, NameWhatDoesNotShowWhole) {
+  testsupport::OffscreenKit kit;
+  auto* window = new ZafWindow(0, 0, 80, 20);
+  window->SetStringID("CLIP_WIN");
+  const char* longText = "Enhet summaflode for hela matperioden";
+  struct Child {
+    ZafWindowObject* object;
+    bool clipped;
+  } children[] = {
+      {new ZafPrompt(1, 1, 4, longText), true},
+      {new ZafPrompt(1, 2, 70, longText), false},
+      {new ZafButton(1, 3, 4, 1, longText), true},
+      {new ZafButton(1, 5, 70, 1, longText), false},
+      {new ZafString(1, 7, 4, longText), true},
+      {new ZafString(1, 8, 70, longText), false},
+  };
+  for (const Child& c : children) window->Add(c.object);
+  auto* narrowList = new ZafComboBox(1, 9, 6, 4);
+  narrowList->AddItem(Item(longText));
+  window->Add(narrowList);
+  auto* group = new ZafGroup(1, 11, 40, 4, "Flode");
+  group->Add(new ZafPrompt(1, 0, 20, "x"));
+  window->Add(group);
+  zafWindowManager->Add(window);
+  window->Widget()->resize(900, 400);
+
+  for (const Child& c : children)
+    EXPECT_EQ(testsupport::ClippedText(c.object->Widget()).empty(), !c.clipped) << c.object->ClassName();
+  EXPECT_FALSE(testsupport::ClippedText(narrowList->Widget()).empty());
+  const std::vector<std::string> all = testsupport::ClippedTexts(window->Widget());
+  int overTitle = 0;
+  for (const std::string& line : all) overTitle += line.find("over the title of Flode") != std::string::npos;
+  EXPECT_EQ(overTitle, 1);
+  EXPECT_EQ(all.size(), 4u);  // the caption, the button, the list and the group's title
+}
+
+}  // namespace

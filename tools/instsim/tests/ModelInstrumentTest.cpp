@@ -93,6 +93,24 @@ TEST_F(ServedInstrument, TransferFaults) {
   EXPECT_GE(testsupport::ReadFile(file).size(), size);
 }
 
+// A since-last read with nothing new announces an empty block; a computer that does not
+// take it and sends its next command gets that command answered.
+TEST_F(ServedInstrument, AnUntakenBlockGivesWayToTheNextCommand) {
+  const std::string memory = Command("?FAMEM");
+  const size_t at = memory.find("ID=");
+  ASSERT_NE(at, std::string::npos) << memory;
+  const std::string id = std::to_string(std::atoi(memory.c_str() + at + 3));
+  ASSERT_NE(Command("?FADATC=" + id).find("DONE"), std::string::npos);
+  DownloadTransfer rx(&stream, &monitor);
+  ASSERT_EQ(rx.Receive(bench.dirs.Path("all.tmp").c_str()), 0);
+  bench.Run(2000);
+  ASSERT_NE(Command("?LSTDATC=" + id).find("LSTDATC=" + id), std::string::npos);
+  std::string reply = Command("?WHO");
+  ReplyBuffer b;
+  ASSERT_EQ(ParseWhoField(b, WHO_MODEL, reply), 0) << reply;
+  EXPECT_NE(b.Text().find("Q6A"), std::string::npos);
+}
+
 TEST_F(ServedInstrument, TakesAnUploadedProgram) {
   PackedProgram changed = model.Program();
   changed.SetSiteId(4711);

@@ -704,25 +704,10 @@ TEST_F(ConnectWindows, ConsoleTitlesProgramReadAndTheHiddenEntry) {
   }
 }
 
-// Every label and button text of a window fits its field as the user sees it.
+// Every text of a window shows whole as the user sees it.
 static void ExpectTextsFit(ZafWindow* window) {
   ASSERT_NE(window, nullptr);
-  for (ZafWindowObject* child : window->Children()) {
-    QWidget* w = child->Widget();
-    if (!w || !child->Visible()) continue;
-    QString text;
-    int room = w->contentsRect().width();
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      text = label->text();
-    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-      text = button->text().remove('&');
-      room -= 4;  // the button's frame
-    } else {
-      continue;
-    }
-    EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
-        << window->StringID() << "." << child->StringID() << " cuts \"" << text.toStdString() << "\"";
-  }
+  EXPECT_EQ(testsupport::ClippedTexts(window->Widget()), std::vector<std::string>{}) << window->StringID();
 }
 
 TEST_F(ConnectWindows, ConsoleTextsAreReadableWhole) {

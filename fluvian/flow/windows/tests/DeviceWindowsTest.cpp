@@ -23,38 +23,7 @@
 
 namespace {
 
-// What a user could not read whole in a window: a caption, date or time wider than its
-// widget, a button whose caption does not fit, or a list entry wider than its list.
-std::vector<std::string> ClippedTexts(QWidget* top) {
-  std::vector<std::string> clipped;
-  for (QWidget* w : top->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(top)) continue;
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    const std::string name = std::string(w->metaObject()->className()) + " " + text.toStdString();
-    if ((qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) &&
-        w->sizeHint().width() > w->width())
-      clipped.push_back(name);
-    if (auto* b = qobject_cast<QPushButton*>(w);
-        b && b->icon().isNull() &&
-        b->fontMetrics().horizontalAdvance(text.remove('&')) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin) >
-            b->width())
-      clipped.push_back(name);
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      QStyleOptionComboBox option;
-      option.initFrom(combo);
-      const int room =
-          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
-      for (int i = 0; i < combo->count(); ++i)
-        if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
-          clipped.push_back(name + " item " + combo->itemText(i).toStdString());
-          break;
-        }
-    }
-  }
-  return clipped;
-}
+using testsupport::ClippedTexts;
 
 // The device windows under test: an opener holding a device setting, the flow services
 // bound as the program binds them, and the window driver clicking, typing and choosing

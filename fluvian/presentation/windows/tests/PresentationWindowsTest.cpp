@@ -40,47 +40,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-// What a user could not read whole among the children of a window: a caption, date,
-// time or button text wider than its widget, a list entry wider than its list, or a
-// child that covers the title of its group.
-std::vector<std::string> ClippedTexts(QWidget* top) {
-  auto name = [](QWidget* w) {
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
-    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) text = d->text();
-    return std::string(w->metaObject()->className()) + " " + text.toStdString();
-  };
-  std::vector<std::string> clipped;
-  for (QWidget* w : top->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(top)) continue;
-    const bool captioned = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
-                           qobject_cast<QRadioButton*>(w) || qobject_cast<QDateTimeEdit*>(w);
-    if (captioned && w->sizeHint().width() > w->width()) clipped.push_back("narrow " + name(w));
-    // A push button's hint holds the style's least width; its caption must fit.
-    if (auto* b = qobject_cast<QPushButton*>(w);
-        b && b->fontMetrics().horizontalAdvance(b->text().remove('&')) +
-                     2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin) >
-                 b->width())
-      clipped.push_back("narrow " + name(w));
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      QStyleOptionComboBox option;
-      option.initFrom(combo);
-      const int room =
-          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
-      for (int i = 0; i < combo->count(); ++i)
-        if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room) {
-          clipped.push_back("narrow " + name(w) + " for " + combo->itemText(i).toStdString());
-          break;
-        }
-    }
-    auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
-    if (group && !group->title().isEmpty() && w->y() < group->fontMetrics().height())
-      clipped.push_back("over the title of " + group->title().toStdString() + ": " + name(w));
-  }
-  return clipped;
-}
+using testsupport::ClippedTexts;
 
 class PresentationWindows : public ShellTest {
  public:
