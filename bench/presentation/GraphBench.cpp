@@ -135,4 +135,49 @@ void BM_GraphYearRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphYearRedraw)->Unit(benchmark::kMillisecond);
 
+// A year of one-minute rain under the two lines: lines_per_column counts the data's
+// strokes against the picture's width (the bars come one per four columns at most).
+struct CountingCanvas : GraphKitCanvas {
+  using GraphKitCanvas::GraphKitCanvas;
+  int64_t lines = 0;
+  void Line(int x1, int y1, int x2, int y2, int width) override {
+    ++lines;
+    GraphKitCanvas::Line(x1, y1, x2, y2, width);
+  }
+};
+
+void BM_GraphYearRainRedraw(benchmark::State& state) {
+  App();
+  static YearGraph g;
+  static std::vector<float> rain = [] {
+    std::vector<float> v(kPoints);
+    for (int i = 0; i < kPoints; ++i) v[size_t(i)] = i % 7 == 0 ? 0.01f : 0.f;
+    return v;
+  }();
+  static bool once = [] {
+    GraphPlot p;
+    p.kind = PLOT_RAIN;
+    p.dataStart = GraphTime::FromParts(2007, 1, 1, 0, 0);
+    p.dataStop = p.dataStart + int64_t(kPoints - 1) * kMsPerMinute;
+    p.interval = 1;
+    p.pointCount = kPoints;
+    p.values = rain.data();
+    p.axisMin = 0;
+    p.axisMax = 0.1f;
+    g.view.SetPlot(p, 2);
+    g.view.Prepare();
+    return true;
+  }();
+  (void)once;
+  Screen screen;
+  CountingCanvas canvas{*zafDisplay, ZAF_FONT_DIALOG, zafDisplay->RegisterFont("arial", 8)};
+  const GraphRect all{0, 0, kWidth - 1, kHeight - 1};
+  for (auto _ : state) {
+    canvas.lines = 0;
+    DrawGraph(g.view, canvas, all, all, 0);
+  }
+  state.counters["lines_per_column"] = double(canvas.lines) / kWidth;
+}
+BENCHMARK(BM_GraphYearRainRedraw)->Unit(benchmark::kMillisecond);
+
 }  // namespace

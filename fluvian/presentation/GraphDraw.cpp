@@ -505,24 +505,41 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
             PrinterMark(c, L / 4, s, marks[j].first, marks[j].second);
         }
       } else {
+        // A point within three columns of the bar before adds to that bar. Each bar is
+        // drawn once, from the base to the farthest its running sum reached either way.
         int b = -10;
         float sum = 0;
+        bool bar = false;
+        int up = 0, down = 0;
         auto limit = [&](float v) {
           return std::clamp(v, std::min(p.axisMin, p.axisMax), std::max(p.axisMin, p.axisMax));
+        };
+        auto drawBar = [&] {
+          if (!bar) return;
+          const int w = pr ? 1 : 2;
+          if (up < bottom) c.Line(b, bottom, b, up, w);
+          if (down > bottom) c.Line(b, bottom, b, down, w);
+          if (up >= bottom && down <= bottom) c.Line(b, bottom, b, bottom, w);
+          bar = false;
         };
         for (; t < Em + p.interval && i < p.pointCount; ++i, t += p.interval) {
           if (!std::isfinite(p.values[i])) continue;  // no data
           const int x = xOf(double(t));
           const float v = pr ? limit(p.values[i]) : p.values[i];
           if (x > b + 3) {
+            drawBar();
             sum = v;
-            c.Line(x, bottom, x, yOf(p, sum), pr ? 1 : 2);
             b = x;
+            bar = true;
+            up = down = yOf(p, sum);
           } else {
             sum = pr ? limit(sum + v) : sum + v;
-            c.Line(b, bottom, b, yOf(p, sum), pr ? 1 : 2);
+            const int y = yOf(p, sum);
+            up = std::min(up, y);
+            down = std::max(down, y);
           }
         }
+        drawBar();
       }
     }
   } else {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -338,6 +339,55 @@ TEST(GraphDrawTest, DenseLinesDrawOneStrokeAColumnWithTheSamePixels) {
     EXPECT_EQ(Pixels(lines), Pixels(every)) << printer;
     EXPECT_LE(lines.size(), size_t(2 * width + 4)) << printer;
     if (!printer) EXPECT_GT(every.size(), 5 * lines.size());  // some 15 points a column
+  }
+}
+
+TEST(GraphDrawTest, DenseRainDrawsOneBarAColumnGroupWithTheSamePixels) {
+  Plots p;
+  for (int i = 0; i < 7 * 1440; ++i)
+    p.rain.push_back(i >= 5000 && i < 5040 ? NAN : i % 7 == 0 ? 0.01f : i % 11 == 0 ? -0.004f : 0.f);
+  GraphPlot rain;
+  rain.kind = PLOT_RAIN;
+  rain.dataStart = T(2007, 1, 1, 0, 0);
+  rain.dataStop = rain.dataStart + int64_t(p.rain.size() - 1) * kMsPerMinute;
+  rain.interval = 1;
+  rain.pointCount = int32_t(p.rain.size());
+  rain.values = p.rain.data();
+  rain.axisMin = 0;
+  rain.axisMax = 0.5f;
+  p.view.SetPlot(rain, 2);
+  p.view.Prepare();
+  ASSERT_EQ(p.view.SpanCode(), 4);
+  for (bool printer : {false, true}) {
+    const Recorder r = Draw(p.view, printer);
+    const int colour = printer ? GRAPH_DARK_GREEN : PlotPalette(2, 0);
+    const Recorder::Op* frame = r.First('R');
+    const int left = frame->a + 2, right = frame->c - 2, top = frame->b + 2, bottom = frame->d - 2;
+    const int width = right - left + 1, height = bottom - top + 1;
+    std::vector<Recorder::Op> lines;
+    for (const auto& o : r.ops)
+      if (o.kind == 'L' && o.colour == colour && o.a == o.c && o.b == bottom) lines.push_back(o);
+    // Every point's bar: a point within three columns of the bar before adds to it.
+    const int64_t S = p.view.CurrentTime().MinuteNumber();
+    const int64_t Em = p.view.AlignToGrid(0, p.view.CurrentTime() + p.view.SpanDuration()).MinuteNumber();
+    std::vector<Recorder::Op> every;
+    int b = -10;
+    float sum = 0;
+    for (size_t i = 0; i < p.rain.size(); ++i) {
+      if (!std::isfinite(p.rain[i])) continue;
+      const int64_t m = rain.dataStart.MinuteNumber() + int64_t(i);
+      const int x = int(std::floor(right - double(Em - m) * width / double(Em - S) + 0.5));
+      const float v = printer ? std::clamp(p.rain[i], 0.f, 0.5f) : p.rain[i];
+      if (x > b + 3) {
+        sum = v;
+        b = x;
+      } else {
+        sum = printer ? std::clamp(sum + v, 0.f, 0.5f) : sum + v;
+      }
+      every.push_back({'L', 0, b, bottom, b, int(std::floor(bottom - sum * height / 0.5 + 0.5)), 1, ""});
+    }
+    EXPECT_EQ(Pixels(lines), Pixels(every)) << printer;
+    EXPECT_LE(lines.size(), size_t(2 * (width / 4 + 2))) << printer;
   }
 }
 
