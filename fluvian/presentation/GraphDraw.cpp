@@ -554,11 +554,21 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
     const double range = double(x1.axisMax) - x1.axisMin;
     bool first = true;
     int px = 0, py = 0;
+    // Points already drawn inside the plot area: a point that lands on one again is
+    // not drawn twice (long records cross the same points over and over).
+    const int areaW = std::max(0, right - left + 1), areaH = std::max(0, bottom - top + 1);
+    std::vector<bool> drawn(count > 0 ? size_t(areaW) * size_t(areaH) : 0);
     for (int i = 0; yp.values && i < count; ++i) {
       if (!std::isfinite(x1.values[i]) || !std::isfinite(yp.values[i])) continue;  // no data
       const int x = Clamp30000(left + (x1.values[i] - double(x1.axisMin)) * width / (range != 0 ? range : 1));
       const int y = yOf(yp, yp.values[i]);
-      if (first || x != px || y != py) {
+      bool fresh = first || x != px || y != py;
+      if (fresh && x >= left && x <= right && y >= top && y <= bottom) {
+        auto seen = drawn[size_t(y - top) * size_t(areaW) + size_t(x - left)];
+        fresh = !seen;
+        seen = true;
+      }
+      if (fresh) {
         if (pr) {
           c.Line(x, y, x + 1, y, 1);
           c.Line(x + 1, y, x + 1, y - 1, 1);

@@ -391,6 +391,34 @@ TEST(GraphDrawTest, DenseRainDrawsOneBarAColumnGroupWithTheSamePixels) {
   }
 }
 
+TEST(GraphDrawTest, DenseScatterDrawsEachPixelOnce) {
+  // Two sawtooth channels that cross the same points over and over, as a year of
+  // one-minute data does.
+  Plots p(GRAPH_SCATTER);
+  std::vector<float> a, b;
+  for (int i = 0; i < 7 * 1440; ++i) {
+    a.push_back(float(i % 200) * 0.05f);
+    b.push_back(float(i % 300) * 0.03f);
+  }
+  p.Line(0, T(2007, 1, 1, 0, 0), 1, a, 0, 10, false);
+  p.Line(1, T(2007, 1, 1, 0, 0), 1, b, 0, 10, true);
+  p.view.Prepare();
+  for (bool printer : {false, true}) {
+    const Recorder r = Draw(p.view, printer);
+    const auto lines = DataLines(r, printer ? GRAPH_DARK_BLUE : GRAPH_BLUE);
+    // The squares (or dots) as their lower left corners: each one drawn once.
+    std::set<std::pair<int, int>> corners;
+    int drawn = 0;
+    for (const auto& o : lines) {
+      if (printer ? !(o.b == o.d && o.c == o.a + 1) : !(o.a == o.c && o.b == o.d)) continue;
+      corners.emplace(o.a, o.b);
+      ++drawn;
+    }
+    ASSERT_GT(corners.size(), 100u) << printer;
+    EXPECT_EQ(size_t(drawn), corners.size()) << printer;
+  }
+}
+
 TEST(GraphPrintTest, PageAreaFromTheDeviceCapabilities) {
   EXPECT_EQ(GraphPageArea(kPage), (GraphRect{75, 75, 75 + 2400 - 150 - 1, 75 + 3150 - 150 - 1}));
 }
