@@ -316,6 +316,8 @@ void ZafEventManager::WaitForEvents(int readFd, int writeFd, uint32_t ms) {
   std::unique_ptr<QSocketNotifier> readable, writable;
   if (readFd >= 0) readable = std::make_unique<QSocketNotifier>(readFd, QSocketNotifier::Read);
   if (writeFd >= 0) writable = std::make_unique<QSocketNotifier>(writeFd, QSocketNotifier::Write);
+  // The user's input reaches only the kit's queue, where the waiting code's pump sees it.
+  ZafInputBlock busy;
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
