@@ -9,6 +9,7 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
   ImportCheck result;
   SiteFileStream stream(path, SiteFileStream::READ);
   if (stream.OpenError()) {
-    ShowErrorMessage(kErrOpen, true);
+    ShowFileError(kErrOpen, path, stream.OpenReason());
     return result;
   }
   if (stream.CheckSignature()) {
@@ -69,7 +70,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   {
     SiteFileStream stream(path, SiteFileStream::READ);
     if (stream.OpenError()) {
-      ShowErrorMessage(kErrOpen, true);
+      ShowFileError(kErrOpen, path, stream.OpenReason());
       return ImportCopyResult::AskAgain;
     }
     if (stream.CheckSignature()) {
@@ -105,11 +106,11 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
     std::string question = std::string(LangText(619)) + "\r\n\r\n" + LangText(618) + "?";
     if (CurrentMessageUi().Question(LangText(392), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
   }
-  std::string content;
-  if (!platform::ReadWholeFile(path, content) || !platform::WriteFileAtomic(destination, content)) {
+  std::string reason;
+  if (!platform::CopyFileAtomic(path, destination, &reason)) {
     char text[1024];
-    std::snprintf(text, sizeof text, LangText(788), destination.c_str());
-    ShowMessage(text, true, ICON_EXCLAMATION);
+    std::snprintf(text, sizeof text, LangText(788), platform::Utf8ToCp1252(destination).c_str());
+    ShowMessage(std::string(text) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;
