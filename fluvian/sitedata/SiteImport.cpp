@@ -1,6 +1,5 @@
 #include "fluvian/sitedata/SiteImport.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -88,9 +87,6 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
     case 3:
       ShowMessage(LangText(782), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
-    case 4:
-      ShowMessage(LangText(781), true, ICON_EXCLAMATION);
-      return ImportCopyResult::AskAgain;
     default:
       ShowMessage(LangText(659), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
@@ -107,9 +103,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   }
   std::string content;
   if (!platform::ReadWholeFile(path, content) || !platform::WriteFileAtomic(destination, content)) {
-    char text[1024];
-    std::snprintf(text, sizeof text, LangText(788), destination.c_str());
-    ShowMessage(text, true, ICON_EXCLAMATION);
+    ShowMessage(CannotCreateText(destination), true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;
