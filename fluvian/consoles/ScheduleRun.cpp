@@ -240,12 +240,16 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   const FileTime start = LocalNowFileTime();
   std::string path;
   securityFailure_.clear();
+  securityNote_.clear();
   int result;
   {
     CallUnderWay busy;
     result = CallSite(path, entry.password);
   }
   std::string text = GetErrorText(result);
+  // An instrument whose security could not be switched back on is remembered, so that
+  // the next call that gets through switches it on again.
+  if (!securityFailure_.empty()) leftUnsecured_.insert(phone_);
 
   if (result == 0) {
     retrying_ = 0;
@@ -268,11 +272,13 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
 
   std::string status = text;
   if (!securityFailure_.empty()) status += "; " + securityFailure_;
+  if (!securityNote_.empty()) status += "; " + securityNote_;
   const FileTime end = LocalNowFileTime();
   AppendScheduleLog(ScheduledDownloadsLogPath(), FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_,
                                                                        status, entry.description, path));
   Line(text);
   if (!securityFailure_.empty()) Line(securityFailure_);
+  if (!securityNote_.empty()) Line(securityNote_);
   announced_ = 0;
   if (!retrying_) ++index_;
   return 1;
@@ -292,9 +298,21 @@ int ScheduleRun::CallSite(std::string& path, const std::string& password) {
     int state = SECURITY_UNKNOWN;
     result = session.GetState(state);
     if (result == 0) {
-      if (state == SECURITY_UNSECURED || state == SECURITY_NOT_SUPPORTED) {
+      if (state == SECURITY_UNSECURED && leftUnsecured_.count(phone_)) {
+        // An earlier call left this instrument unsecured: it is secured again now.
+        result = DownloadQxAG(path, ScheduleSinceLastEnabled() ? 0 : 1);
+        if (CurrentLink && CurrentLink->UserAbort()) CurrentLink->ClearAbort();
+        if (int rc = session.SetSecure(true); rc != 0) {
+          securityFailure_ = "Security not switched on again: " + GetErrorText(rc);
+        } else {
+          leftUnsecured_.erase(phone_);
+          securityNote_ = "Security switched on again (left off by an earlier call)";
+        }
+      } else if (state == SECURITY_UNSECURED || state == SECURITY_NOT_SUPPORTED) {
+        leftUnsecured_.erase(phone_);
         result = DownloadQxAG(path, ScheduleSinceLastEnabled() ? 0 : 1);
       } else if (state == SECURITY_SECURED) {
+        leftUnsecured_.erase(phone_);
         if (password.substr(0, 8) != session.Password()) {
           result = RC_SECURITY_REPLY_ERROR;
         } else {

@@ -9,6 +9,7 @@
 // later (or closing it) changes nothing here.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "fluvian/consoles/Schedule.h"
@@ -112,7 +113,9 @@ class ScheduleRun {
   int weekWrap_ = 0;
   uint32_t firstEntryTime_ = 0;
   int hasCalled_ = 0;
-  int64_t wrapWeek_ = 0;         // calendar week in which the run passed the week's last entry
-  int64_t lastWeek_ = -1;        // calendar week of the previous continuous step
-  std::string securityFailure_;  // set by a call whose security could not be switched on again
+  int64_t wrapWeek_ = 0;                 // calendar week in which the run passed the week's last entry
+  int64_t lastWeek_ = -1;                // calendar week of the previous continuous step
+  std::string securityFailure_;          // set by a call whose security could not be switched on again
+  std::string securityNote_;             // set by a call that secured an instrument an earlier call left open
+  std::set<std::string> leftUnsecured_;  // phone numbers of instruments left unsecured
 };

@@ -21,6 +21,8 @@ bool Contains(const char* text, const char* key) { return std::strstr(text, key)
 int InstrumentLink::StartAnswerMode(uint32_t baud, int seconds) {
   if (ExchangeRunning()) return RefuseNestedExchange();
   online_ = 1;
+  callText_.clear();
+  connectSeen_ = false;
   lineSettings_->Set(baud <= 9600 ? baud : 19200, 'N', 8, 1);
   SetCommandDelay(1000);
   int init = Initialize(portStream_.get(), &modemDescription_);
@@ -48,6 +50,30 @@ int InstrumentLink::StartAnswerMode(uint32_t baud, int seconds) {
 int InstrumentLink::CarrierPresent() {
   lineControl_->ReadStatus();
   return lineControl_->CarrierDetect() ? 1 : 0;
+}
+
+int InstrumentLink::CallComing() {
+  if (port_->HasModemLines()) return CarrierPresent();
+  if (ExchangeRunning()) return 0;
+  // Without modem lines the carrier always reads present: the modem's own result text
+  // tells that a call rings or has been answered. Bytes are taken one at a time up to the
+  // end of such a line, so what the caller sends after "CONNECT" stays for the read.
+  for (;;) {
+    int c = portStream_->ReadChar(0);
+    if (c < 0) return 0;
+    if (c == '\n') continue;
+    if (c != '\r') {
+      if (callText_.size() < 80) callText_ += char(c);
+      continue;
+    }
+    std::string line;
+    line.swap(callText_);
+    if (Contains(line.c_str(), "CONNECT")) {
+      connectSeen_ = true;
+      return 1;
+    }
+    if (Contains(line.c_str(), "RING")) return 1;
+  }
 }
 
 int InstrumentLink::ReadCallInReport(CallInReport& report, int& eventCount) {
@@ -78,7 +104,10 @@ int InstrumentLink::ReadCallInReport(CallInReport& report, int& eventCount) {
     return result;
   };
 
-  for (;;) {
+  // The modem's "CONNECT" may have been taken already by the call check.
+  const bool connected = connectSeen_;
+  connectSeen_ = false;
+  while (!connected) {
     if (!nextLine()) return finish(1);
     if (Contains(line, "CONNECT")) break;
   }

@@ -300,6 +300,13 @@ void InstrumentLink::ClearAbort() {
   CurrentLinkUi().ClearAbortRequested();
 }
 
+void EndCancelRequest() {
+  if (CurrentLink)
+    CurrentLink->ClearAbort();
+  else
+    CurrentLinkUi().ClearAbortRequested();
+}
+
 int InstrumentLink::MapTransferResult(int code) const {
   if (code == 0) return 0;
   if (UserAbort()) return RC_USER_ABORT;
@@ -334,48 +341,105 @@ int CheckPortOpened() {
   return RC_COM_PORT_ERROR;
 }
 
-int FinishOpen(int rc) {
+int FinishOpen(int rc, bool settle) {
   if (rc != 0) {
     IoLogText("Failed to open port");
     ClosePort();
     return rc;
   }
-  platform::CurrentClock().Sleep(500);
+  if (settle) platform::CurrentClock().Sleep(500);
   IoLogText("Port Opened");
   return 0;
 }
 
+// Refused before any port is touched: missing arguments, the emergency number, and
+// texts that the modem's command fields cannot hold.
+int CheckModemArguments(const LinkOpening& o) {
+  constexpr size_t kDialTextSize = 40;  // the dial command's field, terminator included
+  if (o.way == LinkWay::kModemDial) {
+    if (o.initString.empty() || o.phoneNumber.empty() || o.phoneNumber == "911") return RC_MODEM_SETUP_FAILED;
+    if (std::string("DT").size() + o.phoneNumber.size() + 1 > kDialTextSize) return RC_MODEM_SETUP_FAILED;
+  }
+  if (o.way != LinkWay::kDirect && o.initString.size() + 4 >= ModemDescription::kInitSize)
+    return RC_MODEM_SETUP_FAILED;
+  return 0;
+}
+
+std::string OpeningLine(const LinkOpening& o) {
+  switch (o.way) {
+    case LinkWay::kDirect:
+      return Format("Opening Port: %d - Baud: %d  TimeOut(secs): %d", o.portIndex, o.baud, o.waitSeconds);
+    case LinkWay::kModemDial:
+      return Format("Opening Port: %d - Baud: %d  Modem: %s  Init: %s  Phone#: %s TimeOut(secs): %d", o.portIndex,
+                    o.baud, o.modemName.c_str(), o.initString.c_str(), o.phoneNumber.c_str(), o.waitSeconds);
+    case LinkWay::kModemAnswer:
+      return Format("Opening Port: %d - Baud: %d  Modem: %s  Init: %s  Answer TimeOut(secs): %d", o.portIndex, o.baud,
+                    o.modemName.c_str(), o.initString.c_str(), o.waitSeconds);
+  }
+  return {};
+}
+
 }  // namespace
 
-int OpenDirectPort(int portIndex, int baud, int timeoutSeconds) {
+int OpenLink(const LinkOpening& o) {
+  PortFailure().clear();
   if (ExchangeRunning()) return RefuseNestedExchange();
+  if (int rc = CheckModemArguments(o); rc != 0) return rc;
   ClosePort();
   OpenIoLogIfEnabled();
-  IoLogText(Format("Opening Port: %d - Baud: %d  TimeOut(secs): %d", portIndex, baud, timeoutSeconds));
-  IoLogText("Opening port");
-  CurrentLink = new InstrumentLink(uint32_t(portIndex), uint32_t(baud));
-  if (int rc = CheckPortOpened(); rc != 0) return FinishOpen(rc);
-  return FinishOpen(CurrentLink->Connect(0, uint32_t(baud), nullptr, timeoutSeconds));
+  IoLogText(OpeningLine(o));
+  if (o.way == LinkWay::kDirect) IoLogText("Opening port");
+  CurrentLink = new InstrumentLink(uint32_t(o.portIndex), uint32_t(o.baud));
+  if (int rc = CheckPortOpened(); rc != 0) return FinishOpen(rc, false);
+  switch (o.way) {
+    case LinkWay::kDirect:
+      return FinishOpen(CurrentLink->Connect(0, uint32_t(o.baud), nullptr, o.waitSeconds), true);
+    case LinkWay::kModemDial:
+      CurrentLink->SetModemStrings(o.initString, o.modemName);
+      return FinishOpen(CurrentLink->Connect(1, uint32_t(o.baud), o.phoneNumber.c_str(), o.waitSeconds), true);
+    case LinkWay::kModemAnswer:
+      // The modem settles after the DTR pulse before it is set up to answer.
+      platform::CurrentClock().Sleep(500);
+      CurrentLink->SetModemStrings(o.initString, o.modemName);
+      return FinishOpen(CurrentLink->StartAnswerMode(uint32_t(o.baud), o.waitSeconds), false);
+  }
+  return FinishOpen(LINK_RC_UNKNOWN_MODE, false);
+}
+
+int OpenDirectPort(int portIndex, int baud, int timeoutSeconds) {
+  LinkOpening o;
+  o.way = LinkWay::kDirect;
+  o.portIndex = portIndex;
+  o.baud = baud;
+  o.waitSeconds = timeoutSeconds;
+  return OpenLink(o);
 }
 
 int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
                   const std::string& phoneNumber, int waitSeconds) {
-  // Refused before any port is touched: missing arguments, the emergency number, and
-  // texts that the modem's command fields cannot hold.
-  constexpr size_t kDialTextSize = 40;  // the dial command's field, terminator included
-  if (ExchangeRunning()) return RefuseNestedExchange();
-  if (initString.empty() || phoneNumber.empty() || phoneNumber == "911") return RC_MODEM_SETUP_FAILED;
-  if (std::string("DT").size() + phoneNumber.size() + 1 > kDialTextSize) return RC_MODEM_SETUP_FAILED;
-  if (initString.size() + 4 >= ModemDescription::kInitSize) return RC_MODEM_SETUP_FAILED;
-  ClosePort();
-  OpenIoLogIfEnabled();
-  IoLogText(Format("Opening Port: %d - Baud: %d  Modem: %s  Init: %s  Phone#: %s TimeOut(secs): %d", portIndex, baud,
-                   modemName.c_str(), initString.c_str(), phoneNumber.c_str(), waitSeconds));
-  CurrentLink = new InstrumentLink(uint32_t(portIndex), uint32_t(baud));
-  if (int rc = CheckPortOpened(); rc != 0) return FinishOpen(rc);
-  CurrentLink->SetModemStrings(initString, modemName);
-  return FinishOpen(CurrentLink->Connect(1, uint32_t(baud), phoneNumber.c_str(), waitSeconds));
+  LinkOpening o;
+  o.way = LinkWay::kModemDial;
+  o.portIndex = portIndex;
+  o.baud = baud;
+  o.waitSeconds = waitSeconds;
+  o.modemName = modemName;
+  o.initString = initString;
+  o.phoneNumber = phoneNumber;
+  return OpenLink(o);
 }
+
+int OpenAnswerPort(int portIndex, int baud, const std::string& initString, int waitSeconds) {
+  LinkOpening o;
+  o.way = LinkWay::kModemAnswer;
+  o.portIndex = portIndex;
+  o.baud = baud;
+  o.waitSeconds = waitSeconds;
+  o.modemName = "Generic";
+  o.initString = initString;
+  return OpenLink(o);
+}
+
+bool OpenFailureShown(int rc) { return rc == RC_COM_PORT_ERROR && !PortFailure().empty(); }
 
 void ClosePort() {
   if (!CurrentLink) return;

@@ -75,6 +75,10 @@ class InstrumentLink final : public HayesModem {
   // Answer mode.
   int StartAnswerMode(uint32_t baud, int seconds);
   int CarrierPresent();
+  // 1 when a caller is on the line: the carrier on a port with modem lines; on a port
+  // without them (carrier always reads present) a "RING" or "CONNECT" line from the
+  // modem, taken without waiting. 0 otherwise; never starts a wait.
+  int CallComing();
   int ReadCallInReport(CallInReport& report, int& eventCount);
   int StopAnswerMode();
 
@@ -118,20 +122,46 @@ class InstrumentLink final : public HayesModem {
   std::unique_ptr<LineSettings> lineSettings_;
   std::unique_ptr<LineControl> lineControl_;
   std::string work_;  // one line being read
+  std::string callText_;      // a modem line of answer mode not yet whole
+  bool connectSeen_ = false;  // the call check took the modem's "CONNECT"
 };
 
-// The link in use, or nullptr. Set by OpenDirectPort, OpenModemPort and the modem
-// report window; only ClosePort deletes it.
+// The link in use, or nullptr. Set by OpenLink; only ClosePort deletes it.
 extern InstrumentLink* CurrentLink;
 
-// A port that cannot be opened (missing, busy, not permitted) ends either open at once
-// with RC_COM_PORT_ERROR: the message, which names the device and the system's reason,
-// is shown (ShowMessage) and written to the I/O log, and kept for the caller.
-// While an exchange serves the windows (ExchangeGuard.h) the opens give
-// RC_EXCHANGE_RUNNING and ClosePort leaves the link to the running exchange.
+// The three ways of opening the current link.
+enum class LinkWay {
+  kDirect,       // a cable straight to the instrument
+  kModemDial,    // a modem that dials the instrument
+  kModemAnswer,  // a modem that answers instruments calling in (answer mode)
+};
+struct LinkOpening {
+  LinkWay way = LinkWay::kDirect;
+  int portIndex = 0;
+  int baud = 0;
+  // Direct: the time-out; dial: the modem's wait for carrier; answer: the same register.
+  int waitSeconds = 0;
+  std::string modemName;
+  std::string initString;  // without the leading "AT"
+  std::string phoneNumber;
+};
+
+// The one way to open the current link: it closes any older link, opens the I/O log
+// when it is enabled and writes the opening there, builds the link, connects it the
+// chosen way and ends with CurrentLink connected (0) or none (the failure's code, logged).
+// A port that cannot be opened ends it at once with RC_COM_PORT_ERROR: the message,
+// which names the device and the system's reason, is shown (ShowMessage), written to the
+// I/O log and kept for the caller. While an exchange serves the windows (ExchangeGuard.h)
+// it gives RC_EXCHANGE_RUNNING and ClosePort leaves the link to the running exchange.
+int OpenLink(const LinkOpening& opening);
 int OpenDirectPort(int portIndex, int baud, int timeoutSeconds);
 int OpenModemPort(int portIndex, int baud, const std::string& modemName, const std::string& initString,
                   const std::string& phoneNumber, int waitSeconds);
+// Answer mode for instruments that call in, with the modem name "Generic".
+int OpenAnswerPort(int portIndex, int baud, const std::string& initString, int waitSeconds);
+// True when the open that gave rc has told the user why already (a port the system
+// refused); the caller shows the code's message otherwise.
+bool OpenFailureShown(int rc);
 void ClosePort();
 
 // The message of the last open whose port could not be opened; empty after an open
@@ -145,6 +175,10 @@ std::string PortOpenFailureText(const SerialPort& port);
 std::string PortProbeFailureText(int portIndex);
 // The message of a port the check refused, followed on its own line by that reason.
 std::string WithPortReason(const std::string& message, int portIndex);
+
+// Ends a cancel request (Esc) with the operation it was made in: the current link's
+// abort state and the busy windows' flag are cleared.
+void EndCancelRequest();
 
 // Installs the hook through which looking up the text of result 43 clears the current
 // link's abort state. Every link construction installs it too.

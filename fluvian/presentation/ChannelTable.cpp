@@ -141,12 +141,13 @@ bool ChannelTable::Save(std::string* reason, const std::function<bool(int)>& fau
 
   errno = 0;
   // The bytes of the old file stay as they are; only the values change.
-  FILE* old = std::fopen(path_.c_str(), "rb");
-  if (!old) return fail(path_ + ": " + std::strerror(errno));
+  std::string why;
+  FILE* old = platform::OpenRegularStream(path_, "rb", &why);
+  if (!old) return fail(path_ + ": " + why);
   struct stat st {};
-  if (::fstat(fileno(old), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fileno(old), &st) != 0) {
     std::fclose(old);
-    return fail(path_ + ": not a regular file");
+    return fail(path_ + ": " + std::strerror(errno));
   }
   const uint64_t length = uint64_t(st.st_size);
   const uint64_t valueBytes = uint64_t(values_.size()) * 4;
@@ -192,7 +193,8 @@ bool MakeEditCopy(const std::string& editPath) {
   std::string twin = editPath;
   twin.replace(at, 6, "/MERGE/");
   std::string content;
-  if (!platform::ReadWholeFile(twin, content)) return false;
+  struct stat st {};
+  if (!platform::ReadWholeFile(twin, content) || ::stat(twin.c_str(), &st) != 0) return false;
   // The copy is written beside the edit copy and linked to its name, which fails when a
   // file of that name appeared meanwhile: an existing edit copy is never overwritten.
   platform::PrivateTempFile temp(editPath.substr(0, editPath.rfind('/')), "edit");
@@ -201,6 +203,9 @@ bool MakeEditCopy(const std::string& editPath) {
   if (!f) return false;
   bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
   ok = (std::fflush(f) == 0) && ok;
+  // The copy keeps its source's permission bits, so that whoever may read the site may read
+  // its edit copy too.
+  ok = (::fchmod(fileno(f), st.st_mode & 07777) == 0) && ok;
   ok = (::fsync(fileno(f)) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
   return ok && ::link(temp.Path().c_str(), editPath.c_str()) == 0;

@@ -20,6 +20,7 @@
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/Files.h"
 #include "platform/system/TextFormat.h"
 
 namespace {
@@ -83,7 +84,7 @@ void FitToColumn(std::string& text, int width) {
 }
 
 int ReportFileExists(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = platform::OpenRegularStream(path, "rb");
   if (!f) return 0;
   std::fclose(f);
   return 1;
@@ -380,7 +381,7 @@ bool ReportWriter::FlowIncluded(int k) const {
 
 bool ReportWriter::ReadTextBlock(int32_t entryOffset, std::string& out, size_t limit) {
   out.clear();
-  FILE* f = std::fopen(path_.c_str(), "rb");
+  FILE* f = platform::OpenRegularStream(path_, "rb");
   if (!f) return false;
   int32_t at = -1;
   uint32_t length = 0;
@@ -803,7 +804,7 @@ void ReportWriter::LoggedDataPass() {
   }
   ComputeDataRanges();
 
-  FILE* in = std::fopen(path_.c_str(), "rb");
+  FILE* in = platform::OpenRegularStream(path_, "rb");
   auto cursors = std::make_unique<ChannelCursor[]>(24);
   int slotsToRead[24], readCount = 0;
   for (int t = 0; t < 24; ++t) {

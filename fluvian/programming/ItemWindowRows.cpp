@@ -473,11 +473,11 @@ bool StorePriorities(const ItemWindowSpec& spec, std::span<const ItemArgument> a
     const ItemFieldRow& row = spec.rows[i];
     if (row.control != ItemControl::Priority || row.arg != arg || row.element < 0 || row.element > 2) continue;
     digits[row.element] = OfferedFor(row, args) ? PriorityDigit(row, int(values[i].number)) : 0;
-    if (row.element == 0) firstLeftUnassigned = old[0] == 0 && int(values[i].number) == 0;
+    if (row.element == 0) firstLeftUnassigned = old[0] == 0 && int(values[i].number) == 0 && !values[i].chosen;
   }
-  // An unassigned first priority shows the first entry; left there with nothing after it,
-  // it stays unassigned, so that OK without a change leaves the destructive block (and
-  // the logger) alone.
+  // An unassigned first priority shows the first entry; left there untouched with nothing
+  // after it, it stays unassigned, so that OK without a change leaves the destructive block
+  // (and the logger) alone. The user's choice of that entry is stored.
   const bool unassigned = firstLeftUnassigned && digits[1] == 0;
   char bytes[4] = {unassigned ? char(0) : char('0' + digits[0]), 0, 0, 0};
   if (digits[1] != 0) {

@@ -125,6 +125,7 @@ std::string FormatLogLine(const std::string& name, int logged, int interval, int
 struct ItemValue {
   double number = 0;
   std::string text;
+  bool chosen = false;  // a list: the user chose the entry, even the one it showed
 };
 
 // The entry count of a list row.

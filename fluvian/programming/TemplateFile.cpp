@@ -88,7 +88,7 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RC_FILE_OPEN_ERROR;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return RC_FILE_OPEN_ERROR;
-  FILE* f = std::fopen(path.c_str(), "r+b");
+  FILE* f = platform::OpenRegularStream(path, "r+b");
   if (!f) return RC_FILE_OPEN_ERROR;
   // One byte more than a template tells a longer file from a good one without reading it all.
   char buf[kTemplateFileSize + 1];

@@ -36,6 +36,16 @@ void ShowErrorMessage(int code, bool beep) {
   ShowMessage(GetErrorText(code), beep, code == RC_OK ? ICON_INFORMATION : ICON_ERROR);
 }
 
+std::string FileErrorText(const std::string& what, const std::string& path, const std::string& reason) {
+  std::string text = what + "\n" + platform::Utf8ToCp1252(path);
+  if (!reason.empty()) text += "\n" + reason;
+  return text;
+}
+
+void ShowFileError(int code, const std::string& path, const std::string& reason) {
+  ShowMessage(FileErrorText(GetErrorText(code), path, reason), true, ICON_ERROR);
+}
+
 int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangText(LANG_NOTE), text, true); }
 
 std::string CannotCreateText(const std::string& path) {

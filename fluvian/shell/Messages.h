@@ -25,6 +25,11 @@ MessageUi& CurrentMessageUi();
 
 void ShowMessage(const std::string& text, bool beep, int icon);
 void ShowErrorMessage(int code, bool beep);
+// The text of a file that could not be used: what went wrong, the file (a path, shown in
+// the message's own encoding) and the system's reason, each on a line of its own.
+std::string FileErrorText(const std::string& what, const std::string& path, const std::string& reason);
+// The error code's text with the file and the reason below it.
+void ShowFileError(int code, const std::string& path, const std::string& reason);
 int AskYesNo(const std::string& text);
 void ShowRangeError(float minimum, float maximum, int width, int precision);
 void ShowIntRangeError(int minimum, int maximum);

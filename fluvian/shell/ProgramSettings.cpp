@@ -158,6 +158,11 @@ void LoadSettings() {
     WriteSettingsFile();
   }
 
+  std::string storeReason;
+  if (!platform::SettingsStore::Usable(&storeReason))
+    ShowMessage(FileErrorText("The settings store cannot be used; its values are neither read nor kept in this run.",
+                              platform::SettingsStore::FilePath(), storeReason),
+                true, ICON_ERROR);
   const std::string key = platform::kFluvianKey;
   auto read = [&](const char* name, uint32_t& field, bool flag) {
     if (auto v = platform::SettingsStore::ReadDword(key, name)) field = flag ? Flag(*v) : *v;

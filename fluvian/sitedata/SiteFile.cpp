@@ -24,10 +24,14 @@ public:
     if (fd_ >= 0) ::close(fd_);
   }
   // Only a regular file is opened; anything else is never waited on.
-  bool Open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  bool Open(const std::string& path, std::string& reason) {
+    fd_ = platform::OpenRegularFile(path, O_RDONLY, &reason);
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fd_ < 0) return false;
+    if (::fstat(fd_, &st) != 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
     size_ = static_cast<uint64_t>(st.st_size);
     return true;
   }
@@ -327,11 +331,15 @@ bool SiteFile::ReadHeaderOnly(const std::string& path, int& version) {
   version = 0;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
+    openReason_ = std::strerror(errno);
     lastError_ = SFE_NO_FILE;
     return false;
   }
   SiteFileBytes data;
-  if (!data.Open(path)) return false;
+  if (!data.Open(path, openReason_)) {
+    lastError_ = SFE_OPEN_FAIL;
+    return false;
+  }
   path_ = path;
   SiteFileReader r(*this, data);
   if (!r.Header()) return false;
@@ -344,11 +352,12 @@ bool SiteFile::Load(const std::string& path) {
   Reset();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
+    openReason_ = std::strerror(errno);
     lastError_ = SFE_NO_FILE;
     return false;
   }
   SiteFileBytes data;
-  if (!data.Open(path)) {
+  if (!data.Open(path, openReason_)) {
     lastError_ = SFE_OPEN_FAIL;
     return false;
   }
@@ -413,6 +422,11 @@ bool SiteFile::ReadAll(SiteFileBytes& data) {
   loaded_ = false;
   CurrentMessageUi().Message("Site File Error", message, false, ICON_ERROR);
   return false;
+}
+
+std::string SiteFile::LastErrorReason() const {
+  if (!openReason_.empty()) return openReason_;
+  return lastError_ != SFE_NONE ? SiteFileErrorText(lastError_) : std::string();
 }
 
 std::string SiteFileErrorText(int code) {

@@ -96,6 +96,10 @@ public:
   bool IsLoaded() const { return loaded_; }
 
   int LastErrorCode() const { return lastError_; }
+  // Why the last load failed, for a message: the system's reason when the file could not
+  // be opened, else the reading error's text (empty when validation refused the file,
+  // which it reports itself).
+  std::string LastErrorReason() const;
   int LastErrorLine() const { return lastErrorLine_; }
   // Severity of the last load's validation: 0 clean, 1 warnings, 2 critical.
   int LastValidationSeverity() const { return validationSeverity_; }
@@ -127,6 +131,7 @@ private:
   bool primaryDeviceLoaded_ = false, statusLoaded_ = false, softwareLoaded_ = false;
   bool channelsLoaded_ = false, templateLoaded_ = false, loaded_ = false;
   std::string path_;
+  std::string openReason_;
   int lastError_ = 0;
   int lastErrorLine_ = 0;
   int expectedIndexCount_ = 0;

@@ -1,6 +1,7 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 
 #include "fluvian/sitedata/SiteFile.h"
+#include "platform/system/Files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,7 @@ constexpr size_t kChannelHeaderSize = 50;
 void CopyChannelHeader(const ChannelHeader& source, ChannelHeader& destination) { destination = source; }
 
 SiteFileStream::SiteFileStream(const std::string& path, int mode) : path_(path), mode_(mode) {
-  file_ = std::fopen(path_.c_str(), mode == CREATE ? "w+b" : "rb");
+  file_ = platform::OpenRegularStream(path_, mode == CREATE ? "w+b" : "rb", &openReason_);
 }
 
 SiteFileStream::~SiteFileStream() { Close(); }
@@ -31,7 +32,7 @@ void SiteFileStream::Close() {
 
 int SiteFileStream::Reopen() {
   Close();
-  file_ = std::fopen(path_.c_str(), mode_ == CREATE ? "w+b" : "r+b");
+  file_ = platform::OpenRegularStream(path_, mode_ == CREATE ? "w+b" : "r+b", &openReason_);
   lastHeaderPosition_ = 0;
   return OpenError();
 }
@@ -235,7 +236,7 @@ void SiteFileStream::WriteChannelHeader(const ChannelHeader& h) {
 
 int SiteFileStream::PatchNextChannelOffset(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "r+b");
+  file_ = platform::OpenRegularStream(path, "r+b", &openReason_);
   if (!file_) {
     writeFailed_ = true;
     return 16;

@@ -70,6 +70,8 @@ public:
 
   // 0 when a file is open, else 16.
   int OpenError() const { return file_ ? 0 : 16; }
+  // Why the last open failed (the system's reason, or that the path is not a regular file).
+  const std::string& OpenReason() const { return openReason_; }
   void Close();
   // Opens the kept path again (create mode truncates, read mode opens for update).
   int Reopen();
@@ -142,6 +144,7 @@ private:
 
   FILE* file_ = nullptr;
   std::string path_;
+  std::string openReason_;
   int mode_;
   uint32_t lastHeaderPosition_ = 0;
   bool writeFailed_ = false;

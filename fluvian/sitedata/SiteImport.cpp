@@ -8,6 +8,7 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
   ImportCheck result;
   SiteFileStream stream(path, SiteFileStream::READ);
   if (stream.OpenError()) {
-    ShowErrorMessage(kErrOpen, true);
+    ShowFileError(kErrOpen, path, stream.OpenReason());
     return result;
   }
   if (stream.CheckSignature()) {
@@ -68,7 +69,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   {
     SiteFileStream stream(path, SiteFileStream::READ);
     if (stream.OpenError()) {
-      ShowErrorMessage(kErrOpen, true);
+      ShowFileError(kErrOpen, path, stream.OpenReason());
       return ImportCopyResult::AskAgain;
     }
     if (stream.CheckSignature()) {
@@ -101,9 +102,9 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
     std::string question = std::string(LangText(619)) + "\r\n\r\n" + LangText(618) + "?";
     if (CurrentMessageUi().Question(LangText(392), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
   }
-  std::string content;
-  if (!platform::ReadWholeFile(path, content) || !platform::WriteFileAtomic(destination, content)) {
-    ShowMessage(CannotCreateText(destination), true, ICON_EXCLAMATION);
+  std::string reason;
+  if (!platform::CopyFileAtomic(path, destination, &reason)) {
+    ShowMessage(CannotCreateText(destination) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;

@@ -412,6 +412,7 @@ ZafWindowObject* ZafComboBox::GetObject(std::string_view name) { return FindByNa
 void ZafComboBox::Choose(int index) {
   ZafWindowObject* item = Item(index);
   if (!item) return;
+  userChose_ = true;
   if (CurrentIndex() != index) SetCurrentIndex(index);
   item->CallUserFunction(N_SELECT);
   CallUserFunction(N_SELECT);

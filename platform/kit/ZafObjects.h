@@ -459,10 +459,13 @@ class ZafComboBox : public ZafWindowObject {
   std::string Text() const override;
   // What choosing an item does (the user's choice calls it).
   void Choose(int index);
+  // Whether the user has chosen an item (the one shown included) since the list was built.
+  bool UserChose() const { return userChose_; }
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
 
  private:
   std::vector<ZafWindowObject*> items_;
+  bool userChose_ = false;
 };
 
 class VtListModel;

@@ -64,6 +64,7 @@ class FakeEnd : public SerialDevice {
     return 0;
   }
   unsigned ModemLines() override { return pair_.ModemLines(end_); }
+  bool HasModemLines() override { return pair_.HasModemLines(end_); }
   int SetModemLine(unsigned bit, bool on) override {
     if (bit != kLineDtr && bit != kLineRts) return -EINVAL;
     std::lock_guard<std::mutex> lock(pair_.mu_);
@@ -153,7 +154,18 @@ unsigned FakePortPair::DrivenLines(int end) {
 
 unsigned FakePortPair::ModemLines(int end) {
   std::lock_guard<std::mutex> lock(mu_);
+  if (ends_[end].noModemLines) return ends_[end].own | kLineCts | kLineDsr | kLineCd;
   return ends_[end].own | ends_[1 - end].driven;
+}
+
+void FakePortPair::SetNoModemLines(int end, bool none) {
+  std::lock_guard<std::mutex> lock(mu_);
+  ends_[end].noModemLines = none;
+}
+
+bool FakePortPair::HasModemLines(int end) {
+  std::lock_guard<std::mutex> lock(mu_);
+  return !ends_[end].noModemLines;
 }
 
 void FakePortPair::Inject(int end, const std::string& bytes) {

@@ -33,6 +33,10 @@ class FakePortPair {
   unsigned DrivenLines(int end);
   // What an end reads (its own DTR/RTS and the lines its peer drives).
   unsigned ModemLines(int end);
+  // An end without modem lines, as a pty or many USB adapters: it reads CTS, DSR and CD
+  // as present whatever its peer drives, and says it has no lines.
+  void SetNoModemLines(int end, bool none);
+  bool HasModemLines(int end);
 
   // Bytes queued for an end to read; Inject adds to them as if the peer had sent them.
   void Inject(int end, const std::string& bytes);
@@ -65,6 +69,7 @@ class FakePortPair {
     std::deque<uint8_t> held;  // this end's output held back
     std::string written;       // this end's delivered output, for TakeWritten
     bool taken = false;
+    bool noModemLines = false;
     bool hold = false;
     size_t queueLimit = SIZE_MAX;
     unsigned own = kLineDtr | kLineRts;               // DTR/RTS this end drives

@@ -63,6 +63,9 @@ class SerialDevice {
   // ModemLineBit set. A device without modem lines reports DSR and CD present and the
   // DTR/RTS it was last told.
   virtual unsigned ModemLines() = 0;
+  // False for a device without modem lines (a pty, many USB adapters): its DSR and CD
+  // then say nothing about the far end.
+  virtual bool HasModemLines() { return true; }
   virtual int SetModemLine(unsigned bit, bool on) = 0;
   virtual int Purge(bool input, bool output) = 0;
   virtual int SetBreak(bool on) = 0;

@@ -151,6 +151,11 @@ class TermiosDevice : public SerialDevice {
     return bits;
   }
 
+  bool HasModemLines() override {
+    int m = 0;
+    return ::ioctl(fd_, TIOCMGET, &m) == 0;
+  }
+
   int SetModemLine(unsigned bit, bool on) override {
     int m = 0;
     if (bit == kLineDtr) {

@@ -13,28 +13,97 @@
 
 namespace platform {
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason) {
-  out.clear();
-  // Non-blocking, so that a FIFO is refused rather than waited on; only a regular file is
-  // read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a file";
+}
+
+std::string NotRegular(mode_t mode) { return std::string("not a regular file: ") + KindOf(mode); }
+
+}  // namespace
+
+bool RegularFileOrMissing(const std::string& path, std::string* reason) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
     if (reason) *reason = std::strerror(errno);
     return false;
   }
+  if (S_ISREG(st.st_mode)) return true;
+  if (reason) *reason = NotRegular(st.st_mode);
+  return false;
+}
+
+int OpenRegularFile(const std::string& path, int flags, std::string* reason) {
+  // What is there is looked at first, so that no device is ever opened; the open itself
+  // does not block either, and what it opened is checked again (the path may have changed
+  // in between).
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (reason) *reason = "not a regular file";
-    errno = EINVAL;
-    return false;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      if (reason) *reason = NotRegular(st.st_mode);
+      errno = EINVAL;
+      return -1;
+    }
+  } else if (errno != ENOENT || !(flags & O_CREAT)) {
+    if (reason) *reason = std::strerror(errno);
+    return -1;
   }
-  FILE* f = ::fdopen(fd, "rb");
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (reason) *reason = std::strerror(errno);
+    return -1;
+  }
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    if (reason) *reason = statted ? NotRegular(st.st_mode) : std::strerror(error);
+    errno = EINVAL;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* OpenRegularStream(const std::string& path, const char* mode, std::string* reason) {
+  const std::string m = mode;
+  const bool update = m.find('+') != std::string::npos;
+  int flags = 0;
+  const char* fdMode = "rb";
+  switch (m.empty() ? 'r' : m[0]) {
+    case 'w':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      fdMode = update ? "w+b" : "wb";
+      break;
+    case 'a':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      fdMode = update ? "a+b" : "ab";
+      break;
+    default:
+      flags = update ? O_RDWR : O_RDONLY;
+      fdMode = update ? "r+b" : "rb";
+      break;
+  }
+  int fd = OpenRegularFile(path, flags, reason);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, fdMode);
   if (!f) {
     if (reason) *reason = std::strerror(errno);
     ::close(fd);
-    return false;
   }
+  return f;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason) {
+  out.clear();
+  FILE* f = OpenRegularStream(path, "rb", reason);
+  if (!f) return false;
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -164,7 +233,9 @@ bool AtomicFile::Open() {
   if (fd < 0) return false;
   // Keep the mode of the file being replaced; a new file gets the usual 0666 & ~umask.
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) {
+  if (mode_ >= 0) {
+    ::fchmod(fd, mode_t(mode_));
+  } else if (::stat(target_.c_str(), &st) == 0) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
@@ -238,6 +309,29 @@ void AtomicFile::Abandon() {
 bool WriteFileAtomic(const std::string& path, std::string_view content) {
   AtomicFile f(path);
   return f.Open() && f.Write(content) && f.Commit();
+}
+
+bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason) {
+  std::string content;
+  FILE* in = OpenRegularStream(source, "rb", reason);
+  if (!in) return false;
+  struct stat st {};
+  bool ok = ::fstat(::fileno(in), &st) == 0;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) content.append(buf, n);
+  if (!ok || std::ferror(in)) {
+    if (reason) *reason = std::strerror(errno);
+    std::fclose(in);
+    return false;
+  }
+  std::fclose(in);
+  AtomicFile out(target);
+  out.SetMode(st.st_mode);
+  errno = 0;
+  if (out.Open() && out.Write(content) && out.Commit()) return true;
+  if (reason) *reason = errno ? std::strerror(errno) : "the copy could not be written";
+  return false;
 }
 
 PrivateTempFile::PrivateTempFile(const std::string& dir, const std::string& prefix) {

@@ -12,6 +12,18 @@ namespace platform {
 // on; reason (when given) gets why the file could not be read ("not a regular file" or the
 // system's text).
 bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason = nullptr);
+
+// Opens a file that must be a regular file, never waiting on it: a directory, FIFO, socket
+// or device is refused before anything is opened ("not a regular file: a FIFO"), and a
+// link that leads nowhere gives the system's reason. `flags` are open(2)'s access flags
+// (O_RDONLY, O_RDWR, O_WRONLY | O_CREAT | O_TRUNC ...). Returns the descriptor, or -1 with
+// the reason (when given) filled in.
+int OpenRegularFile(const std::string& path, int flags, std::string* reason = nullptr);
+// The same as a stdio stream; mode is fopen's ("rb", "r+b", "wb", "w+b", "ab").
+FILE* OpenRegularStream(const std::string& path, const char* mode, std::string* reason = nullptr);
+// True when `path` names a regular file or nothing at all (it may be created there);
+// otherwise false with the reason.
+bool RegularFileOrMissing(const std::string& path, std::string* reason = nullptr);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
@@ -61,6 +73,9 @@ public:
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // The new file's permission bits, instead of those of the file it replaces (a copy keeps
+  // its source's). Set before Open().
+  void SetMode(unsigned mode) { mode_ = int(mode & 07777); }
   bool Open();
   FILE* Stream() { return file_; }
   bool Write(const void* data, size_t size);
@@ -79,10 +94,14 @@ private:
   std::string temp_;
   FILE* file_ = nullptr;
   uint64_t size_ = 0;
+  int mode_ = -1;
   bool failed_ = false;
 };
 
 bool WriteFileAtomic(const std::string& path, std::string_view content);
+// Copies a regular file over `target` atomically; the copy keeps the source's permission
+// bits. False with the reason (naming neither file) when it could not be read or written.
+bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason = nullptr);
 
 // A private, unique temporary file (mode 0600), removed when the object goes. Its name
 // starts with kTempFilePrefix and the object holds the file's lock while it lives.

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
+#include <memory>
+
+#include "platform/system/Files.h"
 
 namespace platform {
 namespace {
@@ -33,6 +36,14 @@ std::optional<uint32_t> ParseDword(const QString& text) {
   return uint32_t(value);
 }
 
+// The store's file, or null when what lies at its path is not a regular file (QSettings
+// would wait on a FIFO for good): reads then find nothing and writes fail.
+std::unique_ptr<QSettings> OpenStore() {
+  const std::string path = SettingsStore::FilePath();
+  if (!RegularFileOrMissing(path)) return nullptr;
+  return std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
+}
+
 bool Synced(QSettings& s) {
   s.sync();
   return s.status() == QSettings::NoError;
@@ -53,34 +64,46 @@ std::string SettingsStore::FilePath() {
 }
 
 
+bool SettingsStore::Usable(std::string* reason) { return RegularFileOrMissing(FilePath(), reason); }
+
 bool SettingsStore::KeyExists(const std::string& key) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.beginGroup(GroupOf(key));
   return !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
 }
 
 bool SettingsStore::CreateKey(const std::string& key) {
   if (KeyExists(key)) return true;
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.setValue(GroupOf(key) + '/' + kKeyMarker, QString());
   return Synced(s);
 }
 
 bool SettingsStore::DeleteKey(const std::string& key) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.remove(GroupOf(key));
   return Synced(s);
 }
 
 std::optional<uint32_t> SettingsStore::ReadDword(const std::string& key, const std::string& name) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   QVariant v = s.value(ValueKey(key, name));
   if (!v.isValid()) return std::nullopt;
   return ParseDword(v.toString());
 }
 
 std::optional<std::string> SettingsStore::ReadString(const std::string& key, const std::string& name) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   QVariant v = s.value(ValueKey(key, name));
   if (!v.isValid()) return std::nullopt;
   if (v.typeId() == QMetaType::QStringList) return std::nullopt;
@@ -90,25 +113,33 @@ std::optional<std::string> SettingsStore::ReadString(const std::string& key, con
 }
 
 bool SettingsStore::WriteDword(const std::string& key, const std::string& name, uint32_t value) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.setValue(ValueKey(key, name), QString("dword:%1").arg(value, 8, 16, QChar('0')));
   return Synced(s);
 }
 
 bool SettingsStore::WriteString(const std::string& key, const std::string& name, const std::string& value) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.setValue(ValueKey(key, name), QString::fromStdString(value));
   return Synced(s);
 }
 
 bool SettingsStore::DeleteValue(const std::string& key, const std::string& name) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.remove(ValueKey(key, name));
   return Synced(s);
 }
 
 std::vector<std::string> SettingsStore::ValueNames(const std::string& key) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.beginGroup(GroupOf(key));
   std::vector<std::string> names;
   for (const QString& k : s.childKeys())
@@ -117,7 +148,9 @@ std::vector<std::string> SettingsStore::ValueNames(const std::string& key) {
 }
 
 std::vector<std::string> SettingsStore::SubKeys(const std::string& key) {
-  QSettings s(QString::fromStdString(FilePath()), QSettings::IniFormat);
+  auto store = OpenStore();
+  if (!store) return {};
+  QSettings& s = *store;
   s.beginGroup(GroupOf(key));
   std::vector<std::string> names;
   for (const QString& g : s.childGroups()) names.push_back(g.toStdString());

@@ -14,6 +14,9 @@ namespace platform {
 class SettingsStore {
 public:
   static std::string FilePath();
+  // False, with the reason, when the store's file cannot be used (not a regular file).
+  // The store then reads as empty and refuses every write.
+  static bool Usable(std::string* reason = nullptr);
 
   static bool KeyExists(const std::string& key);
   // Creates the key so that KeyExists() reports it; true when it exists afterwards.

@@ -271,6 +271,33 @@ TEST(ScheduleRun, SecurityThatCannotBeSwitchedBackOnIsLogged) {
   EXPECT_TRUE(bench.reports.empty());
 }
 
+// A call that dies after switching security off leaves the instrument open; the run
+// remembers it and the next call that gets through secures it again, in the log too.
+TEST(ScheduleRun, AnInstrumentLeftUnsecuredIsSecuredAgainAtTheNextCall) {
+  instsim::InstrumentOptions secured;
+  secured.secured = true;
+  RunBench bench(kWednesdayNoon, secured);
+  instsim::FaultSwitches faults;
+  faults.reply = instsim::ReplyFault::kSilent;
+  faults.afterCommands = 6;  // dies in the download, security off
+  bench.model->SetFaults(faults);
+  ScheduleRun run =
+      bench.Make({Entry(3, 14, 0, "5550003", secured.password), Entry(3, 16, 0, "5550003", secured.password)});
+  bench.AdvanceTo(0, 14, 0);
+  ASSERT_TRUE(run.Tick());
+  ASSERT_FALSE(bench.model->Secured()) << "the first call leaves the instrument open";
+  EXPECT_EQ(Count(bench.lines, "Security not switched on again"), 1u);
+
+  bench.model->SetFaults({});
+  bench.AdvanceTo(0, 16, 0);
+  ASSERT_TRUE(run.Tick());
+  EXPECT_TRUE(bench.model->Secured()) << "the next call secures it again";
+  EXPECT_EQ(Count(bench.lines, "Security switched on again"), 1u);
+  auto log = bench.Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[2].find("Security switched on again"), std::string::npos) << log[2];
+}
+
 TEST(ScheduleRun, WrongPasswordIsRefusedAndTheInstrumentStaysSecured) {
   instsim::InstrumentOptions secured;
   secured.secured = true;

@@ -17,7 +17,6 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "platform/system/Clock.h"
 
 namespace {
 
@@ -194,17 +193,14 @@ ModemReportWindow::~ModemReportWindow() {
 int ModemReportWindow::StartAnswerMode() {
   const int baud = GetModemBaud(), timeout = GetCommTimeout(), port = GetModemPort();
   const std::string init = GetModemInit();
-  ClosePort();
-  CurrentLink = new InstrumentLink(uint32_t(port), uint32_t(baud));
-  platform::CurrentClock().Sleep(500);
-  CurrentLink->SetModemStrings(init.size() > 2 ? init.substr(2) : std::string(), "Generic");
   BeginActivity();
   if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  int result = CurrentLink->StartAnswerMode(uint32_t(baud), timeout);
+  // The link puts "AT" in front of the init string itself.
+  int result = OpenAnswerPort(port, baud, init.size() > 2 ? init.substr(2) : std::string(), timeout);
   if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
   EndActivity();
   if (result != 0) {
-    ShowErrorMessage(result, true);
+    if (!OpenFailureShown(result)) ShowErrorMessage(result, true);
     return 1;
   }
   return 0;
@@ -255,7 +251,7 @@ ZafEventType ModemReportWindow::Event(const ZafEventStruct& event) {
       if (startResult_ == 0) {
         ZafTimer* timer = Timer();
         if (timer) timer->SetState(TIMER_OFF);
-        if (CurrentLink && CurrentLink->CarrierPresent()) ReadReport();
+        if (CurrentLink && CurrentLink->CallComing()) ReadReport();
         if (timer) timer->SetState(TIMER_ON);
       }
       return event.type;

@@ -115,4 +115,28 @@ TEST_F(AnswerMode, CallsThatEndEarly) {
   EXPECT_EQ(3, hangUps);
 }
 
+// A port without modem lines reads the carrier as always present: the call check goes by
+// the modem's own text, never waits, and leaves the caller's first line for the read.
+TEST_F(AnswerMode, WithoutModemLinesACallIsFoundByTheModemsText) {
+  pair.SetNoModemLines(0, true);
+  ASSERT_EQ(0, CurrentLink->StartAnswerMode(9600, 45));
+  report = Lines({"SITEID=WEST", "DONE"});
+  const uint32_t start = clock.TickCount();
+  EXPECT_EQ(0, CurrentLink->CallComing()) << "nothing rings: the carrier alone says nothing";
+  peer.Send("\r\nRI");
+  EXPECT_EQ(0, CurrentLink->CallComing()) << "half a line";
+  EXPECT_EQ(start, clock.TickCount()) << "the check never waits";
+  peer.Send("NG\r\n");
+  EXPECT_EQ(1, CurrentLink->CallComing());
+  // The modem answered while the window was busy: "CONNECT" and the caller's question
+  // came together.
+  peer.Send("\r\nCONNECT 9600\r\n?WHO\n\r");
+  ASSERT_EQ(1, CurrentLink->CallComing());
+  CallInReport record;
+  int count = -1;
+  EXPECT_EQ(0, CurrentLink->ReadCallInReport(record, count));
+  EXPECT_EQ("BROOKLETII|DONE|", answered);
+  EXPECT_EQ("SITEID=WEST", record.siteId);
+}
+
 }  // namespace

@@ -176,4 +176,46 @@ TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
   EXPECT_EQ(CurrentLink->StopAnswerMode(), 0);
 }
 
+// Each way of opening a link (cable, dial-out, answer mode) writes its opening, its
+// exchange and its close to the I/O log.
+TEST_F(Simulated, EveryWayOfOpeningWritesTheIoLog) {
+  ProgramSettings.ioLogEnabled = 1;
+  IoLogResetRun();
+  instsim::InstrumentOptions o;
+  o.model = Model::kQ4A;
+  LoggerType type = LOGGER_Q7A;
+  bench.Direct(o);
+  ASSERT_EQ(bench.OpenDirect(), 0);
+  EXPECT_EQ(IdentifyLogger(type), 0);
+  ClosePort();
+  bench.ThroughModem(o);
+  ASSERT_EQ(bench.OpenModem("&F"), 0);
+  EXPECT_EQ(IdentifyLogger(type), 0);
+  ClosePort();
+  instsim::CallingInstrumentSim caller(instsim::CallSteps(instsim::DefaultCallInScript()));
+  instsim::HayesModemSim& modem = bench.Modem(&caller);
+  ASSERT_EQ(OpenAnswerPort(0, 9600, "&F", 45), 0);
+  modem.IncomingCall();
+  for (int i = 0; i < 100 && !CurrentLink->CallComing(); ++i) bench.Run(500);
+  CallInReport report;
+  int count = 0;
+  EXPECT_EQ(CurrentLink->ReadCallInReport(report, count), 0);
+  ClosePort();
+
+  const std::string log = testsupport::ReadFile(IoLogPathIn(bench.dirs.Home()));
+  for (const char* line : {"Opening Port: 0 - Baud: 19200  TimeOut(secs): 90\r\n",
+                           "Opening Port: 0 - Baud: 9600  Modem: Modem  Init: &F  Phone#: 5551234 TimeOut(secs): 60\r\n",
+                           "Opening Port: 0 - Baud: 9600  Modem: Generic  Init: &F  Answer TimeOut(secs): 45\r\n",
+                           "Sent Command: \"BROOKLETII<CR><LF>\""})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  auto count_of = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count_of("Sent Command: \"?WHO"), 2);
+  EXPECT_EQ(count_of("Port Opened\r\n"), 3);
+  EXPECT_EQ(count_of("Port Closed\r\n"), 3);
+}
+
 }  // namespace

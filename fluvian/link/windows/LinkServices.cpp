@@ -6,6 +6,7 @@
 
 void BindLinkServices(LinkServices& services) {
   services.closePort = ClosePort;
+  services.endCancelRequest = EndCancelRequest;
   services.openDirectPortWindow = [](int mode) { WindowManager->Add(new Rs232SetupWindow(mode)); };
   services.openModemWindow = [] { WindowManager->Add(new ModemWindow()); };
   services.openPhoneBook = [](std::string* number, std::string* description) {

@@ -17,6 +17,8 @@ struct LinkServices {
   std::function<void(int port, std::string* initString, int* timeoutSecs)> openModemAdvanced;
   // Closes the current link, when there is one.
   std::function<void()> closePort;
+  // Ends a cancel request (Esc) with the operation it was made in.
+  std::function<void()> endCancelRequest;
   // The main window starts with no current link.
   std::function<void()> clearCurrentLink;
 };

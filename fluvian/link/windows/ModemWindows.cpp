@@ -184,8 +184,7 @@ void ModemWindow::Dial() {
     EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PasswordWindow(3, true)));
     return;
   }
-  // A port the system refused has been named with its reason already.
-  if (!(rc == RC_COM_PORT_ERROR && !LastPortOpenFailure().empty())) ShowErrorMessage(rc, true);
+  if (!OpenFailureShown(rc)) ShowErrorMessage(rc, true);
   PostClose(this);
   ClosePort();
 }

@@ -90,8 +90,8 @@ void Rs232SetupWindow::Connect() {
     if (rc == 0) rc = mode_ == 2 ? IdentifyPdxI() : mode_ == 3 ? IdentifyPdxII() : IdentifyLogger(loggerType_);
   }
   if (rc != 0 && !CurrentLink) {
-    // The port did not open. A port the system refused has been named with its reason.
-    if (LastPortOpenFailure().empty()) ShowErrorMessage(rc, true);
+    // The port did not open.
+    if (!OpenFailureShown(rc)) ShowErrorMessage(rc, true);
     return;
   }
   switch (rc) {

@@ -257,8 +257,13 @@ TEST(ChannelTableEditCopy, MadeFromTheMergeTwinAndNeverOverwritten) {
   std::filesystem::create_directories(dirs.Path("EDIT"));
   std::filesystem::create_directories(dirs.Path("MERGE"));
   testsupport::WriteFile(dirs.Path("MERGE/0131.SIT"), "merged");
+  ASSERT_EQ(::chmod(dirs.Path("MERGE/0131.SIT").c_str(), 0644), 0);
   EXPECT_TRUE(MakeEditCopy(dirs.Path("EDIT/0131.SIT")));
   EXPECT_EQ(ReadFile(dirs.Path("EDIT/0131.SIT")), "merged");
+  // Whoever may read the cumulative file may read its edit copy.
+  struct stat st {};
+  ASSERT_EQ(::stat(dirs.Path("EDIT/0131.SIT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 
   testsupport::WriteFile(dirs.Path("MERGE/0131.SIT"), "newer");
   EXPECT_FALSE(MakeEditCopy(dirs.Path("EDIT/0131.SIT")));

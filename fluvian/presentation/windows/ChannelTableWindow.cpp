@@ -272,9 +272,11 @@ int ChooseTableChannel(const std::string& path) {
 void ShowChannelTable(const std::string& path, bool editable) {
   // A site's edit copy that does not exist yet is made from its cumulative file.
   if (!platform::FileExists(path)) MakeEditCopy(path);
-  FILE* file = platform::IsDirectory(path) ? nullptr : std::fopen(path.c_str(), "rb");
+  std::string reason;
+  FILE* file = platform::OpenRegularStream(path, "rb", &reason);
   if (!file) {
-    AskYesNo(LangText(789));  // "ERROR: unable to open site file or file is invalid."
+    // "ERROR: unable to open site file or file is invalid."
+    AskYesNo(FileErrorText(LangText(789), path, reason));
     return;
   }
   std::fclose(file);

@@ -25,7 +25,12 @@ struct Form {
     ADD_FAILURE() << child;
     return 0;
   }
-  double& Value(const char* child) { return values[size_t(Row(child))].number; }
+  // The value of a row; a list's entry set through it counts as the user's choice.
+  double& Value(const char* child) {
+    ItemValue& v = values[size_t(Row(child))];
+    v.chosen = true;
+    return v.number;
+  }
   bool Passes() const { return CheckItemValues(*spec, args, values).row < 0; }
   bool Store() { return StoreItemValues(*spec, args, values); }
 
@@ -169,8 +174,10 @@ TEST(ItemWindowRows, ChannelLogListsFallBackOnTheirFirstEntry) {
     int32_t unit, interval;
     int32_t writtenUnit, writtenInterval;
   } cases[] = {
-      {"ChannelLog2Window", 5, 38, 15, 38, 15}, {"ChannelLog2Window", 6, 99, 7, 33, 1},
-      {"PhLog2Window", 2, 12, 60, 31, 60},      {"LevelLog2Window", 3, 10, 4, 10, 1},
+      {"ChannelLog2Window", 5, 38, 15, 38, 15},
+      {"ChannelLog2Window", 6, 99, 7, 33, 1},
+      {"PhLog2Window", 2, 12, 60, 31, 60},
+      {"LevelLog2Window", 3, 10, 4, 10, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.windowClass) + " " + std::to_string(c.unit));
@@ -207,9 +214,12 @@ TEST(ItemWindowRows, PrioritiesAreWrittenTogether) {
       {kLevel, 4, "123\0", {-1, -1, -1}, "12\0\0", true},
       {kVelocity, 5, "43\0\0", {-1, 0, -1}, "4\0\0\0", true},
       {kVelocity, 6, "345\0", {-1, -1, 2}, "34\0\0", true},
-      // An unassigned first priority left as shown stays unassigned.
+      // An unassigned first priority left as shown stays unassigned; the entry it shows,
+      // chosen, is stored.
       {kVelocity, 4, "\0\0\0\0", {-1, -1, -1}, "\0\0\0\0", false},
       {kLevel, 4, "\0\0\0\0", {0, 2, -1}, "12\0\0", true},
+      {kLevel, 4, "\0\0\0\0", {0, -1, -1}, "1\0\0\0", true},
+      {kVelocity, 4, "\0\0\0\0", {0, -1, -1}, "3\0\0\0", true},
   };
   const char* lists[2][3] = {{"RP_LEVSENS2_PRI1", "RP_LEVSENS2_PRI2", "RP_LEVSENS2_PRI3"},
                              {"RP_VEL_MULT_PRI1", "RP_VEL_MULT_PRI2", "RP_VEL_MULT_PRI3"}};

@@ -12,8 +12,8 @@ namespace {
 constexpr int kInvalidChoice = 279;  // "Ogiltigt val"
 
 constexpr FormText kPacingTexts[] = {
-    {"RP_PACE_OK", 544},          {"RP_PACE_CANCEL", 546},           {"RP_PACE_LBL_PWR", 462, nullptr, 0, "%s:"},
-    {"RP_PACE_DISABLE", 271},     {"RP_PACE_ENABLE", 272},           {"RP_PACE_LBL_PACE", 469},
+    {"RP_PACE_OK", 544},      {"RP_PACE_CANCEL", 546}, {"RP_PACE_LBL_PWR", 462, nullptr, 0, "%s:"},
+    {"RP_PACE_DISABLE", 271}, {"RP_PACE_ENABLE", 272}, {"RP_PACE_LBL_PACE", 469},
 };
 constexpr FormText kBaudTexts[] = {{"RP_BAUD_OK_BUTT", 544}, {"RP_BAUD_CANCEL_BUTT", 546}, {"RP_BAUD_LBL", 470}};
 constexpr FormText kLevelSensorTexts[] = {
@@ -37,9 +37,11 @@ constexpr FormText kVelocityProbeTexts[] = {
     {"RP_VEL_PROBE_DOWN", 425},     {"RP_VEL_PROBE_POS", 426},
 };
 
-#define PRIORITY_ENTRIES(P)                                                                     \
+#define PRIORITY_ENTRIES(P)                                                                                   \
   {"RP_LEVSENS2_" P "_ULT_B", 490, nullptr, 0, "%s B"}, {"RP_LEVSENS2_" P "_SUB_A", 467, nullptr, 0, "%s A"}, \
-      {"RP_LEVSENS2_" P "_SUB_B", 467, nullptr, 0, "%s B"}, {"RP_LEVSENS2_" P "_SUB_C", 467, nullptr, 0, "%s C"}
+      {"RP_LEVSENS2_" P "_SUB_B", 467, nullptr, 0, "%s B"}, {                                                 \
+    "RP_LEVSENS2_" P "_SUB_C", 467, nullptr, 0, "%s C"                                                        \
+  }
 constexpr FormText kLevelSensor2Texts[] = {
     {"RP_LEVSENS2_OK", 544},
     {"RP_LEVSENS2_CANCEL", 546},
@@ -63,9 +65,10 @@ constexpr FormText kLevelSensor2Texts[] = {
 };
 #undef PRIORITY_ENTRIES
 
-#define VELOCITY_INPUT(N)                                                                                   \
-  {"RP_VEL_MULT_TEXT_DIR" N, 421}, {"RP_VEL_MULT_TEXT_DEF" N, 422}, {"RP_VEL_MULT_TEXT_CUT" N, 423}, \
-      {"RP_VEL_MULT_TEXT_PRI" N, 144, nullptr, 0, "%s " N ":"}
+#define VELOCITY_INPUT(N)                                                                              \
+  {"RP_VEL_MULT_TEXT_DIR" N, 421}, {"RP_VEL_MULT_TEXT_DEF" N, 422}, {"RP_VEL_MULT_TEXT_CUT" N, 423}, { \
+    "RP_VEL_MULT_TEXT_PRI" N, 144, nullptr, 0, "%s " N ":"                                             \
+  }
 constexpr FormText kVelocitySensorsTexts[] = {
     {"RP_VEL_MULT_OK", 544},
     {"RP_VEL_MULT_CANCEL", 546},
@@ -79,9 +82,9 @@ constexpr FormText kVelocitySensorsTexts[] = {
 };
 #undef VELOCITY_INPUT
 
-#define CHANNEL_LOG_TEXTS(NAME, P)                                                                           \
-  constexpr FormText NAME[] = {{P "OK", 544},          {P "CANCEL", 546},  {P "LBL_LOG", 479}, {P "NOT_LOGGED", 269}, \
-                               {P "LOGGED", 270},      {P "LBL_UM", 480},  {P "LBL_INTV", 481}, {P "INTV_UM", 407}}
+#define CHANNEL_LOG_TEXTS(NAME, P)                                                                               \
+  constexpr FormText NAME[] = {{P "OK", 544},     {P "CANCEL", 546}, {P "LBL_LOG", 479},  {P "NOT_LOGGED", 269}, \
+                               {P "LOGGED", 270}, {P "LBL_UM", 480}, {P "LBL_INTV", 481}, {P "INTV_UM", 407}}
 CHANNEL_LOG_TEXTS(kPhLogTexts, "DL_PH_");
 CHANNEL_LOG_TEXTS(kRainLogTexts, "DL_RAIN_");
 CHANNEL_LOG_TEXTS(kLevelLogTexts, "DL_LEV_");
@@ -89,9 +92,9 @@ CHANNEL_LOG_TEXTS(kTemperatureLogTexts, "DL_TEMP_");
 CHANNEL_LOG_TEXTS(kVelocityLogTexts, "DL_VEL_");
 CHANNEL_LOG_TEXTS(kChannelLogTexts, "DL_CH_");
 #undef CHANNEL_LOG_TEXTS
-#define INPUT_LOG_TEXTS(NAME, P)                                                                             \
-  constexpr FormText NAME[] = {{P "OK", 544},         {P "CANCEL", 546}, {P "LBL_LOG", 479}, {P "NOT_LOGGED", 269}, \
-                               {P "LOGGED", 270},     {P "LBL_UM", 480}}
+#define INPUT_LOG_TEXTS(NAME, P)                                                             \
+  constexpr FormText NAME[] = {{P "OK", 544},         {P "CANCEL", 546}, {P "LBL_LOG", 479}, \
+                               {P "NOT_LOGGED", 269}, {P "LOGGED", 270}, {P "LBL_UM", 480}}
 INPUT_LOG_TEXTS(kRainInputTexts, "DL_RAIN_");
 INPUT_LOG_TEXTS(kLevelInputTexts, "DL_LEV_");
 INPUT_LOG_TEXTS(kVelocityInputTexts, "DL_VEL_");
@@ -99,10 +102,10 @@ INPUT_LOG_TEXTS(kBatteryInputTexts, "DL_BATT_");
 #undef INPUT_LOG_TEXTS
 
 constexpr FormText kStormTexts[] = {
-    {"RP_STORM_OK", 544},        {"RP_STORM_CANCEL", 546},    {"RP_STORM_TEXT_TRIGGER", 412},
-    {"RP_STORM_TRIG_DIS", 271},  {"RP_STORM_TRIG_RAIN", 416}, {"RP_STORM_TRIG_LEV", 417},
-    {"RP_STORM_TRIG_OR", 418},   {"RP_STORM_TRIG_AND", 419},  {"RP_STORM_TEXT_RAIN", 414},
-    {"RP_STORM_TEXT_PERIOD", 415}, {"RP_STORM_HHMM", 408},    {"RP_STORM_TEXT_LEV", 413},
+    {"RP_STORM_OK", 544},          {"RP_STORM_CANCEL", 546},    {"RP_STORM_TEXT_TRIGGER", 412},
+    {"RP_STORM_TRIG_DIS", 271},    {"RP_STORM_TRIG_RAIN", 416}, {"RP_STORM_TRIG_LEV", 417},
+    {"RP_STORM_TRIG_OR", 418},     {"RP_STORM_TRIG_AND", 419},  {"RP_STORM_TEXT_RAIN", 414},
+    {"RP_STORM_TEXT_PERIOD", 415}, {"RP_STORM_HHMM", 408},      {"RP_STORM_TEXT_LEV", 413},
 };
 
 constexpr FormText kCommTexts[] = {
@@ -247,8 +250,10 @@ bool ItemWindow::Read() {
         break;
       case ItemControl::List:
       case ItemControl::Priority:
-        if (auto* list = dynamic_cast<ZafComboBox*>(child); list && list->CurrentIndex() >= 0)
+        if (auto* list = dynamic_cast<ZafComboBox*>(child); list && list->CurrentIndex() >= 0) {
           values_[i].number = list->CurrentIndex();
+          values_[i].chosen = list->UserChose();
+        }
         break;
       case ItemControl::Period:
         if (auto* f = dynamic_cast<ZafTime*>(child); f && !untouched) {
@@ -314,7 +319,8 @@ ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
     ApplyEnabling();
   }
   // Code 10002 is a list entry's in the windows without a help button.
-  if (event.type == EV_HELP && GetObject(std::string(spec_.layout).substr(0, std::strlen(spec_.layout) - 4) + "_HELP")) {
+  if (event.type == EV_HELP &&
+      GetObject(std::string(spec_.layout).substr(0, std::strlen(spec_.layout) - 4) + "_HELP")) {
     ShowHelp();
     return event.type;
   }

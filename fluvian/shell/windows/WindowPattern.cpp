@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/Services.h"
 
 AppWindowManager* WindowManager = nullptr;
 ZafEventManager* EventManager = nullptr;
@@ -37,6 +39,19 @@ void AppWindowManager::CenterWindow(ZafWindow* window) {
   window->PixelRegion(l, t, w, h);
   CenteredRegion r = CenterRegion(zafDisplay->Width(), zafDisplay->Height(), w, h);
   window->SetPixelRegion(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+}
+
+ZafEventType AppWindowManager::Event(ZafEventStruct& event) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() {
+      if (--depth > 0) return;
+      AbortRequested = 0;
+      if (const auto& end = AppServices().link.endCancelRequest) end();
+    }
+  } operation(depth_);
+  return ZafWindowManager::Event(event);
 }
 
 void SplitHotKey(const std::string& caption, std::string& text, char& hotKey, int& index) {

@@ -14,6 +14,14 @@ class AppWindowManager : public ZafWindowManager {
  public:
   // Places the window in the middle of the screen (its height less 25 pixels), cut to it.
   void CenterWindow(ZafWindow* window);
+  // An event taken from the top of the loop (a click, a key, a timer tick) is one
+  // operation: a cancel request (Esc) made while it ran ends with it, however it ended,
+  // so that no later operation finds it set. Events handled while an operation waits
+  // belong to that operation.
+  ZafEventType Event(ZafEventStruct& event) override;
+
+ private:
+  int depth_ = 0;
 };
 
 // The placement CenterWindow makes: left, top, right, bottom.

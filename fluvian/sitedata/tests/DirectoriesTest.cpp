@@ -247,7 +247,7 @@ TEST_F(ChannelNames, FifoIsRefusedNotWaitedOn) {
   LoadUserChannelNames();
   EXPECT_EQ(Name(1), "Temp.");
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read (not a regular file)"), std::string::npos);
+  EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read (not a regular file: a FIFO)"), std::string::npos);
 }
 
 }  // namespace

@@ -363,7 +363,7 @@ TEST_F(Import, ADestinationThatCannotBeWrittenIsNamedAsTheWindowShowsIt) {
   EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::CopyFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
   std::string shown = platform::PathText(data + "/0102.ABC");
-  EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + shown);
+  EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + shown + "\nIs a directory");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool SiteMainWindow::LoadSite(const std::string& path, SiteFile& file) {
   if (path.empty() || !platform::FileExists(path)) return false;
   if (file.Load(path)) return true;
   CurrentMessageUi().Message("Site File Load Error",
-                             "Failed to load site file\n" + platform::Utf8ToCp1252(path), true, ICON_ERROR);
+                             FileErrorText("Failed to load site file", path, file.LastErrorReason()), true, ICON_ERROR);
   return false;
 }
 

@@ -130,3 +130,60 @@ TEST(Files, StaleTemporaryFilesAreRemovedBeforeTheNextWrite) {
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(RemoveStaleTempFiles(dir), 0);
 }
+
+TEST(Files, OnlyARegularFileIsOpenedAndNothingIsWaitedOn) {
+  testsupport::TestDirs dirs;
+  const std::string fifo = dirs.Path("fifo"), dir = dirs.Path("dir"), gone = dirs.Path("gone"),
+                    file = dirs.Path("fil å");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  testsupport::MakeDirs(dir);
+  ASSERT_EQ(::symlink(dirs.Path("nowhere").c_str(), gone.c_str()), 0);
+  testsupport::WriteFile(file, "abc");
+  struct Case {
+    const std::string& path;
+    const char* mode;
+    const char* reason;  // empty: opens
+  } cases[] = {
+      {fifo, "rb", "FIFO"},          {fifo, "wb", "FIFO"},       {fifo, "r+b", "FIFO"},
+      {dir, "rb", "directory"},      {dir, "ab", "directory"},   {gone, "rb", "No such file"},
+      {file, "rb", ""},              {file, "r+b", ""},          {dirs.Path("new"), "w+b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.mode);
+    std::string reason;
+    FILE* f = platform::OpenRegularStream(c.path, c.mode, &reason);
+    if (*c.reason) {
+      EXPECT_EQ(f, nullptr);
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    } else {
+      ASSERT_NE(f, nullptr) << reason;
+      std::fclose(f);
+    }
+  }
+  std::string content, reason;
+  EXPECT_FALSE(platform::ReadWholeFile(fifo, content, &reason));
+  EXPECT_NE(reason.find("FIFO"), std::string::npos);
+  EXPECT_TRUE(platform::ReadWholeFile(file, content));
+  EXPECT_EQ(content, "abc");
+  // A FIFO left in place is still a FIFO: nothing was created over it.
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(Files, ACopyKeepsItsSourcesPermissionBits) {
+  testsupport::TestDirs dirs;
+  const std::string source = dirs.Path("källa"), target = dirs.Path("mål");
+  testsupport::WriteFile(source, "data");
+  testsupport::WriteFile(target, "old");
+  ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  std::string reason;
+  ASSERT_TRUE(platform::CopyFileAtomic(source, target, &reason)) << reason;
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(testsupport::ReadFile(target), "data");
+  EXPECT_FALSE(platform::CopyFileAtomic(dirs.Path("missing"), target, &reason));
+  EXPECT_EQ(testsupport::ReadFile(target), "data");
+}

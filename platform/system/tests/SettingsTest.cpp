@@ -2,6 +2,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -52,4 +53,31 @@ TEST(SettingsStore, CreatedKeyExistsWithoutValues) {
   SettingsStore::WriteString("HKEY_LOCAL_MACHINE\\A\\0001\\Init", "2", "x");
   SettingsStore::WriteString("HKEY_LOCAL_MACHINE\\A\\0000", "FriendlyName", "y");
   EXPECT_EQ(SettingsStore::SubKeys("HKEY_LOCAL_MACHINE\\A"), (std::vector<std::string>{"0000", "0001"}));
+}
+
+// A store file that is not a regular file is never opened (a FIFO would hold the program
+// before its first window): it reads as empty, refuses writes and says why.
+TEST(SettingsStore, AStoreThatIsNotARegularFileIsLeftAlone) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "FIFO"},
+      {"directory", [](const std::string& p) { testsupport::MakeDirs(p); }, "directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TestDirs dirs;
+    testsupport::MakeDirs(dirs.Config() + "/Zelk");
+    c.make(SettingsStore::FilePath());
+    std::string reason;
+    EXPECT_FALSE(SettingsStore::Usable(&reason));
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_FALSE(SettingsStore::ReadDword(kFluvianKey, "Num Msg Retry"));
+    EXPECT_FALSE(SettingsStore::KeyExists(kFluvianKey));
+    EXPECT_FALSE(SettingsStore::WriteDword(kFluvianKey, "Num Msg Retry", 7));
+    EXPECT_FALSE(SettingsStore::CreateKey(kFluvianKey));
+    EXPECT_TRUE(SettingsStore::ValueNames(kFluvianKey).empty());
+  }
 }

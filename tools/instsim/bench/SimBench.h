@@ -41,6 +41,9 @@ class SimBench {
   instsim::RainGaugeSim& RainGauge(const instsim::RainGaugeConfig& config = {});
   // A test's own far end: runs at every wait of the computer's end.
   void Serve(std::function<void()> step);
+  // COM1 as a port without modem lines (a pty, many USB adapters): CTS, DSR and CD
+  // always read as on, whatever the far end does.
+  void WithoutModemLines() { pair.SetNoModemLines(0, true); }
   // Lets time pass with the far end served every step.
   void Run(uint32_t ms, uint32_t stepMs = 10);
 

@@ -9,6 +9,7 @@
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/ModemReportWindows.h"
 #include "fluvian/link/windows/LinkServices.h"
+#include "fluvian/link/Identify.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
@@ -98,6 +99,19 @@ class ModemReportWindowsTest : public ShellTest {
       bench_->Run(500, 50);
       driver_->Run();
     }
+  }
+
+  // Opens modem reporting as the user does, with the settings as they are.
+  void StartReporting() {
+    AppServices().consoles.openModemReportSetup();
+    driver_->Run();
+    ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
+    ASSERT_NE(Win("MODEM_REPORT_WIN"), nullptr);
+  }
+  int Count(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : lines) n += line.find(text) != std::string::npos;
+    return n;
   }
 
   int master_ = -1, slave_ = -1;
@@ -198,4 +212,61 @@ TEST_F(ModemReportWindowsTest, AModemThatDoesNotAnswerEndsReportingWithItsMessag
   EXPECT_EQ(CurrentLink, nullptr);
   ASSERT_FALSE(bench_->messages.shown.empty());
   EXPECT_EQ(bench_->messages.shown.back().icon, ICON_ERROR);
+}
+
+// A port without modem lines (a pty, many USB adapters) reads the carrier as always
+// present: the window waits for the modem's own "RING"/"CONNECT" text, starts no read
+// meanwhile, and answers the call when it comes.
+TEST_F(ModemReportWindowsTest, APortWithoutModemLinesWaitsQuietlyAndAnswersOnTheModemsText) {
+  bench_->WithoutModemLines();
+  instsim::CallingInstrumentSim caller(instsim::CallSteps(Script("SOUTH02", 1)));
+  bench_->Modem(&caller);
+  StartReporting();
+  int waits = 0;
+  bench_->ui.onPump = [&] { ++waits; };
+  Wait(65000);
+  EXPECT_EQ(waits, 0) << "no read while nothing rings";
+  EXPECT_TRUE(Shown().empty()) << "no entry while nobody calls";
+
+  bench_->modem->IncomingCall();
+  Wait(30000);
+  std::vector<std::string> shown = Shown();
+  EXPECT_EQ(Count(shown, "SOUTH02"), 1);
+  EXPECT_EQ(Count(shown, LangText(717)), 0);
+  const std::string saved = dirs_.Path("larm");
+  chooser_.Accept(saved);
+  ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_SAVE"));
+  EXPECT_NE(testsupport::ReadFile(saved + ".evt").find("SOUTH02"), std::string::npos);
+  ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_CANCEL"));
+  EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
+}
+
+// Esc while a report comes in ends that read; the cancel request goes with it: the next
+// caller is read whole and the next connection works.
+TEST_F(ModemReportWindowsTest, EscInAReadEndsWithItAndTheNextConnectionWorks) {
+  instsim::CallingInstrumentSim first(instsim::CallSteps(Script("NORTH01", 1)));
+  bench_->Modem(&first);
+  StartReporting();
+  bench_->ui.escWhen = [&] { return bench_->modem->Connected(); };
+  bench_->modem->IncomingCall();
+  Wait(30000);
+  EXPECT_EQ(Count(Shown(), LangText(717)), 1) << "the cancelled read";
+  EXPECT_FALSE(bench_->ui.abortRequested);
+  EXPECT_FALSE(CurrentLink && CurrentLink->UserAbort());
+
+  instsim::CallingInstrumentSim second(instsim::CallSteps(Script("EAST03", 1)));
+  bench_->modem->SetInstrument(&second);
+  bench_->modem->IncomingCall();
+  Wait(30000);
+  const std::vector<std::string> shown = Shown();
+  EXPECT_EQ(Count(shown, LangText(717)), 1) << "no further error";
+  EXPECT_EQ(Count(shown, "EAST03"), 1);
+  ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_CANCEL"));
+  ASSERT_EQ(CurrentLink, nullptr);
+
+  instsim::InstrumentOptions options;
+  bench_->Direct(options);
+  ASSERT_EQ(bench_->OpenDirect(), 0);
+  LoggerType type;
+  EXPECT_EQ(IdentifyLogger(type), 0);
 }

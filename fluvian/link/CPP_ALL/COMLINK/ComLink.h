@@ -141,6 +141,8 @@ class SerialPort : public ComLink {
   std::string DevicePath() const { return devicePath_; }
   int OpenErrno() const { return openErrno_; }
   bool IsOpen() const { return device_ != nullptr; }
+  // False when the device has no modem lines: DSR and CD then always read as on.
+  bool HasModemLines() const { return device_ && device_->HasModemLines(); }
 
  private:
   void AccumulateErrors();

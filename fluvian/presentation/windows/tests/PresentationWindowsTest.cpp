@@ -231,7 +231,7 @@ TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   EXPECT_TRUE(Said().empty());
 
   ShowChannelTable(data_ + "/none.SIT", false);
-  EXPECT_EQ(Said(), std::vector<std::string>{LangText(789)});
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + data_ + "/none.SIT\nNo such file or directory"});
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 }
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
-#include <functional>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +167,40 @@ TEST_F(ItemWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
     }
   }
   EXPECT_GT(rows, 0);
+}
+
+// On a program whose priorities are unassigned the first list shows its first entry; the
+// user's choice of that very entry is stored, while OK alone keeps the bytes.
+TEST_F(ItemWindowsTest, AChoiceOfTheShownEntryIsStored) {
+  struct Case {
+    int event;
+    const char* list;
+    char (ProgramFields::*field)[4];
+    char chosen;  // the digit of the first entry
+  } cases[] = {
+      {10015, "RP_LEVSENS2_PRI1", &ProgramFields::LevelPriorities, '1'},  // "Ultraljudsgivare A"
+      {10008, "RP_VEL_MULT_PRI1", &ProgramFields::VelocityPriorities, '3'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    ProgramImage image = ReadProgram(4);
+    std::memset(image.*c.field, 0, 4);
+    const ItemEditor* editor = FindItemEditor(c.event, 4, true);
+    ASSERT_NE(editor, nullptr);
+    const char* ok = ItemWindowTexts(editor->layout)[0].child;
+
+    ASSERT_NE(Open(c.event, 4, image), nullptr);
+    ASSERT_EQ(driver_.Get<ZafComboBox>(editor->layout, c.list)->CurrentIndex(), 0);
+    ASSERT_TRUE(driver_.Click(editor->layout, ok));
+    EXPECT_EQ((image.*c.field)[0], 0) << "OK alone keeps the priority unassigned";
+    CloseHost();
+
+    ASSERT_NE(Open(c.event, 4, image), nullptr);
+    ASSERT_TRUE(driver_.ChooseRow(editor->layout, c.list, 0));
+    ASSERT_TRUE(driver_.Click(editor->layout, ok));
+    EXPECT_EQ((image.*c.field)[0], c.chosen);
+    CloseHost();
+  }
 }
 
 // The per-channel logging windows on the channels the data-logging window opens them
@@ -417,15 +451,15 @@ TEST_F(ItemWindowsTest, EveryItemWindowShowsItsTextsWhole) {
   struct Item {
     int event;
     const char* layout;
-  } items[] = {{10012, "RP_ALARM_WIN"},       {10018, "RP_FIXEDALM_WIN"},    {10013, "RP_COMM_WIN"},
-               {10013, "RP_BAUD_WIN"},        {10014, "RP_DL_Q4A_WIN"},      {10014, "RP_DL2_WIN"},
-               {10015, "RP_LEVSENS2_WIN"},    {10015, "RP_LEVSENS_WIN"},     {10017, "RP_SAMPLER_PACING_WIN"},
-               {10010, "RP_SITE_WIN"},        {10009, "RP_STORM_WIN"},       {10008, "RP_VEL_MULT_WIN"},
+  } items[] = {{10012, "RP_ALARM_WIN"},    {10018, "RP_FIXEDALM_WIN"}, {10013, "RP_COMM_WIN"},
+               {10013, "RP_BAUD_WIN"},     {10014, "RP_DL_Q4A_WIN"},   {10014, "RP_DL2_WIN"},
+               {10015, "RP_LEVSENS2_WIN"}, {10015, "RP_LEVSENS_WIN"},  {10017, "RP_SAMPLER_PACING_WIN"},
+               {10010, "RP_SITE_WIN"},     {10009, "RP_STORM_WIN"},    {10008, "RP_VEL_MULT_WIN"},
                {10008, "RP_VEL_PROBE_WIN"}};
   std::function<void(const ZafWindowObject*)> check = [&](const ZafWindowObject* o) {
     QWidget* w = o->Widget();
-    const bool shown = qobject_cast<QComboBox*>(w) || ((qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)) &&
-                                                       !o->Text().empty());
+    const bool shown = qobject_cast<QComboBox*>(w) ||
+                       ((qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)) && !o->Text().empty());
     if (shown) EXPECT_TRUE(ShowsWholeText(o));
     if (auto* group = dynamic_cast<const ZafWindow*>(o))
       for (const ZafWindowObject* child : group->Children()) check(child);
@@ -446,9 +480,9 @@ TEST_F(ItemWindowsTest, EveryItemWindowShowsItsTextsWhole) {
   ProgramImage q6a = ReadProgram(7);
   for (const ItemWindowSpec& s : ChannelLogSpecs())
     for (int channel = 0; channel < 12; ++channel) {
-      checkWindow(OpenFromHost([&] { return OpenChannelLogWindow(s.windowClass, q6a, channel, channel == 3); },
-                               s.layout),
-                  std::string(s.layout) + " of channel " + std::to_string(channel));
+      checkWindow(
+          OpenFromHost([&] { return OpenChannelLogWindow(s.windowClass, q6a, channel, channel == 3); }, s.layout),
+          std::string(s.layout) + " of channel " + std::to_string(channel));
       CloseHost();
     }
   ProgramImage q4a = ReadProgram(5);
@@ -473,7 +507,9 @@ TEST_F(ItemWindowsTest, FieldsAndLabelsShowTheirWholeText) {
       {10015, 7, "RP_LEVSENS_WIN", {"RP_LEVSENS_SUB_ORIENT"}},
       {10014, 7, "RP_DL2_WIN", {"RP_DL_TEXT_TOT_UM"}},
       {10014, 5, "RP_DL_Q4A_WIN", {"RP_DL_Q4A_UM_LBL"}},
-      {10008, 5, "RP_VEL_MULT_WIN",
+      {10008,
+       5,
+       "RP_VEL_MULT_WIN",
        {"RP_VEL_MULT_TEXT_CUT1", "RP_VEL_MULT_TEXT_CUT2", "RP_VEL_MULT_TEXT_CUT3", "RP_VEL_MULT_TEXT_PRI1",
         "RP_VEL_MULT_TEXT_PRI2", "RP_VEL_MULT_TEXT_PRI3"}},
   };

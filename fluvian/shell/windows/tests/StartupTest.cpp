@@ -163,6 +163,6 @@ TEST_F(StartupTest, SettingsThatAreAFifoAreRefusedNotWaitedOn) {
   services.loadUserChannelNames = [&] { zafEventManager->Put(ZafEvent(S_CLOSE)); };
   EXPECT_EQ(RunMain(services), 0);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].text.find("ba.dat cannot be read (not a regular file)"), std::string::npos);
+  EXPECT_NE(messages.shown[0].text.find("ba.dat cannot be read (not a regular file: a FIFO)"), std::string::npos);
   EXPECT_EQ(ProgramSettings.directBaud, ProgramSettingsRecord{}.directBaud);  // the defaults
 }
