@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <deque>
 #include <functional>
 #include <map>
@@ -358,6 +359,8 @@ class ZafDisplay : public ZafDrawSurface {
   ZafDisplay();
   int Width() const;  // screen pixels
   int Height() const;
+  // The part of the screen windows may take (without the desktop's panels).
+  QRect AvailableArea() const;
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
 

@@ -3,6 +3,7 @@
 #include "platform/kit/ZafObjects.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
@@ -75,7 +76,13 @@ class VtListDelegate : public QStyledItemDelegate {
       painter->restore();
       if (drawn) return;
     }
-    QStyledItemDelegate::paint(painter, option, index);
+    // A row's text starts at the list's inner edge, so that a heading placed at the list's
+    // column stands over the rows' columns.
+    QStyleOptionViewItem shifted(option);
+    const QWidget* view = option.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    shifted.rect.adjust(-(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1), 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
   }
 
  private:

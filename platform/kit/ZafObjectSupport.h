@@ -7,10 +7,15 @@
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafLayout.h"
 
+class QMdiSubWindow;
+
 namespace zaf::support {
 // The character cell of the dialog font, in pixels (a default before the display exists).
 int CellW();
 int CellH();
+// Cuts a child window to the room its area (or, before the area is shown, the screen)
+// leaves right of and below its position, down to the least size it can take.
+void KeepInsideArea(QMdiSubWindow* sub);
 // A layout text with '&' gives the hot key: the character after the first '&'.
 void ApplyLayoutText(ZafWindowObject* obj, const zaf::LayoutNode& node);
 // `system`, `dialog` or `fixed` to the kit's font number.

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScreen>
 #include <algorithm>
 #include <atomic>
@@ -332,7 +333,11 @@ void ZafWindow::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   for (const zaf::LayoutNode& child : node.children) {
     if (ZafWindowObject* obj = persistence.Create(child)) Add(obj);
   }
-  if (Frame() && cols > 0 && lines > 0) {
+  if (Frame() && cols > 0 && lines > 0 && qobject_cast<QMdiArea*>(client_)) {
+    // A frame of child windows starts at its layout's size and may take any size the
+    // screen leaves it (it is shown maximised): its children are windows of their own.
+    Frame()->resize(int(cols) * CellW(), int(lines) * CellH());
+  } else if (Frame() && cols > 0 && lines > 0) {
     client_->setMinimumSize(int(cols) * CellW(), int(lines) * CellH());
     Frame()->adjustSize();
   } else if (cols > 0 && lines > 0) {
@@ -405,6 +410,54 @@ void ZafWindow::SetPixelRegion(int left, int top, int width, int height) {
   if (!w) return;
   w->move(left, top);
   w->resize(width, height);
+  KeepOnScreen();
+}
+
+namespace {
+// Holds the client of a window larger than the screen: it asks for the client's whole
+// size and gives way to whatever the frame gets, scrolling the rest into view (the focus
+// included).
+class KitScroll : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    const QSize s = widget() ? widget()->minimumSize().expandedTo(widget()->sizeHint()) : QSize(0, 0);
+    return s + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+QRect AvailableArea() { return zafDisplay ? zafDisplay->AvailableArea() : QRect(0, 0, 640, 480); }
+}  // namespace
+
+void ZafWindow::ScrollClient() {
+  QMainWindow* frame = Frame();
+  if (!frame || !client_ || frame->centralWidget() != client_) return;
+  frame->takeCentralWidget();
+  auto* area = new KitScroll;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(client_);
+  frame->setCentralWidget(area);
+}
+
+void ZafWindow::KeepOnScreen() {
+  QWidget* w = Widget();
+  if (!w || !w->isWindow() || mdiSubWindow_ || maximized_) return;
+  const QRect area = AvailableArea();
+  // The window system's frame (title, edges) around the client, once it is known.
+  const QSize decoration = w->frameGeometry().size() - w->size();
+  const QSize room = area.size() - decoration;
+  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+  if (least.width() > room.width() || least.height() > room.height()) {
+    ScrollClient();
+    w->setMinimumSize(0, 0);
+  }
+  const QSize size = w->size().boundedTo(room);
+  if (size != w->size()) w->resize(size);
+  const QSize outer = size + decoration;
+  const int x = std::clamp(w->x(), area.left(), area.left() + area.width() - outer.width());
+  const int y = std::clamp(w->y(), area.top(), area.top() + area.height() - outer.height());
+  if (x != w->x() || y != w->y()) w->move(x, y);
 }
 
 void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const {
@@ -445,6 +498,7 @@ void ZafWindow::Attach(ZafWindowObject* parent) {
       sub->move(l, t);
       QSize hint = sub->sizeHint();
       sub->resize(std::max(w, hint.width()), std::max(h, hint.height()));
+      KeepInsideArea(sub);
     } else {
       sub->resize(size);
     }
@@ -487,10 +541,13 @@ void ZafWindow::Open() {
   if (modal_) w->setWindowModality(Qt::ApplicationModal);
   if (maximized_) {
     // Without a window manager a maximised window would keep its own size.
-    if (QScreen* s = QGuiApplication::primaryScreen()) w->setGeometry(s->availableGeometry());
+    w->setGeometry(AvailableArea());
     w->showMaximized();
   } else {
+    KeepOnScreen();
     w->show();
+    // The window system's frame is known once the window is shown.
+    KeepOnScreen();
   }
   if (QGuiApplication::platformName() != "offscreen") {
     w->raise();
@@ -561,8 +618,34 @@ ZafMDIWindow::ZafMDIWindow(const std::string& name, ZafPersistence& persistence)
   LoadNamed(name, persistence);
 }
 
+namespace {
+// Keeps the area's child windows inside it whenever it changes size.
+class AreaWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize)
+      if (auto* area = qobject_cast<QMdiArea*>(watched->parent()))
+        for (QMdiSubWindow* sub : area->subWindowList()) KeepInsideArea(sub);
+    return false;
+  }
+};
+}  // namespace
+
+void zaf::support::KeepInsideArea(QMdiSubWindow* sub) {
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area) return;
+  // Before the frame is shown its area has no size of its own: the screen stands for it.
+  const QSize room = area->isVisible() ? area->viewport()->size() : AvailableArea().size();
+  const QSize least = sub->minimumSizeHint();
+  const int width = std::max(least.width(), std::min(sub->width(), room.width() - sub->x()));
+  const int height = std::max(least.height(), std::min(sub->height(), room.height() - sub->y()));
+  if (width != sub->width() || height != sub->height()) sub->resize(width, height);
+}
+
 void ZafMDIWindow::SetupArea() {
   area_ = new QMdiArea;
+  area_->viewport()->installEventFilter(new AreaWatcher(area_));
   QWidget* old = Frame()->takeCentralWidget();
   if (auto* kc = dynamic_cast<KitClient*>(old)) kc->Forget();
   delete old;

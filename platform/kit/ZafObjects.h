@@ -215,7 +215,8 @@ class ZafWindow : public ZafWindowObject {
   // bound to the client area. The default draws nothing.
   virtual ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode);
 
-  // Pixel region of the frame on the screen.
+  // Pixel region of the frame on the screen. A window of its own stays inside the
+  // screen's available area: one larger than the area is cut to it and scrolls its client.
   void SetPixelRegion(int left, int top, int width, int height);
   void PixelRegion(int& left, int& top, int& width, int& height) const;
   bool Shown() const;
@@ -248,6 +249,8 @@ class ZafWindow : public ZafWindowObject {
 
  private:
   void Construct();
+  void KeepOnScreen();
+  void ScrollClient();
   ZafWindow* owner_ = nullptr;
   bool maximized_ = false, modal_ = false, mdiChild_ = false, opened_ = false;
   bool outlivesOpener_ = false;
