@@ -3,6 +3,7 @@
 #include "platform/kit/ZafObjects.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
@@ -405,9 +406,18 @@ ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
 
 ZafEventType ZafWindow::Draw(const ZafEventStruct&, ZafEventType ccode) { return ccode; }
 
+namespace {
+// A frame takes the least size its children need when its layout runs, which Qt puts off
+// until it is shown: run it now, so the frame's size is the one it will have.
+void Settle(QWidget* w) {
+  if (w && w->isWindow() && w->layout()) w->layout()->activate();
+}
+}  // namespace
+
 void ZafWindow::SetPixelRegion(int left, int top, int width, int height) {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
   if (!w) return;
+  Settle(w);
   w->move(left, top);
   w->resize(width, height);
   KeepOnScreen();
@@ -462,6 +472,7 @@ void ZafWindow::KeepOnScreen() {
 
 void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
+  Settle(w);
   QRect r = w ? QRect(w->pos(), w->size()) : QRect();
   left = r.left();
   top = r.top();
