@@ -345,6 +345,7 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
   auto* ok = new ZafButton((width - 10) / 2, lines + 1, 10, 1, "OK", BTN_PUSH, ANSWER_OK);
   ok->SetStringID("OK_BUTTON");
   ok->SetDefault(true);
+  ok->SetCancel(true);  // the only answer: Esc gives it too
   Add(ok);
   Client()->setMinimumSize(width * zafDisplay->CellWidth(), (lines + 3) * zafDisplay->CellHeight());
   Frame()->adjustSize();

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class QScrollArea;
+
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafLayout.h"
 
@@ -22,6 +24,8 @@ void ApplyLayoutText(ZafWindowObject* obj, const zaf::LayoutNode& node);
 int FontByName(const std::string& name);
 // Posts the object's value (when it has one) to the queue for the object's window.
 void PostValueOf(ZafWindowObject* obj);
+// A child of the area's content that takes the keyboard focus is scrolled into view.
+void KeepFocusInView(QScrollArea* area);
 // A list's layout entries: each `item` attribute (text, value) as a plain object, then each
 // child node, handed to `add` in layout order.
 void LoadLayoutItems(const zaf::LayoutNode& node, ZafPersistence& persistence,

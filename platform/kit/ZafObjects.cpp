@@ -2,6 +2,7 @@
 // dialog window and the MDI frame.
 #include "platform/kit/ZafObjects.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 #include <atomic>
 
@@ -60,6 +62,12 @@ void PostValueOf(ZafWindowObject* obj) {
   ZafEventStruct e = ZafEvent(obj->Value(), obj);
   if (ZafWindow* root = obj->RootWindow()) e.target = root->Serial();
   zafEventManager->Put(e);
+}
+
+void KeepFocusInView(QScrollArea* area) {
+  QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+    if (now && area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+  });
 }
 
 void LoadLayoutItems(const zaf::LayoutNode& node, ZafPersistence& persistence,
@@ -353,15 +361,42 @@ ZafWindowObject* ZafWindow::Add(ZafWindowObject* child) {
   // A child is held once: adding it again would own it twice.
   if (HasChild(child)) return child;
   children_.push_back(child);
-  child->Attach(this);
-  // The client area grows to hold its children at their cell positions.
-  if (dynamic_cast<KitClient*>(client_) && child->Widget() && child->Widget()->parentWidget() == client_) {
-    QRect r = child->Widget()->geometry();
-    QSize min = client_->minimumSize();
-    client_->setMinimumSize(std::max(min.width(), r.right() + CellW() / 2),
-                            std::max(min.height(), r.bottom() + CellH() / 4));
+  if (auto* bar = dynamic_cast<ZafScrollBar*>(child); bar && bar->Vertical() && Frame() && !mdiChild_) {
+    // A vertical scroll bar added to a window scrolls the window's client area.
+    Adopt(child, this);
+    bar->Bind(ScrollClient());
+    return child;
   }
+  child->Attach(this);
+  GrowToHold(child);
   return child;
+}
+
+void ZafWindow::GrowToHold(ZafWindowObject* child) {
+  // The client area grows to hold its children at their cell positions; a scrolled
+  // area's content grows the same way, so that its bar reaches every child.
+  const bool grows = dynamic_cast<KitClient*>(client_) || qobject_cast<QScrollArea*>(Widget());
+  if (!grows || !child->Widget() || child->Widget()->parentWidget() != client_) return;
+  QRect r = child->Widget()->geometry();
+  QSize min = client_->minimumSize();
+  client_->setMinimumSize(std::max(min.width(), r.right() + CellW() / 2),
+                          std::max(min.height(), r.bottom() + CellH() / 4));
+}
+
+QScrollArea* ZafWindow::ScrollClient() {
+  if (auto* area = qobject_cast<QScrollArea*>(Widget())) return area;
+  QMainWindow* frame = Frame();
+  if (!frame) return nullptr;
+  if (auto* area = qobject_cast<QScrollArea*>(frame->centralWidget())) return area;
+  // The client moves into a scroll area in the frame's middle.
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  frame->takeCentralWidget();
+  area->setWidget(client_);
+  frame->setCentralWidget(area);
+  KeepFocusInView(area);
+  return area;
 }
 
 bool ZafWindow::HasChild(const ZafWindowObject* child) const {
@@ -392,6 +427,8 @@ void ZafWindow::SetOwner(ZafWindow* owner) { owner_ = owner; }
 ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case E_KEY:
+      if (zafEventManager && !zafEventManager->Redeliver(event) && event.rawId && event.keyDown) UnusedKey(event);
+      return event.type;
     case E_MOUSE:
       if (zafEventManager) zafEventManager->Redeliver(event);
       return event.type;
@@ -402,6 +439,48 @@ ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
     default:
       return S_UNKNOWN;
   }
+}
+
+namespace {
+// The first button of the window (its groups, pages and bars included) that answers to
+// the test; the rows of lists and combo boxes are not the window's buttons.
+template <class Test>
+ZafButton* FindButton(ZafWindowObject* object, const Test& test) {
+  if (auto* b = dynamic_cast<ZafButton*>(object)) return test(*b) ? b : nullptr;
+  if (auto* w = dynamic_cast<ZafWindow*>(object)) {
+    for (ZafWindowObject* c : w->Children())
+      if (ZafButton* b = FindButton(c, test)) return b;
+  } else if (auto* n = dynamic_cast<ZafNotebook*>(object)) {
+    for (int i = 0; i < n->PageCount(); ++i)
+      if (ZafButton* b = FindButton(n->Page(i), test)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+ZafButton* ZafWindow::DefaultButton() {
+  return FindButton(this, [](const ZafButton& b) { return b.Default(); });
+}
+
+ZafButton* ZafWindow::CancelButton() {
+  return FindButton(this, [](const ZafButton& b) { return b.Cancel(); });
+}
+
+bool ZafWindow::UnusedKey(const ZafEventStruct& event) {
+  if (event.modifiers & (KEY_ALT | KEY_CTRL)) return false;
+  ZafButton* button = nullptr;
+  if (event.key == VK_RETURN) {
+    // A push button with the focus answers for itself, as the default does otherwise.
+    button = FindButton(this, [](const ZafButton& b) {
+      return b.ButtonType() == BTN_PUSH && b.Widget() && b.Widget()->hasFocus();
+    });
+    if (!button) button = DefaultButton();
+  } else if (event.key == VK_ESCAPE) {
+    button = CancelButton();
+  }
+  if (!button || !button->Choosable()) return false;
+  button->Activate();
+  return true;
 }
 
 ZafEventType ZafWindow::Draw(const ZafEventStruct&, ZafEventType ccode) { return ccode; }
@@ -594,6 +673,16 @@ void ZafDialogWindow::EndModal(ZafEventType code) {
   running_ = false;
 }
 
+bool ZafDialogWindow::UnusedKey(const ZafEventStruct& event) {
+  if (event.key == VK_SPACE && !event.modifiers) {
+    ZafButton* button = DefaultButton();
+    if (!button || !button->Choosable()) return false;
+    button->Activate();
+    return true;
+  }
+  return ZafWindow::UnusedKey(event);
+}
+
 ZafEventType ZafDialogWindow::Control() {
   if (!zafWindowManager || !zafEventManager) return S_ERROR;
   SetModal(true);
@@ -601,6 +690,8 @@ ZafEventType ZafDialogWindow::Control() {
   running_ = true;
   bool added = !zafWindowManager->Contains(this);
   if (added) zafWindowManager->Add(this);
+  if (ZafButton* button = DefaultButton(); button && button->Choosable() && button->Widget())
+    button->Widget()->setFocus(Qt::OtherFocusReason);
   // A question asked in the middle of a busy phase must be answerable.
   int block = zafEventManager->SuspendInputBlock();
   while (running_) {

@@ -141,6 +141,26 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   return ::testing::AssertionSuccess();
 }
 
+QWidget* WindowDriver::FocusWidget(std::string_view window) const {
+  ZafWindow* w = Window(window);
+  QWidget* frame = w ? (w->Frame() ? static_cast<QWidget*>(w->Frame()) : w->Widget()) : nullptr;
+  return frame ? frame->focusWidget() : nullptr;
+}
+
+::testing::AssertionResult WindowDriver::PressFocusKey(std::string_view window, int qtKey,
+                                                       Qt::KeyboardModifiers modifiers) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, "", object); !found) return found;
+  QWidget* target = FocusWidget(window);
+  if (!target) {
+    auto* w = dynamic_cast<ZafWindow*>(object);
+    target = w && w->Frame() ? w->Frame() : object->Widget();
+  }
+  SendKey(target, qtKey, modifiers);
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
 int WindowDriver::Run() {
   if (!zafEventManager || !zafWindowManager) return 0;
   // A handler that takes longer than its timer's interval keeps the queue full for ever.
