@@ -503,31 +503,8 @@ void ZafWindow::SetPixelRegion(int left, int top, int width, int height) {
 }
 
 namespace {
-// Holds the client of a window larger than the screen: it asks for the client's whole
-// size and gives way to whatever the frame gets, scrolling the rest into view (the focus
-// included).
-class KitScroll : public QScrollArea {
- public:
-  QSize sizeHint() const override {
-    const QSize s = widget() ? widget()->minimumSize().expandedTo(widget()->sizeHint()) : QSize(0, 0);
-    return s + QSize(2 * frameWidth(), 2 * frameWidth());
-  }
-  QSize minimumSizeHint() const override { return QSize(0, 0); }
-};
-
 QRect AvailableArea() { return zafDisplay ? zafDisplay->AvailableArea() : QRect(0, 0, 640, 480); }
 }  // namespace
-
-void ZafWindow::ScrollClient() {
-  QMainWindow* frame = Frame();
-  if (!frame || !client_ || frame->centralWidget() != client_) return;
-  frame->takeCentralWidget();
-  auto* area = new KitScroll;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setWidget(client_);
-  frame->setCentralWidget(area);
-}
 
 void ZafWindow::KeepOnScreen() {
   QWidget* w = Widget();
