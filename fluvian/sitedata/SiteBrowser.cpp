@@ -79,13 +79,25 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
 
 }  // namespace
 
+// The columns of the rows, in characters of the fixed-pitch font; each word of the heading
+// starts where its column does.
+// Site files: the file name, the site id, then the location.
+constexpr int kFileNameWidth = 15, kSiteIdWidth = 10;
+// Databases: the base name and extension (the site id and the number), the span as
+// "start - end ", then the location.
+constexpr int kBaseWidth = 10, kExtensionWidth = 5, kDateWidth = 9;
+constexpr int kSpanWidth = kDateWidth + 2 + kDateWidth;
+
 std::string SiteDirHeading(bool databases) {
-  if (databases) return Format("%-39s%-47s%-32s", LangText(kSlotSiteId), LangText(kSlotSpan), LocationWord().c_str());
-  return Format("%-36s%-23s%-32s", LangText(kSlotFileName), LangText(kSlotSiteId), LocationWord().c_str());
+  if (databases)
+    return Format("%-*s%-*s%s", kBaseWidth + kExtensionWidth, LangText(kSlotSiteId), kSpanWidth, LangText(kSlotSpan),
+                  LocationWord().c_str());
+  return Format("%-*s%-*s%s", kFileNameWidth, LangText(kSlotFileName), kSiteIdWidth, LangText(kSlotSiteId),
+                LocationWord().c_str());
 }
 
 std::string SiteFileRowText(const std::string& fileName, const std::string& siteId, const std::string& location) {
-  return Format("%-15s%-10s%s", fileName.c_str(), siteId.c_str(), location.c_str());
+  return Format("%-*s%-*s%s", kFileNameWidth, fileName.c_str(), kSiteIdWidth, siteId.c_str(), location.c_str());
 }
 
 std::string DatabaseRowText(const std::string& fileName, const std::string& start, const std::string& end,
@@ -93,8 +105,8 @@ std::string DatabaseRowText(const std::string& fileName, const std::string& star
   size_t dot = fileName.rfind('.');
   std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
   std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-  return Format("%-10s%-5s%-9s%c %-9s%s", base.c_str(), extension.c_str(), start.c_str(), '-', end.c_str(),
-                location.c_str());
+  return Format("%-*s%-*s%-*s%c %-*s%s", kBaseWidth, base.c_str(), kExtensionWidth, extension.c_str(), kDateWidth,
+                start.c_str(), '-', kDateWidth, end.c_str(), location.c_str());
 }
 
 std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std::string& editDirectory) {

@@ -138,13 +138,24 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
       EXPECT_EQ(rows[i].editPath, c.rows[i].editPath);
     }
   }
+  // Each word of the heading starts where its column starts in the rows above.
   std::string location = LangText(427);
   location.pop_back();
-  char files[200], databases[200];
-  std::snprintf(files, sizeof files, "%-36s%-23s%-32s", LangText(539), LangText(428), location.c_str());
-  std::snprintf(databases, sizeof databases, "%-39s%-47s%-32s", LangText(428), LangText(93), location.c_str());
-  EXPECT_EQ(SiteDirHeading(false), files);
-  EXPECT_EQ(SiteDirHeading(true), databases);
+  const struct {
+    bool databases;
+    std::string word, row, value;
+  } columns[] = {
+      {false, LangText(539), cases[0].rows[0].text, "0520.123"},
+      {false, LangText(428), cases[0].rows[0].text, "1234"},
+      {false, location, cases[0].rows[0].text, "Loc"},
+      {true, LangText(428), cases[1].rows[0].text, "12345678"},
+      {true, LangText(93), cases[1].rows[0].text, "5/3/3"},
+      {true, location, cases[1].rows[0].text, "Loc"},
+  };
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(SiteDirHeading(c.databases).find(c.word), c.row.find(c.value)) << SiteDirHeading(c.databases);
+  }
 }
 
 TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
