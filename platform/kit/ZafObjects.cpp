@@ -382,21 +382,6 @@ void ZafWindow::GrowToHold(ZafWindowObject* child) {
                           std::max(min.height(), r.bottom() + CellH() / 4));
 }
 
-QScrollArea* ZafWindow::ScrollClient() {
-  if (auto* area = qobject_cast<QScrollArea*>(Widget())) return area;
-  QMainWindow* frame = Frame();
-  if (!frame) return nullptr;
-  if (auto* area = qobject_cast<QScrollArea*>(frame->centralWidget())) return area;
-  // The client moves into a scroll area in the frame's middle.
-  auto* area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  frame->takeCentralWidget();
-  area->setWidget(client_);
-  frame->setCentralWidget(area);
-  KeepFocusInView(area);
-  return area;
-}
 
 bool ZafWindow::HasChild(const ZafWindowObject* child) const {
   return std::find(children_.begin(), children_.end(), child) != children_.end();
@@ -508,15 +493,20 @@ class KitScroll : public QScrollArea {
 QRect AvailableArea() { return zafDisplay ? zafDisplay->AvailableArea() : QRect(0, 0, 640, 480); }
 }  // namespace
 
-void ZafWindow::ScrollClient() {
+QScrollArea* ZafWindow::ScrollClient() {
+  if (auto* area = qobject_cast<QScrollArea*>(Widget())) return area;
   QMainWindow* frame = Frame();
-  if (!frame || !client_ || frame->centralWidget() != client_) return;
+  if (!frame || !client_) return nullptr;
+  if (auto* area = qobject_cast<QScrollArea*>(frame->centralWidget())) return area;
+  if (frame->centralWidget() != client_) return nullptr;
   frame->takeCentralWidget();
   auto* area = new KitScroll;
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setWidget(client_);
   frame->setCentralWidget(area);
+  KeepFocusInView(area);
+  return area;
 }
 
 void ZafWindow::KeepOnScreen() {
