@@ -134,10 +134,7 @@ bool WriteSettingsFile() {
   if (platform::WriteFileAtomic(path, FormatBaDat(ProgramSettings))) return true;
   if (!writeFailureReported) {
     writeFailureReported = true;
-    std::string text = LangText(788);  // "ERROR: Cannot create %s"
-    auto at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
-    ShowMessage(text, true, ICON_ERROR);
+    ShowMessage(CannotCreateText(path), true, ICON_ERROR);
   }
   return false;
 }

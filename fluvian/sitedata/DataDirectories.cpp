@@ -9,6 +9,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 
@@ -226,13 +227,11 @@ int GetTextFileName(const std::string& filePath, std::string& out) {
 
 int SetSiteSubDir(const std::string& siteId) {
   if (!UseSiteSubDir()) return 0;
-  if (siteId.empty()) return 3;
   // A site id comes from an instrument or a file: it may name one directory, nothing more.
   std::string name;
-  if (!platform::TextToFileName(siteId, name)) return 3;
+  if (!SiteDirectoryName(siteId, name)) return 3;
   auto& p = Prefs();
-  if (p.current.size() + 6 + name.size() >= 260) return 4;
-  p.siteSuffix = "/Site-" + name;
+  p.siteSuffix = "/" + name;
   if (!MakeDir(p.current + p.siteSuffix)) return 5;
   return 0;
 }

@@ -213,12 +213,13 @@ TEST_F(ProgramSettingsTest, ReminderCounting) {
 
 TEST_F(ProgramSettingsTest, WriteFailureIsReportedOnce) {
   RecordingMessageUi ui;
-  ::setenv("FLUVIAN_HOME", (dirs.Home() + "/missing").c_str(), 1);  // a directory that does not exist
+  // A directory that does not exist, "saknas å" in UTF-8; the message shows it in the
+  // window's Windows-1252.
+  ::setenv("FLUVIAN_HOME", (dirs.Home() + "/saknas \xC3\xA5").c_str(), 1);
   SetProgramDir("/usr/bin/fluvian");
   EXPECT_FALSE(WriteSettingsFile());
   SetToolBarBits(1);
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_NE(ui.shown[0].text.find("ERROR: Cannot create"), std::string::npos);
-  EXPECT_NE(ui.shown[0].text.find("ba.dat"), std::string::npos);
+  EXPECT_EQ(ui.shown[0].text, "ERROR: Cannot create " + dirs.Home() + "/saknas \xE5/ba.dat");
   EXPECT_EQ(GetToolBarBitsSetting(), 1);  // kept in memory
 }

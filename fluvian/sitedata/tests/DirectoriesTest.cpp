@@ -4,6 +4,7 @@
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteDirName.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/system/Files.h"
@@ -126,7 +127,6 @@ TEST_F(Directories, SiteSubDirectories) {
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base + "/Site-\xC3\x85" "by \xC3\xA9");
   EXPECT_TRUE(platform::IsDirectory(dir));
-  EXPECT_EQ(SetSiteSubDir(std::string(300, 'x')), 4);
   SetDataDir(base);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base);
@@ -134,6 +134,43 @@ TEST_F(Directories, SiteSubDirectories) {
   std::string text;
   GetTextFileName("/a/b/0520.123", text);
   EXPECT_EQ(text, base + "/TEXT/0520.123.txt");
+}
+
+TEST(SiteDirectoryNames, OneRuleForEveryProgram) {
+  struct Case {
+    std::string id;    // Windows-1252
+    const char* name;  // UTF-8, or null when refused
+  } cases[] = {
+      {"1234", "Site-1234"},
+      {"V\xC4XJ\xD6 \xC5" "1", "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1"},  // VÄXJÖ Å1
+      {"A&B,'@", "Site-A&B,'@"},
+      {"x.", "Site-x."},
+      {"", nullptr},
+      {".", nullptr},
+      {"..", nullptr},
+      {"a/b", nullptr},
+      {"x\ty", nullptr},
+      {std::string("a\0b", 3), nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string name = "unchanged";
+    EXPECT_EQ(SiteDirectoryName(c.id, name), c.name != nullptr) << c.id;
+    EXPECT_EQ(name, c.name ? c.name : "unchanged") << c.id;
+  }
+}
+
+// Paths are not held to a length: a data directory as long as dirpref.dat takes still gets
+// its site sub-directories.
+TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ProgramSettings.useSiteSubDir = 1;
+  std::string base = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 247);
+  ASSERT_EQ(SetDataDir(base), 0);
+  EXPECT_EQ(SetSiteSubDir("V\xC4XJ\xD6 \xC5" "1"), 0);
+  std::string dir;
+  GetSiteDataDir(dir);
+  EXPECT_EQ(dir, base + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1");
+  EXPECT_TRUE(platform::IsDirectory(dir));
 }
 
 TEST_F(Directories, FileListsByPattern) {
