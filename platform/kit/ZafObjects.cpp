@@ -383,6 +383,21 @@ void ZafWindow::GrowToHold(ZafWindowObject* child) {
                           std::max(min.height(), r.bottom() + CellH() / 4));
 }
 
+QScrollArea* ZafWindow::ScrollClient() {
+  if (auto* area = qobject_cast<QScrollArea*>(Widget())) return area;
+  QMainWindow* frame = Frame();
+  if (!frame) return nullptr;
+  if (auto* area = qobject_cast<QScrollArea*>(frame->centralWidget())) return area;
+  // The client moves into a scroll area in the frame's middle.
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  frame->takeCentralWidget();
+  area->setWidget(client_);
+  frame->setCentralWidget(area);
+  KeepFocusInView(area);
+  return area;
+}
 
 bool ZafWindow::HasChild(const ZafWindowObject* child) const {
   return std::find(children_.begin(), children_.end(), child) != children_.end();
