@@ -111,7 +111,11 @@ bool CSiteFile::Open(const std::string& path) {
 bool CSiteFile::SetError(int32_t code, int32_t line, const std::string& text) {
   errorCode_ = code;
   errorLine_ = line;
-  if (!text.empty()) AppendErrorLog(text);
+  if (!text.empty()) {
+    AppendErrorLog(text);
+    // The caller's message names the reason, not only the error log.
+    if (errorReason_.empty()) errorReason_ = text;
+  }
   return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "pellix/OutputText.h"
 #include "pellix/SiteFile.h"
+#include "platform/system/Files.h"
 
 namespace pellix {
 namespace {
@@ -131,36 +132,37 @@ bool CSiteFile::SaveOutput(const std::string& output, bool (CSiteFile::*write)(O
     errorReason_ = output + " is the site file itself";
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
-  // Created or truncated as "w" would, but only once it is known to be a regular file.
-  int fd = OpenRegularFile(output, O_WRONLY | O_CREAT, errorReason_);
-  if (fd < 0 || ::ftruncate(fd, 0) != 0) {
-    if (fd >= 0) {
-      errorReason_ = SystemReason(errno);
-      ::close(fd);
-    }
-    errorReason_ = "cannot create " + output + ": " + errorReason_;
+  // The output replaces whatever carries its name in one rename of a finished file: a
+  // symbolic link there is replaced, never followed, and a failed write leaves the old
+  // file as it was. Only a directory, FIFO or device at the name is refused.
+  if (::lstat(output.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    errorReason_ = "cannot create " + output + ": " +
+                   (S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : std::string("not a regular file"));
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
-  FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    errorReason_ = "cannot create " + output + ": " + SystemReason(errno);
-    ::close(fd);
+  platform::AtomicFile file(output);
+  errno = 0;
+  if (!file.Open()) {
+    errorReason_ = "cannot create " + output + ": " + SystemReason(errno ? errno : EIO);
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
   bool ok;
   int err = 0;
   {
-    OutText out(f);
+    OutText out(file.Stream());
     ok = (this->*write)(out, flags, siteNameLine);
     out.Flush();
     err = out.Error();
   }
+  if (!ok) {
+    // A refused conversion leaves no output behind.
+    file.Abandon();
+    return false;
+  }
   errno = 0;
-  if (std::fflush(f) != 0 && err == 0) err = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err == 0 && !file.Commit()) err = errno ? errno : EIO;
   if (err != 0) {
-    // What was written is not the whole dump; it must not pass for one.
-    ::unlink(output.c_str());
+    file.Abandon();
     errorReason_ = "cannot write " + output + ": " + SystemReason(err);
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -58,6 +59,32 @@ std::string PlainText(std::string text) {
     ch = c >= 0xC0 ? kLatin[c - 0xC0] : '?';
   }
   return text;
+}
+
+// The logger's answers carry no check of their own, and a damaged byte can make another
+// valid-looking value: the memory is read until two readings agree.
+constexpr int kMaxMemoryReadings = 4;
+
+bool SameReading(const RainGaugeData& a, const RainGaugeData& b) {
+  return a.values == b.values && a.start == b.start && a.end == b.end && a.interval == b.interval &&
+         a.recordCount == b.recordCount && a.siteText == b.siteText && a.startModeText == b.startModeText &&
+         a.memoryModeText == b.memoryModeText && a.furtherModeText == b.furtherModeText;
+}
+
+// 0 with the agreed reading in `agreed`; -1 when a reading failed (the logger has told
+// the user) or none agreed.
+int ReadAgreedMemory(RainGaugeLogger& logger, RainGaugeData& agreed) {
+  std::vector<RainGaugeData> readings;
+  for (int n = 0; n < kMaxMemoryReadings; ++n) {
+    if (logger.Download() != 0) return -1;
+    for (const RainGaugeData& r : readings)
+      if (SameReading(r, logger.Data())) {
+        agreed = logger.Data();
+        return 0;
+      }
+    readings.push_back(logger.Data());
+  }
+  return -1;
 }
 
 // A memory without a time stamp gives no time base; such a file would not read back.
@@ -169,11 +196,11 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
 
 int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std::string& path) {
   path.clear();
-  if (logger.Download() != 0) {
+  RainGaugeData data;
+  if (ReadAgreedMemory(logger, data) != 0) {
     ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
     return -1;
   }
-  const RainGaugeData& data = logger.Data();
   std::string dir;
   GetSiteDataDir(dir);
   std::string claimed;

@@ -1,15 +1,26 @@
 // The whole-instrument download. Every reply is written to the new file as it arrives;
 // the channel values go from the link straight into the file. The signature is the last
 // thing written, and a run that fails in any way removes its file.
+//
+// The instrument's text replies carry no check of their own, and a damaged byte can make
+// another valid-looking value. So every text reply whose content goes into the file is
+// asked for again until two readings agree, and what can be checked against something
+// else is: the model against identification, the site id against the status, the
+// channel count against the channel blocks of the memory listing, each channel's header
+// against its block there and its time span against its point count, and the program's
+// announced length against the packed size of its revision and its own block lengths.
+// A reply that fails any of these fails the download loudly.
 #include "fluvian/consoles/WholeDownload.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -19,6 +30,7 @@
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/link/ReplyDecoders.h"
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -58,6 +70,8 @@ constexpr uint32_t kAfterChannelPauseMs = 1000;
 constexpr int kMaxChannelList = 24;
 constexpr size_t kMaxModelText = 11;
 constexpr int kHeadFlowPairs = 100;
+// Readings of one text reply before the download gives up on two agreeing.
+constexpr int kMaxReadings = 6;
 
 // A failure of the file itself (or anything unforeseen while it is open): the run ends
 // with 28 after the message box.
@@ -75,6 +89,10 @@ void OkLine() { Ui().AddActivityLine(LangText(kTextOk)); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
+}
+
 bool DigitsAt(const std::string& text, std::initializer_list<size_t> positions) {
   for (size_t p : positions)
     if (p >= text.size() || !IsDigit(text[p])) return false;
@@ -89,7 +107,9 @@ long LeadingNumber(const std::string& text) { return std::strtol(text.c_str(), n
 // "MM/DD/YY hh:mm" into the header's fields; false when the text has another shape.
 bool ParseStamp(const std::string& text, uint16_t& month, uint16_t& day, uint16_t& year, uint16_t& hour,
                 uint16_t& minute) {
-  if (!DigitsAt(text, {0, 1, 3, 4, 6, 7, 9, 10, 12, 13})) return false;
+  if (text.size() != 14 || text[2] != '/' || text[5] != '/' || text[8] != ' ' || text[11] != ':' ||
+      !DigitsAt(text, {0, 1, 3, 4, 6, 7, 9, 10, 12, 13}))
+    return false;
   month = uint16_t(TwoDigits(text, 0));
   day = uint16_t(TwoDigits(text, 3));
   year = uint16_t(TwoDigits(text, 6));
@@ -112,6 +132,53 @@ void SetPoint(const std::string& text, uint16_t& on, float& value) {
 uint16_t UnitFromValue(const std::string& text) {
   if (!text.empty() && IsDigit(text[0])) return uint16_t(LeadingNumber(text));
   return UnitCodeFromText(text);
+}
+
+// Minutes since the epoch of a header's time with a two-digit year (from 1980 on).
+int64_t StampMinutes(uint16_t month, uint16_t day, uint16_t year, uint16_t hour, uint16_t minute) {
+  const int full = year < 80 ? 2000 + year : 1900 + year;
+  return platform::DaysFromCivil(full, month, day) * 1440 + hour * 60 + minute;
+}
+
+// The lines of the n-th channel block (1 first) of a reply that hold the channel's
+// settings: from its "ID=" line up to its point count. Empty when there is no such block.
+std::string ChannelSettings(const std::string& reply, int n) {
+  std::string settings;
+  int seen = 0;
+  for (std::string_view line : SplitReplyLines(reply)) {
+    if (line.substr(0, 3) == "ID=" && ++seen > n) break;
+    if (seen != n) continue;
+    if (line.substr(0, 3) == "#PT") break;
+    settings.append(line).append("\n");
+  }
+  return settings;
+}
+
+// The number of channel blocks in a memory listing.
+int ChannelBlocks(const std::string& reply) {
+  int blocks = 0;
+  for (std::string_view line : SplitReplyLines(reply))
+    if (line.substr(0, 3) == "ID=") ++blocks;
+  return blocks;
+}
+
+// The site id that a status reply's "SITE ID" line gives; -1 when it has none.
+long StatusSiteId(const std::string& status) {
+  const size_t at = status.find("SITE ID");
+  if (at == std::string::npos) return -1;
+  size_t p = at + 7;
+  while (p < status.size() && status[p] == ' ') ++p;
+  size_t end = p;
+  while (end < status.size() && IsDigit(status[end])) ++end;
+  if (end == p || end - p > 9) return -2;
+  return std::strtol(status.substr(p, end - p).c_str(), nullptr, 10);
+}
+
+// A little-endian word at the start of the program's bytes.
+uint32_t ProgramWord(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+  return v;
 }
 
 // "head=flow,head=flow,..." into 100 pairs; pairs the text does not hold stay 0.
@@ -147,6 +214,12 @@ class WholeDownload {
   int Command(const char* command, int timeoutMs = kCommandTimeoutMs) {
     return link_.SendCommand(command, timeoutMs, "DONE", true);
   }
+  // Reads the reply until two readings agree; `agreed` then holds it.
+  template <class Read>
+  int Agreed(Read read, std::string& agreed);
+  int AgreedCommand(const char* command, std::string& agreed, int timeoutMs = kCommandTimeoutMs) {
+    return Agreed([&] { return Command(command, timeoutMs); }, agreed);
+  }
   const std::string& Reply() const { return link_.ReplyText(); }
   int Who(int selector, const std::string& reply) { return ParseWhoField(value_, selector, reply); }
   int Value(int selector, const std::string& reply, int n = 1) { return ParseProgramValue(value_, selector, reply, n); }
@@ -175,6 +248,10 @@ class WholeDownload {
   int allData_;
   ReplyBuffer value_;
   std::string date_, time_, serial_, model_;
+  std::string who_;     // the identity ("?FAWHO")
+  std::string memory_;  // the memory listing ("?FAMEM")
+  LoggerType loggerType_ = 0;
+  long siteId_ = 0;
   int year_ = 0;
   int programVersion_ = -1;
   std::vector<int> channelTypes_;
@@ -182,15 +259,37 @@ class WholeDownload {
   std::unique_ptr<SiteFileStream> stream_;
 };
 
+template <class Read>
+int WholeDownload::Agreed(Read read, std::string& agreed) {
+  std::vector<std::string> readings;
+  for (int n = 0; n < kMaxReadings; ++n) {
+    if (n > 0) Pause(kCommandPauseMs);
+    if (int r = read(); r != 0) return r;
+    if (std::find(readings.begin(), readings.end(), Reply()) != readings.end()) {
+      agreed = Reply();
+      return 0;
+    }
+    readings.push_back(Reply());
+  }
+  return RC_TRANSFER_ERROR;
+}
+
 int WholeDownload::Identify() {
   LoggerType type = 0;
   if (int r = IdentifyLogger(type); r != 0) return r;
   Pause(kCommandPauseMs);
   WaitingLine(kTextIdRequested);
-  if (int r = Command("?FAWHO"); r != 0) return r;
-  const std::string reply = Reply();
+  if (int r = AgreedCommand("?FAWHO", who_); r != 0) return r;
+  const std::string& reply = who_;
 
+  // The identity must name the model that identification found, and a site id of digits.
+  if (Who(WHO_MODEL, reply) != 0) return RC_FIELD_NOT_FOUND;
+  LoggerType named = 0;
+  if (!ModelOfWhoField(Text(), named) || named != type) return RC_TRANSFER_ERROR;
+  loggerType_ = type;
   if (Who(WHO_STATUS, reply) != 0) return RC_FIELD_NOT_FOUND;
+  if (!AllDigits(Text()) || Text().size() > 8) return RC_TRANSFER_ERROR;
+  siteId_ = LeadingNumber(Text());
   switch (SetSiteSubDir(Text())) {
     case 0:
       break;
@@ -216,6 +315,8 @@ int WholeDownload::Identify() {
   // "MMDDhhmm.nnn" is as good as missing.
   if (!DigitsAt(date_, {0, 1, 3, 4, 6, 7}) || !DigitsAt(time_, {0, 1, 3, 4}) || serial_.size() < 3)
     return RC_FIELD_NOT_FOUND;
+  if (date_.size() != 8 || date_[2] != '/' || date_[5] != '/' || time_.size() != 5 || time_[2] != ':')
+    return RC_TRANSFER_ERROR;
   serial_.resize(3);
   year_ = TwoDigits(date_, 6);
   return 0;
@@ -234,9 +335,7 @@ int WholeDownload::ClaimFile() {
 }
 
 int WholeDownload::WriteSiteAndTrace() {
-  Pause(kCommandPauseMs);
-  if (int r = Command("?FAWHO"); r != 0) return r;
-  const std::string reply = Reply();
+  const std::string& reply = who_;
   const std::string base = path_.substr(path_.find_last_of('/') + 1, 8);
 
   stream_->WriteField(SF_SIGNATURE, std::string(7, ' '));
@@ -269,8 +368,9 @@ int WholeDownload::WriteListings() {
   for (const Listing& l : kListings) {
     Pause(kCommandPauseMs);
     WaitingLine(l.slot);
-    if (int r = Command(l.command); r != 0) return r;
-    stream_->WriteField(l.field, Reply());
+    std::string listing;
+    if (int r = AgreedCommand(l.command, listing); r != 0) return r;
+    stream_->WriteField(l.field, listing);
     OkLine();
     CheckFile();
   }
@@ -280,9 +380,9 @@ int WholeDownload::WriteListings() {
 int WholeDownload::WritePrimaryDevice() {
   Pause(kCommandPauseMs);
   WaitingLine(kTextMemoryRequested);
-  if (int r = Command("?FAMEM"); r != 0) return r;
+  if (int r = AgreedCommand("?FAMEM", memory_); r != 0) return r;
   OkLine();
-  const std::string reply = Reply();
+  const std::string& reply = memory_;
 
   int r = Value(PV_PRIM_TYPE, reply);
   if (r == RC_NO_PRIMARY_DEVICE) {
@@ -291,6 +391,7 @@ int WholeDownload::WritePrimaryDevice() {
     return 0;
   }
   if (r != 0) return r;
+  if (!AllDigits(Text())) return RC_TRANSFER_ERROR;
   const int type = int(LeadingNumber(Text()));
   stream_->BeginPrimaryDevice(int16_t(type));
 
@@ -340,8 +441,11 @@ int WholeDownload::WritePrimaryDevice() {
 int WholeDownload::WriteStatusAndSoftware() {
   Pause(kCommandPauseMs);
   WaitingLine(kTextStatusRequested);
-  if (int r = Command("?CURR", kStatusTimeoutMs); r != 0) return r;
-  stream_->WriteField(SF_STATUS, Reply());
+  std::string status;
+  if (int r = AgreedCommand("?CURR", status, kStatusTimeoutMs); r != 0) return r;
+  // A status that names the site must name the identity's site.
+  if (const long site = StatusSiteId(status); site != -1 && site != siteId_) return RC_TRANSFER_ERROR;
+  stream_->WriteField(SF_STATUS, status);
   OkLine();
 
   stream_->WriteField(SF_SUPPORT, 4);
@@ -350,12 +454,14 @@ int WholeDownload::WriteStatusAndSoftware() {
   // An instrument that does not tell its program version still downloads, without a
   // template.
   programVersion_ = -1;
-  if (link_.QueryProgramVersion() == 0) {
-    ParseVersionOrLength(value_, Reply(), 0);
+  std::string version;
+  if (Agreed([&] { return link_.QueryProgramVersion(); }, version) == 0) {
+    ParseVersionOrLength(value_, version, 0);
+    if (!AllDigits(Text())) return RC_TRANSFER_ERROR;
     programVersion_ = int(LeadingNumber(Text()));
   }
   stream_->WriteField(SF_TEMPLATE_VERSION, programVersion_);
-  stream_->WriteField(SF_LOGGER_TYPE, !model_.empty() && IsDigit(model_[0]) ? LeadingNumber(model_) : 0);
+  stream_->WriteField(SF_LOGGER_TYPE, loggerType_);
   CheckFile();
   return 0;
 }
@@ -367,34 +473,39 @@ int WholeDownload::WriteTemplate() {
     return 0;
   }
   WaitingLine(kTextTemplateRequested);
-  if (link_.QueryProgramVersion() != 0) {
-    stream_->WriteField(SF_TEMPLATE, std::string_view());
-    CheckFile();
-    return 0;
-  }
   uint32_t length = 0;
   if (int r = link_.ReadWholeProgram(length); r != 0) return r;
+  // The bytes come protected by the transfer, the announced length does not: it must be
+  // the length the program's own block lengths give, and the packed size of its revision
+  // where that is known.
+  const std::string& program = Reply();
+  const int packed = PackedSize(programVersion_);
+  if (length != 8 + uint64_t(ProgramWord(program, 0)) + ProgramWord(program, 4) ||
+      ((programVersion_ == 1 || programVersion_ == 2) && length != uint32_t(packed)))
+    return RC_TRANSFER_ERROR;
   OkLine();
-  stream_->WriteField(SF_TEMPLATE, Reply());
+  stream_->WriteField(SF_TEMPLATE, program);
   CheckFile();
   return 0;
 }
 
 int WholeDownload::ReadChannelList() {
-  Pause(kCommandPauseMs);
   WaitingLine(kTextMemoryRequested);
-  if (int r = Command("?FAMEM"); r != 0) return r;
   OkLine();
   Ui().EnableActivityGauge();
-  const std::string reply = Reply();
+  const std::string& reply = memory_;
   if (int r = Value(PV_CHANNEL_COUNT, reply); r != 0) return r;
   const long count = LeadingNumber(Text());
   // The list holds at most 24 channels; a count outside that is no count at all.
   if (count < 0 || count > kMaxChannelList) return DEC_CHANNEL_COUNT_MISSING;
+  // The count must be the listing's number of channel blocks, each with a number.
+  if (Text().size() != 2 || !AllDigits(Text()) || count != ChannelBlocks(reply)) return RC_TRANSFER_ERROR;
   stream_->BeginChannels(uint16_t(count));
   channelTypes_.clear();
-  for (int n = 1; n <= count; ++n)
-    channelTypes_.push_back(Value(PV_CHANNEL_ID, reply, n) == 0 ? int(LeadingNumber(Text())) : 0);
+  for (int n = 1; n <= count; ++n) {
+    if (Value(PV_CHANNEL_ID, reply, n) != 0 || !AllDigits(Text())) return RC_TRANSFER_ERROR;
+    channelTypes_.push_back(int(LeadingNumber(Text())));
+  }
   CheckFile();
   return 0;
 }
@@ -409,10 +520,14 @@ int WholeDownload::ReadChannel(int index) {
   if (int r = allData_ ? link_.SendFadatcCommand(id.c_str()) : link_.SendLstdatcCommand(id.c_str()); r != 0) return r;
   const std::string reply = Reply();
 
+  // The header's settings must be those the memory listing gave the channel.
+  if (ChannelSettings(reply, 1) != ChannelSettings(memory_, index + 1)) return RC_TRANSFER_ERROR;
   ChannelHeader h;
   if (int r = Value(PV_CHANNEL_ID, reply); r != 0) return r;
+  if (!AllDigits(Text()) || LeadingNumber(Text()) != type) return RC_TRANSFER_ERROR;
   h.channelType = int16_t(LeadingNumber(Text()));
   if (int r = Value(PV_INTERVAL, reply); r != 0) return r;
+  if (!AllDigits(Text()) || LeadingNumber(Text()) <= 0 || LeadingNumber(Text()) > UINT16_MAX) return RC_TRANSFER_ERROR;
   h.logInterval = uint16_t(LeadingNumber(Text()));
   if (int r = Value(PV_UNITS, reply); r != 0) return r;
   h.unitCode = UnitFromValue(Text());
@@ -421,6 +536,7 @@ int WholeDownload::ReadChannel(int index) {
   if (int r = Value(PV_SET_HIGH, reply); r != 0) return r;
   SetPoint(Text(), h.lowSetPointOn, h.lowSetPoint);
   if (int r = Value(PV_POINT_COUNT, reply); r != 0) return r;
+  if (!AllDigits(Text())) return RC_TRANSFER_ERROR;
   const unsigned long long points = std::strtoull(Text().c_str(), nullptr, 10);
   if (points == 0) return RC_NO_LOGGED_DATA;
   // Four bytes a point must stay addressable by the file's 32-bit offsets.
@@ -430,6 +546,10 @@ int WholeDownload::ReadChannel(int index) {
   if (!ParseStamp(Text(), h.startMonth, h.startDay, h.startYear, h.startHour, h.startMinute)) return DEC_START_MISSING;
   if (int r = Value(PV_END, reply); r != 0) return r;
   if (!ParseStamp(Text(), h.endMonth, h.endDay, h.endYear, h.endHour, h.endMinute)) return DEC_END_MISSING;
+  // The points fill the span from the first to the last at the interval.
+  const int64_t span = StampMinutes(h.endMonth, h.endDay, h.endYear, h.endHour, h.endMinute) -
+                       StampMinutes(h.startMonth, h.startDay, h.startYear, h.startHour, h.startMinute);
+  if (span != int64_t(points - 1) * h.logInterval) return RC_TRANSFER_ERROR;
 
   TransferGaugeBlocks = int32_t(points * 4 / 1024 + 2);
   stream_->WriteChannelHeader(h);

@@ -55,5 +55,11 @@ int IdentifyLogger(LoggerType& type) {
   return RC_UNKNOWN_LOGGER;
 }
 
+bool ModelOfWhoField(const std::string& field, LoggerType& type) {
+  const InstrumentModel* m = ModelNamedIn(field);
+  if (m) type = m->code;
+  return m != nullptr;
+}
+
 int IdentifyPdxI() { return IdentifyPdx("?WHO", false, "PDX1"); }
 int IdentifyPdxII() { return IdentifyPdx("?FAWHO", true, "PDX2"); }

@@ -314,6 +314,10 @@ int ProgramImage::LoadFromInstrument(ProgramExchange& link) {
   int64_t length = 0;
   rc = link.ReadWholeProgram(length);
   if (rc != RC_OK) return rc;
+  // The bytes arrive protected by the transfer, the announced length does not: a length
+  // other than the packed size of the revision is a damaged reply, never a program (a
+  // shorter one would cut the program, a longer one would take the transfer's padding).
+  if (length != PackedSize(revision)) return RC_TRANSFER_ERROR;
   const std::string_view reply = link.Reply();
   rc = Unpack(std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()), revision, length);
   link.Pause(1000);

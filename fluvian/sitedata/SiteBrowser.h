@@ -11,7 +11,7 @@ struct SiteDirRow {
   std::string editPath;  // the database's edit copy in EDIT; empty for site files
 };
 
-// The column heading over the rows.
+// The column heading over the rows: each word starts at its column of the rows.
 std::string SiteDirHeading(bool databases);
 // "%-15s%-10s%s": file name, site id, location.
 std::string SiteFileRowText(const std::string& fileName, const std::string& siteId, const std::string& location);

@@ -40,7 +40,8 @@ TEST(Converter, ConvertReportsEachFailure) {
                 "ERROR: Failed to load file: " + dirs.Path("broken.123") + "\nError 4 parsing file line: ", 0),
             0u)
       << sink.errors[2];
-  EXPECT_EQ(sink.errors[3], "Failed to convert " + differ + " to FlowLink CSV");
+  EXPECT_EQ(sink.errors[3],
+            "Failed to convert " + differ + " to FlowLink CSV\nReason: Channel data has different logging intervals");
   EXPECT_FALSE(FileExists(dirs.Path("text.123.csv")));
 }
 
@@ -115,6 +116,17 @@ TEST(Converter, DamagedInputsAndOutputs) {
     EXPECT_TRUE(FileExists(d + "v4.123.csv"));
   }
   EXPECT_EQ(testsupport::ReadFile(d + "v5t3.123"), original);
+
+  // A link at an output name is replaced by the output; what it pointed at is untouched.
+  testsupport::WriteFile(d + "victim.txt", "mine");
+  ASSERT_EQ(symlink((d + "victim.txt").c_str(), (d + "v4.123.xml").c_str()), 0);
+  RecordingSink linked;
+  EXPECT_TRUE(ConvertSiteFileToXml(d + "v4.123", kAllBlocks, false, linked));
+  EXPECT_EQ(testsupport::ReadFile(d + "victim.txt"), "mine");
+  struct stat st {};
+  ASSERT_EQ(lstat((d + "v4.123.xml").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(testsupport::ReadFile(d + "v4.123.xml").find("<SiteFile"), std::string::npos);
 
   // A list that is a directory or a FIFO.
   for (const char* list : {"dir.123", "fifo.123"}) {

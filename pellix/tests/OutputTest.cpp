@@ -194,7 +194,8 @@ TEST(SiteFileOutput, FlowLinkRefusesChannelsThatDiffer) {
   auto site = LoadSite(path);
   EXPECT_FALSE(site->SaveAsFlowLinkCsv(path + ".fl.csv", true));
   EXPECT_EQ(site->GetErrorCode(), kErrChannelsDiffer);
-  EXPECT_EQ(testsupport::ReadFile(path + ".fl.csv"), "");
+  EXPECT_EQ(site->GetErrorReason(), "Channel data has different logging intervals");
+  EXPECT_FALSE(platform::FileExists(path + ".fl.csv"));
   EXPECT_EQ(testsupport::ReadFile(path + ".errlog"), "Channel data has different logging intervals\r\n");
 }
 

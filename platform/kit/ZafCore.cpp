@@ -37,6 +37,13 @@ uint64_t KitSerialOf(QWidget* w) {
   return 0;
 }
 
+// The widget lies in a pop-up (an open drop-down list or menu): keys there belong to the
+// pop-up alone, so Esc closes the list and not the window under it.
+bool InPopUp(QWidget* w) {
+  QWidget* top = w ? w->window() : nullptr;
+  return top && top->windowType() == Qt::Popup;
+}
+
 // A modal Qt dialog of its own (not a kit window) is up: its input is Qt's business.
 bool ForeignModalUp() {
   QWidget* modal = QApplication::activeModalWidget();
@@ -118,11 +125,13 @@ class KitInputFilter : public QObject {
     }
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w || ForeignModalUp()) return false;
+    const bool key = ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease;
+    if (key && InPopUp(w)) return false;
     uint64_t serial = KitSerialOf(w);
     if (!serial) return false;
     ZafEventStruct e;
     e.target = serial;
-    if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) {
+    if (key) {
       KeyEvent(static_cast<QKeyEvent*>(ev), e);
     } else {
       e.type = E_MOUSE;
@@ -366,16 +375,18 @@ uint64_t ZafEventManager::StoreRaw(QObject* receiver, QEvent* clone) {
   return id;
 }
 
-void ZafEventManager::Redeliver(const ZafEventStruct& event) {
+bool ZafEventManager::Redeliver(const ZafEventStruct& event) {
   auto it = raw_.find(event.rawId);
-  if (it == raw_.end()) return;
+  if (it == raw_.end()) return false;
   std::unique_ptr<RawInput> rec = std::move(it->second);
   raw_.erase(it);
-  if (!rec->receiver) return;
+  if (!rec->receiver) return false;
   const QEvent* saved = bypass_;
   bypass_ = rec->event.get();
-  QCoreApplication::sendEvent(rec->receiver, rec->event.get());
+  rec->event->setAccepted(true);
+  const bool handled = QCoreApplication::sendEvent(rec->receiver, rec->event.get());
   bypass_ = saved;
+  return handled && rec->event->isAccepted();
 }
 
 void ZafEventManager::Drop(const ZafEventStruct& event) {

@@ -150,8 +150,11 @@ void ZafDrawSurface::ButtonFace(int left, int top, int right, int bottom) {
 ZafDisplay::ZafDisplay() {
   if (qApp) {
     QFontMetrics fm(QApplication::font());
+    // Layouts are drawn in cells for a 640 by 480 screen: 100 by 30 cells fill it. A cell
+    // is as wide as the dialog font's average character and one line of it high, with a
+    // pixel above and below (16 by 6 pixels for the usual 9-point font).
     cellWidth_ = std::max(6, fm.averageCharWidth());
-    cellHeight_ = std::max(16, fm.height() + 8);
+    cellHeight_ = std::max(16, fm.height() + 2);
   }
 }
 
@@ -163,6 +166,11 @@ int ZafDisplay::Width() const {
 int ZafDisplay::Height() const {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 480;
+}
+
+QRect ZafDisplay::AvailableArea() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 640, 480);
 }
 
 int ZafDisplay::RegisterFont(const std::string& name, int points) {
@@ -337,6 +345,7 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
   auto* ok = new ZafButton((width - 10) / 2, lines + 1, 10, 1, "OK", BTN_PUSH, ANSWER_OK);
   ok->SetStringID("OK_BUTTON");
   ok->SetDefault(true);
+  ok->SetCancel(true);  // the only answer: Esc gives it too
   Add(ok);
   Client()->setMinimumSize(width * zafDisplay->CellWidth(), (lines + 3) * zafDisplay->CellHeight());
   Frame()->adjustSize();

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QWheelEvent>
 #include <cstdio>
 
 #include "platform/kit/ZafKit.h"
@@ -65,7 +66,15 @@ void ZafButton::SetBitmap(const ZafBitmapData* bitmap) {
 }
 
 void ZafButton::SetDefault(bool on) {
+  default_ = on;
   if (auto* pb = qobject_cast<QPushButton*>(Widget())) pb->setDefault(on);
+}
+
+bool ZafButton::Choosable() const {
+  if (Disabled()) return false;
+  for (const ZafWindowObject* o = this; o; o = o->Parent())
+    if (!o->Visible()) return false;
+  return true;
 }
 
 void ZafButton::SetSelected(bool on) {
@@ -154,6 +163,7 @@ bool ZafButton::Down() const {
 void ZafButton::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
   if (node.Flag("default")) SetDefault(true);
+  if (node.Flag("cancel")) SetCancel(true);
   if (node.Has("bitmap")) SetBitmap(persistence.Bitmap(node.Text("bitmap")));
   ApplyText();
 }
@@ -199,7 +209,11 @@ void ZafString::SetPassword(bool on) {
 }
 
 void ZafString::SetViewOnly(bool on) {
-  if (auto* e = qobject_cast<QLineEdit*>(Widget())) e->setReadOnly(on);
+  if (auto* e = qobject_cast<QLineEdit*>(Widget())) {
+    e->setReadOnly(on);
+    // A text to read is passed over by the keyboard focus.
+    e->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
+  }
 }
 
 void ZafString::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
@@ -356,6 +370,7 @@ std::string ZafText::Text() const {
 void ZafText::SetViewOnly(bool on) {
   if (auto* e = qobject_cast<QPlainTextEdit*>(Widget())) {
     e->setReadOnly(on);
+    e->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
     e->setFrameShape(on ? QFrame::NoFrame : QFrame::StyledPanel);
     // A text to read sits on the window's background.
     e->viewport()->setAutoFillBackground(!on);
@@ -368,8 +383,25 @@ void ZafText::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
 }
 
 // --------------------------------------------------------------------------------------
+namespace {
+// The wheel turns a drop-down list's choice only while it has the focus; otherwise the
+// wheel goes on to what holds it (a scrolled window scrolls).
+class KitComboBox : public QComboBox {
+ public:
+  KitComboBox() { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override {
+    if (hasFocus())
+      QComboBox::wheelEvent(e);
+    else
+      e->ignore();
+  }
+};
+}  // namespace
+
 ZafComboBox::ZafComboBox(int left, int top, int width, int height) : ZafWindowObject(left, top, width, height) {
-  auto* c = new QComboBox;
+  auto* c = new KitComboBox;
   QObject::connect(c, qOverload<int>(&QComboBox::activated), [this](int i) { Choose(i); });
   SetWidget(c);
 }

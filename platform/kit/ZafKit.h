@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <deque>
 #include <functional>
 #include <map>
@@ -107,7 +108,9 @@ class ZafEventManager {
   ZafCursor& Cursor() { return cursor_; }
 
   // Raw input: hand the Qt event of an E_KEY/E_MOUSE to its widget, or drop it.
-  void Redeliver(const ZafEventStruct& event);
+  // Redeliver answers whether a widget took the event (false when it had none to hand on
+  // or every widget on its way left it alone).
+  bool Redeliver(const ZafEventStruct& event);
   void Drop(const ZafEventStruct& event);
   uint64_t StoreRaw(QObject* receiver, QEvent* clone);
   // Handles Qt events that are waiting without blocking and polls the devices.
@@ -358,6 +361,8 @@ class ZafDisplay : public ZafDrawSurface {
   ZafDisplay();
   int Width() const;  // screen pixels
   int Height() const;
+  // The part of the screen windows may take (without the desktop's panels).
+  QRect AvailableArea() const;
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
 

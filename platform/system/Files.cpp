@@ -133,6 +133,14 @@ bool TextFileWriter::Open(const std::string& path, const char* mode) {
   return file_ != nullptr;
 }
 
+bool TextFileWriter::Attach(FILE* file) {
+  Close();
+  failed_ = false;
+  lastWasCr_ = false;
+  file_ = file;
+  return file_ != nullptr;
+}
+
 void TextFileWriter::Write(std::string_view text) {
   if (!file_) return;
   size_t start = 0;

@@ -38,6 +38,8 @@ public:
 
   // mode "w" truncates, "a" appends.
   bool Open(const std::string& path, const char* mode = "w");
+  // Takes over a stream opened by the caller; Close() closes it.
+  bool Attach(FILE* file);
   bool IsOpen() const { return file_ != nullptr; }
   void Write(std::string_view text);
   void Flush();

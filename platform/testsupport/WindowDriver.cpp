@@ -38,7 +38,8 @@ OffscreenKit::OffscreenKit() {
     static int argc = 1;
     static char name[] = "window_test";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen the test's environment sets up ("offscreen:configfile=...") is kept.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     (void)app;
@@ -135,6 +136,26 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
     if (auto* w = dynamic_cast<ZafWindow*>(object); w && w->Frame()) widget = w->Frame();
   }
   SendKey(widget, qtKey, modifiers);
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
+QWidget* WindowDriver::FocusWidget(std::string_view window) const {
+  ZafWindow* w = Window(window);
+  QWidget* frame = w ? (w->Frame() ? static_cast<QWidget*>(w->Frame()) : w->Widget()) : nullptr;
+  return frame ? frame->focusWidget() : nullptr;
+}
+
+::testing::AssertionResult WindowDriver::PressFocusKey(std::string_view window, int qtKey,
+                                                       Qt::KeyboardModifiers modifiers) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, "", object); !found) return found;
+  QWidget* target = FocusWidget(window);
+  if (!target) {
+    auto* w = dynamic_cast<ZafWindow*>(object);
+    target = w && w->Frame() ? w->Frame() : object->Widget();
+  }
+  SendKey(target, qtKey, modifiers);
   RunUnlessHeld();
   return ::testing::AssertionSuccess();
 }

@@ -57,6 +57,13 @@ class WindowDriver {
   ::testing::AssertionResult PressKey(std::string_view window, std::string_view child, int qtKey,
                                       Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+  // A key press and release where the window's keyboard focus is (its frame when no
+  // child has it), as the window system delivers a key.
+  ::testing::AssertionResult PressFocusKey(std::string_view window, int qtKey,
+                                           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // The widget of the window that has its keyboard focus, or nullptr.
+  QWidget* FocusWidget(std::string_view window) const;
+
   // While input is held, clicks and keys only reach the kit's queue: a pump under test
   // takes them. Otherwise the queue runs after each.
   void HoldInput(bool hold) { holdInput_ = hold; }

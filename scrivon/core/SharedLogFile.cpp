@@ -1,9 +1,14 @@
 #include "scrivon/core/SharedLogFile.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
@@ -15,9 +20,56 @@ uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid))
 bool SameLogPath(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   if (platform::AbsolutePath(a) == platform::AbsolutePath(b)) return true;
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  // Links are not followed: a link is another name, which Open then refuses.
+  struct stat sa {
+  }, sb{};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// File systems whose files are the kernel's interfaces, never a log.
+bool IsKernelFileSystem(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return true;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case EFIVARFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+FILE* OpenLogFileForWriting(const std::string& path) {
+  if (path.empty() || path[0] != '/') return nullptr;
+  // Anything but a regular file is refused before it is opened, so that no device is
+  // touched; the check is made again on what was opened.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  // No link at the name is followed, and a FIFO that took its place meanwhile is not
+  // waited on.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || IsKernelFileSystem(fd) || ::ftruncate(fd, 0) != 0 ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
 }
 
 struct LogList {
@@ -122,8 +174,7 @@ bool CSharedLogFile::OpenOwnFile(const std::string& path) {
   auto guard = Lock();
   if (file_.IsOpen() && SameLogPath(path_, path)) return true;
   CloseLocked();
-  if (path.empty() || path[0] != '/') return false;
-  if (!file_.Open(path, "w")) return false;
+  if (!file_.Attach(OpenLogFileForWriting(path))) return false;
   path_ = path;
   started_ = true;
   return true;
@@ -188,8 +239,8 @@ bool CSharedLogFile::WriteMessage(std::string_view text) {
   if (!file_.IsOpen() || !started_) return false;
   platform::LocalTime t = platform::CurrentClock().Now();
   char header[96];
-  std::snprintf(header, sizeof header, "%08X - Time: %02d/%02d/%4d %02d:%02d:%02d:%02d\n", CurrentThreadId(),
-                t.month, t.day, t.year, t.hour, t.minute, t.second, t.millisecond);
+  std::snprintf(header, sizeof header, "%08X - Time: %02d/%02d/%4d %02d:%02d:%02d:%02d\n", CurrentThreadId(), t.month,
+                t.day, t.year, t.hour, t.minute, t.second, t.millisecond);
   // One empty line follows every message.
   const std::string_view ending = !text.empty() && text.back() == '\n' ? "\n" : "\n\n";
   file_.Write(header);

@@ -4,6 +4,7 @@
 // reference. Every operation runs under the log's own lock; the process-wide list of
 // logs has a lock of its own, always taken before a log's lock, never after it.
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,9 +17,14 @@ namespace scrivon {
 uint32_t CurrentThreadId();
 
 // True when both texts name the same file: equal once made absolute and normalized, or
-// the same existing file (so a link and its target share one log). File names differ
-// by case on this system, so case counts.
+// the same existing regular file under two names. A symbolic link is never taken for
+// its target. File names differ by case on this system, so case counts.
 bool SameLogPath(const std::string& a, const std::string& b);
+
+// Opens a log file for writing, emptied: only a regular file at an absolute path, not
+// reached through a link at its name, never waiting (a FIFO) and never one of the
+// kernel's own files. nullptr when refused or when it cannot be opened.
+FILE* OpenLogFileForWriting(const std::string& path);
 
 class CSharedLogFile {
 public:

@@ -1,5 +1,6 @@
 #include "scrivon/server/MsgLoggerObject.h"
 
+#include <QDBusMessage>
 #include <QFile>
 
 #include "platform/system/TextCodec.h"
@@ -24,7 +25,10 @@ std::string PathBytes(const QString& path) { return QFile::encodeName(path).toSt
 
 }  // namespace
 
+bool MsgLoggerObject::Foreign() const { return calledFromDBus() && message().service() != owner_; }
+
 uint MsgLoggerObject::Open(const QString& bstrPathFile, uint& pulLoggerId) {
+  if (Foreign()) return Result(E_FAIL);
   return Converted([&] {
     uint32_t id = 0;
     HRESULT hr = logger_.Open(PathBytes(bstrPathFile), id);
@@ -33,37 +37,59 @@ uint MsgLoggerObject::Open(const QString& bstrPathFile, uint& pulLoggerId) {
   });
 }
 
-uint MsgLoggerObject::Close() { return Result(logger_.Close()); }
+uint MsgLoggerObject::Close() {
+  if (Foreign()) return Result(E_FAIL);
+  return Result(logger_.Close());
+}
 
 uint MsgLoggerObject::IsLogOpen(ushort& pusOpenFlag) {
+  if (Foreign()) return Result(E_FAIL);
   uint16_t flag = 0;
   HRESULT hr = logger_.IsLogOpen(flag);
   pusOpenFlag = flag;
   return Result(hr);
 }
 
-uint MsgLoggerObject::StartLog() { return Result(logger_.StartLog()); }
+uint MsgLoggerObject::StartLog() {
+  if (Foreign()) return Result(E_FAIL);
+  return Result(logger_.StartLog());
+}
 
-uint MsgLoggerObject::StopLog() { return Result(logger_.StopLog()); }
+uint MsgLoggerObject::StopLog() {
+  if (Foreign()) return Result(E_FAIL);
+  return Result(logger_.StopLog());
+}
 
 uint MsgLoggerObject::IsLogStarted(ushort& pusLogStartedFlag) {
+  if (Foreign()) return Result(E_FAIL);
   uint16_t flag = 0;
   HRESULT hr = logger_.IsLogStarted(flag);
   pusLogStartedFlag = flag;
   return Result(hr);
 }
 
-uint MsgLoggerObject::Connect(uint ulLoggerId) { return Result(logger_.Connect(ulLoggerId)); }
+uint MsgLoggerObject::Connect(uint ulLoggerId) {
+  if (Foreign()) return Result(E_FAIL);
+  return Result(logger_.Connect(ulLoggerId));
+}
 
-uint MsgLoggerObject::Disconnect() { return Result(logger_.Disconnect()); }
+uint MsgLoggerObject::Disconnect() {
+  if (Foreign()) return Result(E_FAIL);
+  return Result(logger_.Disconnect());
+}
 
-uint MsgLoggerObject::Reset() { return Result(logger_.Reset()); }
+uint MsgLoggerObject::Reset() {
+  if (Foreign()) return Result(E_FAIL);
+  return Result(logger_.Reset());
+}
 
 uint MsgLoggerObject::SetMaxLogFileSize_MB(uint ulMaxFileSize_MB) {
+  if (Foreign()) return Result(E_FAIL);
   return Result(logger_.SetMaxLogFileSize_MB(ulMaxFileSize_MB));
 }
 
 uint MsgLoggerObject::GetMaxLogFileSize_MB(uint& pulMaxFileSize_MB) {
+  if (Foreign()) return Result(E_FAIL);
   uint32_t mb = 0;
   HRESULT hr = logger_.GetMaxLogFileSize_MB(mb);
   pulMaxFileSize_MB = mb;
@@ -71,6 +97,7 @@ uint MsgLoggerObject::GetMaxLogFileSize_MB(uint& pulMaxFileSize_MB) {
 }
 
 uint MsgLoggerObject::GetLogFileName(QString& pbstrPathFile) {
+  if (Foreign()) return Result(E_FAIL);
   return Converted([&] {
     std::string path;
     HRESULT hr = logger_.GetLogFileName(path);
@@ -80,10 +107,12 @@ uint MsgLoggerObject::GetLogFileName(QString& pbstrPathFile) {
 }
 
 uint MsgLoggerObject::LogMessage(const QString& bstrMsg) {
+  if (Foreign()) return Result(E_FAIL);
   return Converted([&] { return logger_.LogMessage(platform::ToCp1252(bstrMsg)); });
 }
 
 uint MsgLoggerObject::GetLogId(uint& pulLogId) {
+  if (Foreign()) return Result(E_FAIL);
   uint32_t id = 0;
   HRESULT hr = logger_.GetLogId(id);
   pulLogId = id;

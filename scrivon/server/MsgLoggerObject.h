@@ -2,6 +2,7 @@
 // One logger object on the bus: the methods of the logger interface with the bus's
 // types, over the core's logger. Texts arrive as UTF-8: paths become file-system
 // bytes, messages Windows-1252 like every other text file of the suite.
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -9,7 +10,7 @@
 
 namespace scrivon {
 
-class MsgLoggerObject : public QObject {
+class MsgLoggerObject : public QObject, protected QDBusContext {
   Q_OBJECT
 
 public:
@@ -33,6 +34,9 @@ public:
   uint GetLogId(uint& pulLogId);
 
 private:
+  // A call from another bus connection than the creator's: it gets E_FAIL and
+  // the object is left as it was.
+  bool Foreign() const;
   QString owner_;
   CCoMsgLogger logger_;
 };

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ClassFactoryProxy.h"
@@ -130,14 +131,58 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   ASSERT_EQ(a.GetLogFileName(name).value(), uint(S_OK));
   EXPECT_EQ(name, logPath);
 
-  // Any bus client can call the object, here gdbus.
+  // Only the connection that made an object may use it: another client, here gdbus
+  // and a second connection of this process, is refused by every method.
   QString out;
   ASSERT_EQ(RunProgram(gdbus, {"call", "--session", "--dest", service, "--object-path", first.value().path(), "--method",
                         QString::fromLatin1(kLoggerInterface) + ".LogMessage", "from gdbus"},
                 &out),
             0)
       << out.toStdString();
-  EXPECT_EQ(out, QStringLiteral("(uint32 0,)"));
+  EXPECT_EQ(out, QStringLiteral("(uint32 %1,)").arg(uint(E_FAIL)));
+  {
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    ASSERT_TRUE(other.isConnected());
+    IMsgLoggerProxy stranger(service, first.value().path(), other);
+    QString theirName;
+    uint theirId = 0;
+    ushort flag = 0;
+    EXPECT_EQ(stranger.LogMessage(QStringLiteral("from a stranger")).value(), uint(E_FAIL));
+    EXPECT_EQ(stranger.GetLogFileName(theirName).value(), uint(E_FAIL));
+    EXPECT_TRUE(theirName.isEmpty());
+    EXPECT_EQ(stranger.GetLogId(theirId).value(), uint(E_FAIL));
+    EXPECT_EQ(stranger.IsLogOpen(flag).value(), uint(E_FAIL));
+    EXPECT_EQ(stranger.Open(QString::fromStdString(dirs.Path("stolen.log")), theirId).value(), uint(E_FAIL));
+    EXPECT_EQ(stranger.Close().value(), uint(E_FAIL));
+    EXPECT_EQ(stranger.Reset().value(), uint(E_FAIL));
+    EXPECT_FALSE(platform::FileExists(dirs.Path("stolen.log")));
+    ClassFactoryProxy otherFactory(service, QString::fromLatin1(kFactoryPath), other);
+    EXPECT_EQ(otherFactory.Release(first.value()).value(), uint(E_FAIL));
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+  ushort started = 0;
+  ASSERT_EQ(a.IsLogStarted(started).value(), uint(S_OK));
+  EXPECT_EQ(started, 1);
+
+  // Open takes only a regular file: a link at the name, a FIFO and the kernel's files are
+  // refused at once, and the server goes on serving.
+  {
+    QDBusReply<QDBusObjectPath> made = factory.CreateInstance();
+    ASSERT_TRUE(made.isValid());
+    IMsgLoggerProxy c(service, made.value().path(), bus);
+    testsupport::WriteFile(dirs.Path("victim.txt"), "keep");
+    ASSERT_EQ(::symlink(dirs.Path("victim.txt").c_str(), dirs.Path("link.log").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dirs.Path("fifo.log").c_str(), 0600), 0);
+    uint refusedId = 0;
+    for (const std::string& path : {dirs.Path("link.log"), dirs.Path("fifo.log"), std::string("/proc/self/mem"),
+                                    dirs.Path("")}) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(c.Open(QString::fromStdString(path), refusedId).value(), uint(E_FAIL));
+    }
+    EXPECT_EQ(testsupport::ReadFile(dirs.Path("victim.txt")), "keep");
+    EXPECT_EQ(c.LogMessage(QStringLiteral("served")).value(), uint(E_FAIL)) << "no log was opened";
+    EXPECT_EQ(factory.Release(made.value()).value(), uint(S_OK));
+  }
 
   // An object made by gdbus goes when gdbus leaves the bus.
   ASSERT_EQ(RunProgram(gdbus, {"call", "--session", "--dest", service, "--object-path", QString::fromLatin1(kFactoryPath),
@@ -181,12 +226,13 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(logPath.toStdString(), text));
   const size_t tessal = text.find("through Tessal\r\n"), latin = text.find("caf\351\r\n"),
-               fromGdbus = text.find("from gdbus\r\n"), fromSecond = text.find("second object\r\n");
+               fromSecond = text.find("second object\r\n");
   EXPECT_NE(tessal, std::string::npos) << text;
   EXPECT_NE(latin, std::string::npos) << text;
-  EXPECT_LT(tessal, fromGdbus);
-  EXPECT_LT(fromGdbus, fromSecond);
+  EXPECT_LT(tessal, fromSecond);
   EXPECT_NE(fromSecond, std::string::npos) << text;
+  EXPECT_EQ(text.find("from gdbus"), std::string::npos) << text;
+  EXPECT_EQ(text.find("from a stranger"), std::string::npos) << text;
 
   // Unregistration removes the service file.
   ASSERT_EQ(RunProgram(scrivon, {QStringLiteral("/UnregServer")}), 0);

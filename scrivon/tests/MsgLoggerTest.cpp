@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -217,10 +223,8 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogByTheFileTheyName) {
   std::filesystem::create_directory(dirs.Path("sub"));
   ASSERT_EQ(b.Open(dirs.Root() + "/./sub/../log.txt", idB), S_OK);
   EXPECT_EQ(idB, idA);
-  std::filesystem::create_symlink(path, dirs.Path("link.txt"));
-  ASSERT_EQ(c.Open(dirs.Path("link.txt"), idC), S_OK);
-  EXPECT_EQ(idC, idA);
   ASSERT_EQ(b.LogMessage("second"), S_OK);
+  ASSERT_EQ(c.Connect(idA), S_OK);
   ASSERT_EQ(c.LogMessage("third"), S_OK);
   const std::string text = ReadFile(path);
   EXPECT_LT(text.find("first"), text.find("second"));
@@ -230,6 +234,36 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogByTheFileTheyName) {
   ASSERT_EQ(d.Open(dirs.Path("LOG.TXT"), idD), S_OK);
   EXPECT_NE(idD, idA);
   EXPECT_EQ(CountHeaders(path), 3u);
+}
+
+// Open takes only a regular file: a link at the name (even one to an open log), a FIFO,
+// a directory, a device and the kernel's files are refused at once and left untouched.
+TEST_F(MsgLoggerFiles, OpensOnlyRegularFiles) {
+  const std::string log = dirs.Path("open.log"), victim = dirs.Path("victim.txt");
+  testsupport::WriteFile(victim, "keep");
+  CCoMsgLogger owner;
+  uint32_t id = 0;
+  ASSERT_EQ(owner.Open(log, id), S_OK);
+  ASSERT_EQ(owner.LogMessage("kept"), S_OK);
+  std::filesystem::create_symlink(victim, dirs.Path("to-victim.log"));
+  std::filesystem::create_symlink(log, dirs.Path("to-open.log"));
+  ASSERT_EQ(::mkfifo(dirs.Path("fifo.log").c_str(), 0600), 0);
+  for (const std::string& path : {dirs.Path("to-victim.log"), dirs.Path("to-open.log"), dirs.Path("fifo.log"),
+                                  dirs.Root(), std::string("/dev/null"), std::string("/proc/self/mem"),
+                                  std::string("relative.log")}) {
+    SCOPED_TRACE(path);
+    CCoMsgLogger other;
+    uint32_t otherId = 0;
+    EXPECT_EQ(other.Open(path, otherId), E_FAIL);
+  }
+  EXPECT_EQ(ReadFile(victim), "keep");
+  EXPECT_NE(ReadFile(log).find("kept"), std::string::npos);
+
+  // The log's own file is emptied when a log opens it, as before.
+  CCoMsgLogger again;
+  testsupport::WriteFile(dirs.Path("old.log"), "old text");
+  ASSERT_EQ(again.Open(dirs.Path("old.log"), id), S_OK);
+  EXPECT_EQ(ReadFile(dirs.Path("old.log")), "");
 }
 
 TEST_F(MsgLoggerFiles, ObjectsShareALogById) {
@@ -320,12 +354,24 @@ TEST_F(MsgLoggerFiles, RelativePathIsRefused) {
   EXPECT_EQ(StateOf(o), "closed");
 }
 
+// A file that cannot grow (a file-size limit, in a child process) stands for a full disk.
 TEST_F(MsgLoggerFiles, AMessageThatCannotBeWrittenFails) {
-  if (!platform::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  CCoMsgLogger o;
-  uint32_t id = 0;
-  ASSERT_EQ(o.Open("/dev/full", id), S_OK);
-  EXPECT_EQ(o.LogMessage("lost"), E_FAIL);
+  const std::string path = dirs.Path("full.log");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    CCoMsgLogger o;
+    uint32_t id = 0;
+    if (o.Open(path, id) != S_OK) ::_exit(2);
+    ::_exit(o.LogMessage("lost") == E_FAIL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(MsgLoggerFiles, MessageLayout) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "platform/serial/SerialDevice.h"
@@ -20,6 +21,12 @@ class PtyMasterDevice : public platform::SerialDevice {
     return k < 0 ? (errno == EAGAIN || errno == EIO ? 0 : -errno) : k;
   }
   long Write(const uint8_t* buf, size_t n) override {
+    if (filter) {
+      std::string bytes(reinterpret_cast<const char*>(buf), n);
+      filter(bytes);
+      long k = ::write(fd_, bytes.data(), bytes.size());
+      return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
+    }
     long k = ::write(fd_, buf, n);
     return k < 0 ? (errno == EAGAIN ? 0 : -errno) : k;
   }
@@ -37,6 +44,8 @@ class PtyMasterDevice : public platform::SerialDevice {
     ::poll(&p, 1, int(ms));
   }
   std::string Path() const override { return "pty-master"; }
+  // Passes every write on its way out (line noise).
+  std::function<void(std::string&)> filter;
 
  private:
   int fd_;

@@ -23,7 +23,9 @@ size_t FdSimLine::Read(uint8_t* buf, size_t n) {
   return r > 0 ? size_t(r) : 0;
 }
 
-void FdSimLine::Write(const std::string& bytes) {
+void FdSimLine::Write(const std::string& original) {
+  std::string bytes = original;
+  if (filter) filter(bytes);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t r = ::write(fd_, bytes.data() + done, bytes.size() - done);

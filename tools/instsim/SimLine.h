@@ -2,6 +2,7 @@
 // The simulator's end of a serial line: bytes both ways, and the lines a modem or an
 // instrument drives (CD, DSR, RI) where the line has them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,8 @@ class FdSimLine : public SimLine {
   void SetDsr(bool) override {}
   void SetRing(bool) override {}
   bool Dtr() override { return true; }
+  // Passes every write on its way out (line noise).
+  std::function<void(std::string&)> filter;
 
  private:
   int fd_;

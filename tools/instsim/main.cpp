@@ -48,8 +48,9 @@ int Usage() {
                "               [--call-after SECONDS] [--echo-instrument] [--cells N,N,...]\n"
                "               [--fault silent|garbage|endless] [--drop dsr|carrier] [--after COMMANDS]\n"
                "               [--noise EVERY] [--xmodem short|cancel|damage]\n"
+               "               [--damage PERCENT [--seed N]]\n"
                "       instsim --rain-gauge [--link PATH] [--rain-records N] [--rain-rolling]\n"
-               "               [--rain-silent] [--rain-stall-after BYTES]\n"
+               "               [--rain-silent] [--rain-stall-after BYTES] [--damage PERCENT [--seed N]]\n"
                "MODEL: Q1A Q1D Q2A Q2B Q3A Q4A Q5A Q6A Q9A PDX-I (9 cells) PDX-II (20 cells)\n"
                "--call-after: with --modem, the instrument rings after SECONDS and, once\n"
                "  answered, reports its alarms as a calling instrument does.\n"
@@ -57,7 +58,9 @@ int Usage() {
                "  --drop the line after a reply (behind --modem: the call hangs up);\n"
                "  --after the commands answered normally first; --noise every Nth reply byte\n"
                "  damaged; --xmodem the instrument's transfers end early with EOT, are\n"
-               "  cancelled, or arrive damaged.\n");
+               "  cancelled, or arrive damaged; --damage each byte sent (replies, transfers,\n"
+               "  the modem's answers) arrives damaged with this chance in percent, at random\n"
+               "  from --seed (default 1).\n");
   return 2;
 }
 
@@ -94,6 +97,12 @@ bool ParseCount(const char* text, long& out) {
 }
 
 
+bool ParsePercent(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return *text != '\0' && *end == '\0' && out >= 0 && out <= 100;
+}
+
 bool ParseModel(const std::string& text, instsim::Model& out) {
   for (instsim::Model m : instsim::AllModels())
     if (text == instsim::ModelName(m)) {
@@ -116,6 +125,8 @@ int main(int argc, char** argv) {
   std::string link;
   instsim::DialOutcome outcome = instsim::DialOutcome::kConnect;
   int callAfter = -1;
+  double damagePercent = 0;
+  long damageSeed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--modem") {
@@ -154,6 +165,10 @@ int main(int argc, char** argv) {
       if (!ParseChoice<T>(argv[++i], {{"short", T::kShort}, {"cancel", T::kCancel}, {"damage", T::kDamage}},
                           transferFault))
         return Usage();
+    } else if (a == "--damage" && i + 1 < argc) {
+      if (!ParsePercent(argv[++i], damagePercent)) return Usage();
+    } else if (a == "--seed" && i + 1 < argc) {
+      if (!ParseCount(argv[++i], damageSeed)) return Usage();
     } else if (a == "--rain-gauge") {
       rainGauge = true;
     } else if (a == "--rain-records" && i + 1 < argc) {
@@ -194,8 +209,11 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  instsim::RandomByteDamage damage(damagePercent / 100, uint64_t(damageSeed));
+  auto damaged = [&damage](std::string& bytes) { damage.Apply(bytes); };
   if (rainGauge) {
     instsim::PtyMasterDevice port(master);
+    if (damagePercent > 0) port.filter = damaged;
     instsim::RainGaugeConfig config;
     if (rainPlan.rolling) config.memoryMode = 'B';
     instsim::RainGaugeSim logger(port, config);
@@ -211,6 +229,7 @@ int main(int argc, char** argv) {
     }
   }
   instsim::FdSimLine line(master);
+  if (damagePercent > 0) line.filter = damaged;
   instsim::HayesModemSim sim(line);
   instsim::EchoInstrument echoInstrument;
   instsim::InstrumentModel model(options);

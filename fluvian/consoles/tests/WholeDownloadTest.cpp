@@ -14,6 +14,7 @@
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
@@ -123,10 +124,12 @@ struct Bench : simbench::LinkBench {
   std::string dataDir;
 };
 
-// The commands of a download after identification, for the instrument's channel types.
+// The commands of a download after identification, for the instrument's channel types:
+// every text reply that goes into the file is read twice (the readings agree on a clean
+// line).
 std::vector<std::string> ExpectedCommands(const std::vector<int>& types, bool allData, size_t channelsSent) {
-  std::vector<std::string> c = {"?FAWHO", "?FAWHO", "?PGM",   "?EVENTS", "?SAMP", "?FAMEM",
-                                "?CURR",  "?RPVER", "?RPVER", "?RPALL",  "?FAMEM"};
+  std::vector<std::string> c = {"?FAWHO", "?FAWHO", "?PGM",  "?PGM",  "?EVENTS", "?EVENTS", "?SAMP", "?SAMP",
+                                "?FAMEM", "?FAMEM", "?CURR", "?CURR", "?RPVER",  "?RPVER",  "?RPALL"};
   for (size_t i = 0; i < types.size() && i < channelsSent; ++i)
     c.push_back((allData ? "?FADATC=" : "?LSTDATC=") + std::to_string(types[i]));
   return c;
@@ -185,7 +188,12 @@ void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, b
   EXPECT_FLOAT_EQ(software.fileVersion, 5.8f);
   EXPECT_EQ(software.downloadType, 1);
   EXPECT_EQ(software.templateVersion, 2);
-  EXPECT_EQ(software.loggerType, 0);  // no model text begins with a digit
+  // The model's code, as the model table gives it.
+  const InstrumentModel* row = nullptr;
+  for (const InstrumentModel& m : InstrumentModels())
+    if (std::string(m.name) == instsim::ModelName(model.GetModel())) row = &m;
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(software.loggerType, row->code);
 
   const std::vector<uint8_t>& program = model.Program().Bytes();
   std::vector<uint8_t> tpl;
@@ -330,7 +338,7 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
     EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, true, 1));
   }
   if (c.result == RC_FIELD_NOT_FOUND) {
-    EXPECT_EQ(AfterIdentify(b.watched.commands), std::vector<std::string>{"?FAWHO"});
+    EXPECT_EQ(AfterIdentify(b.watched.commands), (std::vector<std::string>{"?FAWHO", "?FAWHO"}));
   }
 }
 

@@ -587,13 +587,16 @@ void ReportWindow::CreateReport() {
   BeginProgress(LangText(2));      // "Skapar Rapport"
   SetProgressText(LangText(579));  // "Vänta"
   ProgressGaugeEnabled = 1;
+  int result = 0;
   {
     BusyCursor busy(this);
     writer_->SetProgressSink([](int percent) { SetProgressGauge(percent); });
-    writer_->Generate(&settings, automaticCsv);
+    result = writer_->Generate(&settings, automaticCsv);
   }
   EndProgress();
-  if (!automaticCsv) ShowReport();
+  // A failed report has been told (the file and the reason); the viewer shows only a
+  // report that was written whole.
+  if (result == 0 && !automaticCsv) ShowReport();
 }
 
 void ReportWindow::BrowseDestination() {

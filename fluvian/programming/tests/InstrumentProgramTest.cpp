@@ -139,4 +139,51 @@ TEST_F(InstrumentProgram, RefusesAnUploadOfAnotherRevision) {
   EXPECT_EQ(model->Program().SiteId(), 4711u);
 }
 
+// The program's announced length is not protected by the transfer: a length that is not
+// the packed size of the instrument's revision is refused, whether a damaged digit makes
+// it shorter (the program would be cut) or longer (the transfer's padding would be
+// taken), and the image stays unloaded. The true length of either revision loads.
+TEST_F(InstrumentProgram, RefusesAnAnnouncedLengthThatIsNotThePackedSize) {
+  // Changes the length the instrument announces in its answer to "?RPALL".
+  struct LengthEdit : instsim::SimInstrument {
+    explicit LengthEdit(instsim::ModelInstrument& inner) : inner(inner) {}
+    void Poll(std::string& reply) override { inner.Poll(reply); }
+    void Disconnected() override { inner.Disconnected(); }
+    void Received(const std::string& bytes, std::string& reply) override {
+      std::string out;
+      inner.Received(bytes, out);
+      if (size_t at = out.find(from); !from.empty() && at != std::string::npos) out.replace(at, from.size(), to);
+      reply += out;
+    }
+    instsim::ModelInstrument& inner;
+    std::string from, to;
+  };
+  struct Case {
+    int revision;
+    const char* announced;
+    int result;
+  } cases[] = {{2, "LEN=1752", RC_TRANSFER_ERROR}, {2, "LEN=1988", RC_TRANSFER_ERROR},
+               {2, "LEN=1730", RC_TRANSFER_ERROR}, {1, "LEN=1788", RC_TRANSFER_ERROR},
+               {1, "LEN=1730", RC_OK},             {2, "LEN=1788", RC_OK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.announced) + " for revision " + std::to_string(c.revision));
+    InstrumentOptions options;
+    options.programRevision = c.revision;
+    Connect(options);
+    LengthEdit edit(*bench.instrument);
+    edit.from = "LEN=" + std::to_string(model->Program().Bytes().size());
+    edit.to = c.announced;
+    bench.SetFront(&edit);
+    ProgramImage image;
+    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), c.result);
+    EXPECT_EQ(image.isLoaded, c.result == RC_OK ? 1 : 0);
+    if (c.result == RC_OK) {
+      EXPECT_TRUE(testsupport::SameBytes(Bytes(model->Program().Bytes()), Packed(image)));
+    }
+    ClosePort();
+    bench.SetFront(nullptr);
+    sent.clear();
+  }
+}
+
 }  // namespace

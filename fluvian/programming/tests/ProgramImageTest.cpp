@@ -363,14 +363,17 @@ TEST(ProgramImage, LoadsFromTheInstrument) {
     }
   }
 
-  // A LEN far beyond what arrived reads what there is and allocates no more than the
-  // bounded buffer.
-  FakeInstrument link;
-  link.program = Packed(PatternImage(), 2).substr(0, 500);
-  link.announced = 4000000000;
-  ProgramImage image;
-  EXPECT_EQ(image.LoadFromInstrument(link), RC_OK);
-  EXPECT_EQ(image.LogInterval[3], PatternImage().LogInterval[3]);
+  // A LEN other than the packed size of the revision (far beyond it, or a little short)
+  // is a damaged reply: nothing is loaded.
+  for (int64_t announced : {int64_t(4000000000), int64_t(v1.size()) - 36}) {
+    FakeInstrument link;
+    link.versionReply = "RPVER\n\rVER=0001\n\rDONE\n\r";
+    link.program = v1;
+    link.announced = announced;
+    ProgramImage image;
+    EXPECT_EQ(image.LoadFromInstrument(link), RC_TRANSFER_ERROR) << announced;
+    EXPECT_EQ(image.isLoaded, 0);
+  }
 }
 
 TEST(ProgramImage, SendsToTheInstrument) {

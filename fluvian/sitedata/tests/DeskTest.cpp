@@ -2,6 +2,8 @@
 // data-directory actions and the merge name step with the import loops.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -136,13 +138,24 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
       EXPECT_EQ(rows[i].editPath, c.rows[i].editPath);
     }
   }
+  // Each word of the heading starts where its column starts in the rows above.
   std::string location = LangText(427);
   location.pop_back();
-  char files[200], databases[200];
-  std::snprintf(files, sizeof files, "%-36s%-23s%-32s", LangText(539), LangText(428), location.c_str());
-  std::snprintf(databases, sizeof databases, "%-39s%-47s%-32s", LangText(428), LangText(93), location.c_str());
-  EXPECT_EQ(SiteDirHeading(false), files);
-  EXPECT_EQ(SiteDirHeading(true), databases);
+  const struct {
+    bool databases;
+    std::string word, row, value;
+  } columns[] = {
+      {false, LangText(539), cases[0].rows[0].text, "0520.123"},
+      {false, LangText(428), cases[0].rows[0].text, "1234"},
+      {false, location, cases[0].rows[0].text, "Loc"},
+      {true, LangText(428), cases[1].rows[0].text, "12345678"},
+      {true, LangText(93), cases[1].rows[0].text, "5/3/3"},
+      {true, location, cases[1].rows[0].text, "Loc"},
+  };
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(SiteDirHeading(c.databases).find(c.word), c.row.find(c.value)) << SiteDirHeading(c.databases);
+  }
 }
 
 TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
@@ -169,15 +182,26 @@ TEST_F(Desk, DeletingARow) {
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
 
   // A file the system will not remove (here a directory that took the file's place) is
-  // reported with its path and reason, and the edit copy stays with its database.
-  SiteDirRow stuck{"", data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000"};
-  testsupport::MakeDirs(stuck.path);
-  WriteFile(stuck.path + "/x", "x");
-  WriteFile(stuck.editPath, "e");
-  EXPECT_FALSE(DeleteSiteRowFiles(stuck, error));
-  EXPECT_NE(error.find(stuck.path), std::string::npos) << error;
-  EXPECT_NE(error.find("not empty"), std::string::npos) << error;
-  EXPECT_TRUE(platform::FileExists(stuck.editPath));
+  // reported with its path and reason, and the database stays whole with its edit copy,
+  // whichever of the two is stuck.
+  for (bool editStuck : {false, true}) {
+    SCOPED_TRACE(editStuck ? "edit copy stuck" : "database stuck");
+    SiteDirRow stuck{"", data_ + "/MERGE/1235.000", data_ + "/EDIT/1235.000"};
+    const std::string& bad = editStuck ? stuck.editPath : stuck.path;
+    const std::string& good = editStuck ? stuck.path : stuck.editPath;
+    testsupport::MakeDirs(bad);
+    WriteFile(bad + "/x", "x");
+    WriteFile(good, "kept");
+    EXPECT_FALSE(DeleteSiteRowFiles(stuck, error));
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_EQ(testsupport::ReadFile(good), "kept");
+    for (const char* dir : {"/MERGE", "/EDIT"})
+      for (const auto& e : std::filesystem::directory_iterator(data_ + dir))
+        EXPECT_EQ(e.path().filename().string().find(platform::kTempFilePrefix), std::string::npos) << e.path();
+    std::filesystem::remove_all(bad);
+    std::filesystem::remove_all(good);
+  }
 
   struct Case {
     int deleted, remaining, current;

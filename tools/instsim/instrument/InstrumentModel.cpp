@@ -261,6 +261,24 @@ void LineNoise::Apply(std::string& bytes) {
     if (++count_ % every_ == 0) c = static_cast<char>(c ^ 0x80);
 }
 
+uint64_t RandomByteDamage::Next() {
+  // splitmix64: fast, and every seed gives a stream of its own.
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void RandomByteDamage::Apply(std::string& bytes) {
+  if (rate_ <= 0) return;
+  const uint64_t threshold = rate_ >= 1 ? UINT64_MAX : uint64_t(rate_ * 18446744073709551616.0);
+  for (char& c : bytes) {
+    if (Next() >= threshold) continue;
+    c = static_cast<char>(static_cast<uint8_t>(c) ^ static_cast<uint8_t>(1 + Next() % 255));
+    ++damaged_;
+  }
+}
+
 void InstrumentModel::SetFaults(const FaultSwitches& faults) {
   faults_ = faults;
   commandsSinceFaults_ = 0;

@@ -87,6 +87,21 @@ private:
   long long count_ = 0;
 };
 
+// Line noise at random: each byte passed through arrives damaged (changed to another
+// value) with the given probability. The generator is seeded, so a run can be repeated.
+class RandomByteDamage {
+ public:
+  explicit RandomByteDamage(double rate = 0, uint64_t seed = 1) : rate_(rate), state_(seed) {}
+  void Apply(std::string& bytes);
+  long long Damaged() const { return damaged_; }
+
+ private:
+  uint64_t Next();
+  double rate_;
+  uint64_t state_;
+  long long damaged_ = 0;
+};
+
 struct InstrumentOptions {
   Model model = Model::kQ6A;
   uint64_t seed = 1;

@@ -406,6 +406,49 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   EXPECT_TRUE(testsupport::SameBytes(expected, ReadFile(written)));
 }
 
+// A report that fails is told with its file and reason; no viewer opens (it would show the
+// previous report, or the site file itself) and the previous report stays as it was.
+TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport) {
+  const std::string written = data_ + "/TEXT/0131.SIT.txt";
+  testsupport::MakeDirs(data_ + "/TEXT");
+  const std::string previous = "the previous report\r\n";
+  const std::string siteBytes = ReadFile(site_);
+  struct Case {
+    const char* what;
+    std::function<void(PresentationWindows&)> choose;
+    std::string file, reason;  // named in the failure
+  } const cases[] = {
+      {"edited data without an edit copy",
+       [](PresentationWindows& t) { EXPECT_TRUE(t.driver_.ChooseRow("REP3_WIN", "REP_MISC_COMBO_SRC", 1)); },
+       data_ + "/EDIT/0131.SIT", "No such file or directory"},
+      {"the site file as the destination",
+       [this](PresentationWindows& t) { EXPECT_TRUE(t.driver_.Type("REP3_WIN", "REP_DEST_FILE", site_)); }, site_,
+       "its own site file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(written, previous);
+    auto* window = new ReportWindow(site_, 1, true, data_ + "/EDIT/0131.SIT", false);
+    zafWindowManager->Add(window);
+    driver_.Run();
+    c.choose(*this);
+    driver_.Run();
+    messages_.shown.clear();
+    messages_.answers.push_back(ANSWER_YES);
+    EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
+    driver_.Run();
+    const std::vector<std::string> said = Said();
+    ASSERT_EQ(said.size(), 2u);  // the destination question, then the failure
+    EXPECT_NE(said[1].find(c.file), std::string::npos) << said[1];
+    EXPECT_NE(said[1].find(c.reason), std::string::npos) << said[1];
+    EXPECT_FALSE(Win("VIEWER"));
+    EXPECT_EQ(ReadFile(written), previous);
+    EXPECT_TRUE(testsupport::SameBytes(siteBytes, ReadFile(site_)));
+    EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
+    driver_.Run();
+  }
+}
+
 TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses) {
   std::vector<std::string> log;
   OpenReportWindow(site_, 0, false, "", true, [&](const std::string& m) { log.push_back(m); });

@@ -210,6 +210,38 @@ TEST_F(ShellWindowsTest, QuestionAnswersYesOnlyForTheYesButton) {
   }
 }
 
+// Keys where the question puts the focus: on "Ja", never on the text to read.
+TEST_F(ShellWindowsTest, QuestionsAnswerReturnSpaceAndEsc) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  WindowedMessageUi ui;
+  testsupport::WindowDriver driver;
+  driver.HoldInput(true);  // the question's own run takes the keys
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    int answer;
+  } cases[] = {
+      {"Return", {Qt::Key_Return}, ANSWER_YES},
+      {"Enter", {Qt::Key_Enter}, ANSWER_YES},
+      {"Space", {Qt::Key_Space}, ANSWER_YES},
+      {"Esc", {Qt::Key_Escape}, -2998},
+      {"Tab to Nej, Return", {Qt::Key_Tab, Qt::Key_Return}, -2998},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTimer::singleShot(0, [&] {
+      auto* focus = qobject_cast<QPushButton*>(driver.FocusWidget("WARNING_DLG"));
+      ASSERT_TRUE(focus);
+      EXPECT_EQ(focus->text().remove('&').toStdString(), "Ja");
+      EXPECT_EQ(driver.Child("WARNING_DLG", "MSG_TEXT")->Widget()->focusPolicy(), Qt::NoFocus);
+      // One key at a time, the question's run handling each before the next comes.
+      for (size_t i = 0; i < c.keys.size(); ++i)
+        QTimer::singleShot(int(i), [&, key = c.keys[i]] { EXPECT_TRUE(driver.PressFocusKey("WARNING_DLG", key)); });
+    });
+    EXPECT_EQ(ui.Question("Note", "Radera?", false), c.answer);
+  }
+}
+
 TEST_F(ShellWindowsTest, HelpWithoutAFileSaysSoOnce) {
   ResetHelpState();
   std::vector<std::string> opened;
@@ -387,29 +419,33 @@ TEST_F(ShellWindowsTest, ParseLaptopKeyKnowsTheKeysOfTheRows) {
   }
 }
 
-TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
+// Keys as the window system delivers them: laptop keys only in laptop mode; a key whose
+// row names a button does what the button does (its own code), nothing while it is
+// disabled; Esc presses the cancelling button in either mode.
+TEST_F(ShellWindowsTest, FormWindowKeysDoWhatTheirButtonsDo) {
   zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
   auto* w = new Keyed;
   EXPECT_EQ(w->Owner(), MainWin());
   zafWindowManager->Add(w);
-  auto key = [&](int vk, int modifiers) {
-    ZafEventStruct e = ZafEvent(E_KEY);
-    e.key = vk;
-    e.modifiers = modifiers;
-    e.target = w->Serial();
-    zafEventManager->Put(e);
+  testsupport::WindowDriver driver;
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    EXPECT_TRUE(driver.PressKey("ACT2_WIN", "", key, modifiers));
   };
-  key(VK_F1 + 1, 0);
-  Drain();
-  EXPECT_TRUE(w->seen.empty());
+  press(Qt::Key_F2);
+  press(Qt::Key_Escape);
+  EXPECT_EQ(w->seen, (std::vector<int>{10149}));
+  w->seen.clear();
   LaptopKeysActive = true;
-  key(VK_F1 + 1, 0);
-  key('1', 0);  // without Alt: no binding
-  key('1', KEY_ALT);
-  key(VK_ESCAPE, 0);
-  key(VK_F1 + 2, 0);
-  Drain();
-  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, EV_CANCEL, 10006}));
+  press(Qt::Key_F2);
+  press(Qt::Key_1);  // without Alt: no binding
+  press(Qt::Key_1, Qt::AltModifier);
+  press(Qt::Key_Escape);
+  press(Qt::Key_F3);
+  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, 10149, 10006}));
+  w->seen.clear();
+  w->GetObject("ACT2_CANCEL")->SetDisabled(true);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(w->seen.empty());
 }
 
 ZafEventType Toggled(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {
