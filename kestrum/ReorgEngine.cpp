@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fluvian/sitedata/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
@@ -385,8 +386,8 @@ std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CR
     case kDirOther:
       dest += '/';
       if (useSiteSubDir && file.fileType == kSiteFile) {
-        std::string site = "Site-" + file.siteId;
-        if (!platform::IsSafePathComponent(site)) {
+        std::string site;
+        if (!SiteDirectoryName(file.siteId, site)) {
           // The site id comes from the file: it never steers a path.
           log_.Warning(Format("Site id of %s is not a valid directory name; copied without site sub directory",
                               file.source.c_str()));

@@ -2,6 +2,7 @@
 
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "platform/system/Paths.h"
 #include "platform/system/TextCodec.h"
 
 #include <cstdio>
@@ -46,6 +47,13 @@ void ShowFileError(int code, const std::string& path, const std::string& reason)
 }
 
 int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangText(LANG_NOTE), text, true); }
+
+std::string CannotCreateText(const std::string& path) {
+  std::string text = LangText(788);
+  auto at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, platform::PathText(path));
+  return text;
+}
 
 std::string FormatRangeError(float minimum, float maximum, int width, int precision) {
   char range[128];

@@ -27,7 +27,8 @@ int GetEditDir(std::string& out);
 int GetMergeDir(std::string& out);
 int GetTextDir(std::string& out);
 int GetTextFileName(const std::string& filePath, std::string& out);
-// 0 done or switched off; 3 empty or unusable id; 4 path too long; 5 cannot be created.
+// 0 done or switched off; 3 an id that cannot name a directory (SiteDirectoryName); 5 the
+// directory cannot be created. The path's length is not limited.
 int SetSiteSubDir(const std::string& siteId);
 bool UseSiteSubDir();
 bool DirectoryExists(const std::string& path);

@@ -158,6 +158,7 @@ bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen,
   std::string prefix = dataDirectory + "/Site-";
   if (chosen.size() <= prefix.size() || strncasecmp(chosen.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
   std::string rest = chosen.substr(prefix.size());
-  siteId = rest.substr(0, rest.find('/'));
-  return !siteId.empty();
+  // The folder is named in UTF-8; the site id is the Windows-1252 text it stands for.
+  std::string name = rest.substr(0, rest.find('/'));
+  return !name.empty() && platform::FileNameToText(name, siteId);
 }

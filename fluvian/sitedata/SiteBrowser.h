@@ -31,6 +31,7 @@ bool DeleteSiteRowFiles(const SiteDirRow& row, std::string& error);
 // the next, or the previous when it was the last; -1 when none is left.
 int RowAfterDelete(int deleted, int remaining);
 
-// The site id of a folder chosen as site sub-directory: the folder must lie in the data
-// directory's "Site-<id>" folder (case does not matter), or below it.
+// The site id (Windows-1252) of a folder chosen as site sub-directory: the folder must lie
+// in the data directory's "Site-<id>" folder (case does not matter), or below it, and its
+// name must stand for a site id.
 bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, std::string& siteId);

@@ -1,6 +1,5 @@
 #include "fluvian/sitedata/SiteImport.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -89,9 +88,6 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
     case 3:
       ShowMessage(LangText(782), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
-    case 4:
-      ShowMessage(LangText(781), true, ICON_EXCLAMATION);
-      return ImportCopyResult::AskAgain;
     default:
       ShowMessage(LangText(659), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
@@ -108,9 +104,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   }
   std::string reason;
   if (!platform::CopyFileAtomic(path, destination, &reason)) {
-    char text[1024];
-    std::snprintf(text, sizeof text, LangText(788), platform::Utf8ToCp1252(destination).c_str());
-    ShowMessage(std::string(text) + "\n" + reason, true, ICON_EXCLAMATION);
+    ShowMessage(CannotCreateText(destination) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;

@@ -152,6 +152,28 @@ TEST_F(Reorg, WithoutSiteSubDirsFilesStayInTheirDirectories) {
   EXPECT_EQ(Setting("Use Site Sub Dir"), 0u);
 }
 
+// A site's directory is named by the same rule as in the main program: letters such as
+// Å, Ä, Ö and punctuation are kept (in UTF-8); only an id that cannot name a directory
+// leaves its file where it was.
+TEST_F(Reorg, SiteDirectoriesFollowTheMainProgramsNaming) {
+  struct Case {
+    std::string id, file, dest;
+  } cases[] = {
+      {"\xC5SEN", "0701.001", "Site-\xC3\x85SEN/0701.001"},
+      {"V\xC4XJ\xD6 \xC5" "1", "0701.002", "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1/0701.002"},
+      {"A&B,'@", "0701.003", "Site-A&B,'@/0701.003"},
+      {"..", "0701.004", "0701.004"},
+      {"a/b", "0701.005", "0701.005"},
+  };
+  for (const Case& c : cases) Put(data + "/" + c.file, SiteFileBytes(c.id));
+  Analyze();
+  engine.useSiteSubDir = true;
+  engine.Reorganize();
+  auto tree = Tree(data);
+  for (const Case& c : cases) EXPECT_EQ(tree[c.dest], SiteFileBytes(c.id)) << c.dest;
+  EXPECT_THAT(LogText(), HasSubstr("Site id of " + data + "/0701.004 is not a valid directory name"));
+}
+
 // Faults: each leaves every file where it can be found and says so in the log.
 TEST_F(Reorg, Faults) {
   struct Case {

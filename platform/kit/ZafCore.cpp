@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -292,11 +293,41 @@ void ZafCursor::SetState(int state) {
 ZafEventManager::ZafEventManager() : filter_(std::make_unique<KitInputFilter>(*this)) {
   if (qApp) qApp->installEventFilter(filter_.get());
   devices_.push_back(&cursor_);
+  // Waits elsewhere in the program (a port, a pause) wake for the user's input and the
+  // kit's timers instead of sleeping through them.
+  if (qApp)
+    platform::SetEventWaiter([this](int readFd, int writeFd, uint32_t ms) { WaitForEvents(readFd, writeFd, ms); },
+                             [this] { return DueIn(); });
 }
 
 ZafEventManager::~ZafEventManager() {
-  if (qApp) qApp->removeEventFilter(filter_.get());
+  if (qApp) {
+    platform::SetEventWaiter({});
+    qApp->removeEventFilter(filter_.get());
+  }
   cursor_.SetState(CURSOR_NORMAL);
+}
+
+long ZafEventManager::DueIn() const {
+  long due = -1;
+  for (ZafDevice* d : devices_)
+    if (long t = d->DueIn(); t >= 0 && (due < 0 || t < due)) due = t;
+  return due;
+}
+
+void ZafEventManager::WaitForEvents(int readFd, int writeFd, uint32_t ms) {
+  if (!queue_.empty()) return;
+  long wait = long(ms);
+  if (long due = DueIn(); due >= 0 && due < wait) wait = due;
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(int(std::min(wait, 60000L)));
+  std::unique_ptr<QSocketNotifier> readable, writable;
+  if (readFd >= 0) readable = std::make_unique<QSocketNotifier>(readFd, QSocketNotifier::Read);
+  if (writeFd >= 0) writable = std::make_unique<QSocketNotifier>(writeFd, QSocketNotifier::Write);
+  // The user's input reaches only the kit's queue, where the waiting code's pump sees it.
+  ZafInputBlock busy;
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 ZafEventType ZafEventManager::Put(const ZafEventStruct& event, int where) {
@@ -338,7 +369,8 @@ ZafEventType ZafEventManager::Get(ZafEventStruct& event, int flags) {
 }
 
 bool ZafEventManager::Pending(ZafEventType type, uint64_t target) const {
-  return std::any_of(queue_.begin(), queue_.end(), [&](const ZafEventStruct& e) { return e.type == type && e.target == target; });
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [&](const ZafEventStruct& e) { return e.type == type && e.target == target; });
 }
 
 void ZafEventManager::Clear() {

@@ -95,6 +95,12 @@ class ZafEventManager {
   // Takes the next event. With Q_NO_WAIT answers S_ERROR at once when there is none;
   // otherwise waits for input, a posted event or a timer.
   ZafEventType Get(ZafEventStruct& event, int flags = Q_WAIT);
+  // Blocks up to ms until Qt has events for the kit (input, a kit timer due), readFd is
+  // readable or writeFd writable (-1: not watched); handles what Qt delivered, leaving the
+  // kit's queue to its reader.
+  void WaitForEvents(int readFd, int writeFd, uint32_t ms);
+  // Milliseconds until a device (a timer) is due, -1 for none.
+  long DueIn() const;
   size_t Count() const { return queue_.size(); }
   // Whether an event of that type for that target waits in the queue.
   bool Pending(ZafEventType type, uint64_t target) const;

@@ -62,16 +62,6 @@ bool IsPathInside(std::string_view base, std::string_view path) {
   return p == b || (p.size() > b.size() && p.compare(0, b.size(), b) == 0 && p[b.size()] == '/');
 }
 
-bool IsSafePathComponent(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name) {
-    bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' || c == '-' ||
-              c == '_' || c == '.' || c == '#' || c == '(' || c == ')' || c == '+';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 bool TextToFileName(std::string_view text, std::string& out) {
   if (text.empty() || text == "." || text == "..") return false;
   for (unsigned char c : text) {
@@ -82,6 +72,15 @@ bool TextToFileName(std::string_view text, std::string& out) {
   out = Cp1252ToUtf8(text);
   return true;
 }
+
+bool FileNameToText(std::string_view name, std::string& text) {
+  std::string converted = Utf8ToCp1252(name, '?');
+  if (Cp1252ToUtf8(converted) != name) return false;
+  text = std::move(converted);
+  return true;
+}
+
+std::string PathText(std::string_view path) { return Utf8ToCp1252(path); }
 
 std::string EscapeFilePattern(std::string_view name) {
   std::string out;

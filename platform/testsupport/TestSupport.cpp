@@ -55,6 +55,13 @@ void WriteFile(const std::string& path, std::string_view data) {
 
 void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
 
+std::string LongDirectory(const std::string& dir, size_t length) {
+  std::string path = dir + "/\xC3\xA5 ";  // "å " in UTF-8
+  if (path.size() < length) path += std::string(length - path.size(), 'x');
+  MakeDirs(path);
+  return path;
+}
+
 std::string SourcePath(std::string_view rel) {
   const char* src = std::getenv("FLUVIAN_SOURCE_DIR");
   return std::string(src ? src : ".") + "/" + std::string(rel);

@@ -31,6 +31,9 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view data);
 void MakeDirs(const std::string& path);
+// `dir` followed by one more directory name, "å x..." padded with 'x', so that the path is
+// exactly `length` bytes long (at least `dir` and four more); the directories are made.
+std::string LongDirectory(const std::string& dir, size_t length);
 // Path of a file in the source tree, from the repository root.
 std::string SourcePath(std::string_view rel);
 std::string HexDump(std::string_view data, size_t from = 0, size_t count = std::string::npos);

@@ -113,6 +113,13 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
   SiteContent none;
   none.channels = {Channel(50, UNIT_CFS, 15, At(2004, 1, 2, 0, 0), 4)};  // no logged channel
   ASSERT_TRUE(WriteSite(data_ + "/MERGE/9.000", none));
+  // Swedish letters and blanks take one column each: the file is named in UTF-8, the site
+  // id and location are Windows-1252 in the file, the row is Windows-1252.
+  SiteContent vaxjo = north;
+  vaxjo.siteId = "V\xC4XJ\xD6 \xC5" "1";
+  vaxjo.location = "\xC5n \xF6st";
+  ASSERT_TRUE(WriteSite(data_ + "/\xC3\x85" "by \xC3\xA4.123", vaxjo));
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001", vaxjo));
 
   struct Case {
     std::string directory, editDirectory;
@@ -121,11 +128,14 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
       {data_,
        "",
        {{"0520.123       1234      Loc", data_ + "/0520.123", ""},
-        {"0601.ABC       12345678  Loc", data_ + "/0601.ABC", ""}}},
+        {"0601.ABC       12345678  Loc", data_ + "/0601.ABC", ""},
+        {"\xC5" "by \xE4.123      V\xC4XJ\xD6 \xC5" "1  \xC5n \xF6st", data_ + "/\xC3\x85" "by \xC3\xA4.123", ""}}},
       {data_ + "/MERGE",
        data_ + "/EDIT",
        {{"12345678  001  5/3/3    - 6/4/3    Loc", data_ + "/MERGE/12345678.001", data_ + "/EDIT/12345678.001"},
-        {"9         000  0/0/0    - 0/0/0    Loc", data_ + "/MERGE/9.000", data_ + "/EDIT/9.000"}}},
+        {"9         000  0/0/0    - 0/0/0    Loc", data_ + "/MERGE/9.000", data_ + "/EDIT/9.000"},
+        {"\xC5" "by \xE4     001  5/3/3    - 6/4/3    \xC5n \xF6st", data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001",
+         data_ + "/EDIT/\xC3\x85" "by \xC3\xA4.001"}}},
       {dirs_.Path("missing"), "", {}},
   };
   for (const Case& c : cases) {
@@ -218,6 +228,10 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
       {data_ + "/Site-1234", true, "1234"},
       {data_ + "/site-1234", true, "1234"},
       {data_ + "/Site-1234/deeper", true, "1234"},
+      // Folder names are UTF-8, site ids Windows-1252 (VÄXJÖ Å1); a name no site id can
+      // hold (Łódź) names no site.
+      {data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1", true, "V\xC4XJ\xD6 \xC5" "1"},
+      {data_ + "/Site-\xC5\x81\xC3\xB3" "d\xC5\xBA", false, ""},
       {data_, false, ""},
       {data_ + "/Site-", false, ""},
       {data_ + "/TEXT", false, ""},

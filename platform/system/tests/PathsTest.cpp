@@ -25,11 +25,6 @@ TEST(Paths, InsideChecksAreOnWholeComponents) {
   EXPECT_FALSE(IsPathInside("/data", "/data/../etc/passwd"));
 }
 
-TEST(Paths, SafeComponents) {
-  for (const char* ok : {"1234", "Site-North 2", "0520.123", "A_b#(1)+"}) EXPECT_TRUE(IsSafePathComponent(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "x\ny", "a:b", "*"}) EXPECT_FALSE(IsSafePathComponent(bad)) << bad;
-}
-
 TEST(Paths, TextsBecomeUtf8FileNames) {
   struct Case {
     const char* text;  // Windows-1252
@@ -52,6 +47,15 @@ TEST(Paths, TextsBecomeUtf8FileNames) {
     std::string out = "unchanged";
     EXPECT_EQ(TextToFileName(c.text, out), c.name != nullptr) << c.text;
     EXPECT_EQ(out, c.name ? c.name : "unchanged") << c.text;
+    // and back: the name stands for the same text
+    std::string text;
+    if (c.name) EXPECT_TRUE(FileNameToText(c.name, text) && text == c.text) << c.name;
+  }
+  // A name no text can stand for (a letter outside Windows-1252, bytes that are not UTF-8).
+  for (const char* name : {"\xC5\x81\xC3\xB3d\xC5\xBA", "\xC5" "by", "\xC3"}) {
+    std::string text = "unchanged";
+    EXPECT_FALSE(FileNameToText(name, text)) << name;
+    EXPECT_EQ(text, "unchanged");
   }
   std::string withNul("a\0b", 3), out;
   EXPECT_FALSE(TextToFileName(withNul, out));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include <filesystem>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/MainWindow.h"
@@ -21,6 +22,7 @@
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
+#include "platform/system/Paths.h"
 #include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
@@ -408,6 +410,21 @@ TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
   EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), data_ + "/Site-77");
   EXPECT_TRUE(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").empty());
+
+  // A site folder with Swedish letters (named in UTF-8) is listed as it is; no second
+  // folder appears beside it.
+  std::string vaxjo = data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1";
+  testsupport::MakeDirs(vaxjo);
+  Download(vaxjo + "/0601.ABC", 11, 0);
+  chooser_.Accept(vaxjo);
+  Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), platform::PathText(vaxjo));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 1u);
+  std::vector<std::string> siteDirs;
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.path().filename().string().rfind("Site-", 0) == 0) siteDirs.push_back(e.path().string());
+  std::sort(siteDirs.begin(), siteDirs.end());
+  EXPECT_EQ(siteDirs, (std::vector<std::string>{data_ + "/Site-1234", data_ + "/Site-77", vaxjo}));
 }
 
 TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
