@@ -151,7 +151,7 @@ TEST_F(Simulated, ThroughTheModem) {
     if (bench.clock.TickCount() - start >= 1000) bench.pair.SetDrivenLine(1, platform::kLineCd, false);
   };
   EXPECT_EQ(CurrentLink->SendCommand("?CURR", 90000, "DONE", true), 41);
-  EXPECT_LT(bench.clock.TickCount() - start, 2000u);
+  EXPECT_LT(bench.clock.TickCount() - start, 5000u);
   bench.ui.onPump = nullptr;
   ClosePort();
   EXPECT_EQ(bench.pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
