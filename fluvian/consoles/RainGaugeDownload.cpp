@@ -14,6 +14,7 @@
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -124,9 +125,10 @@ int PublishRainGaugeFile(const std::string& temp, const std::string& dir, const 
   path.clear();
   std::string base = RainGaugeBaseName(end);
   for (int k = 0; k <= 99; ++k) {
-    std::string name;
-    if (!platform::TextToFileName(k == 0 ? base + ".000" : base + Format(".#%02d", k), name)) return -1;
-    std::string candidate = platform::JoinPath(dir, name);
+    platform::FilePath name;
+    if (!platform::FileNameOfText(platform::WinText(k == 0 ? base + ".000" : base + Format(".#%02d", k)), name))
+      return -1;
+    std::string candidate = platform::JoinPath(dir, name.Utf8());
     if (!platform::IsPathInside(dir, candidate)) return -1;
     if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
