@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QWheelEvent>
 #include <cstdio>
@@ -27,6 +28,30 @@ using platform::FromCp1252;
 using platform::ToCp1252;
 using namespace zaf::support;
 
+namespace {
+// A flat button is a row that can be chosen: its caption starts at its left edge (so the
+// padding of a fixed-pitch caption lines rows up) on the background of a list's rows, and
+// it is highlighted while it has the focus or the pointer.
+class KitRowButton : public QPushButton {
+ public:
+  KitRowButton() {
+    setFlat(true);
+    setAttribute(Qt::WA_Hover);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const bool lit = isEnabled() && (hasFocus() || underMouse() || isDown());
+    p.fillRect(rect(), lit ? pal.highlight() : pal.base());
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) / 2;
+    style()->drawItemText(&p, rect().adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                          pal, isEnabled(), text(), lit ? QPalette::HighlightedText : QPalette::Text);
+  }
+};
+}  // namespace
+
 ZafButton::ZafButton(int left, int top, int width, int height, const std::string& text, ZafButtonType type, int value)
     : ZafWindowObject(left, top, width, height), type_(type) {
   text_ = text;
@@ -37,9 +62,8 @@ ZafButton::ZafButton(int left, int top, int width, int height, const std::string
   else if (type == BTN_RADIO)
     b = new QRadioButton;
   else {
-    auto* pb = new QPushButton;
+    auto* pb = type == BTN_FLAT ? new KitRowButton : new QPushButton;
     pb->setAutoDefault(false);
-    if (type == BTN_FLAT) pb->setFlat(true);
     b = pb;
   }
   QObject::connect(b, &QAbstractButton::clicked, [this] { Activate(); });

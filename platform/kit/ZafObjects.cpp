@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
@@ -484,40 +485,26 @@ bool ZafWindow::UnusedKey(const ZafEventStruct& event) {
 
 ZafEventType ZafWindow::Draw(const ZafEventStruct&, ZafEventType ccode) { return ccode; }
 
+namespace {
+// A frame takes the least size its children need when its layout runs, which Qt puts off
+// until it is shown: run it now, so the frame's size is the one it will have.
+void Settle(QWidget* w) {
+  if (w && w->isWindow() && w->layout()) w->layout()->activate();
+}
+}  // namespace
+
 void ZafWindow::SetPixelRegion(int left, int top, int width, int height) {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
   if (!w) return;
+  Settle(w);
   w->move(left, top);
   w->resize(width, height);
   KeepOnScreen();
 }
 
 namespace {
-// Holds the client of a window larger than the screen: it asks for the client's whole
-// size and gives way to whatever the frame gets, scrolling the rest into view (the focus
-// included).
-class KitScroll : public QScrollArea {
- public:
-  QSize sizeHint() const override {
-    const QSize s = widget() ? widget()->minimumSize().expandedTo(widget()->sizeHint()) : QSize(0, 0);
-    return s + QSize(2 * frameWidth(), 2 * frameWidth());
-  }
-  QSize minimumSizeHint() const override { return QSize(0, 0); }
-};
-
 QRect AvailableArea() { return zafDisplay ? zafDisplay->AvailableArea() : QRect(0, 0, 640, 480); }
 }  // namespace
-
-void ZafWindow::ScrollClient() {
-  QMainWindow* frame = Frame();
-  if (!frame || !client_ || frame->centralWidget() != client_) return;
-  frame->takeCentralWidget();
-  auto* area = new KitScroll;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setWidget(client_);
-  frame->setCentralWidget(area);
-}
 
 void ZafWindow::KeepOnScreen() {
   QWidget* w = Widget();
@@ -541,6 +528,7 @@ void ZafWindow::KeepOnScreen() {
 
 void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
+  Settle(w);
   QRect r = w ? QRect(w->pos(), w->size()) : QRect();
   left = r.left();
   top = r.top();

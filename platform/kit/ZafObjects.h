@@ -267,7 +267,6 @@ class ZafWindow : public ZafWindowObject {
  private:
   void Construct();
   void KeepOnScreen();
-  void ScrollClient();
   ZafWindow* owner_ = nullptr;
   bool maximized_ = false, modal_ = false, mdiChild_ = false, opened_ = false;
   bool outlivesOpener_ = false;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +235,17 @@ std::vector<std::string> ClippedTexts(QWidget* top) {
                         group->title().toStdString());
   }
   return clipped;
+}
+
+int FirstInkColumn(QWidget* w) {
+  if (!w) return -1;
+  const QImage image = w->grab().toImage();
+  if (image.isNull()) return -1;
+  const int background = qGray(image.pixel(image.width() - 1, image.height() / 2));
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < background - 96) return w->mapToGlobal(QPoint(x, 0)).x();
+  return -1;
 }
 
 }  // namespace testsupport

@@ -93,4 +93,8 @@ class WindowDriver {
 std::string ClippedText(QWidget* w);
 std::vector<std::string> ClippedTexts(QWidget* top);
 
+// Where a widget's text starts as drawn: the first column of its picture, in screen
+// pixels, that holds a pixel much darker than the picture's right edge; -1 when none.
+int FirstInkColumn(QWidget* w);
+
 }  // namespace testsupport

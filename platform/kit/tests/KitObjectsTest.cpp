@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/kit/tests/KitTestSupport.h"
+#include "platform/testsupport/WindowDriver.h"
 
 namespace {
 
@@ -61,6 +62,28 @@ TEST_F(KitObjectsTest, MessageWindowShowsItsWholeText) {
     auto* label = qobject_cast<QLabel*>(msg.Get<ZafPrompt>("MESSAGE_TEXT")->Widget());
     EXPECT_LE(label->sizeHint().width(), label->width()) << text;
   }
+}
+
+// A flat button is a row to choose: its caption starts at its left edge whatever its
+// length, so fixed-pitch captions padded to columns line up; the focus lights the row.
+TEST_F(KitObjectsTest, FlatButtonsAreLeftAlignedRowsLitByTheFocus) {
+  auto* w = new ZafWindow(0, 0, 400, 120);
+  auto* shortRow = new ZafButton(1, 1, 50, 1, "Regn", BTN_FLAT, 10010);
+  auto* longRow = new ZafButton(1, 2, 50, 1, "Hastighet 2          60 min   fps", BTN_FLAT, 10015);
+  w->Add(shortRow);
+  w->Add(longRow);
+  zafWindowManager->Add(w);
+  QWidget* row = longRow->Widget();
+  const int left = row->mapToGlobal(QPoint(0, 0)).x();
+  EXPECT_EQ(testsupport::FirstInkColumn(shortRow->Widget()), testsupport::FirstInkColumn(row));
+  EXPECT_LT(testsupport::FirstInkColumn(row) - left, zafDisplay->CellWidth());
+  const QColor highlight = row->palette().color(QPalette::Highlight);
+  EXPECT_NE(row->grab().toImage().pixelColor(1, 1), highlight);
+  w->Frame()->activateWindow();
+  row->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(row->hasFocus());
+  EXPECT_EQ(row->grab().toImage().pixelColor(1, 1), highlight);
 }
 
 ZafEventType CountSelect(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {

@@ -33,6 +33,7 @@
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
+#include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
@@ -675,6 +676,31 @@ TEST_F(PresentationWindows, TheChannelChoiceShowsItsCurrentChannel) {
   driver_.Run();
   EXPECT_TRUE(seen);
   EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);  // return: nothing opens
+}
+
+// On a flow meter's twelve channels the choice shows each entry whole, its type numbers
+// in one column (the fixed-pitch font), and the dialog stands in the middle of the screen.
+TEST_F(PresentationWindows, TheChannelChoiceLinesUpItsTypeNumbersAndIsCentred) {
+  const std::string site = testsupport::WriteSiteFixture(testsupport::SiteFixture::FlowMeter12, data_);
+  DialogScript script;
+  int entries = 0;
+  script.steps.push_back([&](ZafDialogWindow& d) {
+    auto* list = d.Get<ZafComboBox>("CHANNEL_LIST");
+    if (!list) return int(ANSWER_RETURN);
+    entries = list->Count();
+    EXPECT_TRUE(QFontInfo(list->Widget()->font()).fixedPitch());
+    EXPECT_EQ(testsupport::ClippedText(list->Widget()), "");
+    int left, top, width, height;
+    d.PixelRegion(left, top, width, height);
+    EXPECT_GE(width, d.Client()->minimumWidth());
+    const CenteredRegion r = CenterRegion(zafDisplay->Width(), zafDisplay->Height(), width, height);
+    EXPECT_EQ(left, r.left);
+    EXPECT_EQ(top, r.top);
+    return int(ANSWER_RETURN);
+  });
+  ShowChannelTable(site, false);
+  driver_.Run();
+  EXPECT_EQ(entries, 12);
 }
 
 // Every column of the table shows its dates, times and values whole.

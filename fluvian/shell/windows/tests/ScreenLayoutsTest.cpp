@@ -12,6 +12,7 @@
 
 #include "fluvian/shell/windows/MainWindow.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
+#include "platform/testsupport/WindowDriver.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ void Unreachable(const QWidget* w, const QRect& area, std::vector<std::string>& 
     if (qobject_cast<const QAbstractScrollArea*>(child)) continue;
     Unreachable(child, area, faults);
   }
-}
-
-// The first column of a widget's picture that holds ink (text), in screen pixels; -1 when none.
-int FirstInk(QWidget* w) {
-  const QImage image = w->grab().toImage();
-  const QRgb background = image.pixel(image.width() - 1, image.height() / 2);
-  for (int x = 0; x < image.width(); ++x)
-    for (int y = 0; y < image.height(); ++y)
-      if (qGray(image.pixel(x, y)) < qGray(background) - 96) return w->mapToGlobal(QPoint(x, 0)).x();
-  return -1;
 }
 
 TEST_F(ScreenLayoutsTest, EveryWindowFitsTheScreenOrScrollsToWhatItHolds) {
@@ -134,8 +125,8 @@ TEST_F(ScreenLayoutsTest, HeadingsStartWhereTheirListsRowsStart) {
         row->SetText("0123 Row");
         rows->Add(row);
         QApplication::processEvents();
-        const int headingInk = FirstInk(window->Get<ZafPrompt>(heading.name)->Widget());
-        const int rowInk = FirstInk(static_cast<QListView*>(rows->Widget())->viewport());
+        const int headingInk = testsupport::FirstInkColumn(window->Get<ZafPrompt>(heading.name)->Widget());
+        const int rowInk = testsupport::FirstInkColumn(static_cast<QListView*>(rows->Widget())->viewport());
         EXPECT_GE(headingInk, 0);
         EXPECT_LE(std::abs(headingInk - rowInk), 2) << "heading at " << headingInk << ", rows at " << rowInk;
         zafWindowManager->Subtract(window);
