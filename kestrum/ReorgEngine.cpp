@@ -386,14 +386,14 @@ std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CR
     case kDirOther:
       dest += '/';
       if (useSiteSubDir && file.fileType == kSiteFile) {
-        std::string site;
-        if (!SiteDirectoryName(file.siteId, site)) {
+        platform::FilePath site;
+        if (!SiteDirectoryName(platform::WinText(file.siteId), site)) {
           // The site id comes from the file: it never steers a path.
           log_.Warning(Format("Site id of %s is not a valid directory name; copied without site sub directory",
                               file.source.c_str()));
           return dest;
         }
-        dest += site;
+        dest += site.Utf8();
         if (!IsDir(dest) && !MakeDir(dest, log_)) return {};
         dest += '/';
       }

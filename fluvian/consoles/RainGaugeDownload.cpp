@@ -13,6 +13,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -117,9 +118,10 @@ int ClaimRainGaugeFile(const std::string& dir, const DateTime& end, std::string&
   path.clear();
   std::string base = Format("%02d%02d%02d%02d", end.month % 100, end.day % 100, end.hour % 100, end.minute % 100);
   for (int k = 0; k <= 99; ++k) {
-    std::string name;
-    if (!platform::TextToFileName(k == 0 ? base + ".000" : base + Format(".#%02d", k), name)) return -1;
-    std::string candidate = platform::JoinPath(dir, name);
+    platform::FilePath name;
+    if (!platform::FileNameOfText(platform::WinText(k == 0 ? base + ".000" : base + Format(".#%02d", k)), name))
+      return -1;
+    std::string candidate = platform::JoinPath(dir, name.Utf8());
     if (!platform::IsPathInside(dir, candidate)) return -1;
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {

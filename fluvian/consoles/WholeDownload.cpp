@@ -35,11 +35,12 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
+#include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -290,7 +291,7 @@ int WholeDownload::Identify() {
   if (Who(WHO_STATUS, reply) != 0) return RC_FIELD_NOT_FOUND;
   if (!AllDigits(Text()) || Text().size() > 8) return RC_TRANSFER_ERROR;
   siteId_ = LeadingNumber(Text());
-  switch (SetSiteSubDir(Text())) {
+  switch (SetSiteSubDir(platform::WinText(Text()))) {
     case 0:
       break;
     case 3:
@@ -614,9 +615,10 @@ int ClaimDownloadFile(const std::string& dir, const std::string& base8, const st
     char extension[8];
     if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);
     // The name's letters come from the instrument in Windows-1252; the file is named in UTF-8.
-    std::string name;
-    if (!platform::TextToFileName(base8 + "." + (k == 0 ? serial : std::string(extension)), name)) return 1;
-    const std::string candidate = platform::JoinPath(dir, name);
+    platform::FilePath name;
+    if (!platform::FileNameOfText(platform::WinText(base8 + "." + (k == 0 ? serial : std::string(extension))), name))
+      return 1;
+    const std::string candidate = platform::JoinPath(dir, name.Utf8());
     if (!platform::IsPathInside(dir, candidate)) return 1;
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "fluvian/shell/Messages.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void KeepUnreadableFile(const std::string& path, const std::string& reason, cons
                         const std::string& baseline) {
   auto [it, added] = KeptMap().try_emplace(path, Kept{reason, baseline});
   if (!added) return;
-  ShowMessage(platform::Utf8ToCp1252(path) + " cannot be read (" + reason + "); " + fallback +
+  ShowMessage(platform::ShownPath(platform::FilePath(path)).Bytes() + " cannot be read (" + reason + "); " + fallback +
                   " are used and the file is left as it is.",
               true, ICON_ERROR);
 }
@@ -45,8 +45,8 @@ bool MayWriteFile(const std::string& path, const std::string& content) {
   auto it = KeptMap().find(path);
   if (it == KeptMap().end()) return true;
   if (content == it->second.baseline) return false;
-  const std::string question = platform::Utf8ToCp1252(path) + " could not be read (" + it->second.reason +
-                               ").\nReplace it with your changes?";
+  const std::string question = platform::ShownPath(platform::FilePath(path)).Bytes() + " could not be read (" +
+                               it->second.reason + ").\nReplace it with your changes?";
   if (AskYesNo(question) != ANSWER_YES) return false;
   KeptMap().erase(it);
   return true;

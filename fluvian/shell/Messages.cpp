@@ -1,11 +1,11 @@
 #include "fluvian/shell/Messages.h"
 
+#include <cstdio>
+
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "platform/system/Paths.h"
+#include "platform/system/PathText.h"
 #include "platform/system/TextCodec.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -37,7 +37,7 @@ void ShowErrorMessage(int code, bool beep) {
 }
 
 std::string FileErrorText(const std::string& what, const std::string& path, const std::string& reason) {
-  std::string text = what + "\n" + platform::Utf8ToCp1252(path);
+  std::string text = what + "\n" + platform::ShownPath(platform::FilePath(path)).Bytes();
   if (!reason.empty()) text += "\n" + reason;
   return text;
 }
@@ -51,7 +51,7 @@ int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangT
 std::string CannotCreateText(const std::string& path) {
   std::string text = LangText(788);
   auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, platform::PathText(path));
+  if (at != std::string::npos) text.replace(at, 2, platform::ShownPath(platform::FilePath(path)).Bytes());
   return text;
 }
 

@@ -1,12 +1,13 @@
 #include "fluvian/sitedata/DataDirectories.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/Messages.h"
@@ -14,8 +15,8 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/SiteDirName.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
-#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -173,13 +174,14 @@ int InitDataDirectories(const std::string& programPath) {
   if (read != PrefsRead::Ok) p.known.clear();
   std::string why;
   if (read == PrefsRead::Ok && !StartOnDataDir(saved, false, why))
-    ShowMessage("The data directory " + platform::Utf8ToCp1252(saved) + " cannot be used (" + why + "); " +
-                    platform::Utf8ToCp1252(defaultDir) + " is used instead.",
+    ShowMessage("The data directory " + platform::ShownPath(platform::FilePath(saved)).Bytes() + " cannot be used (" +
+                    why + "); " + platform::ShownPath(platform::FilePath(defaultDir)).Bytes() + " is used instead.",
                 true, ICON_EXCLAMATION);
   if ((read != PrefsRead::Ok || !why.empty()) && !StartOnDataDir(defaultDir, true, why)) {
     p.holdWrites = false;
-    ShowMessage("The data directory " + platform::Utf8ToCp1252(defaultDir) + " cannot be used (" + why + ").", true,
-                ICON_ERROR);
+    ShowMessage("The data directory " + platform::ShownPath(platform::FilePath(defaultDir)).Bytes() +
+                    " cannot be used (" + why + ").",
+                true, ICON_ERROR);
     return 5;
   }
   std::string examples = platform::JoinPath(programDir, "EXAMPLES");
@@ -287,13 +289,13 @@ int GetTextFileName(const std::string& filePath, std::string& out) {
   return 0;
 }
 
-int SetSiteSubDir(const std::string& siteId) {
+int SetSiteSubDir(const platform::WinText& siteId) {
   if (!UseSiteSubDir()) return 0;
   // A site id comes from an instrument or a file: it may name one directory, nothing more.
-  std::string name;
+  platform::FilePath name;
   if (!SiteDirectoryName(siteId, name)) return 3;
   auto& p = Prefs();
-  p.siteSuffix = "/" + name;
+  p.siteSuffix = "/" + name.Utf8();
   if (!MakeDir(p.current + p.siteSuffix)) return 5;
   return 0;
 }

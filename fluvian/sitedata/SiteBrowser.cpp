@@ -1,19 +1,20 @@
 #include "fluvian/sitedata/SiteBrowser.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
-#include "platform/system/TextCodec.h"
 #include "platform/system/TextFormat.h"
 
 namespace {
@@ -42,7 +43,8 @@ void ChannelSpan(SiteFileStream& stream, std::string& start, std::string& end) {
 }
 
 std::string DeleteError(const std::string& path, int error) {
-  return "Unable to delete file:\n" + platform::Utf8ToCp1252(path) + "\n" + std::strerror(error);
+  return "Unable to delete file:\n" + platform::ShownPath(platform::FilePath(path)).Bytes() + "\n" +
+         std::strerror(error);
 }
 
 // Moves a file out of the way under a private name in its own directory: `aside` gets that
@@ -119,7 +121,7 @@ std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std:
     if (stream.OpenError() || stream.CheckSignature() != 0 || stream.ReadVersion() <= 2) continue;
     std::string siteId = stream.ReadSiteId();
     std::string location = stream.ReadLocation();
-    std::string name = platform::Utf8ToCp1252(entry.name);
+    std::string name = platform::ShownPath(platform::FilePath(entry.name));
     SiteDirRow row;
     row.path = entry.path;
     if (databases) {
@@ -154,11 +156,11 @@ int RowAfterDelete(int deleted, int remaining) {
   return deleted < remaining ? deleted : remaining - 1;
 }
 
-bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, std::string& siteId) {
+bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, platform::WinText& siteId) {
   std::string prefix = dataDirectory + "/Site-";
   if (chosen.size() <= prefix.size() || strncasecmp(chosen.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
   std::string rest = chosen.substr(prefix.size());
   // The folder is named in UTF-8; the site id is the Windows-1252 text it stands for.
   std::string name = rest.substr(0, rest.find('/'));
-  return !name.empty() && platform::FileNameToText(name, siteId);
+  return !name.empty() && platform::TextOfFileName(platform::FilePath(name), siteId);
 }

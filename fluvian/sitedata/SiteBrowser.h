@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 struct SiteDirRow {
   std::string text;      // Windows-1252, fixed-pitch columns
   std::string path;      // the site file, or the database in MERGE
@@ -34,4 +36,4 @@ int RowAfterDelete(int deleted, int remaining);
 // The site id (Windows-1252) of a folder chosen as site sub-directory: the folder must lie
 // in the data directory's "Site-<id>" folder (case does not matter), or below it, and its
 // name must stand for a site id.
-bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, std::string& siteId);
+bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, platform::WinText& siteId);

@@ -1,10 +1,8 @@
 #include "fluvian/sitedata/SiteDirName.h"
 
-#include "platform/system/Paths.h"
-
-bool SiteDirectoryName(std::string_view siteId, std::string& name) {
-  std::string id;
-  if (!platform::TextToFileName(siteId, id)) return false;
-  name = "Site-" + id;
+bool SiteDirectoryName(const platform::WinText& siteId, platform::FilePath& name) {
+  platform::FilePath id;
+  if (!platform::FileNameOfText(siteId, id)) return false;
+  name = platform::FilePath("Site-" + id.Utf8());
   return true;
 }

@@ -7,8 +7,8 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
-#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
     ok = false;
   }
   stream.Close();
-  if (ok) SetSiteSubDir(siteId);
+  if (ok) SetSiteSubDir(platform::WinText(siteId));
   result.ok = ok;
   result.siteId = siteId;
   return result;
@@ -82,7 +82,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
     }
     siteId = stream.ReadSiteId();
   }
-  switch (SetSiteSubDir(siteId)) {
+  switch (SetSiteSubDir(platform::WinText(siteId))) {
     case 0:
       break;
     case 3:

@@ -247,8 +247,8 @@ TEST_F(Wizard, MixedRootShownAndLeftWhenDeclined) {
          auto* locations = Child<QListWidget>(w, "locations");
          ASSERT_EQ(locations->count(), 2);
          EXPECT_EQ(locations->item(1)->text().toStdString(),
-                   data + " also holds " + data +
-                       "/Documents, which is not Fluvian data; it is moved only if you confirm");
+                   data + " also holds other things than Fluvian data (moved only if you confirm): " + data +
+                       "/Documents");
          Click(w, "next");
        }},
       {"CReorgProgressDlg", [](QWidget* w) { return Child<QPushButton>(w, "next")->isEnabled(); },
@@ -343,7 +343,8 @@ TEST(WizardPrompts, WorkerQuestionsShowOnGuiThread) {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       boxThread = QThread::currentThread();
       boxText = box->text();
-      box->button(QMessageBox::Yes)->click();
+      // Return answers with the default button.
+      box->defaultButton()->click();
     }
   });
   timer.start(10);
@@ -358,6 +359,9 @@ TEST(WizardPrompts, WorkerQuestionsShowOnGuiThread) {
   EXPECT_TRUE(answer);
   EXPECT_EQ(boxThread, QApplication::instance()->thread());
   EXPECT_EQ(boxText, "Access has been denied to directory or directory in /d.\nDo you want to retry?");
+  // Whether to move a user's other things along is never answered Yes by Return alone.
+  EXPECT_FALSE(prompts.AskYesNoDefaultNo("Do you want to reorganize /d?"));
+  EXPECT_EQ(boxText, "Do you want to reorganize /d?");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "platform/system/Paths.h"
 
-#include "platform/system/TextCodec.h"
-
 #include <unistd.h>
+
 #include <vector>
 
 namespace platform {
@@ -61,26 +60,6 @@ bool IsPathInside(std::string_view base, std::string_view path) {
   if (b == "/") return true;
   return p == b || (p.size() > b.size() && p.compare(0, b.size(), b) == 0 && p[b.size()] == '/');
 }
-
-bool TextToFileName(std::string_view text, std::string& out) {
-  if (text.empty() || text == "." || text == "..") return false;
-  for (unsigned char c : text) {
-    // The five bytes Windows-1252 leaves undefined stand for C1 controls.
-    bool control = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-    if (control || c == '/') return false;
-  }
-  out = Cp1252ToUtf8(text);
-  return true;
-}
-
-bool FileNameToText(std::string_view name, std::string& text) {
-  std::string converted = Utf8ToCp1252(name, '?');
-  if (Cp1252ToUtf8(converted) != name) return false;
-  text = std::move(converted);
-  return true;
-}
-
-std::string PathText(std::string_view path) { return Utf8ToCp1252(path); }
 
 std::string EscapeFilePattern(std::string_view name) {
   std::string out;

@@ -385,30 +385,34 @@ TEST(WholeDownload, SerialWithLetterOutsideAsciiNamesTheFileInUtf8) {
 }
 
 // An EOT in place of any block of the download's transfers (the program and every
-// channel) ends the run with the transfer failure and leaves no file; without one the
-// same instrument downloads whole.
+// channel) ends the run with the transfer failure of the line in use and leaves no
+// file; without one the same instrument downloads whole.
 TEST(WholeDownload, EotInPlaceOfAnyBlockFailsAndLeavesNoFile) {
   instsim::InstrumentOptions options;
   options.loggedDays = 1;
-  int blocks = 0;
-  for (int eotAt = 1;; ++eotAt) {
-    SCOPED_TRACE(eotAt);
-    Bench b(options, false);
-    b.watched.eotAtBlock = eotAt;
-    testsupport::MakeDirs(b.dataDir);
-    ASSERT_EQ(b.Open(false), 0);
-    std::string path;
-    const int rc = DownloadQxAG(path, 1);
-    if (b.watched.blocksSent < eotAt) {
-      EXPECT_EQ(rc, 0);
-      ExpectReadsBack(path, b.model, true);
-      blocks = b.watched.blocksSent;
-      break;
+  for (bool viaModem : {false, true}) {
+    SCOPED_TRACE(viaModem ? "modem" : "cable");
+    const int failure = viaModem ? RC_MODEM_ERROR : RC_TRANSFER_ERROR;
+    int blocks = 0;
+    for (int eotAt = 1;; ++eotAt) {
+      SCOPED_TRACE(eotAt);
+      Bench b(options, viaModem);
+      b.watched.eotAtBlock = eotAt;
+      testsupport::MakeDirs(b.dataDir);
+      ASSERT_EQ(b.Open(viaModem), 0);
+      std::string path;
+      const int rc = DownloadQxAG(path, 1);
+      if (b.watched.blocksSent < eotAt) {
+        EXPECT_EQ(rc, 0);
+        ExpectReadsBack(path, b.model, true);
+        blocks = b.watched.blocksSent;
+        break;
+      }
+      EXPECT_EQ(rc, failure) << GetErrorText(rc);
+      EXPECT_TRUE(FilesIn(b.dataDir).empty());
     }
-    EXPECT_EQ(rc, RC_MODEM_ERROR) << GetErrorText(rc);
-    EXPECT_TRUE(FilesIn(b.dataDir).empty());
+    EXPECT_GE(blocks, 4);  // the program and the channels
   }
-  EXPECT_GE(blocks, 4);  // the program and the channels
 }
 
 // Every flow meter and sampler, on the cable and through the modem: the file loads

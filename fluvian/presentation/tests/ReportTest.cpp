@@ -19,7 +19,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
@@ -475,7 +475,7 @@ TEST(ReportWriterTest, AReportThatFailsHalfWayKeepsThePreviousReport) {
     ScopedUi ui;
     Options o;
     Report report(site, out, o);
-    const bool told = !ui.ui.messages.empty() && ui.ui.messages.back().find(platform::Utf8ToCp1252(out)) != std::string::npos;
+    const bool told = !ui.ui.messages.empty() && ui.ui.messages.back().find(platform::ShownPath(platform::FilePath(out)).Bytes()) != std::string::npos;
     std::_Exit(report.rc == 16 && told ? 0 : 1);
   }
   int status = 0;

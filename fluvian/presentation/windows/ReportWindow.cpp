@@ -17,7 +17,7 @@
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/kit/ZafTimeFormat.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
   writer_ = MakeWriter(format_, sitePath_, automatic_ ? log_ : nullptr);
   std::string textName;
   GetTextFileName(sitePath_, textName);
-  SetChildText("REP_DEST_FILE", platform::Utf8ToCp1252(textName));
+  SetChildText("REP_DEST_FILE", platform::ShownPath(platform::FilePath(textName)).Bytes());
   FillLists();
 
   int count = 0;
@@ -526,7 +526,8 @@ ReportChoices ReportWindow::Choices() const {
   c.dataFormat = std::max(0, Index("REP_MISC_DFORMAT"));
   c.totalizerUnitIndex = std::max(0, Index("REP_MISC_TOT_UM"));
   c.totalizerMultiplierIndex = std::max(0, Index("REP_MISC_TOT_EXP"));
-  if (ZafWindowObject* dest = self->GetObject("REP_DEST_FILE")) c.destination = platform::Cp1252ToUtf8(dest->Text());
+  if (ZafWindowObject* dest = self->GetObject("REP_DEST_FILE"))
+    c.destination = platform::TypedPath(platform::WinText(dest->Text())).Utf8();
   c.automatic = format_ == 0 && automatic_;
   return c;
 }
@@ -576,7 +577,7 @@ void ReportWindow::CreateReport() {
     settings.header = &headerRecord_;
   }
 
-  const std::string shown = platform::Utf8ToCp1252(settings.outputPath);
+  const std::string shown = platform::ShownPath(platform::FilePath(settings.outputPath)).Bytes();
   std::string question = std::string(LangText(364));  // "Destinationsfil"
   if (ReportFileExists(settings.outputPath))
     question += ": " + shown + "\r\n" + LangText(619);  // "Fil finns redan"
@@ -601,7 +602,8 @@ void ReportWindow::CreateReport() {
 
 void ReportWindow::BrowseDestination() {
   std::string current;
-  if (ZafWindowObject* dest = GetObject("REP_DEST_FILE")) current = platform::Cp1252ToUtf8(dest->Text());
+  if (ZafWindowObject* dest = GetObject("REP_DEST_FILE"))
+    current = platform::TypedPath(platform::WinText(dest->Text())).Utf8();
   std::string extension;
   const size_t slash = current.rfind('/');
   const size_t dot = current.rfind('.');
@@ -613,12 +615,14 @@ void ReportWindow::BrowseDestination() {
   request.filters.push_back({"Report files (" + pattern + ")", pattern});
   request.confirmOverwrite = true;
   std::string chosen;
-  if (ZafChoosers().SaveFile(this, request, chosen)) SetChildText("REP_DEST_FILE", platform::Utf8ToCp1252(chosen));
+  if (ZafChoosers().SaveFile(this, request, chosen))
+    SetChildText("REP_DEST_FILE", platform::ShownPath(platform::FilePath(chosen)).Bytes());
 }
 
 void ReportWindow::ShowReport() {
   std::string path;
-  if (ZafWindowObject* dest = GetObject("REP_DEST_FILE")) path = platform::Cp1252ToUtf8(dest->Text());
+  if (ZafWindowObject* dest = GetObject("REP_DEST_FILE"))
+    path = platform::TypedPath(platform::WinText(dest->Text())).Utf8();
   if (format_ == 0 && automatic_) path = AutomaticCsvName(path);
   if (!ReportFileExists(path)) {
     ShowMessage(LangText(287), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "

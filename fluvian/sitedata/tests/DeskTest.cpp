@@ -238,10 +238,10 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
       {dirs_.Path("other/Site-1234"), false, ""},
   };
   for (const Case& c : cases) {
-    std::string id;
+    platform::WinText id;
     EXPECT_EQ(SiteIdOfSubDir(data_, c.chosen, id), c.ok) << c.chosen;
     if (c.ok) {
-      EXPECT_EQ(id, c.id) << c.chosen;
+      EXPECT_EQ(id.Bytes(), c.id) << c.chosen;
     }
   }
 }

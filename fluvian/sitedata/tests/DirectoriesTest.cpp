@@ -184,18 +184,20 @@ TEST_F(Directories, SiteSubDirectories) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   std::string base, dir;
   GetDataDir(base);
-  EXPECT_EQ(SetSiteSubDir("1234"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base);
 
   ProgramSettings.useSiteSubDir = 1;
-  EXPECT_EQ(SetSiteSubDir("1234"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base + "/Site-1234");
   EXPECT_TRUE(platform::IsDirectory(dir));
-  for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(bad), 3) << bad;
+  for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(platform::WinText(bad)), 3) << bad;
   // Site ids are Windows-1252; their directories are named in UTF-8.
-  EXPECT_EQ(SetSiteSubDir("\xC5" "by \xE9"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("\xC5"
+                                            "by \xE9")),
+            0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base + "/Site-\xC3\x85" "by \xC3\xA9");
   EXPECT_TRUE(platform::IsDirectory(dir));
@@ -225,9 +227,9 @@ TEST(SiteDirectoryNames, OneRuleForEveryProgram) {
       {std::string("a\0b", 3), nullptr},
   };
   for (const Case& c : cases) {
-    std::string name = "unchanged";
-    EXPECT_EQ(SiteDirectoryName(c.id, name), c.name != nullptr) << c.id;
-    EXPECT_EQ(name, c.name ? c.name : "unchanged") << c.id;
+    platform::FilePath name("unchanged");
+    EXPECT_EQ(SiteDirectoryName(platform::WinText(c.id), name), c.name != nullptr) << c.id;
+    EXPECT_EQ(name.Utf8(), c.name ? c.name : "unchanged") << c.id;
   }
 }
 
@@ -238,7 +240,9 @@ TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
   ProgramSettings.useSiteSubDir = 1;
   std::string base = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 247);
   ASSERT_EQ(SetDataDir(base), 0);
-  EXPECT_EQ(SetSiteSubDir("V\xC4XJ\xD6 \xC5" "1"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("V\xC4XJ\xD6 \xC5"
+                                            "1")),
+            0);
   std::string dir;
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1");

@@ -15,7 +15,7 @@
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/system/Files.h"
-#include "platform/system/Paths.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -362,7 +362,7 @@ TEST_F(Import, ADestinationThatCannotBeWrittenIsNamedAsTheWindowShowsIt) {
   ui_.answers = {ANSWER_YES};
   EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::CopyFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
-  std::string shown = platform::PathText(data + "/0102.ABC");
+  std::string shown = platform::ShownPath(platform::FilePath(data + "/0102.ABC")).Bytes();
   EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + shown + "\nIs a directory");
 }
 

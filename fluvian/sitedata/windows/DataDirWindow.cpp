@@ -5,7 +5,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/windows/FolderBrowsers.h"
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ DataDirWindow::DataDirWindow() : FormWindow("DATA_DIR_WIN") {
 
 std::string DataDirWindow::FieldPath() const {
   ZafWindowObject* field = const_cast<DataDirWindow*>(this)->GetObject("DATA_DIR_CURR");
-  return field ? platform::Cp1252ToUtf8(field->Text()) : std::string();
+  return field ? platform::TypedPath(platform::WinText(field->Text())).Utf8() : std::string();
 }
 
 void DataDirWindow::ShowPath(const std::string& path) {
-  SetChildText("DATA_DIR_CURR", platform::Utf8ToCp1252(path));
+  SetChildText("DATA_DIR_CURR", platform::ShownPath(platform::FilePath(path)).Bytes());
 }
 
 void DataDirWindow::FillList() {
@@ -67,7 +67,7 @@ void DataDirWindow::FillList() {
   list->Clear();
   for (size_t i = 0; i < known_.size(); ++i) {
     auto* item = new ZafWindowObject(0, 0, 120, 1);
-    item->SetText(platform::Utf8ToCp1252(known_[i]));
+    item->SetText(platform::ShownPath(platform::FilePath(known_[i])).Bytes());
     item->SetValue(EV_DIR_ROW + int(i));
     list->Add(item);
   }
@@ -150,7 +150,7 @@ std::span<const FormText> DirEntryWindow::Texts() { return kDirEntryTexts; }
 
 DirEntryWindow::DirEntryWindow(std::string& work) : FormWindow("DIR_ENTRY_WIN"), work_(work) {
   SetTexts(kDirEntryTexts);
-  SetChildText("DIR_ENTRY_DIR", platform::Utf8ToCp1252(work_));
+  SetChildText("DIR_ENTRY_DIR", platform::ShownPath(platform::FilePath(work_)).Bytes());
   WindowManager->CenterWindow(this);
 }
 
@@ -161,7 +161,8 @@ ZafEventType DirEntryWindow::Event(const ZafEventStruct& event) {
   }
   switch (event.type) {
     case EV_OK:
-      if (ZafWindowObject* field = GetObject("DIR_ENTRY_DIR")) work_ = platform::Cp1252ToUtf8(field->Text());
+      if (ZafWindowObject* field = GetObject("DIR_ENTRY_DIR"))
+        work_ = platform::TypedPath(platform::WinText(field->Text())).Utf8();
       PostClose(this);
       EventManager->Put(ZafEvent(EV_DIR_ENTERED));
       return event.type;

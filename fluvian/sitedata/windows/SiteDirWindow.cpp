@@ -8,7 +8,7 @@
 #include "fluvian/sitedata/windows/FolderBrowsers.h"
 #include "fluvian/sitedata/windows/SiteMainWindow.h"
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void SiteDirWindow::Refresh() {
     GetMergeDir(directory_);
   else
     GetSiteDataDir(directory_);
-  SetChildText("RP_SITE_DIR_CURR_DIR", platform::Utf8ToCp1252(directory_));
+  SetChildText("RP_SITE_DIR_CURR_DIR", platform::ShownPath(platform::FilePath(directory_)).Bytes());
   FillList();
 }
 
@@ -102,7 +102,8 @@ void SiteDirWindow::OpenText(int row) {
 
 void SiteDirWindow::Delete(int row) {
   SiteDirRow r = rows_[size_t(row)];
-  std::string question = std::string(LangText(507)) + "\r\n\r\n" + platform::Utf8ToCp1252(r.path) + "?";
+  std::string question =
+      std::string(LangText(507)) + "\r\n\r\n" + platform::ShownPath(platform::FilePath(r.path)).Bytes() + "?";
   if (AskYesNo(question) != ANSWER_YES) return;
   std::string error;
   if (!DeleteSiteRowFiles(r, error)) {
@@ -117,8 +118,9 @@ void SiteDirWindow::SelectSubDir() {
   std::string chosen;
   SelectSubDirDialog(chosen, this);
   if (chosen.empty()) return;
-  std::string dataDir, siteId;
+  std::string dataDir;
   GetDataDir(dataDir);
+  platform::WinText siteId;
   if (!SiteIdOfSubDir(dataDir, chosen, siteId)) {
     ShowMessage(LangText(786), true, ICON_EXCLAMATION);
     return;

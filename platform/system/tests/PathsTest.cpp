@@ -1,8 +1,10 @@
-#include "platform/system/Paths.h"
-#include "platform/system/ProgramDirectory.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <gtest/gtest.h>
+
+#include "platform/system/PathText.h"
+#include "platform/system/Paths.h"
+#include "platform/system/ProgramDirectory.h"
 
 using namespace platform;
 
@@ -25,7 +27,7 @@ TEST(Paths, InsideChecksAreOnWholeComponents) {
   EXPECT_FALSE(IsPathInside("/data", "/data/../etc/passwd"));
 }
 
-TEST(Paths, TextsBecomeUtf8FileNames) {
+TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
   struct Case {
     const char* text;  // Windows-1252
     const char* name;  // UTF-8, or null when refused
@@ -44,22 +46,41 @@ TEST(Paths, TextsBecomeUtf8FileNames) {
       {"x\x81", nullptr},
   };
   for (const auto& c : cases) {
-    std::string out = "unchanged";
-    EXPECT_EQ(TextToFileName(c.text, out), c.name != nullptr) << c.text;
-    EXPECT_EQ(out, c.name ? c.name : "unchanged") << c.text;
+    FilePath out("unchanged");
+    EXPECT_EQ(FileNameOfText(WinText(c.text), out), c.name != nullptr) << c.text;
+    EXPECT_EQ(out.Utf8(), c.name ? c.name : "unchanged") << c.text;
     // and back: the name stands for the same text
-    std::string text;
-    if (c.name) EXPECT_TRUE(FileNameToText(c.name, text) && text == c.text) << c.name;
+    WinText text;
+    if (c.name) EXPECT_TRUE(TextOfFileName(FilePath(c.name), text) && text.Bytes() == c.text) << c.name;
   }
   // A name no text can stand for (a letter outside Windows-1252, bytes that are not UTF-8).
-  for (const char* name : {"\xC5\x81\xC3\xB3d\xC5\xBA", "\xC5" "by", "\xC3"}) {
-    std::string text = "unchanged";
-    EXPECT_FALSE(FileNameToText(name, text)) << name;
-    EXPECT_EQ(text, "unchanged");
+  for (const char* name : {"\xC5\x81\xC3\xB3"
+                           "d\xC5\xBA",
+                           "\xC5"
+                           "by",
+                           "\xC3"}) {
+    WinText text("unchanged");
+    EXPECT_FALSE(TextOfFileName(FilePath(name), text)) << name;
+    EXPECT_EQ(text.Bytes(), "unchanged");
   }
-  std::string withNul("a\0b", 3), out;
-  EXPECT_FALSE(TextToFileName(withNul, out));
+  FilePath out;
+  EXPECT_FALSE(FileNameOfText(WinText(std::string("a\0b", 3)), out));
   EXPECT_EQ(EscapeFilePattern("a*[b]?\\c"), "a\\*\\[b]\\?\\\\c");
+}
+
+TEST(PathText, PathsShownAndTyped) {
+  // "Mät data å/Łódź": shown in Windows-1252 with '?' for what it cannot hold; a typed text
+  // names the path of its letters.
+  FilePath path(
+      "/d/M\xC3\xA4t data \xC3\xA5/\xC5\x81\xC3\xB3"
+      "d\xC5\xBA");
+  EXPECT_EQ(ShownPath(path).Bytes(),
+            "/d/M\xE4t data \xE5/?\xF3"
+            "d?");
+  EXPECT_EQ(TypedPath(WinText("/d/M\xE4t data \xE5")).Utf8(), "/d/M\xC3\xA4t data \xC3\xA5");
+  EXPECT_EQ(TypedPath(ShownPath(FilePath("/d/\xC3\xA5"))), FilePath("/d/\xC3\xA5"));
+  EXPECT_EQ((FilePath("/d") / FilePath("x")).Utf8(), "/d/x");
+  EXPECT_EQ((FilePath("/d/") / FilePath("x")).Utf8(), "/d/x");
 }
 
 TEST(ProgramDirectory, HomeVariableOverridesExecutableDirectory) {

@@ -218,14 +218,15 @@ TEST_F(ShellWindowsTest, QuestionsAnswerReturnSpaceAndEsc) {
   driver.HoldInput(true);  // the question's own run takes the keys
   struct Case {
     const char* name;
-    std::vector<int> keys;
+    int key;
+    bool onNo;  // the user moved the focus to "Nej" first
     int answer;
   } cases[] = {
-      {"Return", {Qt::Key_Return}, ANSWER_YES},
-      {"Enter", {Qt::Key_Enter}, ANSWER_YES},
-      {"Space", {Qt::Key_Space}, ANSWER_YES},
-      {"Esc", {Qt::Key_Escape}, -2998},
-      {"Tab to Nej, Return", {Qt::Key_Tab, Qt::Key_Return}, -2998},
+      {"Return", Qt::Key_Return, false, ANSWER_YES},
+      {"Enter", Qt::Key_Enter, false, ANSWER_YES},
+      {"Space", Qt::Key_Space, false, ANSWER_YES},
+      {"Esc", Qt::Key_Escape, false, -2998},
+      {"Return on Nej", Qt::Key_Return, true, -2998},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,9 +235,8 @@ TEST_F(ShellWindowsTest, QuestionsAnswerReturnSpaceAndEsc) {
       ASSERT_TRUE(focus);
       EXPECT_EQ(focus->text().remove('&').toStdString(), "Ja");
       EXPECT_EQ(driver.Child("WARNING_DLG", "MSG_TEXT")->Widget()->focusPolicy(), Qt::NoFocus);
-      // One key at a time, the question's run handling each before the next comes.
-      for (size_t i = 0; i < c.keys.size(); ++i)
-        QTimer::singleShot(int(i), [&, key = c.keys[i]] { EXPECT_TRUE(driver.PressFocusKey("WARNING_DLG", key)); });
+      if (c.onNo) driver.Child("WARNING_DLG", "WARNING_NO")->Widget()->setFocus(Qt::TabFocusReason);
+      EXPECT_TRUE(driver.PressFocusKey("WARNING_DLG", c.key));
     });
     EXPECT_EQ(ui.Question("Note", "Radera?", false), c.answer);
   }

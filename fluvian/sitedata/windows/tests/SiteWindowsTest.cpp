@@ -1,9 +1,9 @@
 // The site data's windows driven through the kit as a user drives them: buttons clicked,
 // fields typed into, rows chosen, the choosers answered by a script.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <unistd.h>
 #include <filesystem>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -22,7 +22,7 @@
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
-#include "platform/system/Paths.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
@@ -390,7 +390,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
 
 TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   ProgramSettings.useSiteSubDir = 1;
-  ASSERT_EQ(SetSiteSubDir("1234"), 0);
+  ASSERT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   Download(data_ + "/Site-1234/0520.123", 10, 0);
   Menu(10013);  // export site files to text
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
@@ -418,7 +418,8 @@ TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   Download(vaxjo + "/0601.ABC", 11, 0);
   chooser_.Accept(vaxjo);
   Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
-  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), platform::PathText(vaxjo));
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(),
+            platform::ShownPath(platform::FilePath(vaxjo)).Bytes());
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 1u);
   std::vector<std::string> siteDirs;
   for (const auto& e : std::filesystem::directory_iterator(data_))
