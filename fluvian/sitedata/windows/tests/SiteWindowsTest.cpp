@@ -243,9 +243,9 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   ASSERT_EQ(known.back(), south);
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), known);
 
-  // Choosing a row fills the field; nothing is current until OK.
+  // Choosing a row (a single click) fills the field; nothing is current until OK.
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
-  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1);
+  EXPECT_TRUE(driver_.ClickRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1));
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), south);
   std::string current;
   GetDataDir(current);
