@@ -37,8 +37,7 @@ SpeedOperation::~SpeedOperation() {
 
 bool SpeedOperation::Start(Op op) {
   if (state_ != State::Idle) return false;
-  // A failed open leaves no link, which the identification reports.
-  OpenDirectPort(GetComPort(), GetBaudRate(), GetCommTimeout());
+  openResult_ = OpenDirectPort(GetComPort(), GetBaudRate(), GetCommTimeout());
   op_ = op;
   due_ = platform::CurrentClock().TickCount() + kSettleMs;
   state_ = State::Connecting;
@@ -48,6 +47,12 @@ bool SpeedOperation::Start(Op op) {
 bool SpeedOperation::Tick(uint32_t nowMs) {
   if (state_ != State::Connecting || int32_t(nowMs - due_) < 0) return false;
   state_ = State::Identifying;
+  if (openResult_ != 0) {
+    // A failed open is told as what happened on the line (once), not as a missing port.
+    if (!OpenFailureShown(openResult_)) ShowErrorMessage(openResult_, true);
+    state_ = State::Idle;
+    return true;
+  }
   const int rc = IdentifyLogger(type_);
   if (rc != 0) {
     ShowMessage(IdentifyMessage(rc), true, ICON_EXCLAMATION);

@@ -62,6 +62,7 @@ class SpeedOperation {
   Op op_ = STATUS;
   LoggerType type_ = 0;
   uint32_t due_ = 0;
+  int openResult_ = 0;
   bool resecure_ = false;
   std::unique_ptr<SecuritySession> security_;
 };

@@ -57,6 +57,10 @@ int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool ch
       IoLogText("Aborted by user.");
       return RC_USER_ABORT;
     }
+    if (n < 0 && port_->CarrierLost()) {
+      IoLogText("Connection dropped");
+      return RC_NOT_CONNECTED;
+    }
     if (n > 0) IoLogResponse(line);
     if (n <= 0) {
       IoLogText("Error - No Response");
@@ -135,6 +139,11 @@ int InstrumentLink::SendCommandTwoDone(const char* command, int timeoutMs, bool 
       result = RC_USER_ABORT;
       break;
     }
+    if (n < 0 && port_->CarrierLost()) {
+      IoLogText("Connection dropped");
+      result = RC_NOT_CONNECTED;
+      break;
+    }
     if (n <= 0) {
       result = noResponse_;
       reply_.clear();
@@ -161,6 +170,7 @@ int InstrumentLink::ReadReplyLine(int timeoutMs) {
   std::string line;
   int n = ReadLineInto(line, int(kReplyTextMax), timeoutMs);
   if (n < 0 && UserAbort()) return RC_USER_ABORT;
+  if (n < 0 && port_->CarrierLost()) return RC_NOT_CONNECTED;
   if (n <= 0) return noResponse_;
   IoLogResponse(line);
   reply_ = line;
@@ -195,6 +205,10 @@ int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int
         result = RC_USER_ABORT;
         break;
       }
+      if (c < 0 && port_->CarrierLost()) {
+        result = RC_NO_CARRIER;
+        break;
+      }
       if (c < 0) {
         result = noResponse_;
         reply_.clear();
@@ -204,7 +218,7 @@ int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int
       IoLogChar(uint8_t(c));
       reply_ += char(c);
     }
-    if (result == 0 || result == RC_NOT_CONNECTED || result == RC_USER_ABORT) break;
+    if (result == 0 || result == RC_NOT_CONNECTED || result == RC_NO_CARRIER || result == RC_USER_ABORT) break;
   }
   IoLogCommandComplete(result);
   return result;
@@ -260,7 +274,7 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   if (ReadLineInto(line, 100, 10000) > 0) IoLogResponse(line);
   std::string data;
   if (!platform::ReadWholeFile(temp.Path(), data)) return RC_XMODEM_FILE_ERROR;
-  if (data.size() < length) return RC_MODEM_ERROR;
+  if (data.size() < length) return BrokenTransfer(false);
   reply_ = data.substr(0, std::min<size_t>(length, kReplyTextMax));
   return 0;
 }
@@ -282,6 +296,7 @@ int InstrumentLink::ReadLinesUntilDone() {
     if (UserAbort()) return RC_USER_ABORT;
     int n = ReadLineInto(line, int(kReplyTextMax), 30000);
     if (n < 0 && UserAbort()) return RC_USER_ABORT;
+    if (n < 0 && port_->CarrierLost()) return RC_NOT_CONNECTED;
     if (n <= 0) return noResponse_;
     IoLogResponse(line);
     reply_ = line;

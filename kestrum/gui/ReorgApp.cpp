@@ -30,9 +30,11 @@ auto OnGuiThread(Fn fn) {
   }
 }
 
-QMessageBox::StandardButton Box(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton Box(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   return OnGuiThread([&] {
     QMessageBox box(icon, "Kestrum", ToQt(text), buttons, QApplication::activeWindow());
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
   });
 }
@@ -43,13 +45,17 @@ QString ToQt(const std::string& text) { return QFile::decodeName(QByteArray::fro
 std::string FromQt(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 bool MessageBoxPrompts::AskYesNo(const std::string& text) {
-  return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 void MessageBoxPrompts::Inform(const std::string& text) { Box(QMessageBox::Information, text, QMessageBox::Ok); }
 void MessageBoxPrompts::Exclaim(const std::string& text) { Box(QMessageBox::Warning, text, QMessageBox::Ok); }
 void MessageBoxPrompts::Error(const std::string& text) { Box(QMessageBox::Critical, text, QMessageBox::Ok); }
 bool MessageBoxPrompts::AskOkCancel(const std::string& text) {
   return Box(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool MessageBoxPrompts::AskYesNoDefaultNo(const std::string& text) {
+  return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool OpenWithDesktop(const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }

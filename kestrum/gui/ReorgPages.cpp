@@ -211,7 +211,7 @@ void CSummaryDlg::Fill() {
   // Before anything moves, the user sees each root whose other contents would stay
   // behind in its backup.
   for (const MixedRoot& mixed : ctx_.engine.GetMixedRoots())
-    locations_->addItem(ToQt(Format("%s also holds %s, which is not Fluvian data; it is moved only if you confirm",
+    locations_->addItem(ToQt(Format("%s also holds other things than Fluvian data (moved only if you confirm): %s",
                                     mixed.root.c_str(), ListOf(mixed.entries).c_str())));
   space_->clear();
   for (const auto& [status, text] : ctx_.engine.GetDiskSpaceSummary()) {
@@ -230,7 +230,7 @@ void CSummaryDlg::OnRecalculate() {
 
 void CSummaryDlg::OnNext() {
   for (const MixedRoot& mixed : ctx_.engine.GetMixedRoots()) {
-    bool yes = ctx_.prompts.AskYesNo(
+    bool yes = ctx_.prompts.AskYesNoDefaultNo(
         Format("%s holds entries that are not Fluvian data:\n%s\nReorganizing it renames the whole directory to %s "
                "and copies back only the Fluvian data; the other entries then stay only in %s.\nDo you want to "
                "reorganize %s?",

@@ -140,6 +140,19 @@ TEST_F(Simulated, ThroughTheModem) {
   drop.drop = instsim::LineDrop::kCarrier;
   model.SetFaults(drop);
   EXPECT_EQ(CurrentLink->SendCommand("?CURR", 30000, "DONE", true), 41);
+  ASSERT_EQ(bench.OpenModem("&FS7=90S37=9S11=50"), 0);
+  // The carrier goes while a reply is awaited and no modem text tells of it: the loss
+  // ends the wait at once, not the reply's time-out.
+  instsim::FaultSwitches silent;
+  silent.reply = instsim::ReplyFault::kSilent;
+  model.SetFaults(silent);
+  const uint32_t start = bench.clock.TickCount();
+  bench.ui.onPump = [&] {
+    if (bench.clock.TickCount() - start >= 1000) bench.pair.SetDrivenLine(1, platform::kLineCd, false);
+  };
+  EXPECT_EQ(CurrentLink->SendCommand("?CURR", 90000, "DONE", true), 41);
+  EXPECT_LT(bench.clock.TickCount() - start, 5000u);
+  bench.ui.onPump = nullptr;
   ClosePort();
   EXPECT_EQ(bench.pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 TEST(ErrorCodes, EveryCodeHasItsText) {
   struct Case {
     int code;
@@ -27,8 +29,18 @@ TEST(ErrorCodes, EveryCodeHasItsText) {
 }
 
 TEST(ErrorCodes, CodesWithoutATextShowTheNumber) {
-  for (int code : {2, 32, 37, 38, 62, 100, -5})
+  for (int code : {2, 32, 37, 62, 100, -5})
     EXPECT_EQ(GetErrorText(code), "Unexpected error - Code: " + std::to_string(code));
+}
+
+// A reply that lacks a field the program needs says so, and which field.
+TEST(ErrorCodes, DamagedRepliesSayWhatIsMissing) {
+  std::set<std::string> seen;
+  for (int code : {4, 5, 6, 7, 8, 9, 10, 11, 12, 38}) {
+    const std::string text = GetErrorText(code);
+    EXPECT_EQ(text.rfind("The instrument's reply is damaged or incomplete: ", 0), 0u) << code << ": " << text;
+    EXPECT_TRUE(seen.insert(text).second) << "one text per field: " << text;
+  }
 }
 
 TEST(ErrorCodes, StoppedByUserClearsTheLinkAbort) {

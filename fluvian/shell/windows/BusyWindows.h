@@ -49,5 +49,8 @@ void SetProgressText(const std::string& text);
 void SetProgressGauge(int percent);
 void EndProgress();
 void ClearActivityFlag();
+// Lets ms pass while the program's events are served: the activity window is up with the
+// wait cursor, and Esc ends the wait early. 0 when the time has passed, -1 after Esc.
+int WaitWithActivity(uint32_t ms);
 ActivityWindow* CurrentActivityWindow();
 ProgressWindow* CurrentProgressWindow();

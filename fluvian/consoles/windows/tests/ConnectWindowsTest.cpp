@@ -542,6 +542,16 @@ TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
   EXPECT_FALSE(bench_.messages.shown.empty());
 }
 
+// A port that cannot be opened is told once, with its device and the system's reason.
+TEST_F(ConnectWindows, SpeedKeyOnAPortThatCannotBeOpenedSaysWhyOnce) {
+  SetDirectPort(1);  // COM2: no such device on the bench
+  Menu(10026);
+  driver_.Advance(1000, 100);
+  EXPECT_EQ(CurrentLink, nullptr);
+  ASSERT_EQ(bench_.messages.shown.size(), 1u);
+  EXPECT_EQ(bench_.messages.shown[0].text, LastPortOpenFailure());
+}
+
 // A message window is modal: the main window's ticks go on while the user reads it. The
 // operation must not identify again and stack a second message on the first.
 TEST_F(ConnectWindows, SpeedKeyFailureIsToldOnceWhileTheUserReadsIt) {

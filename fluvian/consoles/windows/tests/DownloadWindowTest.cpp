@@ -184,7 +184,7 @@ TEST_F(DownloadWindowTest, StoppedOrCutShortLeavesNoFileAndSaysSo) {
     int code;
   } cases[] = {
       {"Esc", true, 0, RC_USER_ABORT},
-      {"CutShort", false, 3, RC_MODEM_ERROR},
+      {"CutShort", false, 3, RC_TRANSFER_ERROR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
