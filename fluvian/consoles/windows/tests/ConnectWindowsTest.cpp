@@ -727,8 +727,12 @@ TEST_F(ConnectWindows, ConsoleTitlesProgramReadAndTheHiddenEntry) {
       ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RP"));
       EXPECT_EQ(programType, LOGGER_Q6A);
     }
-    // The hidden velocity analysis answers its key and sends nothing.
+    // The program button's key does what the button does: nothing while it is disabled.
+    programType = -1;
     LaptopKeysActive = true;
+    ASSERT_TRUE(driver_.PressKey("ONQ6A_WIN", "", Qt::Key_F6));
+    EXPECT_EQ(programType, c.remote ? LOGGER_Q6A : -1);
+    // The hidden velocity analysis answers its key and sends nothing.
     ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
     bench_.TakeSent();
     bench_.messages.shown.clear();
