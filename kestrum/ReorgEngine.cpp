@@ -341,8 +341,8 @@ std::string CReorgEngine::MarkNothingToReorganize(const std::string& dirPref) {
   int status = SetReorgCompleteFlag(true);
   if (status != kDirPrefSuccess) {
     log_.Error(GetDirPrefStatusText(status));
-    return text + "\n" + Format("The reorganization could not be marked complete: %s.",
-                                 GetDirPrefStatusText(status).c_str());
+    return text + "\n" +
+           Format("The reorganization could not be marked complete: %s.", GetDirPrefStatusText(status).c_str());
   }
   const char* done = "The reorganization is marked complete.";
   log_.Info(done);
@@ -480,9 +480,10 @@ void CDirRelocator::Relocate() {
     return;
   }
   if (!foreign.empty() && !foreignConfirmed) {
-    log.Warning(Format("%s was not reorganized: it holds entries that are not Fluvian data and moving them was not "
-                       "confirmed",
-                       root.c_str()));
+    log.Warning(
+        Format("%s was not reorganized: it holds entries that are not Fluvian data and moving them was not "
+               "confirmed",
+               root.c_str()));
     outcome = kDeclined;
     return;
   }
@@ -685,8 +686,7 @@ bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason)
   }
   std::string text;
   for (const JournalEntry& e : entries) {
-    for (const std::string& field :
-         {e.root, e.temp, e.backup, std::to_string(e.device), std::to_string(e.inode)}) {
+    for (const std::string& field : {e.root, e.temp, e.backup, std::to_string(e.device), std::to_string(e.inode)}) {
       text += field;
       text += '\0';
     }
@@ -769,8 +769,8 @@ int CReorgEngine::RepairInterrupted() {
     // the name since (the user's own), or a journal naming anything else, is left alone.
     struct stat st;
     if (!e.temp.empty() && LStat(e.temp, st) && S_ISDIR(st.st_mode)) {
-      bool ours = IsCopyNameOf(e.temp, e.root) && (e.device != 0 || e.inode != 0) &&
-                  uint64_t(st.st_dev) == e.device && uint64_t(st.st_ino) == e.inode;
+      bool ours = IsCopyNameOf(e.temp, e.root) && (e.device != 0 || e.inode != 0) && uint64_t(st.st_dev) == e.device &&
+                  uint64_t(st.st_ino) == e.inode;
       if (!ours) {
         did(Format("%s is not the copy this program made of %s; it is left in place", e.temp.c_str(), e.root.c_str()),
             true);

@@ -38,8 +38,8 @@ bool OnlyDeclinedStart(const std::string& text) {
     std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     // "MM/DD/YYYY HH:MM:SS " before the level.
-    if (line.size() < 20 || std::find(std::begin(kDeclined), std::end(kDeclined), line.substr(20)) ==
-                                std::end(kDeclined))
+    if (line.size() < 20 ||
+        std::find(std::begin(kDeclined), std::end(kDeclined), line.substr(20)) == std::end(kDeclined))
       return false;
     at = end + 1;
   }

@@ -160,7 +160,11 @@ TEST_F(Reorg, SiteDirectoriesFollowTheMainProgramsNaming) {
     std::string id, file, dest;
   } cases[] = {
       {"\xC5SEN", "0701.001", "Site-\xC3\x85SEN/0701.001"},
-      {"V\xC4XJ\xD6 \xC5" "1", "0701.002", "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1/0701.002"},
+      {"V\xC4XJ\xD6 \xC5"
+       "1",
+       "0701.002",
+       "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
+       "1/0701.002"},
       {"A&B,'@", "0701.003", "Site-A&B,'@/0701.003"},
       {"..", "0701.004", "0701.004"},
       {"a/b", "0701.005", "0701.005"},
@@ -465,8 +469,8 @@ TEST_F(Reorg, UnrepairableJournalEntries) {
   std::string text = LogText();
   EXPECT_THAT(text, HasSubstr("ERRO: " + dirs.Path("t/Gone") +
                               " is missing after an interrupted reorganization and cannot be restored"));
-  EXPECT_THAT(text, HasSubstr("WARN: " + inner + " is not the copy this program made of " + data +
-                              "; it is left in place"));
+  EXPECT_THAT(text,
+              HasSubstr("WARN: " + inner + " is not the copy this program made of " + data + "; it is left in place"));
   ASSERT_EQ(prompts.exclaimed.size(), 1u);
   EXPECT_THAT(prompts.exclaimed[0], HasSubstr(dirs.Path("t/Gone") + " is missing after an interrupted"));
 }
@@ -548,9 +552,8 @@ TEST_F(Reorg, NothingToReorganize) {
   Analyze();
   EXPECT_EQ(engine.GetFileCount(), 0);
   const std::string pref = dirs.Home() + "/dirpref.dat";
-  EXPECT_EQ(engine.MarkNothingToReorganize(pref),
-            "There is nothing to reorganize: the data directories listed in " + pref +
-                " hold no files.\nThe reorganization is marked complete.");
+  EXPECT_EQ(engine.MarkNothingToReorganize(pref), "There is nothing to reorganize: the data directories listed in " +
+                                                      pref + " hold no files.\nThe reorganization is marked complete.");
   EXPECT_EQ(Setting("Reorg Complete"), 1u);
 
   platform::SettingsStore::DeleteValue(platform::kFluvianKey, "Reorg Complete");

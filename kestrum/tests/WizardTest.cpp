@@ -227,7 +227,8 @@ TEST_F(Wizard, EmptyDataDirectoryIsNothingToReorganize) {
   EXPECT_EQ(app.InitInstance(), 0);
   EXPECT_EQ(driver.Done(), 2u);
   EXPECT_EQ(prompts.inner.informed.back(), "There is nothing to reorganize: the data directories listed in " +
-                                               dirs.Home() + "/dirpref.dat hold no files.\nThe reorganization is "
+                                               dirs.Home() +
+                                               "/dirpref.dat hold no files.\nThe reorganization is "
                                                "marked complete.");
   EXPECT_EQ(platform::SettingsStore::ReadDword(platform::kFluvianKey, "Reorg Complete"), 1u);
   EXPECT_TRUE(prompts.okCancel.empty());
@@ -237,7 +238,7 @@ TEST_F(Wizard, EmptyDataDirectoryIsNothingToReorganize) {
 // A data directory that also holds the user's documents is shown on the summary page;
 // declined at Next, it stays as it is.
 TEST_F(Wizard, MixedRootShownAndLeftWhenDeclined) {
-  Put(data + "/Documents/letter.txt", "dear");
+  Put(data + "/Mina dokument åäö/letter.txt", "dear");
   prompts.inner.answer = false;
   Driver driver({
       {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
@@ -248,7 +249,7 @@ TEST_F(Wizard, MixedRootShownAndLeftWhenDeclined) {
          ASSERT_EQ(locations->count(), 2);
          EXPECT_EQ(locations->item(1)->text().toStdString(),
                    data + " also holds other things than Fluvian data (moved only if you confirm): " + data +
-                       "/Documents");
+                       "/Mina dokument åäö");
          Click(w, "next");
        }},
       {"CReorgProgressDlg", [](QWidget* w) { return Child<QPushButton>(w, "next")->isEnabled(); },
@@ -259,10 +260,10 @@ TEST_F(Wizard, MixedRootShownAndLeftWhenDeclined) {
   EXPECT_EQ(app.InitInstance(), 0);
   EXPECT_EQ(driver.Done(), 5u);
   ASSERT_EQ(prompts.inner.asked.size(), 1u);
-  EXPECT_THAT(prompts.inner.asked[0], HasSubstr(data + " holds entries that are not Fluvian data:\n" + data +
-                                                "/Documents\nReorganizing it renames the whole directory to " + data +
-                                                "-orig"));
-  EXPECT_EQ(testsupport::ReadFile(data + "/Documents/letter.txt"), "dear");
+  EXPECT_THAT(prompts.inner.asked[0],
+              HasSubstr(data + " holds entries that are not Fluvian data:\n" + data +
+                        "/Mina dokument åäö\nReorganizing it renames the whole directory to " + data + "-orig"));
+  EXPECT_EQ(testsupport::ReadFile(data + "/Mina dokument åäö/letter.txt"), "dear");
   EXPECT_EQ(testsupport::ReadFile(data + "/0520.123"), SiteFileBytes("SITE7", "download"));
   EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
   EXPECT_FALSE(platform::SettingsStore::ReadDword(platform::kFluvianKey, "Reorg Complete").has_value());

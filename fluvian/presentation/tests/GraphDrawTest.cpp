@@ -209,10 +209,22 @@ TEST(GraphDrawTest, SampleMarksInsideTheWindowOnly) {
   EXPECT_EQ(r.Count('L', GRAPH_YELLOW), 1);  // the legend line only
 }
 
+// A scatter graph pairs the two plots' values; a rain plot chosen as well is not drawn,
+// and neither is its label, which would run into the y plot's label.
 TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   Plots p(GRAPH_SCATTER);
   p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3, 4, 5}, 0, 10, false);
   p.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 10, true);
+  p.rain = {0.5f, 0.2f};
+  GraphPlot rain;
+  rain.kind = PLOT_RAIN;
+  rain.dataStart = T(2007, 1, 1, 0, 0);
+  rain.dataStop = T(2007, 1, 1, 1, 0);
+  rain.interval = 60;
+  rain.pointCount = 2;
+  rain.values = p.rain.data();
+  std::snprintf(rain.label, sizeof rain.label, "Regn (in.)");
+  p.view.SetPlot(rain, 2);
   p.view.Prepare();
   Recorder r;
   DrawGraph(p.view, r, kRegion, kRegion, 0);
@@ -220,7 +232,14 @@ TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   for (const auto& o : DataLines(r, GRAPH_BLUE)) points += o.a == o.c && o.b == o.d;
   EXPECT_EQ(points, 3);
   EXPECT_FALSE(r.HasText("Provtagning (OK)"));
+  EXPECT_TRUE(r.HasText("Plot 0"));
   EXPECT_TRUE(r.HasText("Plot 1"));
+  EXPECT_FALSE(r.HasText("Regn (in.)"));
+  for (const auto& a : r.ops)
+    for (const auto& b : r.ops)
+      if (&a != &b && a.kind == 'T' && b.kind == 'T' && a.b == b.b)
+        EXPECT_TRUE(a.a + 6 * int(a.text.size()) <= b.a || b.a + 6 * int(b.text.size()) <= a.a)
+            << a.text << " runs into " << b.text;
 }
 
 // 48 hourly points 0, 1, 2, ... from `first`, drawn with span code 2 at the current time `now`.

@@ -242,6 +242,9 @@ ZafEventType FormWindow::DrawGroupFrames(int count) {
     ZafWindowObject* b = GetObject(lr);
     if (!a || !b) continue;
     int L = a->Left() * cw, T = a->Top() * ch, R = b->Left() * cw, B = b->Top() * ch;
+    // On the first line the top edge would lie on the window's own edge: half a line down
+    // it stands clear of it.
+    if (T == 0) T = ch / 2;
     int old = zafDisplay->SetForeground(ZAF_CLR_DARKGRAY);
     zafDisplay->Rectangle(L, T, R, B, 1, false);
     zafDisplay->SetForeground(ZAF_CLR_WHITE);

@@ -19,12 +19,16 @@
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
+
+// A path as windows and messages show it.
+std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
 
 struct FakeList : UnitListControl {
   std::vector<std::string> rows;
@@ -76,7 +80,8 @@ protected:
     ProgramSettings.flowLinkDumpEnabled = 0;
     SetProgramDir(dirs_.Home() + "/fluvian");
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
+    // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
+    data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(data_), 0);
   }
   void TearDown() override {
@@ -203,7 +208,7 @@ TEST_F(Desk, DeletingARow) {
     WriteFile(bad + "/x", "x");
     WriteFile(good, "kept");
     EXPECT_FALSE(DeleteSiteRowFiles(stuck, error));
-    EXPECT_NE(error.find(bad), std::string::npos) << error;
+    EXPECT_NE(error.find(Shown(bad)), std::string::npos) << error;
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
     EXPECT_EQ(testsupport::ReadFile(good), "kept");
     for (const char* dir : {"/MERGE", "/EDIT"})
@@ -364,7 +369,7 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
     step.Merge(true);
   }
   EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!",
-                                              "Error merging with edit file:\n" + data_ + "/EDIT/1234.000"}));
+                                              "Error merging with edit file:\n" + Shown(data_ + "/EDIT/1234.000")}));
 
   // A database chosen as the file to import is never merged into itself.
   ui_.messages.clear();
@@ -376,7 +381,8 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
     step.Merge(true);
   }
   ASSERT_FALSE(ui_.messages.empty());
-  EXPECT_EQ(ui_.messages[0].text.rfind("Error merging with database file:\n" + data_ + "/MERGE/1234.000", 0), 0u);
+  EXPECT_EQ(ui_.messages[0].text.rfind("Error merging with database file:\n" + Shown(data_ + "/MERGE/1234.000"), 0),
+            0u);
   EXPECT_EQ(ReadFile(data_ + "/MERGE/1234.000"), beforeDb);
 
   // No database for a file that is no site file.

@@ -102,6 +102,40 @@ TEST_F(ScreenLayoutsTest, EveryWindowFitsTheScreenOrScrollsToWhatItHolds) {
   EXPECT_GT(opened, 80);
 }
 
+// The frames the window pattern draws between a layout's "UL<n>_BTN" and "LR<n>_BTN"
+// anchors hold their children whole: no child crosses a frame's edge.
+TEST_F(ScreenLayoutsTest, NoChildCrossesTheEdgeOfAFrame) {
+  const int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
+  for (const auto& [name, node] : storage_->File().objects) {
+    for (int n = 1; n <= 4; ++n) {
+      const zaf::LayoutNode* ul = node.Find("UL" + std::to_string(n) + "_BTN");
+      const zaf::LayoutNode* lr = node.Find("LR" + std::to_string(n) + "_BTN");
+      if (!ul || !lr) continue;
+      SCOPED_TRACE(name + " frame " + std::to_string(n));
+      const int top = ul->Number("at", 0, 1) == 0 ? ch / 2 : int(ul->Number("at", 0, 1)) * ch;
+      const QRect frame(QPoint(int(ul->Number("at", 0, 0)) * cw, top),
+                        QPoint(int(lr->Number("at", 0, 0)) * cw, int(lr->Number("at", 0, 1)) * ch));
+      ZafWindow* window = Make(name, node);
+      ASSERT_TRUE(window);
+      for (QObject* o : window->Client()->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || child->isHidden()) continue;
+        bool anchor = false;
+        for (const char* corner : {"UL", "LR"})
+          for (int k = 1; k <= 4; ++k)
+            if (ZafWindowObject* a = window->GetObject(corner + std::to_string(k) + "_BTN"))
+              anchor = anchor || a->Widget() == child;
+        if (anchor) continue;
+        const QRect r = child->geometry();
+        EXPECT_TRUE(frame.contains(r) || !frame.intersects(r))
+            << child->objectName().toStdString() << " " << child->metaObject()->className() << " at " << r.x() << ","
+            << r.y() << " " << r.width() << "x" << r.height() << " crosses the frame's edge";
+      }
+      delete window;
+    }
+  }
+}
+
 // A heading is a fixed-pitch prompt right above a fixed-pitch list at the same column:
 // its first character stands over the first character of the rows.
 TEST_F(ScreenLayoutsTest, HeadingsStartWhereTheirListsRowsStart) {

@@ -328,24 +328,33 @@ TEST_F(ShellWindowsTest, ListButtonRowsUseTheHighlightColoursOnlyForTheCurrentRo
   EXPECT_EQ(image.pixelColor(row1.right() - 2, row1.center().y()), QColor(0, 0, 128));
 }
 
+// A frame runs from its upper-left anchor to its lower-right one; one that starts on the
+// first line starts half a line down, where its top edge stands clear of the window's.
 TEST_F(ShellWindowsTest, GroupFramesAreDrawnBetweenTheirAnchors) {
-  auto storage = ZafStorage::FromText(
-      "ZafWindow FRAMED {\n size = 30 10\n ZafButton UL1_BTN { at = 2 2\n size = 1 1\n hidden }\n"
-      " ZafButton LR1_BTN { at = 20 6\n size = 1 1\n hidden }\n}\n");
-  ZafPersistence persistence(storage.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
-  ZafPersistence* saved = AppPersistence;
-  AppPersistence = &persistence;
-  struct Framed : FormWindow {
-    Framed() : FormWindow("FRAMED") {}
-    ZafEventType Draw(const ZafEventStruct&, ZafEventType) override { return DrawGroupFrames(1); }
-  } framed;
-  AppPersistence = saved;
-  QImage image = framed.Client()->grab().toImage();
-  int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
-  EXPECT_EQ(image.pixelColor(2 * cw, 2 * ch), QColor(0x80, 0x80, 0x80));
-  EXPECT_EQ(image.pixelColor(20 * cw, 6 * ch), QColor(0x80, 0x80, 0x80));
-  EXPECT_EQ(image.pixelColor(10 * cw, 2 * ch + 1), QColor(Qt::white));
-  EXPECT_EQ(image.pixelColor(10 * cw, 6 * ch + 1), QColor(Qt::white));
+  const int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
+  const struct {
+    const char* ul;
+    int top;  // pixel row of the top edge
+  } cases[] = {{"2 2", 2 * ch}, {"2 0", ch / 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ul);
+    auto storage = ZafStorage::FromText(std::string("ZafWindow FRAMED {\n size = 30 10\n ZafButton UL1_BTN { at = ") +
+                                        c.ul + "\n size = 1 1\n hidden }\n" +
+                                        " ZafButton LR1_BTN { at = 20 6\n size = 1 1\n hidden }\n}\n");
+    ZafPersistence persistence(storage.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
+    ZafPersistence* saved = AppPersistence;
+    AppPersistence = &persistence;
+    struct Framed : FormWindow {
+      Framed() : FormWindow("FRAMED") {}
+      ZafEventType Draw(const ZafEventStruct&, ZafEventType) override { return DrawGroupFrames(1); }
+    } framed;
+    AppPersistence = saved;
+    QImage image = framed.Client()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2 * cw, c.top), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(image.pixelColor(20 * cw, 6 * ch), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(image.pixelColor(10 * cw, c.top + 1), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(10 * cw, 6 * ch + 1), QColor(Qt::white));
+  }
 }
 
 }  // namespace
