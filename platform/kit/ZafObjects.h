@@ -282,7 +282,7 @@ class ZafDialogWindow : public ZafWindow {
   const char* ClassName() const override { return "ZafDialogWindow"; }
   int ClassID() const override { return ID_ZAF_DIALOG_WINDOW; }
   ZafEventType Event(const ZafEventStruct& event) override;
-  // Runs the dialog with the focus on its default button.
+  // Runs the dialog modally, the focus on its first child that takes it.
   ZafEventType Control();
   bool Running() const { return running_; }
   void EndModal(ZafEventType code);

@@ -382,7 +382,9 @@ void ReportWindow::BuildChannelRows() {
     const int nameTypes[3] = {12, 50, 51};
     for (int k = 0; k < 3; ++k)
       addRow(n + 1 + k, Numbered(170, k + 1), 12, flowUnit, nameTypes[k], automaticCsv && k == 0);
+    n += 3;
   }
+  if (auto* scrolled = dynamic_cast<ZafScrolledWindow*>(list)) scrolled->SetScrollRange(n > 8 ? n + 2 : 10);
 }
 
 void ReportWindow::BuildFlowGroups() {

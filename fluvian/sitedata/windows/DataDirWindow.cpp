@@ -66,7 +66,8 @@ void DataDirWindow::FillList() {
   if (!list) return;
   list->Clear();
   for (size_t i = 0; i < known_.size(); ++i) {
-    auto* item = new ZafWindowObject(0, 0, 120, 1);
+    // A row acts when chosen: on a single click, as a button does.
+    auto* item = new ZafButton(0, 0, 120, 1, "", BTN_PUSH);
     item->SetText(platform::ShownPath(platform::FilePath(known_[i])).Bytes());
     item->SetValue(EV_DIR_ROW + int(i));
     list->Add(item);

@@ -1,6 +1,7 @@
 // The report window, the report viewer and the channel table editor driven through the
 // kit as a user drives them, offscreen.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -11,7 +12,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QTableView>
 #include <deque>
 #include <filesystem>
@@ -702,6 +706,78 @@ TEST_F(PresentationWindows, TheChannelChoiceLinesUpItsTypeNumbersAndIsCentred) {
   ShowChannelTable(site, false);
   driver_.Run();
   EXPECT_EQ(entries, 12);
+}
+
+// The channel choice takes Return for OK (the current channel's table opens) and Esc for
+// its return button (nothing opens).
+TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    DialogScript script;
+    script.steps.push_back([&](ZafDialogWindow& d) {
+      QWidget* list = d.GetObject("CHANNEL_LIST")->Widget();
+      QTimer::singleShot(0, [list, key] { QTest::keyClick(list, Qt::Key(key)); });
+      return int(d.Control());
+    });
+    ShowChannelTable(site_, false);
+    driver_.Run();
+    EXPECT_EQ(Win("CHANNEL_TABLE") != nullptr, key == Qt::Key_Return) << key;
+    if (ZafWindow* table = Win("CHANNEL_TABLE")) zafWindowManager->CloseWindow(table);
+  }
+}
+
+// Esc in the open span list ("Tidsomr för data") closes the list and keeps the window
+// with its choices.
+TEST_F(PresentationWindows, EscInAnOpenListKeepsTheReportWindow) {
+  LaptopKeysActive = true;
+  zafWindowManager->Add(new ReportWindow(site_, 1, false, "", false));
+  driver_.Run();
+  auto* span = qobject_cast<QComboBox*>(Child<ZafComboBox>("REP3_WIN", "REP_DATA_SPAN")->Widget());
+  span->showPopup();
+  ASSERT_TRUE(span->view()->isVisible());
+  QTest::keyClick(span->view(), Qt::Key_Escape);
+  driver_.Run();
+  EXPECT_FALSE(span->view()->isVisible());
+  EXPECT_TRUE(Win("REP3_WIN"));
+}
+
+// The channel list scrolls over its rows (rows + 2 lines past 8 rows, else 10): on a flow
+// meter of twelve channels "Flöde 3", the last row, comes into view with the focus and
+// can be ticked.
+TEST_F(PresentationWindows, TheChannelListScrollsToItsLastRow) {
+  ASSERT_NO_FATAL_FAILURE(WriteFlowSite(site_));
+  const std::string meter = testsupport::WriteSiteFixture(testsupport::SiteFixture::FlowMeter12, data_);
+  struct Case {
+    std::string site;
+    int rows, range;
+    bool belowTheFrame;  // the last row lies past the list's frame at first
+  } cases[] = {{site_, 7, 10, false}, {meter, 15, 17, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    auto* window = new ReportWindow(c.site, 1, false, "", false);
+    zafWindowManager->Add(window);
+    driver_.Run();
+    auto* list = Child<ZafScrolledWindow>("REP3_WIN", "REP_CHAN_WIN");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ScrollRange(), c.range);
+    const std::string name = "REP_CH" + std::to_string(c.rows);
+    auto* last = Child<ZafButton>("REP3_WIN", name.c_str());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->Text(), std::string(LangText(170)) + " 3");
+    auto* area = qobject_cast<QScrollArea*>(list->Widget());
+    QWidget* box = last->Widget();
+    auto inView = [&] {
+      const QRect shown(QPoint(0, 0), area->viewport()->size());
+      return shown.contains(QRect(box->mapTo(area->viewport(), QPoint(0, 0)), box->size()));
+    };
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inView(), !c.belowTheFrame);
+    box->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(driver_.PressFocusKey("REP3_WIN", Qt::Key_Space));
+    EXPECT_TRUE(last->Selected());
+    zafWindowManager->CloseWindow(window);
+  }
 }
 
 // Every column of the table shows its dates, times and values whole.

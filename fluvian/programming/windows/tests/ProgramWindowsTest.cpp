@@ -214,6 +214,33 @@ TEST_F(ProgramWindowsTest, ItemWindowsCloseWithTheirHost) {
   EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
 }
 
+// The rows of both lists act on a single click (a double click opens one window), and an
+// item window's Esc returns as its return button does, storing nothing.
+TEST_F(ProgramWindowsTest, ListRowsActOnOneClickAndEscReturnsFromAnItem) {
+  Connect();
+  ASSERT_NE(OpenRemote(), nullptr);
+  auto rowOf = [&](const char* list, const std::string& text) {
+    std::vector<std::string> rows = Rows("ONQ4A_RP_WIN", list);
+    return int(std::find(rows.begin(), rows.end(), text) - rows.begin());
+  };
+  const size_t windows = zafWindowManager->Count();
+  ASSERT_TRUE(driver_.ClickRow("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED", rowOf("ONQ4A_RP_FIXED", "Objektbeskrivning"), true));
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+  EXPECT_EQ(zafWindowManager->Count(), windows + 1);
+  auto* remote = dynamic_cast<RemoteProgramWindow*>(driver_.Window("ONQ4A_RP_WIN"));
+  const std::string copied = remote->Image().SiteLocation;
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", "Kvarnb\xc3\xa4" "cken"));
+  EXPECT_TRUE(driver_.PressFocusKey("RP_SITE_WIN", Qt::Key_Escape));
+  EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
+  EXPECT_EQ(std::string(remote->Image().SiteLocation), copied);
+
+  bench.messages.answers = {ANSWER_NO};
+  ASSERT_TRUE(driver_.ClickRow("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", rowOf("ONQ4A_RP_REAL", "Reset logger")));
+  driver_.Run();
+  EXPECT_EQ(Questions(), 1);
+  EXPECT_EQ(bench.TakeSent(), "");
+}
+
 TEST_F(ProgramWindowsTest, CalibratingAPressureSensorPreparesItFirst) {
   Connect(Model::kQ4A);
   image_.LevelPriorities[0] = '4';  // pressure sensor B

@@ -261,9 +261,9 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   };
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), shownKnown());
 
-  // Choosing a row fills the field; nothing is current until OK.
+  // Choosing a row (a single click) fills the field; nothing is current until OK.
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
-  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1);
+  EXPECT_TRUE(driver_.ClickRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1));
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(south));
   std::string current;
   GetDataDir(current);
