@@ -27,8 +27,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-// A path as windows and messages show it.
-std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
+using testsupport::Shown;
 
 struct FakeList : UnitListControl {
   std::vector<std::string> rows;

@@ -46,6 +46,8 @@ using testsupport::WriteFile;
 
 namespace {
 
+using testsupport::Shown;
+
 using testsupport::ClippedTexts;
 
 class PresentationWindows : public ShellTest {
@@ -57,7 +59,8 @@ class PresentationWindows : public ShellTest {
     platform::SetClock(clock_.get());
     ProgramSettings.flowLinkDumpEnabled = 0;
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
+    // A data directory as our users can have it: Swedish letters, a blank, 200+ characters.
+    data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(data_), 0);
     SetZafChooser(&chooser_);
     site_ = data_ + "/0131.SIT";
@@ -206,7 +209,7 @@ TEST_F(PresentationWindows, TableSaveWhoseFlowLinkCopyCannotBeWrittenIsReported)
   ProgramSettings.flowLinkDumpEnabled = 1;
   EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_SAVE"));
   driver_.Run();
-  EXPECT_EQ(Said(), (std::vector<std::string>{"ERROR: Cannot create " + site_ + ".fl.csv\nIs a directory",
+  EXPECT_EQ(Said(), (std::vector<std::string>{"ERROR: Cannot create " + Shown(site_) + ".fl.csv\nIs a directory",
                                               LangText(326)}));
   SiteFile file;
   ASSERT_TRUE(file.Load(site_));
@@ -237,7 +240,7 @@ TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   EXPECT_TRUE(Said().empty());
 
   ShowChannelTable(data_ + "/none.SIT", false);
-  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + data_ + "/none.SIT\nNo such file or directory"});
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + Shown(data_) + "/none.SIT\nNo such file or directory"});
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 }
 
@@ -371,7 +374,7 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   driver_.Run();
   const std::string written = data_ + "/TEXT/0131.SIT.txt";  // the site file's extension is kept
   ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(364)) + ":\r\n   " + written);
+  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(364)) + ":\r\n   " + Shown(written));
   ASSERT_TRUE(Win("VIEWER"));  // the report is shown
   EXPECT_EQ(ProgramSettings.reportHeaderFlags, HEADER_DESCRIPTION | HEADER_SITE_ID | HEADER_TITLE);
   std::string name;
@@ -445,7 +448,7 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
     driver_.Run();
     const std::vector<std::string> said = Said();
     ASSERT_EQ(said.size(), 2u);  // the destination question, then the failure
-    EXPECT_NE(said[1].find(c.file), std::string::npos) << said[1];
+    EXPECT_NE(said[1].find(Shown(c.file)), std::string::npos) << said[1];
     EXPECT_NE(said[1].find(c.reason), std::string::npos) << said[1];
     EXPECT_FALSE(Win("VIEWER"));
     EXPECT_EQ(ReadFile(written), previous);

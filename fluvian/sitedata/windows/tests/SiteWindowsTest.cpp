@@ -29,6 +29,8 @@ using testsupport::ReadFile;
 
 namespace {
 
+using testsupport::Shown;
+
 const LayoutContract kSiteDataLayouts[] = {
     {"DATA_DIR_WIN",
      "ZafWindow",
@@ -94,9 +96,6 @@ TEST(SiteDataLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayout
 const char kSiteId[] = "\xC5sen \xD6";                    // "Åsen Ö" as the site file holds it
 const std::string kDatabase = "\xC3\x85sen \xC3\x96.000";  // its database's file name
 const char kLocation[] = "B\xE4" "ck \xF6st";              // "Bäck öst"
-
-// A path as the windows show it.
-std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
 
 class SiteWindows : public ShellTest {
 protected:
