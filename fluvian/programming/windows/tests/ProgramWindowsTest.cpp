@@ -23,9 +23,11 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/kit/ZafChooser.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/system/TextCodec.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
+#include "tools/instsim/bench/SlowFront.h"
 
 namespace {
 
@@ -312,6 +314,35 @@ TEST_F(ProgramWindowsTest, PressureSettlingWaitsServeTheProgramAndEscGivesUp) {
   EXPECT_FALSE(Sent(bench.TakeSent(), "?RP012=1"));
   EXPECT_EQ(driver_.Window("RP_LA_WIN"), nullptr);
   EXPECT_EQ(driver_.Window("ACT_WIN"), nullptr);
+}
+
+// "Justera Nivå" and "Kalibrera Nivå" open together, on an instrument slow to answer: a
+// tick that comes while the other window's exchange runs is skipped without a word, and
+// both go on reading.
+TEST_F(ProgramWindowsTest, TwoLiveWindowsAgainstALongExchangeShowNoErrors) {
+  Connect(Model::kQ4A);
+  image_.LevelPriorities[0] = '1';
+  image_.LevelPriorities[1] = 0;
+  ASSERT_NE(OpenRemote(5), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Justera " + W("Nivå") + " 1");
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Kalibrera " + W("Nivå") + " 1");
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_CAL_WIN"), nullptr);
+  bench.TakeSent();
+  // Each exchange serves the windows while it waits, as the program's pump does.
+  SetPumpEventsHook(PumpKitEvents);
+  platform::SetIdlePump(PumpEvents);
+  simbench::SlowFront slow(*bench.instrument, bench.clock, 3500);
+  bench.SetFront(&slow);
+  driver_.Advance(30000, 100);
+  bench.SetFront(nullptr);
+  platform::SetIdlePump({});
+  SetPumpEventsHook(nullptr);
+  EXPECT_TRUE(bench.messages.shown.empty()) << bench.messages.shown.front().text;
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_CAL_WIN"), nullptr);
+  const std::string sent = bench.TakeSent();
+  EXPECT_GE(std::count(sent.begin(), sent.end(), '?'), 4) << "both windows went on reading";
 }
 
 TEST_F(ProgramWindowsTest, ResetAndLoggerState) {
