@@ -134,6 +134,7 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
     button->SetHotKey(key, index);
     button->SetStringID(kNames[i]);
     if (b.callback) button->SetUserFunction(b.callback);
+    button->SetCancel(b.value == EV_CLOSE);  // Esc closes the table
     bar->Add(button);
   }
   Add(bar);

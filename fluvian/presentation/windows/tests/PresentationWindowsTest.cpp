@@ -712,7 +712,7 @@ TEST_F(PresentationWindows, TheChannelChoiceLinesUpItsTypeNumbersAndIsCentred) {
 }
 
 // The channel choice takes Return for OK (the current channel's table opens) and Esc for
-// its return button (nothing opens).
+// its return button (nothing opens); Esc closes the table as its close button does.
 TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
   for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
     DialogScript script;
@@ -724,7 +724,8 @@ TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
     ShowChannelTable(site_, false);
     driver_.Run();
     EXPECT_EQ(Win("CHANNEL_TABLE") != nullptr, key == Qt::Key_Return) << key;
-    if (ZafWindow* table = Win("CHANNEL_TABLE")) zafWindowManager->CloseWindow(table);
+    if (Win("CHANNEL_TABLE")) EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE", Qt::Key_Escape));
+    EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);
   }
 }
 
