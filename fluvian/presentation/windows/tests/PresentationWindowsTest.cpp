@@ -330,6 +330,26 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   EXPECT_FALSE(std::filesystem::exists(working));
 }
 
+// A data directory whose name Windows-1252 cannot show whole ("Łódź") gets its report where
+// the destination field's path points, not at the path its shown text would name.
+TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWould) {
+  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  testsupport::MakeDirs(lodz);
+  ASSERT_EQ(SetDataDir(lodz), 0);
+  const std::string site = lodz + "/0131.SIT";
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
+  zafWindowManager->Add(new ReportWindow(site, 1, false, "", false));
+  driver_.Run();
+  EXPECT_EQ(Child<ZafString>("REP3_WIN", "REP_DEST_FILE")->Text(), Shown(lodz + "/TEXT/0131.SIT.txt"));
+  messages_.answers.push_back(ANSWER_YES);
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
+  driver_.Run();
+  EXPECT_TRUE(platform::FileExists(lodz + "/TEXT/0131.SIT.txt"));
+  EXPECT_TRUE(Win("VIEWER"));
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " +
+                                             Shown(lodz + "/TEXT/0131.SIT.txt")});
+}
+
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   ProgramSettings.reportKind = 0;
   ProgramSettings.reportHeaderFlags = HEADER_DESCRIPTION | HEADER_SITE_ID;
