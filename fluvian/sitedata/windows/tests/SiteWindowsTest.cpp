@@ -23,6 +23,7 @@
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
+#include "platform/system/TextCodec.h"
 #include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
@@ -375,6 +376,16 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   EXPECT_FALSE(Win("SITE_MAIN_WIN"));
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(zafWindowManager->First(), main_);
+}
+
+// A site that fails to load is named with the reason.
+TEST_F(SiteWindows, ASiteThatFailsToLoadIsToldWithTheReason) {
+  const std::string fifo = data_ + "/0520.123";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SiteFile file;
+  EXPECT_FALSE(SiteMainWindow::LoadSite(fifo, file));
+  EXPECT_EQ(Said(), std::vector<std::string>{"Failed to load site file\n" + platform::Utf8ToCp1252(fifo) +
+                                             "\nnot a regular file: a FIFO"});
 }
 
 TEST_F(SiteWindows, SiteWindowKeysWithTheExtendedKeyboard) {
