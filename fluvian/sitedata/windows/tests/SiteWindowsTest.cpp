@@ -379,6 +379,16 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   EXPECT_EQ(zafWindowManager->First(), main_);
 }
 
+// A site that fails to load is named with the reason.
+TEST_F(SiteWindows, ASiteThatFailsToLoadIsToldWithTheReason) {
+  const std::string fifo = data_ + "/0520.123";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SiteFile file;
+  EXPECT_FALSE(SiteMainWindow::LoadSite(fifo, file));
+  EXPECT_EQ(Said(), std::vector<std::string>{"Failed to load site file\n" + platform::Utf8ToCp1252(fifo) +
+                                             "\nnot a regular file: a FIFO"});
+}
+
 // Realistic downloads (a flow meter, 30 channels, a year of one-minute values, a Swedish
 // site id): each is listed with its site id and location under the heading's words, and
 // the flow meter's site window shows its program listing.
