@@ -187,9 +187,7 @@ TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
   }
   instsim::CallingInstrumentSim caller(instsim::CallSteps(script));
   instsim::HayesModemSim& modem = bench.Modem(&caller);
-  // The link is made the way the modem report window makes it.
-  CurrentLink = new InstrumentLink(0, 9600);
-  ASSERT_EQ(CurrentLink->StartAnswerMode(9600, 45), 0);
+  ASSERT_EQ(OpenAnswerPort(0, 9600, "&F", 45), 0);
   modem.IncomingCall();
   for (int i = 0; i < 100 && !CurrentLink->CarrierPresent(); ++i) bench.clock.Sleep(500), modem.Poll();
   ASSERT_TRUE(CurrentLink->CarrierPresent());

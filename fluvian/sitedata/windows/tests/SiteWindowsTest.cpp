@@ -296,6 +296,38 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_EQ(current, data_);
 }
 
+// A directory whose name Windows-1252 cannot show whole ("Łódź") is shown with '?' and
+// still made current as it is when chosen from the list, not as the text shows it.
+TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
+  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  testsupport::MakeDirs(lodz);
+  ASSERT_EQ(AddKnownDataDir(lodz), 0);
+  Menu(10040);
+  std::vector<std::string> known = GetKnownDataDirs();
+  int row = int(std::find(known.begin(), known.end(), lodz) - known.begin());
+  ASSERT_LT(row, int(known.size()));
+  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", row);
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(lodz));
+  Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+  std::string current;
+  GetDataDir(current);
+  EXPECT_EQ(current, lodz);
+  EXPECT_FALSE(platform::IsDirectory(dirs_.Path("?\xC3\xB3" "d? \xC3\xA5")));
+
+  // The same through the entry window of Add.
+  Menu(10040);
+  const std::string other = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA 2");
+  testsupport::MakeDirs(other);
+  chooser_.Accept(other);
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
+  Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
+  EXPECT_EQ(IsKnownDataDir(other), 1);
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
+  EXPECT_TRUE(Said().empty());
+}
+
 TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   SiteContent south;
   south.siteId = kSiteId;
