@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "fluvian/sitedata/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
@@ -51,6 +53,11 @@ std::string ParentOf(const std::string& root) {
   if (slash == std::string::npos) return {};
   if (slash == 0) return root.size() > 1 ? "/" : std::string();
   return root.substr(0, slash);
+}
+
+// A unit that needs nothing more: relocated, or with nothing to copy.
+bool IsSettled(CDirRelocator::Outcome outcome) {
+  return outcome == CDirRelocator::kRelocated || outcome == CDirRelocator::kNothingToCopy;
 }
 
 }  // namespace
@@ -96,6 +103,7 @@ void CReorgEngine::LoadDataDirectories(const std::string& path) {
 void CReorgEngine::Analyze() {
   roots_.clear();
   groups_.clear();
+  const std::vector<std::string> homes = accountHomes ? accountHomes() : std::vector<std::string>();
   for (const std::string& source : sources_) {
     std::string full = platform::AbsolutePath(source);
     struct stat st;
@@ -112,22 +120,30 @@ void CReorgEngine::Analyze() {
       log_.Warning(Format("%s is not a true Fluvian root directory and will not be copied", source.c_str()));
       continue;
     }
-    // A root is renamed away and rebuilt: one that holds a user's home, the system or a
-    // whole file system is refused as the system's own directories are.
-    if (IsProtectedRoot(root)) {
-      std::string text = Format("%s contains OS directory so it will not be reorganized", root.c_str());
+    // A root is renamed away and rebuilt: one that is or holds an account's home, the
+    // system or a whole file system is refused.
+    if (ProtectedRoot kind = ClassifyProtectedRoot(root, homes); kind != kNotProtected) {
+      std::string text = ProtectedRootText(kind, root);
       log_.Info(text);
       prompts_.Exclaim(text);
       continue;
     }
-    auto same = std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path == root; });
+    struct stat id;
+    if (::stat(root.c_str(), &id) != 0) {
+      log_.Warning(Format("%s doesn't exist", source.c_str()));
+      continue;
+    }
+    // The same directory under two spellings (through a link on the way) is one root.
+    auto same = std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) {
+      return r.path == root || (r.device == id.st_dev && r.inode == id.st_ino);
+    });
     if (same != roots_.end()) {
       same->sources.push_back(source);
       continue;
     }
     auto at =
         std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path.size() > root.size(); });
-    roots_.insert(at, CDataRoot{root, {source}});
+    roots_.insert(at, CDataRoot{root, {source}, id.st_dev, id.st_ino});
   }
 
   std::vector<CDataRoot> rest = roots_;
@@ -161,6 +177,7 @@ void CReorgEngine::ScanSources() {
     for (auto& relocator : group.relocators) {
       relocator->size = 0;
       relocator->files.clear();
+      relocator->foreign.clear();
       const std::string& own = relocator->OwnRoot();
       for (const CDataRoot& root : relocator->roots)
         ScanDirectory(*relocator, root.path, root.path == own ? std::string() : root.path.substr(own.size()), 0);
@@ -195,6 +212,7 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& di
     }
     if (S_ISLNK(st.st_mode)) {
       log_.Warning(Format("%s is a symbolic link and will not be followed", full.c_str()));
+      relocator.foreign.push_back(full);
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -204,12 +222,15 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& di
       if (innerRoot) continue;
       if (IsDataSubDir(name) || IsDataRoot(full))
         ScanDirectory(relocator, full, relative, depth + 1);
-      else
+      else {
         log_.Warning(Format("%s is not an Fluvian directory", full.c_str()));
+        relocator.foreign.push_back(full);
+      }
       continue;
     }
     if (!S_ISREG(st.st_mode)) {
       log_.Warning(Format("%s is not a regular file and will not be copied", full.c_str()));
+      relocator.foreign.push_back(full);
       continue;
     }
     relocator.size += uint64_t(st.st_size) / 1024;
@@ -278,6 +299,56 @@ int CReorgEngine::GetCopiedCount() {
   return count;
 }
 
+std::vector<MixedRoot> CReorgEngine::GetMixedRoots() const {
+  std::vector<MixedRoot> out;
+  for (const CDriveGroup& group : groups_)
+    for (const auto& relocator : group.relocators)
+      if (!relocator->files.empty() && !relocator->foreign.empty())
+        out.push_back(MixedRoot{relocator->OwnRoot(), relocator->GetBackupName(), relocator->foreign});
+  return out;
+}
+
+void CReorgEngine::ConfirmMixedRoot(const std::string& root, bool confirmed) {
+  for (CDriveGroup& group : groups_)
+    for (auto& relocator : group.relocators)
+      if (relocator->OwnRoot() == root) relocator->foreignConfirmed = confirmed;
+}
+
+std::vector<std::string> CReorgEngine::MissingRoots() const {
+  std::vector<std::string> missing;
+  for (const CDataRoot& root : roots_)
+    if (!Exists(root.path)) missing.push_back(root.path);
+  // A relocation cut short whose root could not be given back.
+  std::vector<JournalEntry> entries;
+  std::string reason;
+  if (ReadJournal(entries, reason))
+    for (const JournalEntry& e : entries)
+      if (!Exists(e.root) && std::find(missing.begin(), missing.end(), e.root) == missing.end())
+        missing.push_back(e.root);
+  return missing;
+}
+
+std::string CReorgEngine::MarkNothingToReorganize(const std::string& dirPref) {
+  std::string text =
+      Format("There is nothing to reorganize: the data directories listed in %s hold no files.", dirPref.c_str());
+  log_.Info(text);
+  std::vector<std::string> missing = MissingRoots();
+  if (!missing.empty()) {
+    std::string more = Format("The reorganization is not marked complete because %s is missing.", missing[0].c_str());
+    log_.Warning(more);
+    return text + "\n" + more;
+  }
+  int status = SetReorgCompleteFlag(true);
+  if (status != kDirPrefSuccess) {
+    log_.Error(GetDirPrefStatusText(status));
+    return text + "\n" +
+           Format("The reorganization could not be marked complete: %s.", GetDirPrefStatusText(status).c_str());
+  }
+  const char* done = "The reorganization is marked complete.";
+  log_.Info(done);
+  return text + "\n" + done;
+}
+
 // ---- relocation --------------------------------------------------------------------
 
 std::string CDirRelocator::GetTempDirName() const {
@@ -315,14 +386,14 @@ std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CR
     case kDirOther:
       dest += '/';
       if (useSiteSubDir && file.fileType == kSiteFile) {
-        std::string site = "Site-" + file.siteId;
-        if (!platform::IsSafePathComponent(site)) {
+        platform::FilePath site;
+        if (!SiteDirectoryName(platform::WinText(file.siteId), site)) {
           // The site id comes from the file: it never steers a path.
           log_.Warning(Format("Site id of %s is not a valid directory name; copied without site sub directory",
                               file.source.c_str()));
           return dest;
         }
-        dest += site;
+        dest += site.Utf8();
         if (!IsDir(dest) && !MakeDir(dest, log_)) return {};
         dest += '/';
       }
@@ -408,11 +479,27 @@ void CDirRelocator::Relocate() {
     outcome = kNothingToCopy;
     return;
   }
+  if (!foreign.empty() && !foreignConfirmed) {
+    log.Warning(
+        Format("%s was not reorganized: it holds entries that are not Fluvian data and moving them was not "
+               "confirmed",
+               root.c_str()));
+    outcome = kDeclined;
+    return;
+  }
   outcome = kFailed;
   std::string temp = GetTempDirName();
-  JournalEntry entry{root, temp, {}};
+  // The copy's directory is made first and known by its identity, so that a later repair
+  // removes this directory and never another one that took its name.
+  struct stat made;
+  if (::mkdir(temp.c_str(), 0777) != 0 || !LStat(temp, made)) {
+    log.Error(Format("MakeDir - Failed to make subpath: %s", temp.c_str()));
+    return;
+  }
+  JournalEntry entry{root, temp, {}, uint64_t(made.st_dev), uint64_t(made.st_ino)};
   if (!engine_.JournalSet(entry)) {
     log.Error(Format("%s was not reorganized because the journal could not be written", root.c_str()));
+    ::rmdir(temp.c_str());
     return;
   }
   // The entry stays only while the root is missing, for the next start to repair.
@@ -486,13 +573,12 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
   std::vector<std::string> placed;  // the listed entries that belong to a root
   for (const CDriveGroup& group : groups_)
     for (const auto& relocator : group.relocators)
-      if (relocator->outcome == CDirRelocator::kFailed || relocator->outcome == CDirRelocator::kNotRun)
-        allRelocated = false;
+      if (!IsSettled(relocator->outcome)) allRelocated = false;
 
-  // A listed directory that is missing would leave the main program on an empty data
-  // directory; the reorganization is not done while one is.
-  for (const std::string& dir : listed_) {
-    if (Exists(platform::AbsolutePath(dir))) continue;
+  // A missing root would leave the main program on an empty data directory; the
+  // reorganization is not done while one is. A listed entry that was never a root (gone
+  // before this run, or refused) does not hold it up.
+  for (const std::string& dir : MissingRoots()) {
     allRelocated = false;
     log_.Warning(Format("%s doesn't exist, so the reorganization is not marked complete", dir.c_str()));
   }
@@ -504,7 +590,8 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
   } else {
     log_.Warning("Not every data directory was reorganized, so the reorganization is not marked complete");
   }
-  status = SetUseSiteSubDirFlag(useSiteSubDir);
+  // Site sub-directories are in use only when every root has them.
+  status = SetUseSiteSubDirFlag(useSiteSubDir && allRelocated);
   if (status != kDirPrefSuccess) log_.Error(GetDirPrefStatusText(status));
 
   for (const CDataRoot& root : roots_) {
@@ -513,7 +600,7 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
       for (const auto& relocator : group.relocators)
         for (const CDataRoot& r : relocator->roots)
           if (r.path == root.path) owner = relocator.get();
-    bool failed = owner && (owner->outcome == CDirRelocator::kFailed || owner->outcome == CDirRelocator::kNotRun);
+    bool failed = owner && !IsSettled(owner->outcome);
     if (failed) {
       // Not relocated: the entries stay as the user listed them.
       for (const std::string& source : root.sources) add(source);
@@ -548,7 +635,8 @@ bool IsCopyNameOf(const std::string& temp, const std::string& root) {
 
 std::string GetJournalFileName() { return MainProgramFile("ReorganizerJournal.dat"); }
 
-// Each entry is its three paths, each ended by a NUL (no path holds one).
+// Each entry is five fields, each ended by a NUL (no path holds one): the three paths,
+// then the copy's device and inode in decimal.
 bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
   entries.clear();
   reason.clear();
@@ -564,12 +652,23 @@ bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
   size_t at = 0;
   for (size_t nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1)
     fields.push_back(text.substr(at, nul - at));
-  if (at != text.size() || fields.size() % 3 != 0) {
+  auto number = [](const std::string& f, uint64_t& v) {
+    if (f.empty() || f.size() > 20 || f.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    v = std::strtoull(f.c_str(), nullptr, 10);
+    return errno == 0;
+  };
+  bool damaged = at != text.size() || fields.size() % 5 != 0;
+  for (size_t i = 0; !damaged && i < fields.size(); i += 5) {
+    JournalEntry e{fields[i], fields[i + 1], fields[i + 2]};
+    damaged = !number(fields[i + 3], e.device) || !number(fields[i + 4], e.inode);
+    entries.push_back(e);
+  }
+  if (damaged) {
+    entries.clear();
     reason = "the journal is damaged";
     return false;
   }
-  for (size_t i = 0; i < fields.size(); i += 3)
-    entries.push_back(JournalEntry{fields[i], fields[i + 1], fields[i + 2]});
   return true;
 }
 
@@ -587,8 +686,8 @@ bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason)
   }
   std::string text;
   for (const JournalEntry& e : entries) {
-    for (const std::string* field : {&e.root, &e.temp, &e.backup}) {
-      text += *field;
+    for (const std::string& field : {e.root, e.temp, e.backup, std::to_string(e.device), std::to_string(e.inode)}) {
+      text += field;
       text += '\0';
     }
   }
@@ -629,52 +728,75 @@ bool CReorgEngine::JournalClear(const std::string& root) {
 int CReorgEngine::RepairInterrupted() {
   std::vector<JournalEntry> entries, open;
   std::string reason;
-  if (!ReadJournal(entries, reason)) {
-    log_.Error(Format("Failed to read the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
-    return 0;
-  }
-  if (entries.empty()) return 0;
+  std::vector<std::string> shown;  // what the user is told, as it was logged
+  bool anyError = false;
+  auto error = [&](const std::string& text) {
+    log_.Error(text);
+    shown.push_back(text);
+    anyError = true;
+  };
+  auto did = [&](const std::string& text, bool warning) {
+    warning ? log_.Warning(text) : log_.Info(text);
+    shown.push_back(text);
+  };
   int repaired = 0;
+  if (!ReadJournal(entries, reason)) {
+    error(Format("Failed to read the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+    entries.clear();
+  }
   for (const JournalEntry& e : entries) {
-    bool did = false;
+    bool put = false;
     if (!Exists(e.root)) {
       if (e.backup.empty() || !IsDir(e.backup)) {
-        log_.Error(Format("%s is missing after an interrupted reorganization and cannot be restored", e.root.c_str()));
+        error(Format("%s is missing after an interrupted reorganization and cannot be restored", e.root.c_str()));
         open.push_back(e);
         continue;
       }
       std::string newName;
       int status = ops_.RenameFile(e.backup, e.root, newName);
       if (status != kShellSuccess || !newName.empty()) {
-        log_.Error(Format("Failed to rename %s back to %s. Reason: %s", e.backup.c_str(), e.root.c_str(),
-                          GetShellStatusText(status).c_str()));
+        error(Format("Failed to rename %s back to %s. Reason: %s", e.backup.c_str(), e.root.c_str(),
+                     GetShellStatusText(status).c_str()));
         open.push_back(e);
         continue;
       }
-      log_.Warning(Format("Reorganization of %s was interrupted. Original directory %s renamed back to %s",
-                          e.root.c_str(), e.backup.c_str(), e.root.c_str()));
-      did = true;
+      did(Format("Reorganization of %s was interrupted. Original directory %s renamed back to %s", e.root.c_str(),
+                 e.backup.c_str(), e.root.c_str()),
+          true);
+      put = true;
     }
-    // What remains at the copy's name is this program's own unfinished copy; a journal
-    // naming anything else is damaged and removes nothing.
-    if (!e.temp.empty() && IsDir(e.temp) && !IsCopyNameOf(e.temp, e.root)) {
-      log_.Error(Format("%s is not a copy of %s; it is left in place", e.temp.c_str(), e.root.c_str()));
-    } else if (!e.temp.empty() && IsDir(e.temp)) {
-      std::error_code ec;
-      std::filesystem::remove_all(e.temp, ec);
-      if (ec) {
-        log_.Error(Format("Failed to remove the incomplete copy %s. Reason: %s", e.temp.c_str(), ec.message().c_str()));
-        open.push_back(e);
-        continue;
+    // Only the very directory this program made for its copy is removed: one that took
+    // the name since (the user's own), or a journal naming anything else, is left alone.
+    struct stat st;
+    if (!e.temp.empty() && LStat(e.temp, st) && S_ISDIR(st.st_mode)) {
+      bool ours = IsCopyNameOf(e.temp, e.root) && (e.device != 0 || e.inode != 0) && uint64_t(st.st_dev) == e.device &&
+                  uint64_t(st.st_ino) == e.inode;
+      if (!ours) {
+        did(Format("%s is not the copy this program made of %s; it is left in place", e.temp.c_str(), e.root.c_str()),
+            true);
+      } else {
+        std::error_code ec;
+        std::filesystem::remove_all(e.temp, ec);
+        if (ec) {
+          error(Format("Failed to remove the incomplete copy %s. Reason: %s", e.temp.c_str(), ec.message().c_str()));
+          open.push_back(e);
+          continue;
+        }
+        did(Format("Removed the incomplete copy %s of an interrupted reorganization of %s", e.temp.c_str(),
+                   e.root.c_str()),
+            false);
+        put = true;
       }
-      log_.Info(Format("Removed the incomplete copy %s of an interrupted reorganization of %s", e.temp.c_str(),
-                       e.root.c_str()));
-      did = true;
     }
-    if (did) ++repaired;
+    if (put) ++repaired;
   }
-  if (!WriteJournal(open, reason))
-    log_.Error(Format("Failed to write the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+  if (!entries.empty() && !WriteJournal(open, reason))
+    error(Format("Failed to write the journal %s. Reason: %s", GetJournalFileName().c_str(), reason.c_str()));
+  if (!shown.empty()) {
+    std::string text = "A reorganization was interrupted. At this start:";
+    for (const std::string& line : shown) text += "\n" + line;
+    anyError ? prompts_.Exclaim(text) : prompts_.Inform(text);
+  }
   return repaired;
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,10 @@ struct JournalEntry {
   std::string root;
   std::string temp;    // the copy being built
   std::string backup;  // "" until the root is about to be renamed away
+  // The identity of the copy's directory as it was made: only that directory is ever
+  // removed as the copy (0, 0: none known, nothing is removed).
+  uint64_t device = 0;
+  uint64_t inode = 0;
   bool operator==(const JournalEntry&) const = default;
 };
 // "ReorganizerJournal.dat" in the main program's directory.
@@ -52,11 +57,20 @@ struct CReorgFile {
 struct CDataRoot {
   std::string path;                  // never ends with '/'
   std::vector<std::string> sources;  // the dirpref.dat entries that resolved to it
+  dev_t device = 0;                  // the directory's identity: the same directory
+  ino_t inode = 0;                   // reached by two spellings is one root
+};
+
+// A root that holds entries which are not data and would stay only in its backup.
+struct MixedRoot {
+  std::string root;
+  std::string backup;
+  std::vector<std::string> entries;  // full paths
 };
 
 class CDirRelocator {
  public:
-  enum Outcome { kNotRun, kRelocated, kNothingToCopy, kFailed };
+  enum Outcome { kNotRun, kRelocated, kNothingToCopy, kFailed, kDeclined };
 
   explicit CDirRelocator(CReorgEngine& engine) : engine_(engine) {}
 
@@ -65,6 +79,10 @@ class CDirRelocator {
   uint64_t size = 0;  // KB
   std::atomic<int> processed{0};
   Outcome outcome = kNotRun;
+  // What the scan left out (directories that are not data, links, devices): it stays
+  // only in the backup, so the unit moves only once the user has confirmed it.
+  std::vector<std::string> foreign;
+  bool foreignConfirmed = false;
 
   const std::string& OwnRoot() const { return roots.front().path; }
   std::string GetTempDirName() const;
@@ -96,6 +114,14 @@ class CReorgEngine {
   int GetCopiedCount();
   void Reorganize();
   void UpdateDirPrefAndRegistry();
+  // The roots that hold entries that are not data, for the user to confirm each.
+  std::vector<MixedRoot> GetMixedRoots() const;
+  void ConfirmMixedRoot(const std::string& root, bool confirmed);
+  // Listed roots that are missing now (a relocation cut short and not put right).
+  std::vector<std::string> MissingRoots() const;
+  // With no file to copy: marks the reorganization complete unless a root is missing.
+  // Returns the message for the user.
+  std::string MarkNothingToReorganize(const std::string& dirPref);
   // At start: puts right every relocation the journal holds (a root missing while its
   // backup exists gets its backup back; the unfinished copy is removed). Returns the
   // number of relocations put right.
@@ -110,6 +136,8 @@ class CReorgEngine {
   const std::vector<CDriveGroup>& DriveGroups() const { return groups_; }
 
   bool useSiteSubDir = false;
+  // The system's account list, whose homes are never reorganized.
+  std::function<std::vector<std::string>()> accountHomes = SystemAccountHomes;
 
   // Destination directory of one file below `temp` ("" when it is not copied).
   std::string BuildDestinationPath(const std::string& temp, const CReorgFile& file);

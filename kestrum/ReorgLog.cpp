@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "kestrum/ReorgUtil.h"
 #include "platform/system/Clock.h"
@@ -20,6 +22,31 @@ std::string GetVersionInfoString(const std::string& file, const std::string& key
   if (key == "FileVersion" || key == "ProductVersion") return KESTRUM_VERSION;
   return {};
 }
+
+namespace {
+
+// A log that tells only of a start the user declined (or of nothing at all): the next
+// start writes over it instead of pushing the last real run's log out of ".old".
+bool OnlyDeclinedStart(const std::string& text) {
+  static const char* const kDeclined[] = {"WARN: Kestrum utility already run",
+                                          "INFO: Reorganization not executed. User quit application"};
+  size_t at = text.find('\n');
+  if (text.compare(0, 9, "Product: ") != 0 || at == std::string::npos) return false;
+  for (++at; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "MM/DD/YYYY HH:MM:SS " before the level.
+    if (line.size() < 20 ||
+        std::find(std::begin(kDeclined), std::end(kDeclined), line.substr(20)) == std::end(kDeclined))
+      return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
 
 CReorgLog& CReorgLog::GetInstance() {
   static CReorgLog log;
@@ -41,9 +68,12 @@ int CReorgLog::Open() {
   if (dir.empty()) return kNoProgramDir;
   if (!platform::IsDirectory(dir)) return kProgramDirMissing;
   fileName_ = MainProgramFile("ReorganizerLog.txt");
-  // The log of the run before stays, one generation back.
+  // The log of the run before stays, one generation back, unless that run was only a
+  // declined start.
   struct stat st;
-  if (::lstat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  std::string previous;
+  if (::lstat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      !(platform::ReadWholeFile(fileName_, previous) && OnlyDeclinedStart(previous)))
     ::rename(fileName_.c_str(), (fileName_ + ".old").c_str());
   file_ = std::fopen(fileName_.c_str(), "wb");
   if (!file_) return kOpenFailed;

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
+#include "platform/system/TextFormat.h"
 
 namespace kestrum {
 namespace {
@@ -197,7 +199,10 @@ int ClassifySiteFile(const std::string& path) {
   if (path.empty() || !HasSiteFileSignature(path)) return kNotSiteFile;
   std::string id = ReadSiteFileId(path);
   if (id.empty()) return kCorruptSiteFile;
-  return GetPathBaseName(path) == id ? kSiteDatabaseFile : kSiteFile;
+  // A database is named by its site id, in the file-name form of the id's text.
+  platform::FilePath name;
+  bool database = platform::FileNameOfText(platform::WinText(id), name) && GetPathBaseName(path) == name.Utf8();
+  return database ? kSiteDatabaseFile : kSiteFile;
 }
 
 std::string GetFileTypeText(int type) {
@@ -267,46 +272,77 @@ namespace {
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The user's home directories: $HOME and the account's own, resolved.
-std::vector<std::string> HomeDirectories() {
-  std::vector<std::string> homes;
-  auto add = [&homes](const char* dir) {
-    if (!dir || !*dir) return;
-    char resolved[PATH_MAX];
-    if (::realpath(dir, resolved)) homes.emplace_back(resolved);
-  };
-  add(std::getenv("HOME"));
-  struct passwd pw, *found = nullptr;
-  std::vector<char> buf(16384);
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found) add(found->pw_dir);
-  return homes;
+// Whether `dir` is `home` itself, one of its ancestors, or neither.
+ProtectedRoot RelationToHome(const struct stat& dir, std::string home) {
+  char resolved[PATH_MAX];
+  if (home.empty() || !::realpath(home.c_str(), resolved)) return kNotProtected;
+  home = resolved;
+  for (bool first = true;; first = false) {
+    struct stat h;
+    if (::stat(home.c_str(), &h) == 0 && SameEntry(h, dir)) return first ? kHomeDirectory : kHoldsHomeDirectory;
+    if (home == "/" || home.empty()) return kNotProtected;
+    std::string next = platform::DirectoryOfPath(home);
+    home = next.empty() ? "/" : next;
+  }
 }
 
 }  // namespace
 
-bool IsProtectedRoot(const std::string& path) {
+std::vector<std::string> SystemAccountHomes() {
+  std::vector<std::string> homes;
+  // Read on the GUI thread only, so the list's own iteration needs no lock.
+  ::setpwent();
+  struct passwd pw, *found = nullptr;
+  std::vector<char> buf(16384);
+  while (::getpwent_r(&pw, buf.data(), buf.size(), &found) == 0 && found)
+    if (found->pw_dir && *found->pw_dir) homes.emplace_back(found->pw_dir);
+  ::endpwent();
+  return homes;
+}
+
+ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<std::string>& accountHomes) {
   std::string p = platform::AbsolutePath(path);
-  if (IsSystemPath(p)) return true;
+  if (IsSystemPath(p)) return kSystemDirectory;
   for (const char* dir : {"/home", "/root", "/tmp", "/mnt", "/media", "/opt", "/srv"})
-    if (p == dir) return true;
+    if (p == dir) return kSystemDirectory;
   struct stat st;
-  if (::lstat(p.c_str(), &st) != 0) return false;
+  if (::lstat(p.c_str(), &st) != 0) return kNotProtected;
   // The top of a mounted file system cannot be renamed away.
   struct stat parent;
   std::string up = platform::DirectoryOfPath(p);
   if (up.empty()) up = "/";
-  if (::stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || SameEntry(parent, st))) return true;
-  // Neither can a home directory or what holds it: the user's files would move with it.
-  for (std::string home : HomeDirectories()) {
-    for (;;) {
-      struct stat h;
-      if (::stat(home.c_str(), &h) == 0 && SameEntry(h, st)) return true;
-      if (home == "/" || home.empty()) break;
-      std::string next = platform::DirectoryOfPath(home);
-      home = next.empty() ? "/" : next;
-    }
+  if (::stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || SameEntry(parent, st)))
+    return kSystemDirectory;
+  // Neither can a home directory or what holds it: the owner's files would move with it.
+  // The running user's own home counts whatever the account list says.
+  std::vector<std::string> homes = accountHomes;
+  if (const char* env = std::getenv("HOME")) homes.emplace_back(env);
+  struct passwd pw, *found = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+    homes.emplace_back(found->pw_dir);
+  ProtectedRoot result = kNotProtected;
+  for (const std::string& home : homes) {
+    ProtectedRoot r = RelationToHome(st, home);
+    if (r == kHomeDirectory) return r;
+    if (r != kNotProtected) result = r;
   }
-  return false;
+  return result;
+}
+
+bool IsProtectedRoot(const std::string& path) {
+  return ClassifyProtectedRoot(path, SystemAccountHomes()) != kNotProtected;
+}
+
+std::string ProtectedRootText(ProtectedRoot kind, const std::string& path) {
+  switch (kind) {
+    case kHomeDirectory:
+      return platform::Format("%s is a home directory so it will not be reorganized", path.c_str());
+    case kHoldsHomeDirectory:
+      return platform::Format("%s holds a home directory so it will not be reorganized", path.c_str());
+    default:
+      return platform::Format("%s contains OS directory so it will not be reorganized", path.c_str());
+  }
 }
 
 }  // namespace kestrum

@@ -82,9 +82,21 @@ std::string GetSystemErrorText(int code);
 // "/lib*", "/proc", "/sbin", "/sys", "/usr", "/var" and everything below them.
 bool IsSystemPath(const std::string& path);
 
-// A directory that is never taken as a data root to rename away: a system path, the
-// user's home directory or one of its ancestors, the top of a mounted file system, or
-// one of /home, /root, /tmp, /mnt, /media, /opt and /srv.
+// Why a directory is never taken as a data root to rename away.
+enum ProtectedRoot {
+  kNotProtected = 0,
+  kSystemDirectory,     // a system path, the top of a mounted file system, or one of
+                        // /home, /root, /tmp, /mnt, /media, /opt and /srv
+  kHomeDirectory,       // an account's home directory
+  kHoldsHomeDirectory,  // an ancestor of one
+};
+// The home directories of every account the system knows.
+std::vector<std::string> SystemAccountHomes();
+// `accountHomes` is the system's account list (SystemAccountHomes()); the running user's
+// own home ($HOME and the account's) always counts besides it.
+ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<std::string>& accountHomes);
 bool IsProtectedRoot(const std::string& path);
+// The message that tells the user why `path` is not reorganized.
+std::string ProtectedRootText(ProtectedRoot kind, const std::string& path);
 
 }  // namespace kestrum

@@ -13,6 +13,8 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -113,17 +115,22 @@ std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusByte
   };
 }
 
-int ClaimRainGaugeFile(const std::string& dir, const DateTime& end, std::string& path) {
+namespace {
+std::string RainGaugeBaseName(const DateTime& end) {
+  return Format("%02d%02d%02d%02d", end.month % 100, end.day % 100, end.hour % 100, end.minute % 100);
+}
+}  // namespace
+
+int PublishRainGaugeFile(const std::string& temp, const std::string& dir, const DateTime& end, std::string& path) {
   path.clear();
-  std::string base = Format("%02d%02d%02d%02d", end.month % 100, end.day % 100, end.hour % 100, end.minute % 100);
+  std::string base = RainGaugeBaseName(end);
   for (int k = 0; k <= 99; ++k) {
-    std::string name;
-    if (!platform::TextToFileName(k == 0 ? base + ".000" : base + Format(".#%02d", k), name)) return -1;
-    std::string candidate = platform::JoinPath(dir, name);
+    platform::FilePath name;
+    if (!platform::FileNameOfText(platform::WinText(k == 0 ? base + ".000" : base + Format(".#%02d", k)), name))
+      return -1;
+    std::string candidate = platform::JoinPath(dir, name.Utf8());
     if (!platform::IsPathInside(dir, candidate)) return -1;
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
+    if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
       return 0;
     }
@@ -139,7 +146,8 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
   };
   if (!IsWritable(data)) return fail();
 
-  std::string name = platform::FileNameOfPath(path);
+  // The trace names the file as it will be named (its fallback extension aside).
+  const std::string name = RainGaugeBaseName(data.end);
   {
     SiteFileStream s(path, SiteFileStream::CREATE);
     if (s.OpenError() != 0) return fail();
@@ -203,18 +211,18 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std
   }
   std::string dir;
   GetSiteDataDir(dir);
-  std::string claimed;
-  if (!IsWritable(data) || ClaimRainGaugeFile(dir, data.end, claimed) != 0) {
+  // The file is made under a temporary name and takes its own only when it is whole, so a
+  // download cut short leaves nothing that could pass for one; success is told after that.
+  platform::PrivateTempFile temp(dir, "raingauge");
+  std::string published;
+  if (!IsWritable(data) || !temp.Ok() || WriteRainGaugeSiteFile(temp.Path(), siteId, data) != 0 ||
+      PublishRainGaugeFile(temp.Path(), dir, data.end, published) != 0) {
     ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
     return -1;
   }
-  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), claimed.c_str()), false,
+  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), published.c_str()), false,
               ICON_INFORMATION);
-  if (WriteRainGaugeSiteFile(claimed, siteId, data) != 0) {
-    ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
-    return -1;
-  }
   ShowMessage(LangText(kSlotSaved), false, ICON_INFORMATION);
-  path = claimed;
+  path = published;
   return 0;
 }

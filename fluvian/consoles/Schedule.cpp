@@ -1,5 +1,6 @@
 #include "fluvian/consoles/Schedule.h"
 
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
@@ -9,6 +10,8 @@
 #include "platform/system/TextLines.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -65,9 +68,12 @@ std::string ScheduleFilePath() { return platform::JoinPath(GetProgramDir(), "sch
 
 int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
   entries.clear();
-  std::string text;
-  if (!platform::ReadWholeFile(path, text)) {
-    Box(719, 720, ICON_ERROR);
+  std::string text, reason;
+  if (!platform::ReadWholeFile(path, text, &reason)) {
+    // No schedule yet is an empty one; the file comes with the first save. One that is
+    // there but cannot be read is kept until the user's change replaces it (after a question).
+    if (!FileIsThere(path)) return 1;
+    KeepUnreadableFile(path, reason, "an empty schedule", FormatScheduleFile({}));
     return 0;
   }
   // Lines are taken whole (LF or CR LF), so a long field never spills into the next line.
@@ -88,7 +94,6 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     n = kMaxScheduleEntries;
   }
   int unreadable = 0;
-  std::string reason;
   for (int i = 0; i < n && next(line); ++i) {
     if (line.size() < 5) continue;
     std::vector<std::string> fields;
@@ -125,7 +130,7 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
   return 1;
 }
 
-bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
+std::string FormatScheduleFile(const ScheduleList& entries, std::string* reason) {
   size_t count = entries.size() > size_t(kMaxScheduleEntries) ? size_t(kMaxScheduleEntries) : entries.size();
   std::string out = "VERSION:B|\r\n" + std::to_string(count) + "|\r\n";
   int number = 0;
@@ -135,12 +140,11 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
     if (!e.inUse) continue;
     std::string password;
     if (!e.password.empty()) {
-      std::string reason;
-      auto sealed = platform::ProtectSecret(e.password, &reason);
+      std::string why;
+      auto sealed = platform::ProtectSecret(e.password, &why);
       if (!sealed) {
-        CurrentMessageUi().Message(LangText(720), "The schedule passwords cannot be protected: " + reason, false,
-                                   ICON_ERROR);
-        return false;
+        if (reason) *reason = why;
+        return {};
       }
       password = *sealed;
     } else if (e.PasswordUnreadable()) {
@@ -150,8 +154,23 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
     out += std::to_string(++number) + "|" + when + "|" + Field(e.phone) + "|" + password + "|" + Field(e.dayName) +
            "|" + Field(e.timeText) + "|" + Field(e.description) + "|\r\n";
   }
+  return out;
+}
+
+bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
+  std::string reason;
+  const std::string out = FormatScheduleFile(entries, &reason);
+  if (out.empty()) {
+    CurrentMessageUi().Message(LangText(720), "The schedule passwords cannot be protected: " + reason, false,
+                               ICON_ERROR);
+    return false;
+  }
+  if (!MayWriteFile(path, out)) return false;
+  errno = 0;
   if (!platform::WriteFileAtomic(path, out)) {
-    Box(719, 720, ICON_ERROR);
+    CurrentMessageUi().Message(LangText(720),
+                               FileErrorText(LangText(719), path, errno ? std::strerror(errno) : "not written"),
+                               false, ICON_ERROR);
     return false;
   }
   return true;

@@ -41,8 +41,13 @@ int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b);
 using ScheduleList = std::vector<ScheduleEntry>;  // at most kMaxScheduleEntries
 
 std::string ScheduleFilePath();
-// 1 when the file was read (entries replaced), 0 when it could not be (after a message).
-// Passwords that cannot be made plain are reported once and kept as stored.
+// 1 when the file was read (entries replaced) or is missing (an empty schedule), 0 when it
+// could not be (after a message; a file that is there but cannot be read is kept until
+// the user agrees to replace it). Passwords that cannot be made plain are reported once
+// and kept as stored.
 int ReadScheduleFile(const std::string& path, ScheduleList& entries);
-// Replaces the file atomically; false (after a message) when it cannot be written.
+// The file's text; empty, with the reason, when a password cannot be protected.
+std::string FormatScheduleFile(const ScheduleList& entries, std::string* reason = nullptr);
+// Replaces the file atomically; false (after a message naming the file and the reason)
+// when it cannot be written, or when the user keeps a file that could not be read.
 bool WriteScheduleFile(const std::string& path, const ScheduleList& entries);

@@ -35,11 +35,13 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
+#include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -226,7 +228,7 @@ class WholeDownload {
   const std::string& Text() const { return value_.Text(); }
 
   int Identify();
-  int ClaimFile();
+  int StartFile();
   int WriteSiteAndTrace();
   int WriteListings();
   int WritePrimaryDevice();
@@ -237,10 +239,12 @@ class WholeDownload {
   void CheckFile() {
     if (stream_ && stream_->WriteFailed()) throw FileFailure{};
   }
+  // Ends the run's hold on its temporary file, which goes with it: a file that was named
+  // keeps its name.
   void Discard() {
     if (stream_) stream_->Close();
     stream_.reset();
-    if (!path_.empty()) ::unlink(path_.c_str());
+    temp_.reset();
     path_.clear();
   }
 
@@ -255,7 +259,9 @@ class WholeDownload {
   int year_ = 0;
   int programVersion_ = -1;
   std::vector<int> channelTypes_;
-  std::string path_;
+  std::string dir_, base_;  // where the file goes, and its name's "MMDDhhmm"
+  std::unique_ptr<platform::PrivateTempFile> temp_;
+  std::string path_;  // the file being written, under its temporary name
   std::unique_ptr<SiteFileStream> stream_;
 };
 
@@ -290,7 +296,7 @@ int WholeDownload::Identify() {
   if (Who(WHO_STATUS, reply) != 0) return RC_FIELD_NOT_FOUND;
   if (!AllDigits(Text()) || Text().size() > 8) return RC_TRANSFER_ERROR;
   siteId_ = LeadingNumber(Text());
-  switch (SetSiteSubDir(Text())) {
+  switch (SetSiteSubDir(platform::WinText(Text()))) {
     case 0:
       break;
     case 3:
@@ -322,13 +328,16 @@ int WholeDownload::Identify() {
   return 0;
 }
 
-int WholeDownload::ClaimFile() {
-  std::string dir;
-  GetSiteDataDir(dir);
-  const std::string base = date_.substr(0, 2) + date_.substr(3, 2) + time_.substr(0, 2) + time_.substr(3, 2);
-  std::string claimed;
-  if (dir.empty() || ClaimDownloadFile(dir, base, serial_, claimed) != 0) throw FileFailure{};
-  path_ = claimed;
+int WholeDownload::StartFile() {
+  // The file grows under a temporary name in its directory and is named only when whole,
+  // so a run cut short leaves nothing that the merge or the browser could take for a
+  // download.
+  GetSiteDataDir(dir_);
+  base_ = date_.substr(0, 2) + date_.substr(3, 2) + time_.substr(0, 2) + time_.substr(3, 2);
+  if (dir_.empty()) throw FileFailure{};
+  temp_ = std::make_unique<platform::PrivateTempFile>(dir_, "download");
+  if (!temp_->Ok()) throw FileFailure{};
+  path_ = temp_->Path();
   stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::CREATE);
   if (stream_->OpenError() != 0) throw FileFailure{};
   return 0;
@@ -336,7 +345,7 @@ int WholeDownload::ClaimFile() {
 
 int WholeDownload::WriteSiteAndTrace() {
   const std::string& reply = who_;
-  const std::string base = path_.substr(path_.find_last_of('/') + 1, 8);
+  const std::string& base = base_;
 
   stream_->WriteField(SF_SIGNATURE, std::string(7, ' '));
   stream_->WriteField(SF_VERSION, 5);
@@ -569,7 +578,7 @@ int WholeDownload::ReadChannel(int index) {
 int WholeDownload::Run(std::string& path) {
   if (int r = Identify(); r != 0) return r;
   try {
-    ClaimFile();
+    StartFile();
     int result = WriteSiteAndTrace();
     if (result == 0) result = WriteListings();
     if (result == 0) result = WritePrimaryDevice();
@@ -594,6 +603,7 @@ int WholeDownload::Run(std::string& path) {
     Ui().SetActivityGauge(100);
     stream_->Close();
     CheckFile();
+    if (PublishDownloadFile(path_, dir_, base_, serial_, path) != 0) throw FileFailure{};
   } catch (const FileFailure&) {
     CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
     return RC_TRANSFER_ERROR;
@@ -601,26 +611,24 @@ int WholeDownload::Run(std::string& path) {
     CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
     return RC_TRANSFER_ERROR;
   }
-  path = path_;
-  stream_.reset();
-  path_.clear();  // complete: kept
+  Discard();  // the temporary name goes; the file keeps its own
   return 0;
 }
 
 }  // namespace
 
-int ClaimDownloadFile(const std::string& dir, const std::string& base8, const std::string& serial, std::string& path) {
+int PublishDownloadFile(const std::string& temp, const std::string& dir, const std::string& base8,
+                        const std::string& serial, std::string& path) {
   for (int k = 0; k <= 99; ++k) {
     char extension[8];
     if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);
     // The name's letters come from the instrument in Windows-1252; the file is named in UTF-8.
-    std::string name;
-    if (!platform::TextToFileName(base8 + "." + (k == 0 ? serial : std::string(extension)), name)) return 1;
-    const std::string candidate = platform::JoinPath(dir, name);
+    platform::FilePath name;
+    if (!platform::FileNameOfText(platform::WinText(base8 + "." + (k == 0 ? serial : std::string(extension))), name))
+      return 1;
+    const std::string candidate = platform::JoinPath(dir, name.Utf8());
     if (!platform::IsPathInside(dir, candidate)) return 1;
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
+    if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
       return 0;
     }

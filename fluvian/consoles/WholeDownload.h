@@ -12,8 +12,9 @@
 // The caller has begun the activity display and ends it; CurrentLink must be connected.
 int DownloadQxAG(std::string& path, int allData);
 
-// Claims the name of a new download in `dir`: "<base8>.<serial>", or when that is taken
-// "<base8>.#01" to "<base8>.#99". The file is created empty and exclusively, so no
-// existing file is ever overwritten. 0 with the path; 1 when a name is not a safe file
-// name, 2 when every name is taken, 3 when the directory cannot take the file.
-int ClaimDownloadFile(const std::string& dir, const std::string& base8, const std::string& serial, std::string& path);
+// Names a finished download, written under the temporary name `temp` in `dir`:
+// "<base8>.<serial>", or when that is taken "<base8>.#01" to "<base8>.#99". No existing
+// file is ever overwritten. 0 with the path; 1 when a name is not a safe file name, 2 when
+// every name is taken, 3 when the directory cannot take the file.
+int PublishDownloadFile(const std::string& temp, const std::string& dir, const std::string& base8,
+                        const std::string& serial, std::string& path);

@@ -96,6 +96,7 @@ int InstrumentLink::ReadCallInReport(CallInReport& report, int& eventCount) {
   };
   auto finish = [&](int result) {
     eventCount = report.eventCount;
+    port_->WatchCarrier(false);
     {
       port_->SetQuiet(true);
       HayesModem::HangUp();
@@ -111,6 +112,8 @@ int InstrumentLink::ReadCallInReport(CallInReport& report, int& eventCount) {
     if (!nextLine()) return finish(1);
     if (Contains(line, "CONNECT")) break;
   }
+  // A caller that drops the line ends the call at once.
+  port_->WatchCarrier(true);
   if (!nextLine()) return finish(1);
   if (!Contains(line, "?WHO")) return finish(0);
   for (const char* answer : {"BROOKLETII", "DONE"}) {

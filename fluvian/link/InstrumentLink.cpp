@@ -93,6 +93,10 @@ LinkPort::LinkPort(uint32_t portIndex) : SerialPort(portIndex, 4096, 2048) {}
 
 int LinkPort::Idle() {
   ServingWindows serving;
+  if (watchCarrier_ && !quiet_ && ModemStatus(0x80) == 0) {
+    carrierLost_ = true;
+    return -1;
+  }
   if (!quiet_) {
     LinkUi& ui = CurrentLinkUi();
     if (ui.AbortRequested() || ui.PumpOneEvent()) {
@@ -255,6 +259,7 @@ int InstrumentLink::Connect(int mode, uint32_t baud, const char* phoneNumber, in
     if (Contains(line, "CONNECT")) {
       online_ = 1;
       connected_ = 1;
+      port_->WatchCarrier(true);
       return 0;
     }
     if (Contains(line, "BUSY")) return giveUp(RC_LINE_BUSY);
@@ -286,6 +291,7 @@ int InstrumentLink::WaitForLine(int seconds) {
 
 int InstrumentLink::HangUp() {
   if (ExchangeRunning()) return RefuseNestedExchange();
+  port_->WatchCarrier(false);
   if (connected_) {
     HangUpGuard quiet(*port_);
     HayesModem::HangUp();
@@ -312,7 +318,14 @@ int InstrumentLink::MapTransferResult(int code) const {
   if (UserAbort()) return RC_USER_ABORT;
   if (code == XFER_ERR_FILE_OPEN || code == XFER_ERR_FILE_WRITE) return RC_XMODEM_FILE_ERROR;
   if (code == XFER_ERR_TIMEOUT) return RC_XMODEM_TIMEOUT;
-  return RC_MODEM_ERROR;
+  return BrokenTransfer(code == XFER_ERR_CARRIER_LOST || port_->CarrierLost());
+}
+
+int InstrumentLink::BrokenTransfer(bool carrierLost) const {
+  // On a cable nothing but the transfer itself can have failed: the modem's general error
+  // would send the user looking for a modem that is not there.
+  if (!online_) return RC_TRANSFER_ERROR;
+  return carrierLost ? RC_NO_CARRIER : RC_MODEM_ERROR;
 }
 
 // The current link.

@@ -32,10 +32,19 @@ class LinkPort : public SerialPort {
   // While quiet, the idle step neither pumps the GUI nor notices a cancel (the hang-up
   // must go out whole).
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // While a call is up, every wait watches the carrier: its loss ends the wait at once
+  // rather than after the wait's full time-out.
+  void WatchCarrier(bool on) {
+    watchCarrier_ = on;
+    carrierLost_ = false;
+  }
+  bool CarrierLost() const { return carrierLost_; }
 
  private:
   uint32_t userAbort_ = 0;
   bool quiet_ = false;
+  bool watchCarrier_ = false;
+  bool carrierLost_ = false;
 };
 
 class InstrumentLink final : public HayesModem {
@@ -97,6 +106,9 @@ class InstrumentLink final : public HayesModem {
 
   // A failed transfer's code as a result code; the user's cancel gives 43.
   int MapTransferResult(int transferCode) const;
+  // A transfer that was cut short or came damaged, as the line in use tells it: a
+  // transfer error on a cable; on a modem line the lost carrier, else the modem's error.
+  int BrokenTransfer(bool carrierLost) const;
 
  private:
   // Reads modem answers for the acknowledgement of the command just sent ("OK" or "0"
@@ -105,6 +117,9 @@ class InstrumentLink final : public HayesModem {
   int AwaitModemAck(bool testPartial);
   int ModemSetupCommand(const char* shown, const char* command, bool withPrefix, bool required, bool testPartial);
   int ReadReplyLines(int timeoutMs, const char* endMarker, bool checkLine);
+  // True for the modem's "NO CARRIER" line on a dialled call over a port without modem
+  // lines, where the carrier cannot be seen.
+  bool CallDroppedText(const std::string& line) const;
   int ReadLineInto(std::string& line, int max, int timeoutMs);
   void SendLine(const std::string& text);
   int ReadLinesUntilDone();

@@ -41,6 +41,15 @@ int InstrumentLink::ReadLineInto(std::string& line, int max, int timeoutMs) {
   return n;
 }
 
+bool InstrumentLink::CallDroppedText(const std::string& line) const {
+  // Where the port has modem lines the carrier tells; without them the modem's own
+  // result line is all there is.
+  if (!connected_ || port_->HasModemLines()) return false;
+  size_t begin = line.find_first_not_of("\r\n");
+  size_t end = line.find_last_not_of("\r\n");
+  return begin != std::string::npos && line.compare(begin, end - begin + 1, "NO CARRIER") == 0;
+}
+
 int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool checkLine) {
   std::string line;
   for (;;) {
@@ -57,7 +66,15 @@ int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool ch
       IoLogText("Aborted by user.");
       return RC_USER_ABORT;
     }
+    if (n < 0 && port_->CarrierLost()) {
+      IoLogText("Connection dropped");
+      return RC_NOT_CONNECTED;
+    }
     if (n > 0) IoLogResponse(line);
+    if (n > 0 && CallDroppedText(line)) {
+      IoLogText("Connection dropped");
+      return RC_NOT_CONNECTED;
+    }
     if (n <= 0) {
       IoLogText("Error - No Response");
       return noResponse_;
@@ -135,6 +152,11 @@ int InstrumentLink::SendCommandTwoDone(const char* command, int timeoutMs, bool 
       result = RC_USER_ABORT;
       break;
     }
+    if (n < 0 && port_->CarrierLost()) {
+      IoLogText("Connection dropped");
+      result = RC_NOT_CONNECTED;
+      break;
+    }
     if (n <= 0) {
       result = noResponse_;
       reply_.clear();
@@ -142,6 +164,11 @@ int InstrumentLink::SendCommandTwoDone(const char* command, int timeoutMs, bool 
       break;
     }
     IoLogResponse(line);
+    if (CallDroppedText(line)) {
+      IoLogText("Connection dropped");
+      result = RC_NOT_CONNECTED;
+      break;
+    }
     // Like a single-marker reply, the collected text never passes the reply text.
     if (reply_.size() + line.size() > kReplyTextMax) {
       result = RC_REPLY_OVERFLOW;
@@ -161,6 +188,7 @@ int InstrumentLink::ReadReplyLine(int timeoutMs) {
   std::string line;
   int n = ReadLineInto(line, int(kReplyTextMax), timeoutMs);
   if (n < 0 && UserAbort()) return RC_USER_ABORT;
+  if (n < 0 && port_->CarrierLost()) return RC_NOT_CONNECTED;
   if (n <= 0) return noResponse_;
   IoLogResponse(line);
   reply_ = line;
@@ -195,6 +223,10 @@ int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int
         result = RC_USER_ABORT;
         break;
       }
+      if (c < 0 && port_->CarrierLost()) {
+        result = RC_NO_CARRIER;
+        break;
+      }
       if (c < 0) {
         result = noResponse_;
         reply_.clear();
@@ -204,7 +236,7 @@ int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int
       IoLogChar(uint8_t(c));
       reply_ += char(c);
     }
-    if (result == 0 || result == RC_NOT_CONNECTED || result == RC_USER_ABORT) break;
+    if (result == 0 || result == RC_NOT_CONNECTED || result == RC_NO_CARRIER || result == RC_USER_ABORT) break;
   }
   IoLogCommandComplete(result);
   return result;
@@ -260,7 +292,7 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   if (ReadLineInto(line, 100, 10000) > 0) IoLogResponse(line);
   std::string data;
   if (!platform::ReadWholeFile(temp.Path(), data)) return RC_XMODEM_FILE_ERROR;
-  if (data.size() < length) return RC_MODEM_ERROR;
+  if (data.size() < length) return BrokenTransfer(false);
   reply_ = data.substr(0, std::min<size_t>(length, kReplyTextMax));
   return 0;
 }
@@ -282,8 +314,10 @@ int InstrumentLink::ReadLinesUntilDone() {
     if (UserAbort()) return RC_USER_ABORT;
     int n = ReadLineInto(line, int(kReplyTextMax), 30000);
     if (n < 0 && UserAbort()) return RC_USER_ABORT;
+    if (n < 0 && port_->CarrierLost()) return RC_NOT_CONNECTED;
     if (n <= 0) return noResponse_;
     IoLogResponse(line);
+    if (CallDroppedText(line)) return RC_NOT_CONNECTED;
     reply_ = line;
     if (BeginsWith(line, "DONE")) return 0;
     // A unit that never ends its lines must not hold the download for ever.

@@ -1,5 +1,6 @@
 #include "fluvian/link/ModemList.h"
 
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
@@ -77,9 +78,12 @@ bool ParseModemList(ModemTable& table, const std::string& text) {
 
 void FillModemTable(ModemTable& table, const std::string& path) {
   LoadRegistryModems(table);
-  std::string text;
-  if (!platform::ReadWholeFile(path, text)) {
-    Box(670);
+  std::string text, reason;
+  if (!platform::ReadWholeFile(path, text, &reason)) {
+    // A missing list of the program's own is an empty one; one that is there but cannot
+    // be read is told with the file and the reason.
+    if (FileIsThere(path))
+      CurrentMessageUi().Message(LangText(671), FileErrorText(LangText(670), path, reason), false, 0);
     return;
   }
   if (!ParseModemList(table, text)) Box(672);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
@@ -68,13 +69,18 @@ std::vector<PhoneEntry> DefaultPhoneBook() { return std::vector<PhoneEntry>(10, 
 std::string PhoneBookPath() { return GetProgramDir() + "/phones.dat"; }
 
 bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
-  std::string text;
-  if (platform::ReadWholeFile(PhoneBookPath(), text)) {
+  std::string text, reason;
+  if (platform::ReadWholeFile(PhoneBookPath(), text, &reason)) {
     // A file without a count shows no entries; it is left as it is.
     ParsePhoneBook(text, entries);
     return true;
   }
   entries = DefaultPhoneBook();
+  // A phone book that is there but cannot be read is kept: the defaults serve the run.
+  if (FileIsThere(PhoneBookPath())) {
+    KeepUnreadableFile(PhoneBookPath(), reason, "the default phone numbers", FormatPhoneBook(entries));
+    return true;
+  }
   if (!WritePhoneBook(entries)) {
     char message[600];
     std::snprintf(message, sizeof message, "%s\n     %s", LangText(287), PhoneBookPath().c_str());
@@ -87,4 +93,8 @@ bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
 
 bool WritePhoneBook(const std::vector<PhoneEntry>& entries) {
   return platform::WriteFileAtomic(PhoneBookPath(), FormatPhoneBook(entries));
+}
+
+bool PhoneBookMayBeWritten(const std::vector<PhoneEntry>& entries) {
+  return MayWriteFile(PhoneBookPath(), FormatPhoneBook(entries));
 }

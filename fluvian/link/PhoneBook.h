@@ -27,9 +27,13 @@ bool IsPhoneBookField(std::string_view text);
 std::vector<PhoneEntry> DefaultPhoneBook();
 
 std::string PhoneBookPath();
-// Reads phones.dat; when it cannot be read, the default file is written first (a file
-// that cannot be created is reported and gives no entries). False when nothing was read.
-// A file without a count gives no entries and stays as it is.
+// Reads phones.dat; when it is missing, the default file is written first (a file that
+// cannot be created is reported and gives no entries). False when nothing was read. A
+// file without a count gives no entries and stays as it is; one that is there but cannot
+// be read is reported and kept, and the defaults serve the run.
 bool ReadPhoneBook(std::vector<PhoneEntry>& entries);
 // Replaces phones.dat atomically; false (the old file kept) when that failed.
 bool WritePhoneBook(const std::vector<PhoneEntry>& entries);
+// Before the user's save: false when phones.dat could not be read and the user does not
+// want it replaced (or nothing changed).
+bool PhoneBookMayBeWritten(const std::vector<PhoneEntry>& entries);

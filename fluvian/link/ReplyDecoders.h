@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fluvian/shell/ErrorCodes.h"
+
 constexpr size_t kReplyBufferSize = 35000;
 
 // One caller's decoded value: at most 34,999 characters.
@@ -21,18 +23,17 @@ private:
   std::string text_;
 };
 
-// Codes of the decoders beyond the shared result codes.
+// Codes of the decoders: a reply that lacks the field asked for.
 enum DecoderCode : int {
-  DEC_PRIM_PARAMS_MISSING = 4,
-  DEC_CHANNEL_COUNT_MISSING = 5,
-  DEC_CHANNEL_ID_MISSING = 6,
-  DEC_POINT_COUNT_MISSING = 7,
-  DEC_INTERVAL_MISSING = 8,
-  DEC_UNITS_MISSING = 9,
-  DEC_START_MISSING = 10,
-  DEC_END_MISSING = 11,
-  DEC_SETPOINT_MISSING = 12,
-  RC_SECTION_MISSING = 38,
+  DEC_PRIM_PARAMS_MISSING = RC_PRIM_PARAMS_MISSING,
+  DEC_CHANNEL_COUNT_MISSING = RC_CHANNEL_COUNT_MISSING,
+  DEC_CHANNEL_ID_MISSING = RC_CHANNEL_ID_MISSING,
+  DEC_POINT_COUNT_MISSING = RC_POINT_COUNT_MISSING,
+  DEC_INTERVAL_MISSING = RC_INTERVAL_MISSING,
+  DEC_UNITS_MISSING = RC_UNITS_MISSING,
+  DEC_START_MISSING = RC_START_MISSING,
+  DEC_END_MISSING = RC_END_MISSING,
+  DEC_SETPOINT_MISSING = RC_SETPOINT_MISSING,
 };
 
 // The non-empty pieces of the text between CR and LF characters.

@@ -330,9 +330,10 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
         nextLeftEntry += 56 + w;
     }
   }
+  // Rain labels, of the rain that is drawn (a scatter graph draws none).
   for (int s = 0; s < 3; ++s) {
     const GraphPlot& p = view.Plot(s);
-    if (p.kind != PLOT_RAIN) continue;
+    if (p.kind != PLOT_RAIN || !DrawnSlot(view, s)) continue;
     c.SetColour(pr ? GRAPH_DARK_GREEN : PlotColour(st, s));
     c.Text(pr ? 250 : 26, R0, LabelOf(p));
   }

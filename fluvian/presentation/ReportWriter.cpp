@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -140,7 +141,11 @@ ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
     siteDevice_ = uint64_t(st.st_dev);
     siteInode_ = uint64_t(st.st_ino);
   }
-  readable_ = stream_->OpenError() == 0 && stream_->CheckSignature() == 0;
+  readable_ = stream_->OpenError() == 0 && stream_->CheckSignature() == 0 && stream_->HasChannelList();
+  if (stream_->OpenError())
+    unreadableReason_ = stream_->OpenReason();
+  else if (!readable_)
+    unreadableReason_ = "not a site file, or cut short before its channel list";
   stats_ = std::make_unique<Slot[]>(kReportSlots);
   program_ = std::make_unique<ProgramImage>();
   if (readable_ && program_->Load(kProgramFromSiteFile, path_) == 0) programLoaded_ = true;
@@ -148,12 +153,11 @@ ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
     deviceLoaded_ = LoadPrimaryDevice() == 0;
     hasData_ = HasLoggedData();
     if (hasData_ && LoadChannels() != 0) damaged_ = true;
+    if (damaged_) unreadableReason_ = "a channel's header is damaged";
   }
 }
 
-ReportWriter::~ReportWriter() {
-  if (out_) std::fclose(out_);
-}
+ReportWriter::~ReportWriter() = default;
 
 void ReportWriter::ShowReportMessage(const std::string& text) {
   if (messages_)
@@ -162,33 +166,28 @@ void ReportWriter::ShowReportMessage(const std::string& text) {
     ShowMessage(text, true, ICON_EXCLAMATION);
 }
 
-FILE* ReportWriter::OpenOutput(const std::string& path) {
-  // Opened without truncating, so that the identity is checked on the file itself before
-  // anything in it is lost, and without blocking, so that a FIFO is refused, not waited on.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return nullptr;
+bool ReportWriter::OpenOutput(const std::string& path, std::string& reason) {
+  // The destination is looked at, never opened: a report is never written over its own
+  // site file, nor in place of anything that is not a regular file.
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return nullptr;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (identified_ && uint64_t(st.st_dev) == siteDevice_ && uint64_t(st.st_ino) == siteInode_) {
+      reason = "the report cannot be written into its own site file";
+      return false;
+    }
+    if (!platform::RegularFileOrMissing(path, &reason)) return false;
   }
-  if (identified_ && uint64_t(st.st_dev) == siteDevice_ && uint64_t(st.st_ino) == siteInode_) {
-    ::close(fd);
-    ShowReportMessage("The report cannot be written into its own site file: " + path);
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    ShowReportMessage("The report destination is not a regular file: " + path);
-    return nullptr;
-  }
-  if (::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
+  out_ = std::make_unique<platform::AtomicFile>(path);
+  errno = 0;
+  if (out_->Open()) return true;
+  reason = errno ? std::strerror(errno) : "the file could not be created";
+  out_.reset();
+  return false;
+}
+
+int ReportWriter::Fail(int code, const std::string& path, const std::string& reason) {
+  ShowReportMessage(FileErrorText(GetErrorText(code), path, reason));
+  return code;
 }
 
 void ReportWriter::ShowReportError(int code) {
@@ -408,7 +407,7 @@ void ReportWriter::Emit(const char* text, size_t length) {
 
 void ReportWriter::Flush() {
   if (!out_ || outBuffer_.empty()) return;
-  if (std::fwrite(outBuffer_.data(), 1, outBuffer_.size(), out_) != outBuffer_.size()) writeFailed_ = true;
+  if (!out_->Write(outBuffer_)) writeFailed_ = true;
   outBuffer_.clear();
 }
 
@@ -488,7 +487,11 @@ void ReportWriter::CreateFlowCalculators() {
 
 int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
   if (!settings) return RC_BAD_ARGUMENT;
-  if (!readable_ || damaged_) return RC_NOT_A_SITE_FILE;
+  if (!readable_ || damaged_) {
+    // A site file that cannot be opened is told as such; the result stays "not a site file".
+    Fail(stream_->OpenError() ? RC_FILE_OPEN_ERROR : RC_NOT_A_SITE_FILE, path_, unreadableReason_);
+    return RC_NOT_A_SITE_FILE;
+  }
   settings_ = settings;
   automatic_ = automatic;
   if (hasData_ && !settings->channels) return RC_BAD_ARGUMENT;
@@ -510,8 +513,8 @@ int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
   ComputeLineWidth();
   if (hasData_) CreateFlowCalculators();
 
-  out_ = OpenOutput(settings->outputPath);
-  if (!out_) return RC_FILE_OPEN_ERROR;
+  std::string reason;
+  if (!OpenOutput(settings->outputPath, reason)) return Fail(RC_FILE_OPEN_ERROR, settings->outputPath, reason);
   writeFailed_ = false;
   outBuffer_.clear();
   outBuffer_.reserve(1u << 17);
@@ -540,10 +543,15 @@ int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
   if ((s & REPORT_HISTORY) && automatic) WriteSampleHistory();
 
   Flush();
-  if (std::fclose(out_) != 0) writeFailed_ = true;
-  out_ = nullptr;
   for (auto& f : flows_) f.reset();
-  return writeFailed_ ? RC_FILE_OPEN_ERROR : 0;
+  errno = 0;
+  const bool written = !writeFailed_ && out_->Commit();
+  const int error = errno;
+  out_.reset();
+  if (!written)
+    return Fail(RC_FILE_OPEN_ERROR, settings->outputPath,
+                error ? std::strerror(error) : "the report could not be written whole");
+  return 0;
 }
 
 void ReportWriter::WriteHeader(int mode, const std::string& text, const std::string& second) {

@@ -14,6 +14,9 @@
 #include "fluvian/sitedata/DateTime.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 
+namespace platform {
+class AtomicFile;
+}
 class ReportFlow;
 class ProgramImage;
 class MessageUi;
@@ -55,7 +58,9 @@ class ReportWriter {
   int GetSiteLocation(std::string& out);
 
   // Writes one report: 0, 16 when the report file cannot be created or written, 31
-  // when the site file is not readable or one of its channels is damaged.
+  // when the site file is not readable or one of its channels is damaged. A failure is
+  // reported (the file and the reason) and leaves the destination as it was: the report
+  // is written beside it and takes its name only when it is whole.
   int Generate(ReportSettings* settings, bool automatic);
 
   int LineWidth() const { return lineWidth_; }
@@ -147,9 +152,11 @@ class ReportWriter {
   bool ChannelDamaged(const ChannelHeader& h) const;
   void ShowReportMessage(const std::string& text);
   void ShowReportError(int code);
-  // Opens the report file for writing, empty; null when it cannot be created or is the
-  // site file itself.
-  FILE* OpenOutput(const std::string& path);
+  // Starts the report file (a temporary file beside the destination); false with the
+  // reason when the destination cannot be written or is the site file itself.
+  bool OpenOutput(const std::string& path, std::string& reason);
+  // Reports a failed report: the code's text, the file and the reason.
+  int Fail(int code, const std::string& path, const std::string& reason);
 
   // Generation steps.
   void PrepareChannels();
@@ -183,6 +190,7 @@ class ReportWriter {
   bool hasData_ = false;
   bool readable_ = false;
   bool damaged_ = false;
+  std::string unreadableReason_;
   uint64_t fileSize_ = 0;
   // The site file's identity: a report is never written over it.
   bool identified_ = false;
@@ -193,7 +201,7 @@ class ReportWriter {
   std::unique_ptr<Slot[]> stats_;
 
   // State of one Generate call.
-  FILE* out_ = nullptr;
+  std::unique_ptr<platform::AtomicFile> out_;
   std::string outBuffer_;
   bool writeFailed_ = false;
   bool automatic_ = false;

@@ -1,10 +1,12 @@
 #include "fluvian/shell/Messages.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "platform/system/PathText.h"
 #include "platform/system/TextCodec.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -36,7 +38,7 @@ void ShowErrorMessage(int code, bool beep) {
 }
 
 std::string FileErrorText(const std::string& what, const std::string& path, const std::string& reason) {
-  std::string text = what + "\n" + platform::Utf8ToCp1252(path);
+  std::string text = what + "\n" + platform::ShownPath(platform::FilePath(path)).Bytes();
   if (!reason.empty()) text += "\n" + reason;
   return text;
 }
@@ -47,7 +49,23 @@ void ShowFileError(int code, const std::string& path, const std::string& reason)
 
 int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangText(LANG_NOTE), text, true); }
 
+std::string CannotCreateText(const std::string& path) {
+  std::string text = LangText(788);
+  auto at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, platform::ShownPath(platform::FilePath(path)).Bytes());
+  return text;
+}
+
 std::string FormatRangeError(float minimum, float maximum, int width, int precision) {
+  // A bound rounded outward (999.999 shown as 1000.00) would take in the value refused:
+  // such bounds get the decimals they need, up to six.
+  auto outward = [](float bound, int decimals, bool upper) {
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.*f", decimals, double(bound));
+    const float back = std::strtof(shown, nullptr);
+    return upper ? back > bound : back < bound;
+  };
+  while (precision < 6 && (outward(minimum, precision, false) || outward(maximum, precision, true))) ++precision;
   char range[128];
   std::snprintf(range, sizeof range, "%*.*f - %*.*f", width, precision, double(minimum), width, precision,
                 double(maximum));

@@ -34,6 +34,9 @@ int AskYesNo(const std::string& text);
 void ShowRangeError(float minimum, float maximum, int width, int precision);
 void ShowIntRangeError(int minimum, int maximum);
 
+// "ERROR: Cannot create %s" (message 788) naming a file or directory (a UTF-8 path).
+std::string CannotCreateText(const std::string& path);
+
 // The texts the range messages show.
 std::string FormatRangeError(float minimum, float maximum, int width, int precision);
 std::string FormatIntRangeError(int minimum, int maximum);

@@ -1,5 +1,6 @@
 #include "fluvian/shell/ProgramSettings.h"
 
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
@@ -131,13 +132,13 @@ bool ParseBaDat(const std::string& text, ProgramSettingsRecord& s) {
 
 bool WriteSettingsFile() {
   std::string path = BaDatPath();
-  if (platform::WriteFileAtomic(path, FormatBaDat(ProgramSettings))) return true;
+  const std::string text = FormatBaDat(ProgramSettings);
+  // A ba.dat that could not be read is replaced only with the user's consent.
+  if (!MayWriteFile(path, text)) return false;
+  if (platform::WriteFileAtomic(path, text)) return true;
   if (!writeFailureReported) {
     writeFailureReported = true;
-    std::string text = LangText(788);  // "ERROR: Cannot create %s"
-    auto at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
-    ShowMessage(text, true, ICON_ERROR);
+    ShowMessage(CannotCreateText(path), true, ICON_ERROR);
   }
   return false;
 }
@@ -153,10 +154,10 @@ void LoadSettings() {
   std::string text, reason;
   if (platform::ReadWholeFile(BaDatPath(), text, &reason)) {
     ParseBaDat(text, s);
-  } else if (platform::FileExists(BaDatPath())) {
-    // What is there but cannot be read (a FIFO, a directory, no permission) is reported
-    // and never waited on; the defaults hold.
-    ShowMessage(BaDatPath() + " cannot be read (" + reason + "); the default settings are used.", true, ICON_ERROR);
+  } else if (FileIsThere(BaDatPath())) {
+    // What is there but cannot be read (a FIFO, a directory, no permission, a link to
+    // nothing) is reported and never waited on; the defaults hold and the file is kept.
+    KeepUnreadableFile(BaDatPath(), reason, "the default settings", FormatBaDat(s));
   } else {
     WriteSettingsFile();
   }
@@ -183,7 +184,8 @@ void LoadSettings() {
 }
 
 void SaveSettingsAtExit() {
-  WriteSettingsFile();
+  // Only the user's own changes replace a ba.dat that could not be read.
+  if (!IsKeptFile(BaDatPath())) WriteSettingsFile();
   const ProgramSettingsRecord& s = ProgramSettings;
   if (s.reorgComplete == 0 && s.reorgWarnCount <= 5 && platform::SettingsStore::KeyExists(platform::kFluvianKey))
     platform::SettingsStore::WriteDword(platform::kFluvianKey, "PXRTA Warn Count", s.reorgWarnCount + 1);

@@ -1,21 +1,30 @@
 #include "fluvian/sitedata/DataDirectories.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/SiteDirName.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
 
 struct DataDirPrefs {
   std::string prefPath;
+  // While the start finds its directory, dirpref.dat is not written: the list stays as the
+  // user left it until the user changes it.
+  bool holdWrites = false;
   char mode = 'A';
   std::string current;
   std::string siteSuffix;
@@ -32,7 +41,13 @@ std::function<void(const std::string&)>& DisplayHook() {
   return hook;
 }
 
-bool MakeDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || platform::IsDirectory(path); }
+bool MakeDir(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const int error = errno;
+  if (platform::IsDirectory(path)) return true;
+  errno = error;
+  return false;
+}
 
 // Splits dirpref.dat's one line into its fields.
 std::vector<std::string> SplitFields(const std::string& text) {
@@ -58,13 +73,53 @@ bool ParseCount(const std::string& text, int& count) {
   return v >= 1 && v <= kMaxKnownDataDirs;
 }
 
-bool ReadDirPrefs(std::string& savedCurrent) {
+enum class PrefsRead { Ok, Missing, Unreadable };
+
+PrefsRead ReadDirPrefs(std::string& savedCurrent, std::string& reason) {
   std::string text;
-  if (!platform::ReadWholeFile(Prefs().prefPath, text)) return false;
+  if (!platform::ReadWholeFile(Prefs().prefPath, text, &reason))
+    return FileIsThere(Prefs().prefPath) ? PrefsRead::Unreadable : PrefsRead::Missing;
   std::vector<std::string> known;
-  if (!ParseDirPrefs(text, savedCurrent, known)) return false;
+  if (!ParseDirPrefs(text, savedCurrent, known)) {
+    reason = "damaged";
+    return PrefsRead::Unreadable;
+  }
   Prefs().known = std::move(known);
-  return true;
+  return PrefsRead::Ok;
+}
+
+// Why SetDataDir refused a directory.
+std::string SetDataDirReason(int rc, int error) {
+  switch (rc) {
+    case 3:
+      return "not a directory path that can be used";
+    case 4:
+      return "the path is longer than " + std::to_string(kMaxDirPath) + " characters";
+    default:
+      return "it or its EDIT, MERGE or TEXT directory cannot be created: " + std::string(std::strerror(error));
+  }
+}
+
+// Sets a data directory at start; false with the reason when it cannot be used. A saved
+// directory that is not there (a share that is not mounted) is never created.
+bool StartOnDataDir(const std::string& dir, bool create, std::string& reason) {
+  if (dir.empty()) {
+    reason = "no directory is named";
+    return false;
+  }
+  if (!create) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    ::closedir(d);
+  }
+  errno = 0;
+  const int rc = SetDataDir(dir);
+  if (rc == 0 || rc == 2) return true;
+  reason = SetDataDirReason(rc, errno);
+  return false;
 }
 
 }  // namespace
@@ -75,12 +130,13 @@ bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<st
   auto fields = SplitFields(text);
   int count = 0;
   if (fields.size() < 4 || fields[0].size() > 9 || fields[0].compare(0, 4, "BADM") != 0 ||
-      !ParseCount(fields[3], count) || fields[2].size() > kMaxDirPath)
+      !ParseCount(fields[3], count))
     return false;
   current = fields[2];
   known.clear();
-  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i)
-    if (fields[4 + i].size() <= kMaxDirPath) known.push_back(fields[4 + i]);
+  // A path too long to be used stays listed as the user left it; choosing it says why it
+  // cannot be used.
+  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i) known.push_back(fields[4 + i]);
   return true;
 }
 
@@ -97,7 +153,13 @@ std::string FormatDirPrefs() {
   return FormatDirPrefs(p.mode, p.current, p.known);
 }
 
-bool SaveDirPrefs() { return platform::WriteFileAtomic(Prefs().prefPath, FormatDirPrefs()); }
+bool SaveDirPrefs() {
+  const auto& p = Prefs();
+  if (p.holdWrites) return true;
+  const std::string text = FormatDirPrefs();
+  if (!MayWriteFile(p.prefPath, text)) return true;
+  return platform::WriteFileAtomic(p.prefPath, text);
+}
 
 int InitDataDirectories(const std::string& programPath) {
   SetProgramDir(programPath);
@@ -107,29 +169,28 @@ int InitDataDirectories(const std::string& programPath) {
   std::string defaultDir = platform::JoinPath(programDir, "DATA");
   p.prefPath = platform::JoinPath(programDir, "dirpref.dat");
 
-  std::string saved;
-  if (ReadDirPrefs(saved)) {
-    std::string target = saved;
-    if (saved.empty() || !DirectoryExists(saved)) {
-      RemoveKnownDataDir(saved);
-      target = defaultDir;
-    }
-    int rc = SetDataDir(target);
-    if (rc != 0 && rc != 2) {
-      ShowErrorMessage(62, true);
-      return rc;
-    }
-  } else {
-    p.known.clear();
-    int rc = SetDataDir(defaultDir);
-    if (rc != 0 && rc != 2) {
-      ShowErrorMessage(62, true);
-      return rc;
-    }
-    SaveDirPrefs();
+  std::string saved, reason;
+  const PrefsRead read = ReadDirPrefs(saved, reason);
+  p.holdWrites = read != PrefsRead::Missing;
+  if (read != PrefsRead::Ok) p.known.clear();
+  std::string why;
+  if (read == PrefsRead::Ok && !StartOnDataDir(saved, false, why))
+    ShowMessage("The data directory " + platform::ShownPath(platform::FilePath(saved)).Bytes() + " cannot be used (" +
+                    why + "); " + platform::ShownPath(platform::FilePath(defaultDir)).Bytes() + " is used instead.",
+                true, ICON_EXCLAMATION);
+  if ((read != PrefsRead::Ok || !why.empty()) && !StartOnDataDir(defaultDir, true, why)) {
+    p.holdWrites = false;
+    ShowMessage("The data directory " + platform::ShownPath(platform::FilePath(defaultDir)).Bytes() +
+                    " cannot be used (" + why + ").",
+                true, ICON_ERROR);
+    return 5;
   }
   std::string examples = platform::JoinPath(programDir, "EXAMPLES");
   if (DirectoryExists(examples)) AddKnownDataDir(examples);
+  p.holdWrites = false;
+  if (read == PrefsRead::Missing) SaveDirPrefs();
+  // A dirpref.dat that could not be read is kept until the user changes the directories.
+  if (read == PrefsRead::Unreadable) KeepUnreadableFile(p.prefPath, reason, "the default data directories", FormatDirPrefs());
   return 0;
 }
 
@@ -158,10 +219,15 @@ int SetDataDir(const std::string& path) {
     if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
   auto& p = Prefs();
   p.current = dir;
-  SaveDirPrefs();
   if (DisplayHook()) DisplayHook()(dir);
   p.siteSuffix.clear();
-  return AddKnownDataDir(dir);
+  // One change, one write of dirpref.dat.
+  const bool held = p.holdWrites;
+  p.holdWrites = true;
+  const int rc = AddKnownDataDir(dir);
+  p.holdWrites = held;
+  SaveDirPrefs();
+  return rc;
 }
 
 int AddKnownDataDir(const std::string& path) {
@@ -224,15 +290,13 @@ int GetTextFileName(const std::string& filePath, std::string& out) {
   return 0;
 }
 
-int SetSiteSubDir(const std::string& siteId) {
+int SetSiteSubDir(const platform::WinText& siteId) {
   if (!UseSiteSubDir()) return 0;
-  if (siteId.empty()) return 3;
   // A site id comes from an instrument or a file: it may name one directory, nothing more.
-  std::string name;
-  if (!platform::TextToFileName(siteId, name)) return 3;
+  platform::FilePath name;
+  if (!SiteDirectoryName(siteId, name)) return 3;
   auto& p = Prefs();
-  if (p.current.size() + 6 + name.size() >= 260) return 4;
-  p.siteSuffix = "/Site-" + name;
+  p.siteSuffix = "/" + name.Utf8();
   if (!MakeDir(p.current + p.siteSuffix)) return 5;
   return 0;
 }

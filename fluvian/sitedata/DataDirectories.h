@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 constexpr int kMaxKnownDataDirs = 100;
 constexpr size_t kMaxDirPath = 259;
 
@@ -27,8 +29,9 @@ int GetEditDir(std::string& out);
 int GetMergeDir(std::string& out);
 int GetTextDir(std::string& out);
 int GetTextFileName(const std::string& filePath, std::string& out);
-// 0 done or switched off; 3 empty or unusable id; 4 path too long; 5 cannot be created.
-int SetSiteSubDir(const std::string& siteId);
+// 0 done or switched off; 3 an id that cannot name a directory (SiteDirectoryName); 5 the
+// directory cannot be created. The path's length is not limited.
+int SetSiteSubDir(const platform::WinText& siteId);
 bool UseSiteSubDir();
 bool DirectoryExists(const std::string& path);
 // 0 and the absolute path without trailing slashes; 1 or 3 as SetDataDir; 4 when the

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
-#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -89,10 +87,6 @@ bool ExportFlowLinkCsvOf(const std::string& sitePath) {
   if (!site.Load(sitePath)) return true;
   std::string reason;
   if (site.ExportFlowLinkCsv(&reason)) return true;
-  std::string text = LangText(788);  // "ERROR: Cannot create %s"
-  const auto at = text.find("%s");
-  const std::string shown = platform::Utf8ToCp1252(FlowLinkExportPath(sitePath));
-  if (at != std::string::npos) text.replace(at, 2, shown);
-  ShowMessage(text + "\n" + reason, true, ICON_EXCLAMATION);
+  ShowMessage(CannotCreateText(FlowLinkExportPath(sitePath)) + "\n" + reason, true, ICON_EXCLAMATION);
   return false;
 }

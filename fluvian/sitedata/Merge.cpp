@@ -12,6 +12,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -147,10 +148,10 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
                             std::vector<MergeCandidate>& out) {
   Trace() << "GetMergeFileCandidates - Path:" << directory << "Site:" << siteId;
   out.clear();
-  std::string name;
-  if (!platform::TextToFileName(siteId, name)) return;
+  platform::FilePath name;
+  if (!platform::FileNameOfText(platform::WinText(siteId), name)) return;
   FileList files;
-  if (!files.Fill(directory, (platform::EscapeFilePattern(name) + ".*").c_str())) return;
+  if (!files.Fill(directory, (platform::EscapeFilePattern(name.Utf8()) + ".*").c_str())) return;
   FileEntry entry;
   while (files.Next(entry)) {
     Trace() << "File:" << entry.name;
@@ -209,8 +210,8 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
     return false;
   }
   // The site id names the database file: it must stay one name inside the directory.
-  std::string siteName;
-  if (!platform::TextToFileName(strings.siteId, siteName)) {
+  platform::FilePath siteName;
+  if (!platform::FileNameOfText(platform::WinText(strings.siteId), siteName)) {
     Trace() << "Invalid site id";
     return false;
   }
@@ -247,7 +248,7 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
   for (int n = 0; n <= 999; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, ".%03d", n);
-    std::string path = platform::JoinPath(mergeDirectory, siteName + name);
+    std::string path = platform::JoinPath(mergeDirectory, siteName.Utf8() + name);
     if (!platform::FileExists(path)) {
       out = path;
       Trace() << "FindMergeFile: No merge files found, new merge file name:" << out;

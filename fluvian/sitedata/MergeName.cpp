@@ -8,7 +8,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/Merge.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void MergeNameStep::Close() {
 }
 
 bool MergeNameStep::MergeInto(const std::string& target, const char* failure, const char* success) {
-  std::string shown = platform::Utf8ToCp1252(target);
+  std::string shown = platform::ShownPath(platform::FilePath(target)).Bytes();
   // A database is never merged into itself (the user chose a file of MERGE or EDIT).
   if (target.empty() || SameFile(sitePath_, target)) {
     Say(failure + shown + (target.empty() ? std::string() : "\nThe site file is this file itself."));

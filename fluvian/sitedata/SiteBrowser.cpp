@@ -1,15 +1,20 @@
 #include "fluvian/sitedata/SiteBrowser.h"
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
-#include "platform/system/TextCodec.h"
 #include "platform/system/TextFormat.h"
 
 namespace {
@@ -37,21 +42,64 @@ void ChannelSpan(SiteFileStream& stream, std::string& start, std::string& end) {
   }
 }
 
-bool RemoveFile(const std::string& path, std::string& error) {
-  if (std::remove(path.c_str()) == 0 || errno == ENOENT) return true;
-  error = "Unable to delete file:\n" + platform::Utf8ToCp1252(path) + "\n" + std::strerror(errno);
-  return false;
+std::string DeleteError(const std::string& path, int error) {
+  return "Unable to delete file:\n" + platform::ShownPath(platform::FilePath(path)).Bytes() + "\n" +
+         std::strerror(error);
+}
+
+// Moves a file out of the way under a private name in its own directory: `aside` gets that
+// name, empty when there was nothing to move.
+bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
+  aside.clear();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    error = DeleteError(path, errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = DeleteError(path, EISDIR);
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string name = dir + "/" + platform::kTempFilePrefix + "deleting.XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = DeleteError(path, errno);
+    return false;
+  }
+  ::close(fd);
+  if (::rename(path.c_str(), name.c_str()) != 0) {
+    error = DeleteError(path, errno);
+    ::unlink(name.c_str());
+    return false;
+  }
+  aside = name;
+  return true;
 }
 
 }  // namespace
 
+// The columns of the rows, in characters of the fixed-pitch font; each word of the heading
+// starts where its column does.
+// Site files: the file name, the site id, then the location.
+constexpr int kFileNameWidth = 15, kSiteIdWidth = 10;
+// Databases: the base name and extension (the site id and the number), the span as
+// "start - end ", then the location.
+constexpr int kBaseWidth = 10, kExtensionWidth = 5, kDateWidth = 9;
+constexpr int kSpanWidth = kDateWidth + 2 + kDateWidth;
+
 std::string SiteDirHeading(bool databases) {
-  if (databases) return Format("%-39s%-47s%-32s", LangText(kSlotSiteId), LangText(kSlotSpan), LocationWord().c_str());
-  return Format("%-36s%-23s%-32s", LangText(kSlotFileName), LangText(kSlotSiteId), LocationWord().c_str());
+  if (databases)
+    return Format("%-*s%-*s%s", kBaseWidth + kExtensionWidth, LangText(kSlotSiteId), kSpanWidth, LangText(kSlotSpan),
+                  LocationWord().c_str());
+  return Format("%-*s%-*s%s", kFileNameWidth, LangText(kSlotFileName), kSiteIdWidth, LangText(kSlotSiteId),
+                LocationWord().c_str());
 }
 
 std::string SiteFileRowText(const std::string& fileName, const std::string& siteId, const std::string& location) {
-  return Format("%-15s%-10s%s", fileName.c_str(), siteId.c_str(), location.c_str());
+  return Format("%-*s%-*s%s", kFileNameWidth, fileName.c_str(), kSiteIdWidth, siteId.c_str(), location.c_str());
 }
 
 std::string DatabaseRowText(const std::string& fileName, const std::string& start, const std::string& end,
@@ -59,8 +107,8 @@ std::string DatabaseRowText(const std::string& fileName, const std::string& star
   size_t dot = fileName.rfind('.');
   std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
   std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-  return Format("%-10s%-5s%-9s%c %-9s%s", base.c_str(), extension.c_str(), start.c_str(), '-', end.c_str(),
-                location.c_str());
+  return Format("%-*s%-*s%-*s%c %-*s%s", kBaseWidth, base.c_str(), kExtensionWidth, extension.c_str(), kDateWidth,
+                start.c_str(), '-', kDateWidth, end.c_str(), location.c_str());
 }
 
 std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std::string& editDirectory) {
@@ -73,16 +121,16 @@ std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std:
     if (stream.OpenError() || stream.CheckSignature() != 0 || stream.ReadVersion() <= 2) continue;
     std::string siteId = stream.ReadSiteId();
     std::string location = stream.ReadLocation();
-    std::string name = platform::Utf8ToCp1252(entry.name);
+    std::string name = platform::ShownPath(platform::FilePath(entry.name));
     SiteDirRow row;
-    row.path = entry.path;
+    row.path = platform::FilePath(entry.path);
     if (databases) {
       std::string start, end;
       ChannelSpan(stream, start, end);
-      row.text = DatabaseRowText(name, start, end, location);
-      row.editPath = platform::JoinPath(editDirectory, entry.name);
+      row.text = platform::WinText(DatabaseRowText(name, start, end, location));
+      row.editPath = platform::FilePath(editDirectory) / platform::FilePath(entry.name);
     } else {
-      row.text = SiteFileRowText(name, siteId, location);
+      row.text = platform::WinText(SiteFileRowText(name, siteId, location));
     }
     rows.push_back(std::move(row));
   }
@@ -90,8 +138,17 @@ std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std:
 }
 
 bool DeleteSiteRowFiles(const SiteDirRow& row, std::string& error) {
-  if (!RemoveFile(row.path, error)) return false;
-  return row.editPath.empty() || RemoveFile(row.editPath, error);
+  // A database goes with its edit copy or not at all: both are moved aside first and
+  // removed only when both moved; a failure puts back what had moved.
+  std::string databaseAside, editAside;
+  if (!MoveAside(row.path.Utf8(), databaseAside, error)) return false;
+  if (!row.editPath.empty() && !MoveAside(row.editPath.Utf8(), editAside, error)) {
+    if (!databaseAside.empty()) ::rename(databaseAside.c_str(), row.path.c_str());
+    return false;
+  }
+  for (const std::string& aside : {databaseAside, editAside})
+    if (!aside.empty()) ::unlink(aside.c_str());
+  return true;
 }
 
 int RowAfterDelete(int deleted, int remaining) {
@@ -99,10 +156,11 @@ int RowAfterDelete(int deleted, int remaining) {
   return deleted < remaining ? deleted : remaining - 1;
 }
 
-bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, std::string& siteId) {
+bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, platform::WinText& siteId) {
   std::string prefix = dataDirectory + "/Site-";
   if (chosen.size() <= prefix.size() || strncasecmp(chosen.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
   std::string rest = chosen.substr(prefix.size());
-  siteId = rest.substr(0, rest.find('/'));
-  return !siteId.empty();
+  // The folder is named in UTF-8; the site id is the Windows-1252 text it stands for.
+  std::string name = rest.substr(0, rest.find('/'));
+  return !name.empty() && platform::TextOfFileName(platform::FilePath(name), siteId);
 }

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 struct SiteDirRow {
-  std::string text;      // Windows-1252, fixed-pitch columns
-  std::string path;      // the site file, or the database in MERGE
-  std::string editPath;  // the database's edit copy in EDIT; empty for site files
+  platform::WinText text;       // fixed-pitch columns
+  platform::FilePath path;      // the site file, or the database in MERGE
+  platform::FilePath editPath;  // the database's edit copy in EDIT; empty for site files
 };
 
-// The column heading over the rows.
+// The column heading over the rows: each word starts at its column of the rows.
 std::string SiteDirHeading(bool databases);
 // "%-15s%-10s%s": file name, site id, location.
 std::string SiteFileRowText(const std::string& fileName, const std::string& siteId, const std::string& location);
@@ -31,6 +33,7 @@ bool DeleteSiteRowFiles(const SiteDirRow& row, std::string& error);
 // the next, or the previous when it was the last; -1 when none is left.
 int RowAfterDelete(int deleted, int remaining);
 
-// The site id of a folder chosen as site sub-directory: the folder must lie in the data
-// directory's "Site-<id>" folder (case does not matter), or below it.
-bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, std::string& siteId);
+// The site id (Windows-1252) of a folder chosen as site sub-directory: the folder must lie
+// in the data directory's "Site-<id>" folder (case does not matter), or below it, and its
+// name must stand for a site id.
+bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, platform::WinText& siteId);

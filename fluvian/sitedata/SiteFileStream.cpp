@@ -281,6 +281,12 @@ std::string SiteFileStream::ReadLocation() {
   return std::string(text.c_str());
 }
 
+bool SiteFileStream::HasChannelList() {
+  int32_t chan = Entry(kEntryChan);
+  uint16_t n = 0;
+  return chan > 0 && SeekTo(chan) && Read(n);
+}
+
 uint16_t SiteFileStream::ReadChannelCount() {
   int32_t chan = Entry(kEntryChan);
   uint16_t n = 0;

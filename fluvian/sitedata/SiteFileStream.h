@@ -100,6 +100,8 @@ public:
   std::string ReadSiteId();
   std::string ReadLocation();
   uint16_t ReadChannelCount();
+  // Whether the channel list's count can be read (a file cut short has none).
+  bool HasChannelList();
   std::vector<int16_t> ReadChannelTypes();
   int FindChannel(int16_t channelType, ChannelHeader& out);
   int ReadChannelValues(int16_t channelType, uint32_t count, std::vector<float>& out);

@@ -1,6 +1,5 @@
 #include "fluvian/sitedata/SiteImport.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -8,8 +7,8 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
-#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
     ok = false;
   }
   stream.Close();
-  if (ok) SetSiteSubDir(siteId);
+  if (ok) SetSiteSubDir(platform::WinText(siteId));
   result.ok = ok;
   result.siteId = siteId;
   return result;
@@ -83,14 +82,11 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
     }
     siteId = stream.ReadSiteId();
   }
-  switch (SetSiteSubDir(siteId)) {
+  switch (SetSiteSubDir(platform::WinText(siteId))) {
     case 0:
       break;
     case 3:
       ShowMessage(LangText(782), true, ICON_EXCLAMATION);
-      return ImportCopyResult::AskAgain;
-    case 4:
-      ShowMessage(LangText(781), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
     default:
       ShowMessage(LangText(659), true, ICON_EXCLAMATION);
@@ -108,9 +104,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   }
   std::string reason;
   if (!platform::CopyFileAtomic(path, destination, &reason)) {
-    char text[1024];
-    std::snprintf(text, sizeof text, LangText(788), platform::Utf8ToCp1252(destination).c_str());
-    ShowMessage(std::string(text) + "\n" + reason, true, ICON_EXCLAMATION);
+    ShowMessage(CannotCreateText(destination) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;

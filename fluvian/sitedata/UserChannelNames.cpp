@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "platform/system/Files.h"
@@ -70,18 +71,22 @@ std::string FormatUserChannelNames(const std::vector<std::string>& list) {
 void LoadUserChannelNames() {
   std::string text, reason;
   const bool read = platform::ReadWholeFile(FilePath(), text, &reason);
-  // A file that is there but cannot be read (a FIFO, a directory) is reported, never
-  // waited on; the default names hold.
-  if (!read && platform::FileExists(FilePath()))
-    ShowMessage(FilePath() + " cannot be read (" + reason + "); the default channel names are used.", true,
-                ICON_ERROR);
   if (!read || !ParseUserChannelNames(text, names)) {
     names.assign(kUserChannelSlots, std::string());
     for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
   }
+  // A file that is there but cannot be read (a FIFO, a directory) is reported, never
+  // waited on, and kept; the default names hold.
+  if (!read && FileIsThere(FilePath()))
+    KeepUnreadableFile(FilePath(), reason, "the default channel names", FormatUserChannelNames(names));
 }
 
-bool SaveUserChannelNames() { return platform::WriteFileAtomic(FilePath(), FormatUserChannelNames(names)); }
+bool SaveUserChannelNames() {
+  const std::string text = FormatUserChannelNames(names);
+  // A file that could not be read is replaced only when the names changed and the user agrees.
+  if (!MayWriteFile(FilePath(), text)) return true;
+  return platform::WriteFileAtomic(FilePath(), text);
+}
 
 void FreeUserChannelNames() { names.clear(); }
 

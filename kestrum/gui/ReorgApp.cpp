@@ -1,5 +1,7 @@
 #include "kestrum/gui/ReorgApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
 
 #include "kestrum/gui/ReorgPages.h"
 
@@ -27,9 +30,11 @@ auto OnGuiThread(Fn fn) {
   }
 }
 
-QMessageBox::StandardButton Box(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton Box(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   return OnGuiThread([&] {
     QMessageBox box(icon, "Kestrum", ToQt(text), buttons, QApplication::activeWindow());
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
   });
 }
@@ -40,7 +45,7 @@ QString ToQt(const std::string& text) { return QFile::decodeName(QByteArray::fro
 std::string FromQt(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 bool MessageBoxPrompts::AskYesNo(const std::string& text) {
-  return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 void MessageBoxPrompts::Inform(const std::string& text) { Box(QMessageBox::Information, text, QMessageBox::Ok); }
 void MessageBoxPrompts::Exclaim(const std::string& text) { Box(QMessageBox::Warning, text, QMessageBox::Ok); }
@@ -49,18 +54,28 @@ bool MessageBoxPrompts::AskOkCancel(const std::string& text) {
   return Box(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+bool MessageBoxPrompts::AskYesNoDefaultNo(const std::string& text) {
+  return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool OpenWithDesktop(const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
 
 void ShowHelp(ReorgContext& ctx) {
   if (ctx.helpOff) return;
-  // The help file keeps its base name; whatever form the install holds, the desktop
-  // shows it.
-  QDir dir(ToQt(GetMainProgramDir()));
-  QStringList found = dir.entryList({"KestrumHelp.*"}, QDir::Files, QDir::Name);
-  if (found.isEmpty() || !ctx.open(dir.filePath(found.front()))) {
-    ctx.prompts.Inform("HTML Help is not installed");
-    ctx.helpOff = true;
-  }
+  // The desktop's viewer shows the help file; when it cannot, the user learns which file
+  // and why, once.
+  std::string name = MainProgramFile("KestrumHelp.html");
+  std::string reason;
+  if (name.empty())
+    reason = CReorgLog::GetErrorText(CReorgLog::kNoProgramDir);
+  else if (::access(name.c_str(), R_OK) != 0)
+    reason = GetSystemErrorText(errno);
+  else if (!ctx.open(ToQt(name)))
+    reason = "no desktop viewer could be started for it";
+  else
+    return;
+  ctx.prompts.Error(Format("Unable to show the help file %s.\nReason: %s", name.c_str(), reason.c_str()));
+  ctx.helpOff = true;
 }
 
 int CReorgApp::InitInstance() {

@@ -16,6 +16,8 @@ class WizardPrompts : public ReorgPrompts {
  public:
   virtual void Error(const std::string& text) = 0;        // error icon
   virtual bool AskOkCancel(const std::string& text) = 0;  // question icon
+  // A question whose careless answer (Return) must be No.
+  virtual bool AskYesNoDefaultNo(const std::string& text) { return AskYesNo(text); }
 };
 
 class MessageBoxPrompts : public WizardPrompts {
@@ -25,6 +27,7 @@ class MessageBoxPrompts : public WizardPrompts {
   void Exclaim(const std::string& text) override;
   void Error(const std::string& text) override;
   bool AskOkCancel(const std::string& text) override;
+  bool AskYesNoDefaultNo(const std::string& text) override;
 };
 
 // Opens a file with the desktop's viewer; false when nothing could open it.

@@ -34,6 +34,15 @@ struct WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Names of entries for a message: the first few, then how many more.
+std::string ListOf(const std::vector<std::string>& entries) {
+  const size_t kShown = 3;
+  std::string text;
+  for (size_t i = 0; i < entries.size() && i < kShown; ++i) text += (i ? ", " : "") + entries[i];
+  if (entries.size() > kShown) text += Format(" and %d more", int(entries.size() - kShown));
+  return text;
+}
+
 }  // namespace
 
 // ---- common ------------------------------------------------------------------------
@@ -122,6 +131,8 @@ void CReorgDlg::OnNext() {
     CAcknowledgeReorgCompleteDlg complete(ctx_);
     complete.Exec();
     End(kIdOk);
+  } else if (result == kIdNothingToDo) {
+    End(kIdOk);
   } else if (result == kIdCancel) {
     End(kIdCancel);
   } else {
@@ -159,6 +170,12 @@ void CDataDirectoryDlg::OnNext() {
     ctx_.engine.ScanSources();
     analysisDue_ = false;
   }
+  if (ctx_.engine.GetFileCount() == 0) {
+    // A fresh install's empty data directory: nothing to move, and nothing to remind of.
+    ctx_.prompts.Inform(ctx_.engine.MarkNothingToReorganize(FromQt(path_)));
+    End(kIdNothingToDo);
+    return;
+  }
   CSummaryDlg summary(ctx_);
   int result = RunNext(summary);
   if (result == kIdOk || result == kIdCancel) {
@@ -191,6 +208,11 @@ void CSummaryDlg::Fill() {
   locations_->clear();
   for (const std::string& line : ctx_.engine.GetNewLocations()) locations_->addItem(ToQt(line));
   bool enable = locations_->count() > 0;
+  // Before anything moves, the user sees each root whose other contents would stay
+  // behind in its backup.
+  for (const MixedRoot& mixed : ctx_.engine.GetMixedRoots())
+    locations_->addItem(ToQt(Format("%s also holds other things than Fluvian data (moved only if you confirm): %s",
+                                    mixed.root.c_str(), ListOf(mixed.entries).c_str())));
   space_->clear();
   for (const auto& [status, text] : ctx_.engine.GetDiskSpaceSummary()) {
     space_->addItem(ToQt(text));
@@ -207,6 +229,18 @@ void CSummaryDlg::OnRecalculate() {
 }
 
 void CSummaryDlg::OnNext() {
+  for (const MixedRoot& mixed : ctx_.engine.GetMixedRoots()) {
+    bool yes = ctx_.prompts.AskYesNoDefaultNo(
+        Format("%s holds entries that are not Fluvian data:\n%s\nReorganizing it renames the whole directory to %s "
+               "and copies back only the Fluvian data; the other entries then stay only in %s.\nDo you want to "
+               "reorganize %s?",
+               mixed.root.c_str(), ListOf(mixed.entries).c_str(), mixed.backup.c_str(), mixed.backup.c_str(),
+               mixed.root.c_str()));
+    ctx_.engine.ConfirmMixedRoot(mixed.root, yes);
+    ctx_.log.Info(Format(yes ? "%s holds entries that are not Fluvian data; the user confirmed its reorganization"
+                             : "%s holds entries that are not Fluvian data; the user chose to leave it as it is",
+                         mixed.root.c_str()));
+  }
   bool checked = useSiteSubDir_->isChecked();
   if (!ctx_.prompts.AskOkCancel(checked ? "Fluvian data directories will be created WITH site sub directories"
                                         : "Fluvian data directories will be created WITHOUT site sub directories"))

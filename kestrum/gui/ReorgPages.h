@@ -19,8 +19,8 @@ class QTimer;
 
 namespace kestrum {
 
-// Page results.
-enum PageResult { kIdOk = 1, kIdCancel = 2, kIdBack = 4 };
+// Page results; kIdNothingToDo ends the wizard when there is nothing to reorganize.
+enum PageResult { kIdOk = 1, kIdCancel = 2, kIdBack = 4, kIdNothingToDo = 5 };
 
 class ReorgPage : public QDialog {
   Q_OBJECT

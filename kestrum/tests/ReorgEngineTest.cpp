@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +53,13 @@ class Reorg : public ::testing::Test {
     ForgetMainProgramDir();
   }
 
+  // The analysis, with the user confirming every root that holds other things (the
+  // fixture's "notes").
   void Analyze() {
     engine.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
     engine.Analyze();
     engine.ScanSources();
+    for (const MixedRoot& mixed : engine.GetMixedRoots()) engine.ConfirmMixedRoot(mixed.root, true);
   }
   std::string LogText() {
     log.Close();
@@ -117,15 +121,15 @@ TEST_F(Reorg, RelocatesNestedRootsIntoSiteLayout) {
   EXPECT_TRUE(testsupport::SameBytes("BADM,A," + data + ",3," + data + "," + inner + "," + missing,
                                      testsupport::ReadFile(dirs.Home() + "/dirpref.dat")));
   EXPECT_EQ(testsupport::ReadFile(dirs.Home() + "/dirpref (2).dat"), oldPref);
-  // A listed directory is missing: not marked complete.
-  EXPECT_FALSE(Setting("Reorg Complete").has_value());
+  // A listed directory that was gone before the run is no root: it does not hold the
+  // reorganization up.
+  EXPECT_EQ(Setting("Reorg Complete"), 1u);
   EXPECT_EQ(Setting("Use Site Sub Dir"), 1u);
 
   EXPECT_EQ(log.ErrorCount(), 0);
   std::string text = LogText();
   for (std::string line : {
            "WARN: " + missing + " doesn't exist",
-           "WARN: " + missing + " doesn't exist, so the reorganization is not marked complete",
            "WARN: " + data + "/notes is not an Fluvian directory",
            "INFO: copied " + data + "/0520.123 to " + data + "1/Site-SITE1/0520.123",
            "WARN:  FILE WAS RENAMED: copied " + data + "/Site-SITE1/0520.123 to " + data + "1/Site-SITE1/0520 (2).123",
@@ -146,6 +150,32 @@ TEST_F(Reorg, WithoutSiteSubDirsFilesStayInTheirDirectories) {
   EXPECT_EQ(tree["notes/Inner/0601.456"], SiteFileBytes("SITE2", "inner"));
   EXPECT_EQ(tree.count("Site-SITE1"), 0u);
   EXPECT_EQ(Setting("Use Site Sub Dir"), 0u);
+}
+
+// A site's directory is named by the same rule as in the main program: letters such as
+// Å, Ä, Ö and punctuation are kept (in UTF-8); only an id that cannot name a directory
+// leaves its file where it was.
+TEST_F(Reorg, SiteDirectoriesFollowTheMainProgramsNaming) {
+  struct Case {
+    std::string id, file, dest;
+  } cases[] = {
+      {"\xC5SEN", "0701.001", "Site-\xC3\x85SEN/0701.001"},
+      {"V\xC4XJ\xD6 \xC5"
+       "1",
+       "0701.002",
+       "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
+       "1/0701.002"},
+      {"A&B,'@", "0701.003", "Site-A&B,'@/0701.003"},
+      {"..", "0701.004", "0701.004"},
+      {"a/b", "0701.005", "0701.005"},
+  };
+  for (const Case& c : cases) Put(data + "/" + c.file, SiteFileBytes(c.id));
+  Analyze();
+  engine.useSiteSubDir = true;
+  engine.Reorganize();
+  auto tree = Tree(data);
+  for (const Case& c : cases) EXPECT_EQ(tree[c.dest], SiteFileBytes(c.id)) << c.dest;
+  EXPECT_THAT(LogText(), HasSubstr("Site id of " + data + "/0701.004 is not a valid directory name"));
 }
 
 // Faults: each leaves every file where it can be found and says so in the log.
@@ -205,6 +235,7 @@ TEST_F(Reorg, Faults) {
     std::string pref = testsupport::ReadFile(dirs.Home() + "/dirpref.dat");
     if (c.relocated) {
       EXPECT_EQ(Setting("Reorg Complete"), 1u);
+      EXPECT_EQ(Setting("Use Site Sub Dir"), 1u);
       EXPECT_EQ(Tree(data + "-orig"), (std::map<std::string, std::string>{{"older", "from an earlier run"}}));
       EXPECT_EQ(Tree(data + "-orig (2)"), original);
     } else {
@@ -213,6 +244,8 @@ TEST_F(Reorg, Faults) {
       EXPECT_EQ(Tree(data), original);
       EXPECT_TRUE(std::filesystem::exists(data + "1/TEXT/0520.123.txt"));
       EXPECT_FALSE(Setting("Reorg Complete").has_value());
+      // The root that stayed flat keeps the main program off site sub-directories.
+      EXPECT_EQ(Setting("Use Site Sub Dir"), 0u);
       EXPECT_EQ(pref, oldPref);
     }
     log.Reset();
@@ -260,6 +293,8 @@ TEST_F(Reorg, AnalysisRefusesWhatItCannotReorganize) {
   engine.Reorganize();
   EXPECT_THAT(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"),
               ::testing::StartsWith("BADM,A," + data + ",5," + data + "," + other + ",/etc/fluvian,"));
+  // Refused and unusable entries are no roots: they do not hold the reorganization up.
+  EXPECT_EQ(Setting("Reorg Complete"), 1u);
   std::string text = LogText();
   EXPECT_THAT(text, HasSubstr("WARN: " + dirs.Path("t/NoRoot") + " is not a true Fluvian root directory"));
   EXPECT_THAT(text, HasSubstr("WARN: No files found to copy in " + other));
@@ -379,6 +414,7 @@ TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
       run.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
       run.Analyze();
       run.ScanSources();
+      for (const MixedRoot& mixed : run.GetMixedRoots()) run.ConfirmMixedRoot(mixed.root, true);
       run.useSiteSubDir = true;
       run.Reorganize();
       _exit(0);
@@ -411,6 +447,11 @@ TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
     std::string line = c.logged;
     for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, data);
     EXPECT_THAT(LogText(), HasSubstr(line));
+    // The user is shown what the repair did, not only the log.
+    if (!line.empty()) {
+      ASSERT_FALSE(prompts.informed.empty());
+      EXPECT_THAT(prompts.informed.back(), HasSubstr(line.substr(6)));
+    }
   }
 }
 
@@ -428,30 +469,133 @@ TEST_F(Reorg, UnrepairableJournalEntries) {
   std::string text = LogText();
   EXPECT_THAT(text, HasSubstr("ERRO: " + dirs.Path("t/Gone") +
                               " is missing after an interrupted reorganization and cannot be restored"));
-  EXPECT_THAT(text, HasSubstr("ERRO: " + inner + " is not a copy of " + data + "; it is left in place"));
+  EXPECT_THAT(text,
+              HasSubstr("WARN: " + inner + " is not the copy this program made of " + data + "; it is left in place"));
+  ASSERT_EQ(prompts.exclaimed.size(), 1u);
+  EXPECT_THAT(prompts.exclaimed[0], HasSubstr(dirs.Path("t/Gone") + " is missing after an interrupted"));
 }
 
-// A listed directory that is the user's home (reached through a site directory) or holds
-// it is never renamed away; one reached through a link is named as a link.
-TEST_F(Reorg, RefusesHomeAndLinks) {
+// A run killed while copying Data into Data1; the user removed the partial copy and later
+// made a data directory of their own named Data1. The next start gives it no second look
+// as a copy: it stays whole, and the user is told.
+TEST_F(Reorg, RepairLeavesADirectoryThatTookTheCopysName) {
+  const std::string copy = data + "1";
+  ASSERT_EQ(::mkdir(copy.c_str(), 0777), 0);
+  struct stat made {};
+  ASSERT_EQ(::lstat(copy.c_str(), &made), 0);
+  std::string reason;
+  ASSERT_TRUE(WriteJournal({JournalEntry{data, copy, "", uint64_t(made.st_dev), uint64_t(made.st_ino)}}, reason));
+  // The user's own directory takes the name while the old one still exists, so it cannot
+  // get the old identity.
+  std::filesystem::rename(copy, dirs.Path("t/removed-by-hand"));
+  MakeDataDir(copy);
+  Put(copy + "/0901.123", SiteFileBytes("SITE8", "the user's"));
+  std::filesystem::remove_all(dirs.Path("t/removed-by-hand"));
+
+  EXPECT_EQ(engine.RepairInterrupted(), 0);
+  EXPECT_EQ(testsupport::ReadFile(copy + "/0901.123"), SiteFileBytes("SITE8", "the user's"));
+  EXPECT_EQ(Tree(data), original);
+  EXPECT_FALSE(std::filesystem::exists(GetJournalFileName()));
+  const std::string said = copy + " is not the copy this program made of " + data + "; it is left in place";
+  ASSERT_EQ(prompts.informed.size(), 1u);
+  EXPECT_THAT(prompts.informed[0], HasSubstr(said));
+  EXPECT_THAT(LogText(), HasSubstr("WARN: " + said));
+}
+
+// A root that holds more than data (the fixture's "notes") is listed for the user before
+// anything moves; declined, it stays exactly as it is and nothing is marked done.
+TEST_F(Reorg, MixedRootMovesOnlyWhenConfirmed) {
   ListRootsOnly();
-  std::string home = dirs.Path("t/home/alice");
-  Put(home + "/Site-1/0901.123", SiteFileBytes("SITE9", "home"));
-  Put(home + "/Documents/letter.txt", "dear");
+  engine.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
+  engine.Analyze();
+  engine.ScanSources();
+  const std::vector<MixedRoot> mixed = engine.GetMixedRoots();
+  ASSERT_EQ(mixed.size(), 1u);
+  EXPECT_EQ(mixed[0].root, data);
+  EXPECT_EQ(mixed[0].backup, data + "-orig");
+  EXPECT_EQ(mixed[0].entries, std::vector<std::string>{data + "/notes"});
+
+  engine.useSiteSubDir = true;
+  engine.Reorganize();  // not confirmed
+  EXPECT_EQ(Tree(data), original);
+  EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
+  EXPECT_FALSE(std::filesystem::exists(data + "1"));
+  EXPECT_FALSE(Setting("Reorg Complete").has_value());
+  EXPECT_EQ(Setting("Use Site Sub Dir"), 0u);
+  EXPECT_EQ(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"), oldPref);
+  EXPECT_THAT(LogText(), HasSubstr("WARN: " + data +
+                                   " was not reorganized: it holds entries that are not Fluvian data and moving "
+                                   "them was not confirmed"));
+}
+
+// A root that went missing (its copy could not take its name, nor could it get its old
+// directory back) keeps the reorganization open.
+TEST_F(Reorg, MissingRootKeepsReorganizationOpen) {
+  ListRootsOnly();
+  ops.renameFault = [this](const std::string& from, const std::string&) {
+    return from == data + "1" || from == data + "-orig" ? int(kShellAccessDenied) : 0;
+  };
+  Analyze();
+  engine.Reorganize();
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_EQ(Tree(data + "-orig"), original);
+  EXPECT_FALSE(Setting("Reorg Complete").has_value());
+  EXPECT_THAT(LogText(), HasSubstr("WARN: " + data + " doesn't exist, so the reorganization is not marked complete"));
+}
+
+// With no file in any listed directory there is nothing to move: the reorganization is
+// marked done at once, unless a root is missing.
+TEST_F(Reorg, NothingToReorganize) {
+  const std::string fresh = dirs.Path("t/DATA");
+  MakeDataDir(fresh);
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A," + fresh + ",1," + fresh);
+  Analyze();
+  EXPECT_EQ(engine.GetFileCount(), 0);
+  const std::string pref = dirs.Home() + "/dirpref.dat";
+  EXPECT_EQ(engine.MarkNothingToReorganize(pref), "There is nothing to reorganize: the data directories listed in " +
+                                                      pref + " hold no files.\nThe reorganization is marked complete.");
+  EXPECT_EQ(Setting("Reorg Complete"), 1u);
+
+  platform::SettingsStore::DeleteValue(platform::kFluvianKey, "Reorg Complete");
+  std::string reason;
+  ASSERT_TRUE(WriteJournal({JournalEntry{dirs.Path("t/Gone"), "", dirs.Path("t/Gone-orig")}}, reason));
+  EXPECT_THAT(engine.MarkNothingToReorganize(pref),
+              HasSubstr("The reorganization is not marked complete because " + dirs.Path("t/Gone") + " is missing."));
+  EXPECT_FALSE(Setting("Reorg Complete").has_value());
+}
+
+// Every account's home is refused with its reason, as is a directory that holds homes;
+// a listed link is named as a link; the same directory reached through a link on the
+// way is one root.
+TEST_F(Reorg, RefusesHomesAndLinks) {
+  ListRootsOnly();
+  std::string alice = dirs.Path("t/home/alice"), bob = dirs.Path("t/home/bob");
+  Put(alice + "/Site-1/0901.123", SiteFileBytes("SITE9", "alice"));
+  Put(alice + "/Documents/letter.txt", "dear");
+  Put(bob + "/Site-BOB/0902.123", SiteFileBytes("BOB", "bob"));
+  Put(bob + "/Documents/notes.txt", "bob's");
   MakeDataDir(dirs.Path("t/home"));
   std::filesystem::create_directory_symlink(data, dirs.Path("t/Link"));
-  ScopedEnv env("HOME", home);
-  Put(dirs.Home() + "/dirpref.dat",
-      "BADM,A,x,4," + home + "/Site-1," + dirs.Path("t/home") + "," + dirs.Path("t/Link") + "," + inner);
+  std::filesystem::create_directory_symlink(dirs.Path("t"), dirs.Path("t/Via"));
+  ScopedEnv env("HOME", alice);
+  engine.accountHomes = [&] { return std::vector<std::string>{"/nonexistent", bob}; };
+  const std::string throughLink = dirs.Path("t/Via/Data/notes/Inner");
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,6," + alice + "/Site-1," + bob + "/Site-BOB," + dirs.Path("t/home") +
+                                        "," + dirs.Path("t/Link") + "," + inner + "," + throughLink);
   Analyze();
   EXPECT_EQ(prompts.exclaimed,
-            (std::vector<std::string>{home + " contains OS directory so it will not be reorganized",
-                                      dirs.Path("t/home") + " contains OS directory so it will not be reorganized"}));
+            (std::vector<std::string>{alice + " is a home directory so it will not be reorganized",
+                                      bob + " is a home directory so it will not be reorganized",
+                                      dirs.Path("t/home") + " holds a home directory so it will not be reorganized"}));
   ASSERT_EQ(engine.Roots().size(), 1u);
   EXPECT_EQ(engine.Roots()[0].path, inner);
+  EXPECT_EQ(engine.Roots()[0].sources, (std::vector<std::string>{inner, throughLink}));
   engine.Reorganize();
-  EXPECT_TRUE(std::filesystem::exists(home + "/Documents/letter.txt"));
-  EXPECT_FALSE(std::filesystem::exists(home + "-orig"));
+  EXPECT_TRUE(std::filesystem::exists(alice + "/Documents/letter.txt"));
+  EXPECT_TRUE(std::filesystem::exists(bob + "/Documents/notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(alice + "-orig"));
+  EXPECT_FALSE(std::filesystem::exists(bob + "-orig"));
+  EXPECT_TRUE(std::filesystem::exists(inner + "-orig/0601.456"));
   EXPECT_THAT(LogText(), HasSubstr("WARN: " + dirs.Path("t/Link") + " is a symbolic link and will not be followed"));
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,8 +179,11 @@ TEST_F(Wizard, RunsThroughAllPagesAndRelocates) {
 TEST_F(Wizard, RepairsAtStartAndNamesTheLogItCannotShow) {
   std::filesystem::rename(data, data + "-orig");
   Put(data + "1/TEXT/0520.123.txt", "half");
+  struct stat copy {};
+  ASSERT_EQ(::lstat((data + "1").c_str(), &copy), 0);
   std::string reason;
-  ASSERT_TRUE(WriteJournal({JournalEntry{data, data + "1", data + "-orig"}}, reason));
+  ASSERT_TRUE(WriteJournal(
+      {JournalEntry{data, data + "1", data + "-orig", uint64_t(copy.st_dev), uint64_t(copy.st_ino)}}, reason));
   ctx.open = [](const QString&) { return false; };
   Driver driver({
       {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
@@ -201,9 +205,68 @@ TEST_F(Wizard, RepairsAtStartAndNamesTheLogItCannotShow) {
   EXPECT_EQ(testsupport::ReadFile(data + "-orig/TEXT/0520.123.txt"), "report");
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unable to show the event log " + log.GetFileName() +
                                                      ".\nReason: no desktop viewer could be started for it"});
-  EXPECT_THAT(testsupport::ReadFile(log.GetFileName()),
-              HasSubstr("WARN: Reorganization of " + data + " was interrupted. Original directory " + data +
-                        "-orig renamed back to " + data + "\r\n"));
+  const std::string repaired =
+      "Reorganization of " + data + " was interrupted. Original directory " + data + "-orig renamed back to " + data;
+  EXPECT_THAT(testsupport::ReadFile(log.GetFileName()), HasSubstr("WARN: " + repaired + "\r\n"));
+  // Shown before the first page, not only logged.
+  ASSERT_GE(prompts.inner.informed.size(), 2u);
+  EXPECT_THAT(prompts.inner.informed[1], HasSubstr(repaired));
+  EXPECT_THAT(prompts.inner.informed[1], HasSubstr("Removed the incomplete copy " + data + "1"));
+}
+
+// A fresh install: the data directory holds nothing yet. Kestrum says so, marks the
+// reorganization done (so the main program stops reminding) and shows no empty summary.
+TEST_F(Wizard, EmptyDataDirectoryIsNothingToReorganize) {
+  std::filesystem::remove_all(data);
+  MakeDataDir(data);
+  Driver driver({
+      {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CDataDirectoryDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+  });
+  CReorgApp app(ctx);
+  EXPECT_EQ(app.InitInstance(), 0);
+  EXPECT_EQ(driver.Done(), 2u);
+  EXPECT_EQ(prompts.inner.informed.back(), "There is nothing to reorganize: the data directories listed in " +
+                                               dirs.Home() +
+                                               "/dirpref.dat hold no files.\nThe reorganization is "
+                                               "marked complete.");
+  EXPECT_EQ(platform::SettingsStore::ReadDword(platform::kFluvianKey, "Reorg Complete"), 1u);
+  EXPECT_TRUE(prompts.okCancel.empty());
+  EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
+}
+
+// A data directory that also holds the user's documents is shown on the summary page;
+// declined at Next, it stays as it is.
+TEST_F(Wizard, MixedRootShownAndLeftWhenDeclined) {
+  Put(data + "/Mina dokument åäö/letter.txt", "dear");
+  prompts.inner.answer = false;
+  Driver driver({
+      {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CDataDirectoryDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
+      {"CSummaryDlg", nullptr,
+       [&](QWidget* w) {
+         auto* locations = Child<QListWidget>(w, "locations");
+         ASSERT_EQ(locations->count(), 2);
+         EXPECT_EQ(locations->item(1)->text().toStdString(),
+                   data + " also holds other things than Fluvian data (moved only if you confirm): " + data +
+                       "/Mina dokument åäö");
+         Click(w, "next");
+       }},
+      {"CReorgProgressDlg", [](QWidget* w) { return Child<QPushButton>(w, "next")->isEnabled(); },
+       [](QWidget* w) { Click(w, "next"); }},
+      {"CAcknowledgeReorgCompleteDlg", nullptr, [](QWidget* w) { Click(w, "finish"); }},
+  });
+  CReorgApp app(ctx);
+  EXPECT_EQ(app.InitInstance(), 0);
+  EXPECT_EQ(driver.Done(), 5u);
+  ASSERT_EQ(prompts.inner.asked.size(), 1u);
+  EXPECT_THAT(prompts.inner.asked[0],
+              HasSubstr(data + " holds entries that are not Fluvian data:\n" + data +
+                        "/Mina dokument åäö\nReorganizing it renames the whole directory to " + data + "-orig"));
+  EXPECT_EQ(testsupport::ReadFile(data + "/Mina dokument åäö/letter.txt"), "dear");
+  EXPECT_EQ(testsupport::ReadFile(data + "/0520.123"), SiteFileBytes("SITE7", "download"));
+  EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
+  EXPECT_FALSE(platform::SettingsStore::ReadDword(platform::kFluvianKey, "Reorg Complete").has_value());
 }
 
 TEST_F(Wizard, NoRoomKeepsNextDisabledUntilRecalculate) {
@@ -228,16 +291,24 @@ TEST_F(Wizard, NoRoomKeepsNextDisabledUntilRecalculate) {
   EXPECT_FALSE(std::filesystem::exists(data + "-orig"));
 }
 
+// Declined starts show no page, and however many there are, the log of the last run that
+// did something stays one generation back.
 TEST_F(Wizard, AlreadyRunAndDeclinedShowsNoPage) {
+  const std::string realRun = "Product: Kestrum\r\n12/01/2026 10:00:00 INFO: copied a to b\r\n";
+  Put(dirs.Home() + "/ReorganizerLog.txt", realRun);
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
   prompts.inner.answer = false;
-  CReorgApp app(ctx);
-  EXPECT_EQ(app.InitInstance(), 0);
-  log.Close();
-  std::string text = testsupport::ReadFile(log.GetFileName());
-  EXPECT_THAT(text, HasSubstr("WARN: Kestrum utility already run\r\n"));
-  EXPECT_THAT(text, HasSubstr("INFO: Reorganization not executed. User quit application\r\n"));
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    CReorgApp app(ctx);
+    EXPECT_EQ(app.InitInstance(), 0);
+    log.Reset();
+    std::string text = testsupport::ReadFile(log.GetFileName());
+    EXPECT_THAT(text, HasSubstr("WARN: Kestrum utility already run\r\n"));
+    EXPECT_THAT(text, HasSubstr("INFO: Reorganization not executed. User quit application\r\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_EQ(testsupport::ReadFile(log.GetFileName() + ".old"), realRun);
+  }
   EXPECT_TRUE(std::filesystem::exists(data + "/0520.123"));
 }
 
@@ -254,7 +325,8 @@ TEST_F(Wizard, CancelAndMissingHelp) {
   CReorgApp app(ctx);
   EXPECT_EQ(app.InitInstance(), 0);
   EXPECT_EQ(driver.Done(), 1u);
-  EXPECT_EQ(std::count(prompts.inner.informed.begin(), prompts.inner.informed.end(), "HTML Help is not installed"), 1);
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unable to show the help file " + dirs.Home() +
+                                                     "/KestrumHelp.html.\nReason: No such file or directory"});
   EXPECT_TRUE(opened.empty());
   log.Close();
   EXPECT_THAT(testsupport::ReadFile(log.GetFileName()), HasSubstr("WARN: Cancelled by user"));
@@ -272,7 +344,8 @@ TEST(WizardPrompts, WorkerQuestionsShowOnGuiThread) {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       boxThread = QThread::currentThread();
       boxText = box->text();
-      box->button(QMessageBox::Yes)->click();
+      // Return answers with the default button.
+      box->defaultButton()->click();
     }
   });
   timer.start(10);
@@ -287,6 +360,9 @@ TEST(WizardPrompts, WorkerQuestionsShowOnGuiThread) {
   EXPECT_TRUE(answer);
   EXPECT_EQ(boxThread, QApplication::instance()->thread());
   EXPECT_EQ(boxText, "Access has been denied to directory or directory in /d.\nDo you want to retry?");
+  // Whether to move a user's other things along is never answered Yes by Return alone.
+  EXPECT_FALSE(prompts.AskYesNoDefaultNo("Do you want to reorganize /d?"));
+  EXPECT_EQ(boxText, "Do you want to reorganize /d?");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -35,6 +36,13 @@ uint64_t KitSerialOf(QWidget* w) {
     if (type != Qt::Popup && type != Qt::ToolTip) return 0;
   }
   return 0;
+}
+
+// The widget lies in a pop-up (an open drop-down list or menu): keys there belong to the
+// pop-up alone, so Esc closes the list and not the window under it.
+bool InPopUp(QWidget* w) {
+  QWidget* top = w ? w->window() : nullptr;
+  return top && top->windowType() == Qt::Popup;
 }
 
 // A modal Qt dialog of its own (not a kit window) is up: its input is Qt's business.
@@ -118,11 +126,13 @@ class KitInputFilter : public QObject {
     }
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w || ForeignModalUp()) return false;
+    const bool key = ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease;
+    if (key && InPopUp(w)) return false;
     uint64_t serial = KitSerialOf(w);
     if (!serial) return false;
     ZafEventStruct e;
     e.target = serial;
-    if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) {
+    if (key) {
       KeyEvent(static_cast<QKeyEvent*>(ev), e);
     } else {
       e.type = E_MOUSE;
@@ -283,11 +293,41 @@ void ZafCursor::SetState(int state) {
 ZafEventManager::ZafEventManager() : filter_(std::make_unique<KitInputFilter>(*this)) {
   if (qApp) qApp->installEventFilter(filter_.get());
   devices_.push_back(&cursor_);
+  // Waits elsewhere in the program (a port, a pause) wake for the user's input and the
+  // kit's timers instead of sleeping through them.
+  if (qApp)
+    platform::SetEventWaiter([this](int readFd, int writeFd, uint32_t ms) { WaitForEvents(readFd, writeFd, ms); },
+                             [this] { return DueIn(); });
 }
 
 ZafEventManager::~ZafEventManager() {
-  if (qApp) qApp->removeEventFilter(filter_.get());
+  if (qApp) {
+    platform::SetEventWaiter({});
+    qApp->removeEventFilter(filter_.get());
+  }
   cursor_.SetState(CURSOR_NORMAL);
+}
+
+long ZafEventManager::DueIn() const {
+  long due = -1;
+  for (ZafDevice* d : devices_)
+    if (long t = d->DueIn(); t >= 0 && (due < 0 || t < due)) due = t;
+  return due;
+}
+
+void ZafEventManager::WaitForEvents(int readFd, int writeFd, uint32_t ms) {
+  if (!queue_.empty()) return;
+  long wait = long(ms);
+  if (long due = DueIn(); due >= 0 && due < wait) wait = due;
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(int(std::min(wait, 60000L)));
+  std::unique_ptr<QSocketNotifier> readable, writable;
+  if (readFd >= 0) readable = std::make_unique<QSocketNotifier>(readFd, QSocketNotifier::Read);
+  if (writeFd >= 0) writable = std::make_unique<QSocketNotifier>(writeFd, QSocketNotifier::Write);
+  // The user's input reaches only the kit's queue, where the waiting code's pump sees it.
+  ZafInputBlock busy;
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 ZafEventType ZafEventManager::Put(const ZafEventStruct& event, int where) {
@@ -329,7 +369,8 @@ ZafEventType ZafEventManager::Get(ZafEventStruct& event, int flags) {
 }
 
 bool ZafEventManager::Pending(ZafEventType type, uint64_t target) const {
-  return std::any_of(queue_.begin(), queue_.end(), [&](const ZafEventStruct& e) { return e.type == type && e.target == target; });
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [&](const ZafEventStruct& e) { return e.type == type && e.target == target; });
 }
 
 void ZafEventManager::Clear() {
@@ -366,16 +407,18 @@ uint64_t ZafEventManager::StoreRaw(QObject* receiver, QEvent* clone) {
   return id;
 }
 
-void ZafEventManager::Redeliver(const ZafEventStruct& event) {
+bool ZafEventManager::Redeliver(const ZafEventStruct& event) {
   auto it = raw_.find(event.rawId);
-  if (it == raw_.end()) return;
+  if (it == raw_.end()) return false;
   std::unique_ptr<RawInput> rec = std::move(it->second);
   raw_.erase(it);
-  if (!rec->receiver) return;
+  if (!rec->receiver) return false;
   const QEvent* saved = bypass_;
   bypass_ = rec->event.get();
-  QCoreApplication::sendEvent(rec->receiver, rec->event.get());
+  rec->event->setAccepted(true);
+  const bool handled = QCoreApplication::sendEvent(rec->receiver, rec->event.get());
   bypass_ = saved;
+  return handled && rec->event->isAccepted();
 }
 
 void ZafEventManager::Drop(const ZafEventStruct& event) {

@@ -150,8 +150,11 @@ void ZafDrawSurface::ButtonFace(int left, int top, int right, int bottom) {
 ZafDisplay::ZafDisplay() {
   if (qApp) {
     QFontMetrics fm(QApplication::font());
+    // Layouts are drawn in cells for a 640 by 480 screen: 100 by 30 cells fill it. A cell
+    // is as wide as the dialog font's average character and one line of it high, with a
+    // pixel above and below (16 by 6 pixels for the usual 9-point font).
     cellWidth_ = std::max(6, fm.averageCharWidth());
-    cellHeight_ = std::max(16, fm.height() + 8);
+    cellHeight_ = std::max(16, fm.height() + 2);
   }
 }
 
@@ -163,6 +166,11 @@ int ZafDisplay::Width() const {
 int ZafDisplay::Height() const {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 480;
+}
+
+QRect ZafDisplay::AvailableArea() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 640, 480);
 }
 
 int ZafDisplay::RegisterFont(const std::string& name, int points) {
@@ -306,6 +314,33 @@ bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::s
 }
 
 // --------------------------------------------------------------------------------------
+namespace {
+// A line cut into lines no wider than `width` pixels: at blanks, and inside a word that is
+// wider on its own (a long path).
+QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
+  QStringList out;
+  QString current;
+  auto fits = [&](const QString& s) { return fm.horizontalAdvance(s) <= width; };
+  for (const QString& word : line.split(' ')) {
+    QString candidate = current.isEmpty() ? word : current + ' ' + word;
+    if (fits(candidate)) {
+      current = candidate;
+      continue;
+    }
+    if (!current.isEmpty()) out << current;
+    current = word;
+    while (!fits(current)) {
+      int n = current.size() - 1;
+      while (n > 1 && !fits(current.left(n))) --n;
+      out << current.left(n);
+      current = current.mid(n);
+    }
+  }
+  out << current;
+  return out;
+}
+}  // namespace
+
 ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, const std::string& text)
     : ZafDialogWindow(0, 0, 0, 0) {
   SetStringID("ZAF_MESSAGE_WINDOW");
@@ -320,14 +355,25 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
     }
   }
   auto* t = new ZafPrompt(6, 0, 1, text);
-  // Wide characters (digits, capitals) need more than a cell each: the widest line as the
-  // prompt's font draws it sets the width, so no text is cut.
-  if (QWidget* w = t->Widget(); w && zafDisplay && zafDisplay->CellWidth() > 0) {
-    const int cell = zafDisplay->CellWidth();
-    for (const QString& line : FromCp1252(text).split('\n'))
-      cols = std::max(cols, (w->fontMetrics().horizontalAdvance(line) + cell - 1) / cell);
+  // The widest the window may be is the screen's: the icon's six columns, the text and a
+  // column of margin, inside the frame. A line wider than that is shown on several lines.
+  const int cell = zafDisplay && zafDisplay->CellWidth() > 0 ? zafDisplay->CellWidth() : 8;
+  const int maxCols = std::max(20, ((zafDisplay ? zafDisplay->AvailableArea().width() : 640) - 8) / cell - 7);
+  if (QWidget* w = t->Widget()) {
+    const QFontMetrics fm = w->fontMetrics();
+    QStringList shown;
+    for (const QString& line : FromCp1252(text).split('\n')) shown << WrapLine(line, fm, (maxCols - 2) * cell);
+    if (shown.size() > lines) {
+      t->SetText(ToCp1252(shown.join('\n')));
+      lines = int(shown.size());
+      cols = 0;
+      for (const QString& line : shown) cols = std::max(cols, int(line.size()));
+    }
+    // Wide characters (digits, capitals) need more than a cell each: the widest line as
+    // the prompt's font draws it sets the width, so no text is cut.
+    for (const QString& line : shown) cols = std::max(cols, (fm.horizontalAdvance(line) + cell - 1) / cell);
   }
-  cols = std::clamp(cols + 2, 20, 100);
+  cols = std::clamp(cols + 2, 20, maxCols);
   lines = std::min(lines, 30);
   Add(new ZafIcon(1, 0, icon));
   t->SetCellRegion(6, 0, cols, lines + 1);
@@ -337,6 +383,7 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
   auto* ok = new ZafButton((width - 10) / 2, lines + 1, 10, 1, "OK", BTN_PUSH, ANSWER_OK);
   ok->SetStringID("OK_BUTTON");
   ok->SetDefault(true);
+  ok->SetCancel(true);  // the only answer: Esc gives it too
   Add(ok);
   Client()->setMinimumSize(width * zafDisplay->CellWidth(), (lines + 3) * zafDisplay->CellHeight());
   Frame()->adjustSize();

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimeEdit>
+#include <QWheelEvent>
 #include <cstdio>
 
 #include "platform/kit/ZafKit.h"
@@ -26,6 +28,30 @@ using platform::FromCp1252;
 using platform::ToCp1252;
 using namespace zaf::support;
 
+namespace {
+// A flat button is a row that can be chosen: its caption starts at its left edge (so the
+// padding of a fixed-pitch caption lines rows up) on the background of a list's rows, and
+// it is highlighted while it has the focus or the pointer.
+class KitRowButton : public QPushButton {
+ public:
+  KitRowButton() {
+    setFlat(true);
+    setAttribute(Qt::WA_Hover);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const bool lit = isEnabled() && (hasFocus() || underMouse() || isDown());
+    p.fillRect(rect(), lit ? pal.highlight() : pal.base());
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) / 2;
+    style()->drawItemText(&p, rect().adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                          pal, isEnabled(), text(), lit ? QPalette::HighlightedText : QPalette::Text);
+  }
+};
+}  // namespace
+
 ZafButton::ZafButton(int left, int top, int width, int height, const std::string& text, ZafButtonType type, int value)
     : ZafWindowObject(left, top, width, height), type_(type) {
   text_ = text;
@@ -36,9 +62,8 @@ ZafButton::ZafButton(int left, int top, int width, int height, const std::string
   else if (type == BTN_RADIO)
     b = new QRadioButton;
   else {
-    auto* pb = new QPushButton;
+    auto* pb = type == BTN_FLAT ? new KitRowButton : new QPushButton;
     pb->setAutoDefault(false);
-    if (type == BTN_FLAT) pb->setFlat(true);
     b = pb;
   }
   QObject::connect(b, &QAbstractButton::clicked, [this] { Activate(); });
@@ -65,7 +90,15 @@ void ZafButton::SetBitmap(const ZafBitmapData* bitmap) {
 }
 
 void ZafButton::SetDefault(bool on) {
+  default_ = on;
   if (auto* pb = qobject_cast<QPushButton*>(Widget())) pb->setDefault(on);
+}
+
+bool ZafButton::Choosable() const {
+  if (Disabled()) return false;
+  for (const ZafWindowObject* o = this; o; o = o->Parent())
+    if (!o->Visible()) return false;
+  return true;
 }
 
 void ZafButton::SetSelected(bool on) {
@@ -154,6 +187,7 @@ bool ZafButton::Down() const {
 void ZafButton::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   ZafWindowObject::Load(node, persistence);
   if (node.Flag("default")) SetDefault(true);
+  if (node.Flag("cancel")) SetCancel(true);
   if (node.Has("bitmap")) SetBitmap(persistence.Bitmap(node.Text("bitmap")));
   ApplyText();
 }
@@ -199,7 +233,11 @@ void ZafString::SetPassword(bool on) {
 }
 
 void ZafString::SetViewOnly(bool on) {
-  if (auto* e = qobject_cast<QLineEdit*>(Widget())) e->setReadOnly(on);
+  if (auto* e = qobject_cast<QLineEdit*>(Widget())) {
+    e->setReadOnly(on);
+    // A text to read is passed over by the keyboard focus.
+    e->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
+  }
 }
 
 void ZafString::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
@@ -356,6 +394,7 @@ std::string ZafText::Text() const {
 void ZafText::SetViewOnly(bool on) {
   if (auto* e = qobject_cast<QPlainTextEdit*>(Widget())) {
     e->setReadOnly(on);
+    e->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
     e->setFrameShape(on ? QFrame::NoFrame : QFrame::StyledPanel);
     // A text to read sits on the window's background.
     e->viewport()->setAutoFillBackground(!on);
@@ -368,8 +407,25 @@ void ZafText::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
 }
 
 // --------------------------------------------------------------------------------------
+namespace {
+// The wheel turns a drop-down list's choice only while it has the focus; otherwise the
+// wheel goes on to what holds it (a scrolled window scrolls).
+class KitComboBox : public QComboBox {
+ public:
+  KitComboBox() { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override {
+    if (hasFocus())
+      QComboBox::wheelEvent(e);
+    else
+      e->ignore();
+  }
+};
+}  // namespace
+
 ZafComboBox::ZafComboBox(int left, int top, int width, int height) : ZafWindowObject(left, top, width, height) {
-  auto* c = new QComboBox;
+  auto* c = new KitComboBox;
   QObject::connect(c, qOverload<int>(&QComboBox::activated), [this](int i) { Choose(i); });
   SetWidget(c);
 }

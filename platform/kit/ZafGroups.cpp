@@ -151,14 +151,19 @@ void ZafToolBar::Detach() {
 ZafScrolledWindow::ZafScrolledWindow(int left, int top, int width, int height) : ZafWindow(0, 0, 0, 0) {
   auto* area = new QScrollArea;
   auto* inner = new QWidget;
-  if (width > 0 && height > 0) inner->setMinimumSize(width * CellW(), height * CellH());
   area->setWidget(inner);
   area->setWidgetResizable(true);
+  KeepFocusInView(area);
   ReplaceFrame(area, inner);
   ZafWindowObject::SetCellRegion(left, top, width, height);
 }
 
 void ZafScrolledWindow::Attach(ZafWindowObject* parent) { ZafWindowObject::Attach(parent); }
+
+void ZafScrolledWindow::SetScrollRange(int lines) {
+  lines_ = lines;
+  if (QWidget* inner = Client()) inner->setMinimumHeight(std::max(inner->minimumHeight(), lines * CellH()));
+}
 
 // --------------------------------------------------------------------------------------
 ZafPopUpItem::ZafPopUpItem(const std::string& text, int value, bool checkable)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <deque>
 #include <functional>
 #include <map>
@@ -94,6 +95,12 @@ class ZafEventManager {
   // Takes the next event. With Q_NO_WAIT answers S_ERROR at once when there is none;
   // otherwise waits for input, a posted event or a timer.
   ZafEventType Get(ZafEventStruct& event, int flags = Q_WAIT);
+  // Blocks up to ms until Qt has events for the kit (input, a kit timer due), readFd is
+  // readable or writeFd writable (-1: not watched); handles what Qt delivered, leaving the
+  // kit's queue to its reader.
+  void WaitForEvents(int readFd, int writeFd, uint32_t ms);
+  // Milliseconds until a device (a timer) is due, -1 for none.
+  long DueIn() const;
   size_t Count() const { return queue_.size(); }
   // Whether an event of that type for that target waits in the queue.
   bool Pending(ZafEventType type, uint64_t target) const;
@@ -107,7 +114,9 @@ class ZafEventManager {
   ZafCursor& Cursor() { return cursor_; }
 
   // Raw input: hand the Qt event of an E_KEY/E_MOUSE to its widget, or drop it.
-  void Redeliver(const ZafEventStruct& event);
+  // Redeliver answers whether a widget took the event (false when it had none to hand on
+  // or every widget on its way left it alone).
+  bool Redeliver(const ZafEventStruct& event);
   void Drop(const ZafEventStruct& event);
   uint64_t StoreRaw(QObject* receiver, QEvent* clone);
   // Handles Qt events that are waiting without blocking and polls the devices.
@@ -358,6 +367,8 @@ class ZafDisplay : public ZafDrawSurface {
   ZafDisplay();
   int Width() const;  // screen pixels
   int Height() const;
+  // The part of the screen windows may take (without the desktop's panels).
+  QRect AvailableArea() const;
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
 

@@ -3,16 +3,22 @@
 #include "platform/kit/ZafObjects.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafObjectSupport.h"
@@ -75,16 +81,75 @@ class VtListDelegate : public QStyledItemDelegate {
       painter->restore();
       if (drawn) return;
     }
-    QStyledItemDelegate::paint(painter, option, index);
+    // A row's text starts at the list's inner edge, so that a heading placed at the list's
+    // column stands over the rows' columns.
+    QStyleOptionViewItem shifted(option);
+    const QWidget* view = option.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    shifted.rect.adjust(-(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1), 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
   }
 
  private:
   ZafVtList& list_;
 };
 
+namespace {
+// The view of a list. Enter on the current row acts on it and goes no further (the window's
+// default button is not pressed as well). A row that is a button acts on a single click,
+// as a button does: the second click of a double click does not act again.
+class KitListView : public QListView {
+ public:
+  explicit KitListView(ZafVtList& list) : list_(list) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QListView::keyPressEvent(e);
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) e->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (IsButtonRow(indexAt(e->position().toPoint()))) {
+      swallowRelease_ = true;
+      e->accept();
+      return;
+    }
+    QListView::mouseDoubleClickEvent(e);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    pressed_ = indexAt(e->position().toPoint());
+    QListView::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (std::exchange(swallowRelease_, false)) {
+      e->accept();
+      return;
+    }
+    const QModelIndex at = indexAt(e->position().toPoint());
+    const bool click = e->button() == Qt::LeftButton && at.isValid() && at == pressed_ && IsButtonRow(at);
+    releasing_ = true;
+    QListView::mouseReleaseEvent(e);
+    releasing_ = false;
+    if (click && currentIndex() == at) list_.Event(ZafEvent(L_SELECT, &list_));
+  }
+
+ public:
+  // A style that activates rows on a single click does so while the mouse is released;
+  // a button row has acted on that click already.
+  bool ActivatedByClick(const QModelIndex& index) const { return releasing_ && IsButtonRow(index); }
+
+ private:
+  bool IsButtonRow(const QModelIndex& index) const {
+    return index.isValid() && dynamic_cast<ZafButton*>(list_.Row(index.row()));
+  }
+  ZafVtList& list_;
+  QPersistentModelIndex pressed_;
+  bool swallowRelease_ = false, releasing_ = false;
+};
+}  // namespace
+
 ZafVtList::ZafVtList(int left, int top, int width, int height, bool multiple)
     : ZafWindowObject(left, top, width, height), multiple_(multiple) {
-  auto* view = new QListView;
+  auto* view = new KitListView(*this);
   model_ = new VtListModel(*this);
   view->setModel(model_);
   model_->setParent(view);
@@ -95,7 +160,9 @@ ZafVtList::ZafVtList(int left, int top, int width, int height, bool multiple)
   QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
     if (!quiet_) Event(ZafEvent(N_SYSTEM, this));
   });
-  QObject::connect(view, &QAbstractItemView::activated, [this] { Event(ZafEvent(L_SELECT, this)); });
+  QObject::connect(view, &QAbstractItemView::activated, [this, view](const QModelIndex& index) {
+    if (!view->ActivatedByClick(index)) Event(ZafEvent(L_SELECT, this));
+  });
   SetWidget(view);
 }
 
@@ -225,24 +292,46 @@ void ZafVtList::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
 
 // --------------------------------------------------------------------------------------
 ZafScrollBar::ZafScrollBar(int left, int top, int width, int height, bool vertical)
-    : ZafWindowObject(left, top, width, height) {
+    : ZafWindowObject(left, top, width, height), vertical_(vertical) {
   SetWidget(new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal));
 }
 
+QScrollBar* ZafScrollBar::Bar() const {
+  if (auto* area = qobject_cast<QScrollArea*>(area_.data())) return area->verticalScrollBar();
+  return qobject_cast<QScrollBar*>(Widget());
+}
+
+void ZafScrollBar::Bind(QScrollArea* area) {
+  if (!area) return;
+  area_ = area;
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if (Widget()) Widget()->hide();
+}
+
 void ZafScrollBar::SetRange(int minimum, int maximum, int page) {
-  if (auto* s = qobject_cast<QScrollBar*>(Widget())) {
+  if (QScrollBar* s = Bar()) {
     s->setRange(minimum, maximum);
     s->setPageStep(page);
   }
 }
 
+int ZafScrollBar::Minimum() const {
+  QScrollBar* s = Bar();
+  return s ? s->minimum() : 0;
+}
+
+int ZafScrollBar::Maximum() const {
+  QScrollBar* s = Bar();
+  return s ? s->maximum() : 0;
+}
+
 int ZafScrollBar::Position() const {
-  auto* s = qobject_cast<QScrollBar*>(Widget());
+  QScrollBar* s = Bar();
   return s ? s->value() : 0;
 }
 
 void ZafScrollBar::SetPosition(int p) {
-  if (auto* s = qobject_cast<QScrollBar*>(Widget())) s->setValue(p);
+  if (QScrollBar* s = Bar()) s->setValue(p);
 }
 
 ZafProgressBar::ZafProgressBar(int left, int top, int width, int height) : ZafWindowObject(left, top, width, height) {
@@ -335,6 +424,42 @@ ZafTable::ZafTable(int left, int top, int width, int height) : ZafWindowObject(l
   SetWidget(view);
   for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
     QObject::connect(bar, &QScrollBar::rangeChanged, view, [this] { Event(ZafEvent(S_SCROLL_RANGE)); });
+}
+
+namespace {
+// Keeps a table filling the client area right of and below its position.
+class TableFitter : public QObject {
+ public:
+  TableFitter(QWidget* client, QWidget* view) : QObject(client), view_(view) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Fit(static_cast<QWidget*>(watched));
+    return false;
+  }
+  void Fit(QWidget* client) {
+    if (!view_ || view_->parentWidget() != client) return;
+    view_->setGeometry(view_->x(), view_->y(), std::max(1, client->width() - view_->x()),
+                       std::max(1, client->height() - view_->y()));
+  }
+
+ private:
+  QPointer<QWidget> view_;
+};
+}  // namespace
+
+void ZafTable::FillWindow() {
+  QWidget* view = Widget();
+  QWidget* client = view ? view->parentWidget() : nullptr;
+  if (!client) return;
+  auto* fitter = new TableFitter(client, view);
+  client->installEventFilter(fitter);
+  fitter->Fit(client);
+}
+
+int ZafTable::WholeWidth() const {
+  auto* view = qobject_cast<QTableView*>(Widget());
+  if (!view) return 0;
+  return view->verticalHeader()->sizeHint().width() + view->horizontalHeader()->length() +
+         view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
 }
 
 void ZafTable::ScrollRange(bool horizontal, int& minimum, int& maximum, int& position) const {

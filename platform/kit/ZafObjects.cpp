@@ -2,12 +2,16 @@
 // dialog window and the MDI frame.
 #include "platform/kit/ZafObjects.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 #include <atomic>
 
@@ -58,6 +62,12 @@ void PostValueOf(ZafWindowObject* obj) {
   ZafEventStruct e = ZafEvent(obj->Value(), obj);
   if (ZafWindow* root = obj->RootWindow()) e.target = root->Serial();
   zafEventManager->Put(e);
+}
+
+void KeepFocusInView(QScrollArea* area) {
+  QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+    if (now && area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+  });
 }
 
 void LoadLayoutItems(const zaf::LayoutNode& node, ZafPersistence& persistence,
@@ -332,7 +342,11 @@ void ZafWindow::Load(const zaf::LayoutNode& node, ZafPersistence& persistence) {
   for (const zaf::LayoutNode& child : node.children) {
     if (ZafWindowObject* obj = persistence.Create(child)) Add(obj);
   }
-  if (Frame() && cols > 0 && lines > 0) {
+  if (Frame() && cols > 0 && lines > 0 && qobject_cast<QMdiArea*>(client_)) {
+    // A frame of child windows starts at its layout's size and may take any size the
+    // screen leaves it (it is shown maximised): its children are windows of their own.
+    Frame()->resize(int(cols) * CellW(), int(lines) * CellH());
+  } else if (Frame() && cols > 0 && lines > 0) {
     client_->setMinimumSize(int(cols) * CellW(), int(lines) * CellH());
     Frame()->adjustSize();
   } else if (cols > 0 && lines > 0) {
@@ -347,15 +361,42 @@ ZafWindowObject* ZafWindow::Add(ZafWindowObject* child) {
   // A child is held once: adding it again would own it twice.
   if (HasChild(child)) return child;
   children_.push_back(child);
-  child->Attach(this);
-  // The client area grows to hold its children at their cell positions.
-  if (dynamic_cast<KitClient*>(client_) && child->Widget() && child->Widget()->parentWidget() == client_) {
-    QRect r = child->Widget()->geometry();
-    QSize min = client_->minimumSize();
-    client_->setMinimumSize(std::max(min.width(), r.right() + CellW() / 2),
-                            std::max(min.height(), r.bottom() + CellH() / 4));
+  if (auto* bar = dynamic_cast<ZafScrollBar*>(child); bar && bar->Vertical() && Frame() && !mdiChild_) {
+    // A vertical scroll bar added to a window scrolls the window's client area.
+    Adopt(child, this);
+    bar->Bind(ScrollClient());
+    return child;
   }
+  child->Attach(this);
+  GrowToHold(child);
   return child;
+}
+
+void ZafWindow::GrowToHold(ZafWindowObject* child) {
+  // The client area grows to hold its children at their cell positions; a scrolled
+  // area's content grows the same way, so that its bar reaches every child.
+  const bool grows = dynamic_cast<KitClient*>(client_) || qobject_cast<QScrollArea*>(Widget());
+  if (!grows || !child->Widget() || child->Widget()->parentWidget() != client_) return;
+  QRect r = child->Widget()->geometry();
+  QSize min = client_->minimumSize();
+  client_->setMinimumSize(std::max(min.width(), r.right() + CellW() / 2),
+                          std::max(min.height(), r.bottom() + CellH() / 4));
+}
+
+QScrollArea* ZafWindow::ScrollClient() {
+  if (auto* area = qobject_cast<QScrollArea*>(Widget())) return area;
+  QMainWindow* frame = Frame();
+  if (!frame) return nullptr;
+  if (auto* area = qobject_cast<QScrollArea*>(frame->centralWidget())) return area;
+  // The client moves into a scroll area in the frame's middle.
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  frame->takeCentralWidget();
+  area->setWidget(client_);
+  frame->setCentralWidget(area);
+  KeepFocusInView(area);
+  return area;
 }
 
 bool ZafWindow::HasChild(const ZafWindowObject* child) const {
@@ -386,6 +427,8 @@ void ZafWindow::SetOwner(ZafWindow* owner) { owner_ = owner; }
 ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case E_KEY:
+      if (zafEventManager && !zafEventManager->Redeliver(event) && event.rawId && event.keyDown) UnusedKey(event);
+      return event.type;
     case E_MOUSE:
       if (zafEventManager) zafEventManager->Redeliver(event);
       return event.type;
@@ -398,17 +441,94 @@ ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
   }
 }
 
+namespace {
+// The first button of the window (its groups, pages and bars included) that answers to
+// the test; the rows of lists and combo boxes are not the window's buttons.
+template <class Test>
+ZafButton* FindButton(ZafWindowObject* object, const Test& test) {
+  if (auto* b = dynamic_cast<ZafButton*>(object)) return test(*b) ? b : nullptr;
+  if (auto* w = dynamic_cast<ZafWindow*>(object)) {
+    for (ZafWindowObject* c : w->Children())
+      if (ZafButton* b = FindButton(c, test)) return b;
+  } else if (auto* n = dynamic_cast<ZafNotebook*>(object)) {
+    for (int i = 0; i < n->PageCount(); ++i)
+      if (ZafButton* b = FindButton(n->Page(i), test)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+ZafButton* ZafWindow::DefaultButton() {
+  return FindButton(this, [](const ZafButton& b) { return b.Default(); });
+}
+
+ZafButton* ZafWindow::CancelButton() {
+  return FindButton(this, [](const ZafButton& b) { return b.Cancel(); });
+}
+
+bool ZafWindow::UnusedKey(const ZafEventStruct& event) {
+  if (event.modifiers & (KEY_ALT | KEY_CTRL)) return false;
+  ZafButton* button = nullptr;
+  if (event.key == VK_RETURN) {
+    // A push button with the focus answers for itself, as the default does otherwise.
+    button = FindButton(this, [](const ZafButton& b) {
+      return b.ButtonType() == BTN_PUSH && b.Widget() && b.Widget()->hasFocus();
+    });
+    if (!button) button = DefaultButton();
+  } else if (event.key == VK_ESCAPE) {
+    button = CancelButton();
+  }
+  if (!button || !button->Choosable()) return false;
+  button->Activate();
+  return true;
+}
+
 ZafEventType ZafWindow::Draw(const ZafEventStruct&, ZafEventType ccode) { return ccode; }
+
+namespace {
+// A frame takes the least size its children need when its layout runs, which Qt puts off
+// until it is shown: run it now, so the frame's size is the one it will have.
+void Settle(QWidget* w) {
+  if (w && w->isWindow() && w->layout()) w->layout()->activate();
+}
+}  // namespace
 
 void ZafWindow::SetPixelRegion(int left, int top, int width, int height) {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
   if (!w) return;
+  Settle(w);
   w->move(left, top);
   w->resize(width, height);
+  KeepOnScreen();
+}
+
+namespace {
+QRect AvailableArea() { return zafDisplay ? zafDisplay->AvailableArea() : QRect(0, 0, 640, 480); }
+}  // namespace
+
+void ZafWindow::KeepOnScreen() {
+  QWidget* w = Widget();
+  if (!w || !w->isWindow() || mdiSubWindow_ || maximized_) return;
+  const QRect area = AvailableArea();
+  // The window system's frame (title, edges) around the client, once it is known.
+  const QSize decoration = w->frameGeometry().size() - w->size();
+  const QSize room = area.size() - decoration;
+  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+  if (least.width() > room.width() || least.height() > room.height()) {
+    ScrollClient();
+    w->setMinimumSize(0, 0);
+  }
+  const QSize size = w->size().boundedTo(room);
+  if (size != w->size()) w->resize(size);
+  const QSize outer = size + decoration;
+  const int x = std::clamp(w->x(), area.left(), area.left() + area.width() - outer.width());
+  const int y = std::clamp(w->y(), area.top(), area.top() + area.height() - outer.height());
+  if (x != w->x() || y != w->y()) w->move(x, y);
 }
 
 void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const {
   QWidget* w = mdiSubWindow_ ? mdiSubWindow_.data() : Widget();
+  Settle(w);
   QRect r = w ? QRect(w->pos(), w->size()) : QRect();
   left = r.left();
   top = r.top();
@@ -445,6 +565,7 @@ void ZafWindow::Attach(ZafWindowObject* parent) {
       sub->move(l, t);
       QSize hint = sub->sizeHint();
       sub->resize(std::max(w, hint.width()), std::max(h, hint.height()));
+      KeepInsideArea(sub);
     } else {
       sub->resize(size);
     }
@@ -487,10 +608,13 @@ void ZafWindow::Open() {
   if (modal_) w->setWindowModality(Qt::ApplicationModal);
   if (maximized_) {
     // Without a window manager a maximised window would keep its own size.
-    if (QScreen* s = QGuiApplication::primaryScreen()) w->setGeometry(s->availableGeometry());
+    w->setGeometry(AvailableArea());
     w->showMaximized();
   } else {
+    KeepOnScreen();
     w->show();
+    // The window system's frame is known once the window is shown.
+    KeepOnScreen();
   }
   if (QGuiApplication::platformName() != "offscreen") {
     w->raise();
@@ -526,6 +650,16 @@ void ZafDialogWindow::EndModal(ZafEventType code) {
   running_ = false;
 }
 
+bool ZafDialogWindow::UnusedKey(const ZafEventStruct& event) {
+  if (event.key == VK_SPACE && !event.modifiers) {
+    ZafButton* button = DefaultButton();
+    if (!button || !button->Choosable()) return false;
+    button->Activate();
+    return true;
+  }
+  return ZafWindow::UnusedKey(event);
+}
+
 ZafEventType ZafDialogWindow::Control() {
   if (!zafWindowManager || !zafEventManager) return S_ERROR;
   SetModal(true);
@@ -533,6 +667,16 @@ ZafEventType ZafDialogWindow::Control() {
   running_ = true;
   bool added = !zafWindowManager->Contains(this);
   if (added) zafWindowManager->Add(this);
+  // The keys reach the dialog at once: the focus starts on its first child that takes it
+  // (the default button of a question, whose text to read never takes it).
+  if (QWidget* frame = Widget(); frame && !frame->focusWidget()) {
+    for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(frame) && frame->isAncestorOf(w)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
   // A question asked in the middle of a busy phase must be answerable.
   int block = zafEventManager->SuspendInputBlock();
   while (running_) {
@@ -561,8 +705,34 @@ ZafMDIWindow::ZafMDIWindow(const std::string& name, ZafPersistence& persistence)
   LoadNamed(name, persistence);
 }
 
+namespace {
+// Keeps the area's child windows inside it whenever it changes size.
+class AreaWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize)
+      if (auto* area = qobject_cast<QMdiArea*>(watched->parent()))
+        for (QMdiSubWindow* sub : area->subWindowList()) KeepInsideArea(sub);
+    return false;
+  }
+};
+}  // namespace
+
+void zaf::support::KeepInsideArea(QMdiSubWindow* sub) {
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area) return;
+  // Before the frame is shown its area has no size of its own: the screen stands for it.
+  const QSize room = area->isVisible() ? area->viewport()->size() : AvailableArea().size();
+  const QSize least = sub->minimumSizeHint();
+  const int width = std::max(least.width(), std::min(sub->width(), room.width() - sub->x()));
+  const int height = std::max(least.height(), std::min(sub->height(), room.height() - sub->y()));
+  if (width != sub->width() || height != sub->height()) sub->resize(width, height);
+}
+
 void ZafMDIWindow::SetupArea() {
   area_ = new QMdiArea;
+  area_->viewport()->installEventFilter(new AreaWatcher(area_));
   QWidget* old = Frame()->takeCentralWidget();
   if (auto* kc = dynamic_cast<KitClient*>(old)) kc->Forget();
   delete old;

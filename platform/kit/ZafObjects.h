@@ -20,7 +20,11 @@ class QMenu;
 class QMdiSubWindow;
 class QAction;
 class QPainter;
+class QScrollArea;
+class QScrollBar;
 class ZafWindow;
+class ZafButton;
+class ZafScrollBar;
 class ZafPersistence;
 class ZafBitmapData;
 class ZafDrawSurface;
@@ -210,12 +214,20 @@ class ZafWindow : public ZafWindowObject {
   void SetOutlivesOpener(bool on) { outlivesOpener_ = on; }
   bool OutlivesOpener() const { return outlivesOpener_; }
 
+  // Keys and clicks go back to their widgets. A key press that no widget took does what
+  // the window's buttons do: Return the focused push button's or the default button's
+  // work, Esc the cancelling button's.
   ZafEventType Event(const ZafEventStruct& event) override;
+  // The window's default and cancelling buttons (in groups, pages and bars too), or
+  // nullptr.
+  ZafButton* DefaultButton();
+  ZafButton* CancelButton();
   // Draws the client area's background work; called while painting with the display
   // bound to the client area. The default draws nothing.
   virtual ZafEventType Draw(const ZafEventStruct& event, ZafEventType ccode);
 
-  // Pixel region of the frame on the screen.
+  // Pixel region of the frame on the screen. A window of its own stays inside the
+  // screen's available area: one larger than the area is cut to it and scrolls its client.
   void SetPixelRegion(int left, int top, int width, int height);
   void PixelRegion(int& left, int& top, int& width, int& height) const;
   bool Shown() const;
@@ -242,12 +254,19 @@ class ZafWindow : public ZafWindowObject {
   void LoadNamed(const std::string& name, ZafPersistence& persistence);
   // Windows that are panels, bars or records replace the frame with their own widget.
   void ReplaceFrame(QWidget* widget, QWidget* client);
+  // A key press no widget took; true when a button of the window did its work.
+  virtual bool UnusedKey(const ZafEventStruct& event);
+  // The scroll area that shows the client area, made when the window has none.
+  QScrollArea* ScrollClient();
+  // The client area grows to hold a child placed in it (at its cell position).
+  void GrowToHold(ZafWindowObject* child);
 
   std::vector<ZafWindowObject*> children_;
   QWidget* client_ = nullptr;
 
  private:
   void Construct();
+  void KeepOnScreen();
   ZafWindow* owner_ = nullptr;
   bool maximized_ = false, modal_ = false, mdiChild_ = false, opened_ = false;
   bool outlivesOpener_ = false;
@@ -263,9 +282,14 @@ class ZafDialogWindow : public ZafWindow {
   const char* ClassName() const override { return "ZafDialogWindow"; }
   int ClassID() const override { return ID_ZAF_DIALOG_WINDOW; }
   ZafEventType Event(const ZafEventStruct& event) override;
+  // Runs the dialog modally, the focus on its first child that takes it.
   ZafEventType Control();
   bool Running() const { return running_; }
   void EndModal(ZafEventType code);
+
+ protected:
+  // A question also takes Space for its default button.
+  bool UnusedKey(const ZafEventStruct& event) override;
 
  private:
   bool running_ = false;
@@ -297,7 +321,13 @@ class ZafButton : public ZafWindowObject {
   int ClassID() const override { return ID_ZAF_BUTTON; }
   ZafButtonType ButtonType() const { return type_; }
   void SetBitmap(const ZafBitmapData* bitmap);
+  // The default button answers Return in its window; the cancelling button answers Esc.
   void SetDefault(bool on);
+  bool Default() const { return default_; }
+  void SetCancel(bool on) { cancel_ = on; }
+  bool Cancel() const { return cancel_; }
+  // Shown and enabled, so that a click or its key can reach it.
+  bool Choosable() const;
   void SetSelected(bool on) override;
   // What a click does: check buttons toggle, the user function is told, the value is
   // posted.
@@ -319,6 +349,7 @@ class ZafButton : public ZafWindowObject {
 
  private:
   ZafButtonType type_;
+  bool default_ = false, cancel_ = false;
   QObject* ownerDraw_ = nullptr;  // the widget's paint hook
 };
 
@@ -519,14 +550,26 @@ class ZafVtList : public ZafWindowObject {
   std::function<std::string(int)> rowText_;
 };
 
+// A scroll bar. A vertical one added to a window is that window's own bar: it scrolls
+// the window's client area, and its range and position are the area's.
 class ZafScrollBar : public ZafWindowObject {
  public:
   ZafScrollBar(int left, int top, int width, int height, bool vertical = true);
   const char* ClassName() const override { return "ZafScrollBar"; }
   int ClassID() const override { return ID_ZAF_SCROLL_BAR; }
+  bool Vertical() const { return vertical_; }
   void SetRange(int minimum, int maximum, int page);
+  int Minimum() const;
+  int Maximum() const;
   int Position() const;
   void SetPosition(int p);
+  // The window's part: the bar of that scroll area from now on.
+  void Bind(QScrollArea* area);
+
+ private:
+  QScrollBar* Bar() const;
+  bool vertical_;
+  QPointer<QWidget> area_;
 };
 
 class ZafProgressBar : public ZafWindowObject {
@@ -589,12 +632,20 @@ class ZafToolBar : public ZafWindow {
   void Detach() override;
 };
 
+// A frame whose content scrolls: the content grows to hold every child, and the bar, the
+// wheel and the keyboard focus (a child that takes it comes into view) move it.
 class ZafScrolledWindow : public ZafWindow {
  public:
   ZafScrolledWindow(int left, int top, int width, int height);
   const char* ClassName() const override { return "ZafScrolledWindow"; }
   int ClassID() const override { return ID_ZAF_SCROLLED_WINDOW; }
   void Attach(ZafWindowObject* parent) override;
+  // The vertical scroll range in lines: the content is at least that high.
+  void SetScrollRange(int lines);
+  int ScrollRange() const { return lines_; }
+
+ private:
+  int lines_ = 0;
 };
 
 // Menus: a pull-down menu holds pull-down items, each with a pop-up menu of pop-up
@@ -780,6 +831,12 @@ class ZafTable : public ZafWindowObject {
   std::string CellText(int row, int column);
   bool SetCellText(int row, int column, const std::string& text);
 
+  // Once the table is in its window: it fills the window's client area right of and below
+  // its position, whatever size the window takes.
+  void FillWindow();
+  // The width in pixels that shows the row numbers (up to the last row's) and every
+  // column whole, with the vertical scroll bar.
+  int WholeWidth() const;
   // The ranges of the table's scroll bars (horizontal or vertical); S_SCROLL_RANGE goes
   // to Event whenever one changes.
   void ScrollRange(bool horizontal, int& minimum, int& maximum, int& position) const;

@@ -7,6 +7,11 @@
 
 namespace platform {
 
+namespace {
+// How often a wait serves the peer.
+constexpr uint32_t kPeerStepMs = 10;
+}  // namespace
+
 class FakeEnd : public SerialDevice {
  public:
   FakeEnd(FakePortPair& pair, int end) : pair_(pair), end_(end) {}
@@ -100,13 +105,19 @@ class FakeEnd : public SerialDevice {
       hook = self().waitHook;
       wasEmpty = self().in.empty();
     }
-    if (hook) {
-      hook();
-      std::lock_guard<std::mutex> lock(pair_.mu_);
-      if (wasEmpty && !self().in.empty()) return;  // the peer answered at once
+    // The peer is served, and time moves, in short steps: a peer that answers after a
+    // while is heard at its time however long the wait.
+    for (uint32_t left = ms;;) {
+      if (hook) hook();
+      {
+        std::lock_guard<std::mutex> lock(pair_.mu_);
+        if (wasEmpty && !self().in.empty()) return;  // the peer answered
+      }
+      const uint32_t step = std::min(left, kPeerStepMs);
+      CurrentClock().Sleep(step);
+      left -= step;
+      if (left == 0) return;
     }
-    // Nothing new: time moves on by the wait.
-    CurrentClock().Sleep(ms);
   }
   std::string Path() const override { return "fake:" + std::to_string(end_); }
 

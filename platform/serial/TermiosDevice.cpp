@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/serial/SerialDevice.h"
+#include "platform/system/Clock.h"
 
 namespace platform {
 
@@ -203,9 +204,18 @@ class TermiosDevice : public SerialDevice {
 
   void Wait(uint32_t ms, bool forOutput) override {
     pollfd p{fd_, 0, 0};
-    long waiting = InputCount();
-    if (waiting <= 0) p.events |= POLLIN;
+    const bool forInput = InputCount() <= 0;
+    if (forInput) p.events |= POLLIN;
     if (forOutput) p.events |= POLLOUT;
+    if (HasEventWaiter()) {
+      // The GUI's waiter watches the descriptor and the user's input together. A look
+      // first: a port that is ready, or hung up, is not handed to it.
+      const int r = ::poll(&p, 1, 0);
+      const bool hungUp = r > 0 && (p.revents & (POLLHUP | POLLERR)) && InputCount() <= 0;
+      if (r > 0 && !hungUp) return;
+      RunEventWaiter(forInput && !hungUp ? fd_ : -1, forOutput && !hungUp ? fd_ : -1, ms);
+      return;
+    }
     int r = ::poll(&p, 1, int(ms));
     // A hung-up pty is ready at once (reads end in EIO, writes too) with nothing to
     // read: wait the time instead of spinning. Input left behind is still read first.

@@ -1,8 +1,9 @@
 #include "platform/system/Clock.h"
 
-#include <ctime>
 #include <sys/time.h>
 #include <time.h>
+
+#include <ctime>
 
 namespace platform {
 
@@ -17,6 +18,10 @@ void SystemClock::Sleep(uint32_t ms) {
   timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0) {
   }
+}
+
+void SystemClock::WaitForEvents(uint32_t ms) {
+  if (!RunEventWaiter(-1, -1, ms)) Sleep(ms);
 }
 
 LocalTime SystemClock::Now() {
@@ -78,13 +83,20 @@ LocalTime LocalTimeFromMs(int64_t ms) {
 }
 
 int64_t MsFromLocalTime(const LocalTime& t) {
-  return DaysFromCivil(t.year, t.month, t.day) * 86400000 + int64_t(t.hour) * 3600000 +
-         int64_t(t.minute) * 60000 + int64_t(t.second) * 1000 + t.millisecond;
+  return DaysFromCivil(t.year, t.month, t.day) * 86400000 + int64_t(t.hour) * 3600000 + int64_t(t.minute) * 60000 +
+         int64_t(t.second) * 1000 + t.millisecond;
 }
 
 VirtualClock::VirtualClock(const LocalTime& start, uint32_t tick) : startMs_(MsFromLocalTime(start)), tick_(tick) {}
 
 LocalTime VirtualClock::Now() { return LocalTimeFromMs(startMs_ + int64_t(elapsed_)); }
+
+void VirtualClock::WaitForEvents(uint32_t ms) {
+  ++eventWaits_;
+  const uint64_t before = elapsed_;
+  if (waitHook_) waitHook_(ms);
+  if (elapsed_ == before) Advance(ms);
+}
 
 void VirtualClock::Advance(uint64_t ms) {
   elapsed_ += ms;
@@ -102,6 +114,29 @@ Clock* current = nullptr;
 }  // namespace
 
 Clock& CurrentClock() { return current ? *current : systemClock; }
+
+namespace {
+EventWaiter& Waiter() {
+  static EventWaiter waiter;
+  return waiter;
+}
+std::function<long()>& DueIn() {
+  static std::function<long()> dueIn;
+  return dueIn;
+}
+}  // namespace
+
+void SetEventWaiter(EventWaiter waiter, std::function<long()> dueIn) {
+  Waiter() = std::move(waiter);
+  DueIn() = std::move(dueIn);
+}
+long EventsDueIn() { return DueIn() ? DueIn()() : -1; }
+bool HasEventWaiter() { return bool(Waiter()); }
+bool RunEventWaiter(int readFd, int writeFd, uint32_t ms) {
+  if (!Waiter()) return false;
+  Waiter()(readFd, writeFd, ms);
+  return true;
+}
 void SetClock(Clock* clock) { current = clock; }
 
 }  // namespace platform

@@ -342,6 +342,27 @@ bool CopyFileAtomic(const std::string& source, const std::string& target, std::s
   return false;
 }
 
+bool PublishTempFile(const std::string& temp, const std::string& target) {
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  const bool ready = ::fsync(fd) == 0 && ::fchmod(fd, 0666 & ~mask) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!ready) {
+    errno = error;
+    return false;
+  }
+  if (::link(temp.c_str(), target.c_str()) != 0) return false;
+  int dfd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
 PrivateTempFile::PrivateTempFile(const std::string& dir, const std::string& prefix) {
   std::string base = dir;
   if (base.empty()) {

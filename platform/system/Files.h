@@ -105,6 +105,13 @@ bool WriteFileAtomic(const std::string& path, std::string_view content);
 // bits. False with the reason (naming neither file) when it could not be read or written.
 bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason = nullptr);
 
+// Gives a finished file made under a temporary name the name `target` in the same
+// directory, unless a file already has that name (then false with errno EEXIST): the file
+// is flushed to disk, gets the mode of a new file (0666 & ~umask) and is linked under the
+// name; its temporary name stays for its owner to remove. A file is never seen under
+// `target` before it is whole.
+bool PublishTempFile(const std::string& temp, const std::string& target);
+
 // A private, unique temporary file (mode 0600), removed when the object goes. Its name
 // starts with kTempFilePrefix and the object holds the file's lock while it lives.
 class PrivateTempFile {

@@ -1,8 +1,7 @@
 #include "platform/system/Paths.h"
 
-#include "platform/system/TextCodec.h"
-
 #include <unistd.h>
+
 #include <vector>
 
 namespace platform {
@@ -60,27 +59,6 @@ bool IsPathInside(std::string_view base, std::string_view path) {
   std::string p = AbsolutePath(path);
   if (b == "/") return true;
   return p == b || (p.size() > b.size() && p.compare(0, b.size(), b) == 0 && p[b.size()] == '/');
-}
-
-bool IsSafePathComponent(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name) {
-    bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' || c == '-' ||
-              c == '_' || c == '.' || c == '#' || c == '(' || c == ')' || c == '+';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool TextToFileName(std::string_view text, std::string& out) {
-  if (text.empty() || text == "." || text == "..") return false;
-  for (unsigned char c : text) {
-    // The five bytes Windows-1252 leaves undefined stand for C1 controls.
-    bool control = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-    if (control || c == '/') return false;
-  }
-  out = Cp1252ToUtf8(text);
-  return true;
 }
 
 std::string EscapeFilePattern(std::string_view name) {

@@ -16,15 +16,6 @@ std::string DirectoryOfPath(std::string_view path);
 std::string AbsolutePath(std::string_view path);
 // True when `path` lies inside `base` (or is `base`), compared on the normalized forms.
 bool IsPathInside(std::string_view base, std::string_view path);
-// A name taken from outside (a site id, a serial number, a file name from an instrument)
-// may become one path component only if it is not empty, not "." or "..", and holds only
-// letters, digits, blanks and - _ . # ( ) + characters.
-bool IsSafePathComponent(std::string_view name);
-// A site id or serial number (Windows-1252 text from an instrument or a file) as one
-// file-name component: its UTF-8 form, so that letters such as å, ä, ö and é are kept.
-// False, with `out` unchanged, for an empty text, "." or "..", and for a text holding '/',
-// NUL or a control character.
-bool TextToFileName(std::string_view text, std::string& out);
 // `name` with the wildcard characters of a file pattern (* ? [ \) escaped, so that it
 // matches only itself.
 std::string EscapeFilePattern(std::string_view name);

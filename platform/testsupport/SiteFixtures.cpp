@@ -9,6 +9,7 @@
 
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 #include "platform/system/TextCodec.h"
 #include "tools/instsim/instrument/LoggedData.h"
@@ -159,13 +160,13 @@ std::string WriteSiteFixture(SiteFixture which, const std::string& directory, co
 }
 
 std::string WriteSiteDatabaseFixture(SiteFixture which, const std::string& dataDirectory) {
-  std::string name;
-  if (!platform::TextToFileName(SiteFixtureOf(which).siteIdCp1252 + ".000", name)) {
+  platform::FilePath name;
+  if (!platform::FileNameOfText(platform::WinText(SiteFixtureOf(which).siteIdCp1252 + ".000"), name)) {
     ADD_FAILURE() << "no file name for the site id " << SiteFixtureOf(which).siteId;
     return {};
   }
-  const std::string path = WriteSiteFixture(which, dataDirectory + "/MERGE", name);
-  if (!path.empty() && WriteSiteFixture(which, dataDirectory + "/EDIT", name).empty()) return {};
+  const std::string path = WriteSiteFixture(which, dataDirectory + "/MERGE", name.Utf8());
+  if (!path.empty() && WriteSiteFixture(which, dataDirectory + "/EDIT", name.Utf8()).empty()) return {};
   return path;
 }
 

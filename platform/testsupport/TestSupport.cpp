@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/PathText.h"
+
 namespace testsupport {
 namespace {
 const char* kVars[4] = {"HOME", "XDG_CONFIG_HOME", "FLUVIAN_HOME", "TMPDIR"};
@@ -54,6 +56,15 @@ void WriteFile(const std::string& path, std::string_view data) {
 }
 
 void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::string LongDirectory(const std::string& dir, size_t length) {
+  std::string path = dir + "/\xC3\xA5 ";  // "å " in UTF-8
+  if (path.size() < length) path += std::string(length - path.size(), 'x');
+  MakeDirs(path);
+  return path;
+}
+
+std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
 
 std::string SourcePath(std::string_view rel) {
   const char* src = std::getenv("FLUVIAN_SOURCE_DIR");

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -38,7 +40,8 @@ OffscreenKit::OffscreenKit() {
     static int argc = 1;
     static char name[] = "window_test";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen the test's environment sets up ("offscreen:configfile=...") is kept.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     (void)app;
@@ -90,6 +93,29 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   return PickRow(window, list, row, false);
 }
 
+::testing::AssertionResult WindowDriver::ClickRow(std::string_view window, std::string_view list, int row,
+                                                  bool twice) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, list, object); !found) return found;
+  auto* v = dynamic_cast<ZafVtList*>(object);
+  auto* view = qobject_cast<QListView*>(object->Widget());
+  if (!v || !view) return ::testing::AssertionFailure() << list << " in " << window << " is no list";
+  if (row < 0 || row >= v->Count()) return ::testing::AssertionFailure() << list << " has no row " << row;
+  const QModelIndex index = view->model()->index(row, 0);
+  view->scrollTo(index);
+  const QPointF at = view->visualRect(index).center();
+  const QPointF global = view->viewport()->mapToGlobal(at);
+  std::vector<QEvent::Type> events{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+  if (twice) events.insert(events.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
+  for (QEvent::Type type : events) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent e(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+  }
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult WindowDriver::PickRow(std::string_view window, std::string_view list, int row,
                                                  bool enter) {
   ZafWindowObject* object = nullptr;
@@ -135,6 +161,26 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
     if (auto* w = dynamic_cast<ZafWindow*>(object); w && w->Frame()) widget = w->Frame();
   }
   SendKey(widget, qtKey, modifiers);
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
+}
+
+QWidget* WindowDriver::FocusWidget(std::string_view window) const {
+  ZafWindow* w = Window(window);
+  QWidget* frame = w ? (w->Frame() ? static_cast<QWidget*>(w->Frame()) : w->Widget()) : nullptr;
+  return frame ? frame->focusWidget() : nullptr;
+}
+
+::testing::AssertionResult WindowDriver::PressFocusKey(std::string_view window, int qtKey,
+                                                       Qt::KeyboardModifiers modifiers) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, "", object); !found) return found;
+  QWidget* target = FocusWidget(window);
+  if (!target) {
+    auto* w = dynamic_cast<ZafWindow*>(object);
+    target = w && w->Frame() ? w->Frame() : object->Widget();
+  }
+  SendKey(target, qtKey, modifiers);
   RunUnlessHeld();
   return ::testing::AssertionSuccess();
 }
@@ -213,6 +259,17 @@ std::vector<std::string> ClippedTexts(QWidget* top) {
                         group->title().toStdString());
   }
   return clipped;
+}
+
+int FirstInkColumn(QWidget* w) {
+  if (!w) return -1;
+  const QImage image = w->grab().toImage();
+  if (image.isNull()) return -1;
+  const int background = qGray(image.pixel(image.width() - 1, image.height() / 2));
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < background - 96) return w->mapToGlobal(QPoint(x, 0)).x();
+  return -1;
 }
 
 }  // namespace testsupport

@@ -50,12 +50,22 @@ class WindowDriver {
   ::testing::AssertionResult ChooseRow(std::string_view window, std::string_view list, int row);
   // A click on a list's row alone (no Enter): the row is selected and current.
   ::testing::AssertionResult SelectRow(std::string_view window, std::string_view list, int row);
+  // A left click of the mouse on a list's row (scrolled into view first), or a double
+  // click: press, release, double click, release.
+  ::testing::AssertionResult ClickRow(std::string_view window, std::string_view list, int row, bool twice = false);
   // Puts the focus in the field, clears it and types the text key by key.
   ::testing::AssertionResult Type(std::string_view window, std::string_view field, const std::string& text);
   // A key press and release (Qt key code) on the named child, or on the window's frame
   // when child is empty.
   ::testing::AssertionResult PressKey(std::string_view window, std::string_view child, int qtKey,
                                       Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  // A key press and release where the window's keyboard focus is (its frame when no
+  // child has it), as the window system delivers a key.
+  ::testing::AssertionResult PressFocusKey(std::string_view window, int qtKey,
+                                           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // The widget of the window that has its keyboard focus, or nullptr.
+  QWidget* FocusWidget(std::string_view window) const;
 
   // While input is held, clicks and keys only reach the kit's queue: a pump under test
   // takes them. Otherwise the queue runs after each.
@@ -85,5 +95,9 @@ class WindowDriver {
 // ClippedTexts leaves out fields' values, which scroll.
 std::string ClippedText(QWidget* w);
 std::vector<std::string> ClippedTexts(QWidget* top);
+
+// Where a widget's text starts as drawn: the first column of its picture, in screen
+// pixels, that holds a pixel much darker than the picture's right edge; -1 when none.
+int FirstInkColumn(QWidget* w);
 
 }  // namespace testsupport

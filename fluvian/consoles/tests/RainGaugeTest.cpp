@@ -12,6 +12,7 @@
 
 #include "fluvian/consoles/RainGaugeDownload.h"
 #include "fluvian/consoles/RainGaugeLogger.h"
+#include "fluvian/consoles/tests/ConsoleTestSupport.h"
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -20,6 +21,7 @@
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
 #include "tools/instsim/PtyMasterDevice.h"
@@ -390,6 +392,36 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   EXPECT_TRUE(testsupport::SameBytes(first, testsupport::ReadFile(path)));
 }
 
+// The message that names the destination comes only once the file there is whole.
+TEST_F(RainGauge, TheDestinationIsToldOnlyOnceItsFileIsWhole) {
+  struct LoadAtDestination : MessageUi {
+    std::vector<std::string> loaded, unloadable;
+    void Message(const std::string&, const std::string& text, bool, int) override {
+      const size_t at = text.find(":\n  ");
+      if (at == std::string::npos) return;
+      const std::string path = text.substr(at + 4);
+      SiteFile f;
+      (f.Load(path) ? loaded : unloadable).push_back(path);
+    }
+    int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
+  } check;
+  std::string dir = DataDir();
+  instsim::RainMemoryPlan plan;
+  plan.start = LocalTime{2026, 3, 1, 0, 0};
+  plan.intervalMinutes = 2;
+  plan.records = 200;
+  Sim().LoadMemory(plan);
+  RainGaugeLogger logger(0);
+  std::string path;
+  SetMessageUi(&check);
+  const int rc = RunRainGaugeDownload(logger, "SITE0042", path);
+  SetMessageUi(&bench_.messages);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(check.loaded, std::vector<std::string>{path});
+  EXPECT_TRUE(check.unloadable.empty());
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{platform::FileNameOfPath(path)});
+}
+
 TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {
   std::string dir = DataDir();
   auto& sim = Sim();
@@ -455,19 +487,23 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
   for (int k = 1; k <= 99; ++k)
     testsupport::WriteFile(dir + "/03031405.#" + (k < 10 ? "0" : "") + std::to_string(k), "keep");
   std::string path;
-  EXPECT_EQ(ClaimRainGaugeFile(dir, end, path), -1);
+  {
+    platform::PrivateTempFile temp(dir, "raingauge");
+    EXPECT_EQ(PublishRainGaugeFile(temp.Path(), dir, end, path), -1);
+  }
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.000"), "keep");
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.#99"), "keep");
 
-  // A memory without a time stamp has no time base: the claimed file goes again.
+  // A memory without a time stamp has no time base: nothing is written.
   RainGaugeData d;
   d.interval = 1;
   d.values = {0.01f, 0.02f};
-  end.minute = 6;
-  ASSERT_EQ(ClaimRainGaugeFile(dir, end, path), 0);
-  EXPECT_EQ(path, dir + "/03031406.000");
-  EXPECT_EQ(WriteRainGaugeSiteFile(path, "00000000", d), -1);
-  EXPECT_FALSE(platform::FileExists(path));
+  const size_t before = FilesIn(dir).size();
+  {
+    platform::PrivateTempFile temp(dir, "raingauge");
+    EXPECT_EQ(WriteRainGaugeSiteFile(temp.Path(), "00000000", d), -1);
+  }
+  EXPECT_EQ(FilesIn(dir).size(), before);
 }
 
 }  // namespace

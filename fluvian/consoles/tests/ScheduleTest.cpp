@@ -1,5 +1,7 @@
 #include "fluvian/consoles/Schedule.h"
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "platform/system/Files.h"
 #include "platform/system/SecretStore.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -108,10 +110,34 @@ TEST_F(ScheduleTest, MalformedFiles) {
       EXPECT_TRUE(ui.shown.empty()) << c.text;
     }
   }
+}
+
+// No sched.dat yet is an empty schedule, without a word; the first save makes the file.
+// One that is there but cannot be read is told and kept.
+TEST_F(ScheduleTest, MissingAndUnreadableFiles) {
+  ForgetKeptFiles();
   ScheduleList list;
-  EXPECT_EQ(ReadScheduleFile(dirs.Path("none.dat"), list), 0);
-  EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file");
-  EXPECT_EQ(ui.shown.back().title, "Schedule File Error");
+  const std::string none = dirs.Path("none.dat");
+  EXPECT_EQ(ReadScheduleFile(none, list), 1);
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(ui.shown.empty());
+  ScheduleEntry e;
+  e.day = 1, e.hour = 8, e.phone = "555", e.inUse = 1;
+  ASSERT_TRUE(WriteScheduleFile(none, {e}));
+  EXPECT_EQ(ReadScheduleFile(none, list), 1);
+  EXPECT_EQ(list.size(), 1u);
+
+  const std::string unreadable = dirs.Path("sched å.dat");
+  testsupport::MakeDirs(unreadable);
+  EXPECT_EQ(ReadScheduleFile(unreadable, list), 0);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_NE(ui.shown[0].text.find("not a regular file: a directory"), std::string::npos) << ui.shown[0].text;
+  EXPECT_FALSE(WriteScheduleFile(unreadable, {}));  // nothing changed: nothing asked
+  EXPECT_EQ(ui.shown.size(), 1u);
+  EXPECT_FALSE(WriteScheduleFile(unreadable, {e}));  // asked, answered no
+  EXPECT_EQ(ui.shown.size(), 2u);
+  EXPECT_TRUE(platform::IsDirectory(unreadable));
+  ForgetKeptFiles();
 }
 
 TEST_F(ScheduleTest, LongFieldsAreCutAndDelimitersNeverReachTheFile) {
@@ -136,7 +162,9 @@ TEST_F(ScheduleTest, LongFieldsAreCutAndDelimitersNeverReachTheFile) {
 TEST_F(ScheduleTest, FailedWriteLeavesTheOldFile) {
   WriteFile(path, "VERSION:B|\n0|\n");
   EXPECT_FALSE(WriteScheduleFile(dirs.Path("missing/sched.dat"), {Entry(1, 1, 1, "1", "")}));
-  EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file");
+  // The message names the file and the system's reason.
+  EXPECT_EQ(ui.shown.back().text,
+            "Unable to open schedule file\n" + dirs.Path("missing/sched.dat") + "\nNo such file or directory");
   EXPECT_EQ(ReadFile(path), "VERSION:B|\n0|\n");
 }
 

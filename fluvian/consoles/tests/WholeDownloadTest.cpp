@@ -3,7 +3,11 @@
 // file; every failed run must leave no file behind.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -22,6 +26,7 @@
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 #include "tools/instsim/bench/LinkBench.h"
 
@@ -67,6 +72,7 @@ class WatchedInstrument : public instsim::SimInstrument {
         continue;
       }
       if (c == '\r' || c == '\n') {
+        Step();
         commands.push_back(partial_);
         pending_ = partial_;
         collecting_ = false;
@@ -77,7 +83,10 @@ class WatchedInstrument : public instsim::SimInstrument {
     std::string out;
     inner_.Received(bytes, out);
     // A data block of the instrument's transfers; the chosen one becomes an EOT.
-    if (out.size() >= 133 && (out[0] == '\x01' || out[0] == '\x02') && ++blocksSent == eotAtBlock) out = "\x04";
+    if (out.size() >= 133 && (out[0] == '\x01' || out[0] == '\x02')) {
+      Step();
+      if (++blocksSent == eotAtBlock) out = "\x04";
+    }
     // A text answer comes whole in the call that completed its command.
     if (!pending_.empty() && !out.empty()) {
       if (edit) edit(pending_, out);
@@ -91,7 +100,15 @@ class WatchedInstrument : public instsim::SimInstrument {
                              [&](const std::string& c) { return c.compare(0, prefix.size(), prefix) == 0; }));
   }
 
+  // A step is a command line received or a data block sent; the process is killed at the
+  // chosen one (0: never).
+  void Step() {
+    if (++steps == killAtStep) ::raise(SIGKILL);
+  }
+
   std::vector<std::string> commands;
+  int steps = 0;
+  int killAtStep = 0;
   ReplyEdit edit = nullptr;
   bool thirdTransferStarted = false;
   int blocksSent = 0;
@@ -377,38 +394,76 @@ TEST(WholeDownload, SerialWithLetterOutsideAsciiNamesTheFileInUtf8) {
   const std::string dir = dirs.Path("d");
   testsupport::MakeDirs(dir);
   std::string path;
-  ASSERT_EQ(ClaimDownloadFile(dir, "05201405", "\3452A", path), 0);
-  EXPECT_EQ(path, dir + "/05201405.\303\2452A");
-  ASSERT_EQ(ClaimDownloadFile(dir, "05201405", "\3452A", path), 0);
-  EXPECT_EQ(path, dir + "/05201405.#01");
+  for (const char* name : {"05201405.\303\2452A", "05201405.#01"}) {
+    platform::PrivateTempFile temp(dir, "download");
+    ASSERT_EQ(PublishDownloadFile(temp.Path(), dir, "05201405", "\3452A", path), 0);
+    EXPECT_EQ(path, dir + "/" + name);
+  }
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"05201405.#01", "05201405.\303\2452A"}));
 }
 
 // An EOT in place of any block of the download's transfers (the program and every
-// channel) ends the run with the transfer failure and leaves no file; without one the
-// same instrument downloads whole.
+// channel) ends the run with the transfer failure of the line in use and leaves no
+// file; without one the same instrument downloads whole.
 TEST(WholeDownload, EotInPlaceOfAnyBlockFailsAndLeavesNoFile) {
   instsim::InstrumentOptions options;
   options.loggedDays = 1;
-  int blocks = 0;
-  for (int eotAt = 1;; ++eotAt) {
-    SCOPED_TRACE(eotAt);
+  for (bool viaModem : {false, true}) {
+    SCOPED_TRACE(viaModem ? "modem" : "cable");
+    const int failure = viaModem ? RC_MODEM_ERROR : RC_TRANSFER_ERROR;
+    int blocks = 0;
+    for (int eotAt = 1;; ++eotAt) {
+      SCOPED_TRACE(eotAt);
+      Bench b(options, viaModem);
+      b.watched.eotAtBlock = eotAt;
+      testsupport::MakeDirs(b.dataDir);
+      ASSERT_EQ(b.Open(viaModem), 0);
+      std::string path;
+      const int rc = DownloadQxAG(path, 1);
+      if (b.watched.blocksSent < eotAt) {
+        EXPECT_EQ(rc, 0);
+        ExpectReadsBack(path, b.model, true);
+        blocks = b.watched.blocksSent;
+        break;
+      }
+      EXPECT_EQ(rc, failure) << GetErrorText(rc);
+      EXPECT_TRUE(FilesIn(b.dataDir).empty());
+    }
+    EXPECT_GE(blocks, 4);  // the program and the channels
+  }
+}
+
+// A download killed at any step (each command line and each data block) leaves no file
+// under a download's name: what grew so far lies under a temporary name only, which the
+// next write in the directory clears once no process holds it.
+TEST(WholeDownload, KilledAtAnyStepLeavesNoFileUnderAFinalName) {
+  instsim::InstrumentOptions options;
+  options.loggedDays = 1;
+  int steps = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
     Bench b(options, false);
-    b.watched.eotAtBlock = eotAt;
     testsupport::MakeDirs(b.dataDir);
     ASSERT_EQ(b.Open(false), 0);
-    std::string path;
-    const int rc = DownloadQxAG(path, 1);
-    if (b.watched.blocksSent < eotAt) {
-      EXPECT_EQ(rc, 0);
-      ExpectReadsBack(path, b.model, true);
-      blocks = b.watched.blocksSent;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      b.watched.killAtStep = step;
+      std::string path;
+      std::_Exit(DownloadQxAG(path, 1) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {  // the run ended before the step: it must have succeeded
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(FilesIn(b.dataDir), std::vector<std::string>{"05201405.123"});
+      steps = step;
       break;
     }
-    EXPECT_EQ(rc, RC_MODEM_ERROR) << GetErrorText(rc);
-    EXPECT_TRUE(FilesIn(b.dataDir).empty());
+    ASSERT_TRUE(WIFSIGNALED(status));
+    for (const std::string& name : FilesIn(b.dataDir)) EXPECT_EQ(name.rfind(".fluvian-tmp-", 0), 0u) << name;
   }
-  EXPECT_GE(blocks, 4);  // the program and the channels
+  EXPECT_GE(steps, 20);
 }
 
 // Every flow meter and sampler, on the cable and through the modem: the file loads

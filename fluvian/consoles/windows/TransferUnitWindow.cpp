@@ -131,6 +131,7 @@ void TransferUnitWindow::Download() {
     cells_[size_t(n - 1)] = box && box->Selected() && !box->Disabled() ? 2 : 1;
   }
   std::map<int, int> failed;  // cell number -> error code
+  int downloaded = 0;
   {
     WaitCursor cursor;
     for (int n = 1; n <= family_.cells && CurrentLink; ++n) {
@@ -141,7 +142,10 @@ void TransferUnitWindow::Download() {
       std::string dir;
       GetSiteDataDir(dir);
       const int rc = CurrentLink->DownloadMemory(dir, n, family_.mode);
-      if (rc != 0) failed[n] = rc;
+      if (rc != 0)
+        failed[n] = rc;
+      else
+        ++downloaded;
       EndActivity();
       Wait(1000);
       if (rc == RC_USER_ABORT) break;
@@ -151,7 +155,8 @@ void TransferUnitWindow::Download() {
     ShowMessage(LangText(kSlotDone), true, ICON_EXCLAMATION);
     return;
   }
-  std::string text = "All data downloaded successfully except for the following:\n";
+  std::string text = downloaded == 0 ? "No data was downloaded:\n"
+                                      : "All data downloaded successfully except for the following:\n";
   for (const auto& [n, code] : failed) {
     char line[64];
     std::snprintf(line, sizeof line, "   %s #%d: ", LangText(kSlotCell), n);

@@ -30,18 +30,34 @@ TEST(ModemList, SystemModemsThenTheFile) {
   EXPECT_TRUE(ui.shown.empty());
 }
 
+// A missing list is an empty one; one that cannot be read or is damaged is told.
 TEST(ModemList, FileErrorsAreReported) {
   testsupport::TestDirs dirs;
   RecordingMessageUi ui;
   ModemTable t;
   FillModemTable(t, dirs.Path("none.dat"));
+  EXPECT_TRUE(ui.shown.empty());
+  testsupport::MakeDirs(dirs.Path("dir.dat"));
+  FillModemTable(t, dirs.Path("dir.dat"));
   testsupport::WriteFile(dirs.Path("bad.dat"), "MODEMS\n1\nx,A,ATZ\n");
   FillModemTable(t, dirs.Path("bad.dat"));
   EXPECT_EQ(t.Count(), 0);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Unable to open modem file");
+  EXPECT_EQ(ui.shown[0].text,
+            "Unable to open modem file\n" + dirs.Path("dir.dat") + "\nnot a regular file: a directory");
   EXPECT_EQ(ui.shown[0].title, "Error Modem File");
   EXPECT_EQ(ui.shown[1].text, "Invalid modem file format");
+}
+
+// The list that ships beside the program: generic modems, each with an AT command.
+TEST(ModemList, TheShippedListHoldsGenericModems) {
+  testsupport::TestDirs dirs;
+  RecordingMessageUi ui;
+  ModemTable t;
+  FillModemTable(t, testsupport::SourcePath("fluvian/link/modems.dat"));
+  EXPECT_TRUE(ui.shown.empty());
+  ASSERT_GE(t.Count(), 1);
+  for (const ModemEntry& m : t.Entries()) EXPECT_EQ(m.init.rfind("AT", 0), 0u) << m.name;
 }
 
 TEST(ModemList, GrowsInStepsAfterTheFirstBlock) {

@@ -1,9 +1,13 @@
 // phones.dat: what any text reads to, what a written book reads back as, and the default
 // file on first use.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fluvian/link/PhoneBook.h"
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/ProgramDir.h"
+#include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
@@ -57,6 +61,54 @@ TEST(PhoneBook, WrittenBookReadsBackAndFirstUseWritesTheDefault) {
   EXPECT_FALSE(IsPhoneBookField("a|b"));
   EXPECT_FALSE(IsPhoneBookField("a\nb"));
   EXPECT_TRUE(IsPhoneBookField("Norra bäcken"));
+}
+
+}  // namespace
+
+namespace {
+
+// A phone book that is there but cannot be read: the defaults serve the run, the user is
+// told once, and the file is replaced only by a change the user agrees to.
+TEST(PhoneBook, AnUnreadableBookIsKeptAndReplacedOnlyWithConsent) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+      {"directory", [](const std::string& p) { testsupport::MakeDirs(p); }, "directory"},
+      {"dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0); },
+       "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TestDirs dirs;
+    SetProgramDir(dirs.Home());
+    ForgetKeptFiles();
+    RecordingUi ui;
+    c.make(PhoneBookPath());
+    struct stat before {};
+    ASSERT_EQ(::lstat(PhoneBookPath().c_str(), &before), 0);
+    std::vector<PhoneEntry> entries;
+    ASSERT_TRUE(ReadPhoneBook(entries));
+    EXPECT_EQ(entries.size(), 10u);
+    ASSERT_TRUE(ReadPhoneBook(entries));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(PhoneBookPath()), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
+    EXPECT_FALSE(PhoneBookMayBeWritten(entries));  // nothing changed: nothing to ask
+    EXPECT_TRUE(ui.questions.empty());
+    entries[0].number = "555-0101";
+    EXPECT_FALSE(PhoneBookMayBeWritten(entries));  // no
+    ASSERT_EQ(ui.questions.size(), 1u);
+    struct stat after {};
+    ASSERT_EQ(::lstat(PhoneBookPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ui.answers = {ANSWER_YES};
+    EXPECT_TRUE(PhoneBookMayBeWritten(entries));
+  }
+  ForgetKeptFiles();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "fluvian/link/windows/ModemWindows.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "fluvian/link/Identify.h"
 #include "fluvian/link/InstrumentLink.h"
@@ -295,8 +297,10 @@ bool PhoneBookWindow::SaveSelection() {
       valid = false;
     }
   }
+  if (!PhoneBookMayBeWritten(stored)) return valid;
+  errno = 0;
   if (!WritePhoneBook(stored)) {
-    ShowErrorMessage(RC_FILE_OPEN_ERROR, true);
+    ShowFileError(RC_FILE_OPEN_ERROR, PhoneBookPath(), errno ? std::strerror(errno) : "it could not be replaced");
     return false;
   }
   return valid;

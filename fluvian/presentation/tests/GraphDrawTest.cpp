@@ -83,6 +83,20 @@ struct Plots {
     std::snprintf(p.label, sizeof p.label, "Plot %d", slot);
     view.SetPlot(p, slot);
   }
+  // Rain of two hours from 2007-01-01 00:00 in slot 2.
+  void Rain(const char* label = "") {
+    rain = {0.5f, 0.2f};
+    GraphPlot p;
+    p.kind = PLOT_RAIN;
+    p.dataStart = T(2007, 1, 1, 0, 0);
+    p.dataStop = T(2007, 1, 1, 1, 0);
+    p.interval = 60;
+    p.pointCount = 2;
+    p.values = rain.data();
+    p.autoScale = 1;
+    std::snprintf(p.label, sizeof p.label, "%s", label);
+    view.SetPlot(p, 2);
+  }
 };
 
 TEST(GraphDrawTest, EmptyViewShowsOnlyTheWindowBackground) {
@@ -161,16 +175,7 @@ TEST(GraphDrawTest, BackgroundIndexColours) {
   for (const Case& c : cases) {
     Plots p;
     p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2}, 0, 2, false);
-    p.rain = {0.5f, 0.2f};
-    GraphPlot rain;
-    rain.kind = PLOT_RAIN;
-    rain.dataStart = T(2007, 1, 1, 0, 0);
-    rain.dataStop = T(2007, 1, 1, 1, 0);
-    rain.interval = 60;
-    rain.pointCount = 2;
-    rain.values = p.rain.data();
-    rain.autoScale = 1;
-    p.view.SetPlot(rain, 2);
+    p.Rain();
     p.view.Prepare();
     Recorder r;
     const int bg = GraphBackgroundIndex(c.setting);
@@ -209,10 +214,13 @@ TEST(GraphDrawTest, SampleMarksInsideTheWindowOnly) {
   EXPECT_EQ(r.Count('L', GRAPH_YELLOW), 1);  // the legend line only
 }
 
+// A scatter graph pairs the two plots' values; a rain plot chosen as well is not drawn,
+// and neither is its label, which would run into the y plot's label.
 TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   Plots p(GRAPH_SCATTER);
   p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3, 4, 5}, 0, 10, false);
   p.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 10, true);
+  p.Rain("Regn (in.)");
   p.view.Prepare();
   Recorder r;
   DrawGraph(p.view, r, kRegion, kRegion, 0);
@@ -220,7 +228,14 @@ TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   for (const auto& o : DataLines(r, GRAPH_BLUE)) points += o.a == o.c && o.b == o.d;
   EXPECT_EQ(points, 3);
   EXPECT_FALSE(r.HasText("Provtagning (OK)"));
+  EXPECT_TRUE(r.HasText("Plot 0"));
   EXPECT_TRUE(r.HasText("Plot 1"));
+  EXPECT_FALSE(r.HasText("Regn (in.)"));
+  for (const auto& a : r.ops)
+    for (const auto& b : r.ops)
+      if (&a != &b && a.kind == 'T' && b.kind == 'T' && a.b == b.b)
+        EXPECT_TRUE(a.a + 6 * int(a.text.size()) <= b.a || b.a + 6 * int(b.text.size()) <= a.a)
+            << a.text << " runs into " << b.text;
 }
 
 // 48 hourly points 0, 1, 2, ... from `first`, drawn with span code 2 at the current time `now`.

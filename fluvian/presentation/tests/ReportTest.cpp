@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <filesystem>
 #include <unistd.h>
 #include <functional>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Clock.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
@@ -429,8 +434,10 @@ TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
          return b;
        }},
       {"cut values", [&] { return good.substr(0, good.size() - 100); }},
+      {"cut before the channel list", [&] { return good.substr(0, chan(good)); }},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string site = dirs.Path("bad.SIT");
     testsupport::WriteFile(site, c.make());
     ScopedUi ui;
@@ -439,9 +446,51 @@ TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
     const std::string out = dirs.Path("bad.txt");
     std::remove(out.c_str());
     Report report(site, out, o);
-    EXPECT_EQ(report.rc, 31) << c.name;
-    EXPECT_EQ(ReportFileExists(out), 0) << c.name;
+    EXPECT_EQ(report.rc, 31);
+    EXPECT_EQ(ReportFileExists(out), 0);
+    // The failure is told, with the file.
+    ASSERT_FALSE(ui.ui.messages.empty());
+    EXPECT_NE(ui.ui.messages.back().find(site), std::string::npos) << ui.ui.messages.back();
+    // A previous report is kept byte for byte.
+    testsupport::WriteFile(out, "previous\r\n");
+    Report again(site, out, o);
+    EXPECT_EQ(again.rc, 31);
+    EXPECT_EQ(ReadFile(out), "previous\r\n");
   }
+}
+
+// A report cut short by a failing write (the file size limit here) never replaces the
+// previous one, and leaves no partial file beside it.
+TEST(ReportWriterTest, AReportThatFailsHalfWayKeepsThePreviousReport) {
+  TestDirs dirs;
+  const std::string site = WriteSite(dirs, Fixture::Mixed);
+  const std::string out = dirs.Path("rapport å.txt");
+  testsupport::WriteFile(out, "previous\r\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ScopedUi ui;
+    Options o;
+    Report report(site, out, o);
+    const bool told = !ui.ui.messages.empty() && ui.ui.messages.back().find(platform::ShownPath(platform::FilePath(out)).Bytes()) != std::string::npos;
+    std::_Exit(report.rc == 16 && told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(out), "previous\r\n");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dirs.Root()))
+    entries += e.path().filename().string().rfind(".fluvian-tmp-", 0) == 0;
+  EXPECT_EQ(entries, 0);
+  // Without the limit the same report replaces it.
+  Options o;
+  Report report(site, out, o);
+  EXPECT_EQ(report.rc, 0);
+  EXPECT_GT(ReadFile(out).size(), 2048u);
 }
 
 TEST(ReportWriterTest, SpanEndingBeforeItStartsHasNoRows) {

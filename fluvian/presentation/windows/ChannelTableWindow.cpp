@@ -134,6 +134,7 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
     button->SetHotKey(key, index);
     button->SetStringID(kNames[i]);
     if (b.callback) button->SetUserFunction(b.callback);
+    button->SetCancel(b.value == EV_CLOSE);  // Esc closes the table
     bar->Add(button);
   }
   Add(bar);
@@ -163,13 +164,13 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
   table_->SetEditableColumn(2, true);
   table_->SetRowCount(int(model_->Count()));
   Add(table_);
+  table_->FillWindow();
 
   SetModal(true);
   SetOwner(MainWin());
-  if (AppDisplay) {
-    const int cell = AppDisplay->CellWidth() > 0 ? AppDisplay->CellWidth() : 8;
-    SetPixelRegion(0, 0, 50 * cell + 40, AppDisplay->Height() * 2 / 3);
-  }
+  // As wide as the row numbers and the columns need (a year of one-minute values has six
+  // digits of them), two thirds of the screen high.
+  if (AppDisplay) SetPixelRegion(0, 0, table_->WholeWidth(), AppDisplay->Height() * 2 / 3);
   if (WindowManager) WindowManager->CenterWindow(this);
 }
 
@@ -235,10 +236,13 @@ int ChooseTableChannel(const std::string& path) {
   const std::vector<int16_t> types = ChannelTable::ChannelTypes(path);
   ZafDialogWindow dialog(0, 0, 62, 6);
   dialog.SetTitle(LangText(606));  // "Välj kanal"
-  auto* group = new ZafGroup(1, 0, 60, 3, "");
+  auto* group = new ZafGroup(1, 0, 82, 3, "");
   group->Add(new ZafPrompt(1, 1, 10, std::string(LangText(605)) + ":"));
-  auto* list = new ZafComboBox(12, 1, 46, 1);  // one line: the kit sizes the widget, not its drop-down
+  // One line: the kit sizes the widget, not its drop-down. The entries are padded to a
+  // column for the type number: the fixed-pitch font lines the numbers up.
+  auto* list = new ZafComboBox(12, 1, 68, 1);
   list->SetStringID("CHANNEL_LIST");
+  list->SetFont(CourierFontId);
   for (int16_t type : types) {
     char text[80];
     const std::string name = type == 12 ? LangText(176) : ChannelTypeName(type);
@@ -254,13 +258,15 @@ int ChooseTableChannel(const std::string& path) {
   char key = '0';
   int index = -1;
   SplitHotKey(LangText(544), text, key, index);
-  auto* ok = new ZafButton(10, 4, 14, 1, text, BTN_PUSH, ANSWER_YES);
+  auto* ok = new ZafButton(22, 4, 14, 1, text, BTN_PUSH, ANSWER_YES);
   ok->SetHotKey(key, index);
   ok->SetStringID("CHANNEL_OK");
   SplitHotKey(LangText(546), text, key, index);
-  auto* back = new ZafButton(36, 4, 14, 1, text, BTN_PUSH, ANSWER_RETURN);
+  auto* back = new ZafButton(48, 4, 14, 1, text, BTN_PUSH, ANSWER_RETURN);
   back->SetHotKey(key, index);
   back->SetStringID("CHANNEL_RETURN");
+  ok->SetDefault(true);  // Return
+  back->SetCancel(true);  // Esc
   dialog.Add(ok);
   dialog.Add(back);
   const int answer = RunDialog(dialog);

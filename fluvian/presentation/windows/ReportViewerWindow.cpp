@@ -1,7 +1,6 @@
 #include "fluvian/presentation/windows/ReportViewerWindow.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -11,13 +10,14 @@
 #include "fluvian/shell/windows/WindowPattern.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "platform/kit/ZafTextPrinter.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
 void CannotOpen(const std::string& path) {
   // "FEL 0002: Kan ej öppna fil " and the path.
-  ShowMessage(std::string(LangText(287)) + "\n     " + platform::Utf8ToCp1252(path), true, ICON_EXCLAMATION);
+  ShowMessage(std::string(LangText(287)) + "\n     " + platform::ShownPath(platform::FilePath(path)).Bytes(), true,
+              ICON_EXCLAMATION);
 }
 
 ZafButton* ToolButton(int slot, int value, const char* name) {
@@ -33,26 +33,6 @@ ZafButton* ToolButton(int slot, int value, const char* name) {
 
 constexpr int kTableCells = 98;
 constexpr int CellPadding = 6;
-
-// Keeps the table filling the client area below the tool bar whenever the window's
-// size changes.
-class TableFitter : public QObject {
- public:
-  TableFitter(QObject* parent, ZafTable* table) : QObject(parent), table_(table) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Fit(static_cast<QWidget*>(watched));
-    return false;
-  }
-
- private:
-  void Fit(QWidget* client) {
-    QWidget* view = table_->Widget();
-    if (!view || view->parentWidget() != client) return;
-    view->setGeometry(view->x(), view->y(), std::max(1, client->width() - view->x()),
-                      std::max(1, client->height() - view->y()));
-  }
-  ZafTable* table_;
-};
 
 }  // namespace
 
@@ -108,7 +88,7 @@ ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->SetRowCount(int(file_.LineCount()));
   Add(table_);
-  if (QWidget* client = Client()) client->installEventFilter(new TableFitter(client, table_));
+  table_->FillWindow();
   if (WindowManager) WindowManager->CenterWindow(this);
   SetMaximized(true);
 }

@@ -11,6 +11,7 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/windows/BusyWindows.h"
 #include "platform/system/Clock.h"
 #include "platform/system/TextCodec.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int EV_UPLOAD = 10000, EV_VIEW = 10001, EV_SAVE = 10002, EV_LOAD = 10003, EV_RETURN = 10004;
 constexpr int EV_LOGGER_STATE = 10005, EV_RESET = 10026;
+// How long a pressure sensor is left to settle at each step of its calibration.
+constexpr uint32_t kPressureSettleMs = 30000;
 
 constexpr FormText kTexts[] = {
     {nullptr, 566},
@@ -187,10 +190,11 @@ void RemoteProgramWindow::CalibrateLevel(int levelInput) {
     return;
   }
   ShowMessage(LangText(281), true, ICON_EXCLAMATION);
+  // The sensor settles for half a minute; the program stays alive, and Esc gives up.
+  if (WaitWithActivity(kPressureSettleMs) != 0) return;
   int rc;
   {
     BusyCursor busy(this);
-    platform::CurrentClock().Sleep(30000);
     rc = SendRealTime(PressurePrepareCommand(value));
   }
   if (rc != RC_OK) {
@@ -202,10 +206,7 @@ void RemoteProgramWindow::CalibrateLevel(int levelInput) {
     return;
   }
   ShowMessage(LangText(283), true, ICON_EXCLAMATION);
-  {
-    BusyCursor busy(this);
-    platform::CurrentClock().Sleep(30000);
-  }
+  if (WaitWithActivity(kPressureSettleMs) != 0) return;
   OpenLevelAdjustWindow(&image_.LevelUnits, value);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 TEST(ErrorCodes, EveryCodeHasItsText) {
   struct Case {
     int code;
@@ -27,8 +29,18 @@ TEST(ErrorCodes, EveryCodeHasItsText) {
 }
 
 TEST(ErrorCodes, CodesWithoutATextShowTheNumber) {
-  for (int code : {2, 32, 37, 38, 62, 100, -5})
+  for (int code : {2, 32, 37, 62, 100, -5})
     EXPECT_EQ(GetErrorText(code), "Unexpected error - Code: " + std::to_string(code));
+}
+
+// A reply that lacks a field the program needs says so, and which field.
+TEST(ErrorCodes, DamagedRepliesSayWhatIsMissing) {
+  std::set<std::string> seen;
+  for (int code : {4, 5, 6, 7, 8, 9, 10, 11, 12, 38}) {
+    const std::string text = GetErrorText(code);
+    EXPECT_EQ(text.rfind("The instrument's reply is damaged or incomplete: ", 0), 0u) << code << ": " << text;
+    EXPECT_TRUE(seen.insert(text).second) << "one text per field: " << text;
+  }
 }
 
 TEST(ErrorCodes, StoppedByUserClearsTheLinkAbort) {
@@ -63,6 +75,9 @@ TEST(Messages, RangeErrorTexts) {
   EXPECT_EQ(FormatRangeError(0, 100, 6, 1), "V\344rde utanf\366r omr\345de   0.0 -  100.0");
   EXPECT_EQ(FormatIntRangeError(-5, 1000), "V\344rde utanf\366r omr\345de-5 - 1000");
   EXPECT_LE(FormatRangeError(-1e30f, 1e30f, 40, 3).size(), 79u);
+  // Bounds are never shown rounded outward: the value refused lies outside what is shown.
+  EXPECT_EQ(FormatRangeError(-999.999f, 999.999f, 7, 2), "V\344rde utanf\366r omr\345de-999.999 - 999.999");
+  EXPECT_EQ(FormatRangeError(1.0f, 9.99f, 4, 2), "V\344rde utanf\366r omr\345de1.00 - 9.99");
   RecordingMessageUi ui;
   ShowRangeError(0, 100, 6, 1);
   ASSERT_EQ(ui.shown.size(), 1u);

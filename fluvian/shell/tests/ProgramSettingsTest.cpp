@@ -1,11 +1,14 @@
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -213,12 +216,44 @@ TEST_F(ProgramSettingsTest, ReminderCounting) {
 
 TEST_F(ProgramSettingsTest, WriteFailureIsReportedOnce) {
   RecordingMessageUi ui;
-  ::setenv("FLUVIAN_HOME", (dirs.Home() + "/missing").c_str(), 1);  // a directory that does not exist
+  // A directory that does not exist, "saknas å" in UTF-8; the message shows it in the
+  // window's Windows-1252.
+  ::setenv("FLUVIAN_HOME", (dirs.Home() + "/saknas \xC3\xA5").c_str(), 1);
   SetProgramDir("/usr/bin/fluvian");
   EXPECT_FALSE(WriteSettingsFile());
   SetToolBarBits(1);
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_NE(ui.shown[0].text.find("ERROR: Cannot create"), std::string::npos);
-  EXPECT_NE(ui.shown[0].text.find("ba.dat"), std::string::npos);
+  EXPECT_EQ(ui.shown[0].text, "ERROR: Cannot create " + dirs.Home() + "/saknas \xE5/ba.dat");
   EXPECT_EQ(GetToolBarBitsSetting(), 1);  // kept in memory
 }
+
+namespace {
+
+// A ba.dat that could not be read: the exit leaves it, a setting the user changes asks
+// before replacing it, and a yes replaces it with the run's values.
+TEST_F(ProgramSettingsTest, AnUnreadableBaDatIsReplacedOnlyWhenTheUserAgrees) {
+  ForgetKeptFiles();
+  RecordingMessageUi ui;
+  testsupport::MakeDirs(BaDatPath());
+  LoadSettings();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_NE(ui.shown[0].text.find("not a regular file: a directory"), std::string::npos) << ui.shown[0].text;
+  SaveSettingsAtExit();
+  EXPECT_EQ(ui.shown.size(), 1u);  // nothing asked at exit
+  EXPECT_TRUE(platform::IsDirectory(BaDatPath()));
+
+  ::rmdir(BaDatPath().c_str());
+  ASSERT_EQ(::mkfifo(BaDatPath().c_str(), 0600), 0);  // still unreadable, but replaceable
+  SetDirectBaud(9600);
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[1].icon, 0);  // the question; answered no
+  struct stat st {};
+  ASSERT_EQ(::lstat(BaDatPath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ui.answers = {ANSWER_YES};
+  SetDirectBaud(4800);
+  EXPECT_EQ(ReadFile(BaDatPath()).substr(0, 10), "BA,J\n4800\n");
+  ForgetKeptFiles();
+}
+
+}  // namespace

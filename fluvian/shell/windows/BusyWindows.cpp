@@ -1,6 +1,7 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 
 #include "fluvian/shell/LanguageTable.h"
+#include "platform/system/Clock.h"
 
 int ActivityShown = 0;
 int ActivityGaugeEnabled = 0;
@@ -171,5 +172,34 @@ void EndProgress() {
 }
 
 void ClearActivityFlag() { ActivityShown = 0; }
+
+ActivityScope::ActivityScope() {
+  BeginActivity();
+  if (activityWindow) activityWindow->SetVisible(true);
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+}
+
+ActivityScope::~ActivityScope() {
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  EndActivity();
+}
+
+int WaitWithActivity(uint32_t ms) {
+  ActivityScope activity;
+  platform::Clock& clock = platform::CurrentClock();
+  const uint32_t start = clock.TickCount();
+  int rc = 0;
+  for (;;) {
+    PumpEvents();
+    if (AbortRequested) {
+      rc = -1;
+      break;
+    }
+    const uint32_t elapsed = clock.TickCount() - start;
+    if (elapsed >= ms) break;
+    clock.WaitForEvents(ms - elapsed);
+  }
+  return rc;
+}
 ActivityWindow* CurrentActivityWindow() { return activityWindow; }
 ProgressWindow* CurrentProgressWindow() { return progressWindow; }

@@ -9,6 +9,7 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/Help.h"
 #include "fluvian/shell/windows/Services.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void ShowDataDirStatus(const std::string& directory) {
   ZafWindow* main = MainWin();
   if (!main) return;
   if (ZafWindowObject* f = main->GetObject("MAIN_STATUS_VER")) {
-    f->SetText(std::string(LangText(790)) + ": " + directory);
+    f->SetText(std::string(LangText(790)) + ": " + platform::ShownPath(platform::FilePath(directory)).Bytes());
     f->Event(ZafEvent(S_REDISPLAY_DATA));
   }
 }

@@ -184,11 +184,30 @@ FormWindow::~FormWindow() {
   }
 }
 
+namespace {
+// Every button of the window, its groups and bars included.
+void ForEachButton(ZafWindowObject* object, const std::function<void(ZafButton&)>& visit) {
+  if (auto* b = dynamic_cast<ZafButton*>(object)) return visit(*b);
+  if (auto* w = dynamic_cast<ZafWindow*>(object))
+    for (ZafWindowObject* c : w->Children()) ForEachButton(c, visit);
+  if (auto* n = dynamic_cast<ZafNotebook*>(object))
+    for (int i = 0; i < n->PageCount(); ++i) ForEachButton(n->Page(i), visit);
+}
+}  // namespace
+
 void FormWindow::SetTexts(std::span<const FormText> rows) {
   ApplyFormTexts(this, rows);
   for (const FormText& row : rows) {
-    KeyBinding binding{0, 0, row.event};
-    if (row.event && ParseLaptopKey(row.key, binding.key, binding.modifiers)) keys_.push_back(binding);
+    KeyBinding binding{0, 0, row.event, row.child};
+    if (!row.event || !ParseLaptopKey(row.key, binding.key, binding.modifiers)) continue;
+    keys_.push_back(binding);
+    if (binding.key != VK_ESCAPE) continue;
+    ZafButton* cancel = row.child ? dynamic_cast<ZafButton*>(GetObject(row.child)) : nullptr;
+    if (!row.child)
+      ForEachButton(this, [&](ZafButton& b) {
+        if (!cancel && b.Value() == row.event) cancel = &b;
+      });
+    if (cancel) ForEachButton(this, [&](ZafButton& b) { b.SetCancel(&b == cancel); });
   }
 }
 
@@ -223,6 +242,9 @@ ZafEventType FormWindow::DrawGroupFrames(int count) {
     ZafWindowObject* b = GetObject(lr);
     if (!a || !b) continue;
     int L = a->Left() * cw, T = a->Top() * ch, R = b->Left() * cw, B = b->Top() * ch;
+    // On the first line the top edge would lie on the window's own edge: half a line down
+    // it stands clear of it.
+    if (T == 0) T = ch / 2;
     int old = zafDisplay->SetForeground(ZAF_CLR_DARKGRAY);
     zafDisplay->Rectangle(L, T, R, B, 1, false);
     zafDisplay->SetForeground(ZAF_CLR_WHITE);
@@ -257,11 +279,27 @@ ZafEventType FormWindow::DialogEvent(const ZafEventStruct& event, const DialogOk
   }
 }
 
+void FormWindow::KeyPressed(const KeyBinding& binding) {
+  ZafWindowObject* child = binding.child ? GetObject(binding.child) : nullptr;
+  auto* button = dynamic_cast<ZafButton*>(child);
+  if (!button) {
+    PostToSelf(binding.code);
+    return;
+  }
+  if (!button->Choosable()) return;
+  if (button->Value())
+    button->Activate();
+  else
+    PostToSelf(binding.code);
+}
+
 ZafEventType FormWindow::Event(const ZafEventStruct& event) {
   if (event.type == E_KEY && event.keyDown && LaptopKeysActive) {
     for (const KeyBinding& k : keys_) {
       if (k.key == event.key && (k.modifiers & KEY_ALT) == (event.modifiers & KEY_ALT)) {
-        PostToSelf(k.code);
+        // Esc is the cancelling button's in every keyboard mode: the kit presses it when
+        // nothing in the window takes the key.
+        if (k.key != VK_ESCAPE || !CancelButton()) KeyPressed(k);
         break;
       }
     }

@@ -118,7 +118,9 @@ class FormWindow : public ZafWindow {
   ~FormWindow() override;
   const char* ClassName() const override { return "FormWindow"; }
 
-  // Sets the texts of the rows and takes their keys as the window's key bindings.
+  // Sets the texts of the rows and takes their keys as the window's key bindings. The
+  // button of the "ESC" row (for a row without child, the button that sends its code) is
+  // the window's cancelling button: Esc does its work whatever the keyboard mode.
   void SetTexts(std::span<const FormText> rows);
   void SetChildText(const char* name, const std::string& text);
   // Caption from a text through the laptop-key format and SplitHotKey.
@@ -131,11 +133,14 @@ class FormWindow : public ZafWindow {
   ZafEventType DrawGroupFrames(int count);
 
   // The keys this window maps to button events in extended keyboard mode (a virtual key,
-  // KEY_ALT for Alt with a digit, and the code to post).
+  // KEY_ALT for Alt with a digit, the code to post, and the row's child). A key whose row
+  // names a button does what a click on the button does, and nothing while the button is
+  // disabled or hidden.
   struct KeyBinding {
     int key;
     int modifiers;
     int code;
+    const char* child = nullptr;
   };
   void SetKeyBindings(std::vector<KeyBinding> bindings) { keys_ = std::move(bindings); }
   const std::vector<KeyBinding>& KeyBindings() const { return keys_; }
@@ -159,6 +164,7 @@ class FormWindow : public ZafWindow {
   ZafEventType Event(const ZafEventStruct& event) override;
 
  private:
+  void KeyPressed(const KeyBinding& binding);
   ZafTimer* timer_ = nullptr;
   std::vector<KeyBinding> keys_;
 };

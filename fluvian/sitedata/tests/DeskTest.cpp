@@ -2,6 +2,8 @@
 // data-directory actions and the merge name step with the import loops.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -17,12 +19,15 @@
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
+
+using testsupport::Shown;
 
 struct FakeList : UnitListControl {
   std::vector<std::string> rows;
@@ -74,7 +79,8 @@ protected:
     ProgramSettings.flowLinkDumpEnabled = 0;
     SetProgramDir(dirs_.Home() + "/fluvian");
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
+    // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
+    data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(data_), 0);
   }
   void TearDown() override {
@@ -111,19 +117,32 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
   SiteContent none;
   none.channels = {Channel(50, UNIT_CFS, 15, At(2004, 1, 2, 0, 0), 4)};  // no logged channel
   ASSERT_TRUE(WriteSite(data_ + "/MERGE/9.000", none));
+  // Swedish letters and blanks take one column each: the file is named in UTF-8, the site
+  // id and location are Windows-1252 in the file, the row is Windows-1252.
+  SiteContent vaxjo = north;
+  vaxjo.siteId = "V\xC4XJ\xD6 \xC5" "1";
+  vaxjo.location = "\xC5n \xF6st";
+  ASSERT_TRUE(WriteSite(data_ + "/\xC3\x85" "by \xC3\xA4.123", vaxjo));
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001", vaxjo));
 
+  struct Row {
+    std::string text, path, editPath;
+  };
   struct Case {
     std::string directory, editDirectory;
-    std::vector<SiteDirRow> rows;
+    std::vector<Row> rows;
   } cases[] = {
       {data_,
        "",
        {{"0520.123       1234      Loc", data_ + "/0520.123", ""},
-        {"0601.ABC       12345678  Loc", data_ + "/0601.ABC", ""}}},
+        {"0601.ABC       12345678  Loc", data_ + "/0601.ABC", ""},
+        {"\xC5" "by \xE4.123      V\xC4XJ\xD6 \xC5" "1  \xC5n \xF6st", data_ + "/\xC3\x85" "by \xC3\xA4.123", ""}}},
       {data_ + "/MERGE",
        data_ + "/EDIT",
        {{"12345678  001  5/3/3    - 6/4/3    Loc", data_ + "/MERGE/12345678.001", data_ + "/EDIT/12345678.001"},
-        {"9         000  0/0/0    - 0/0/0    Loc", data_ + "/MERGE/9.000", data_ + "/EDIT/9.000"}}},
+        {"9         000  0/0/0    - 0/0/0    Loc", data_ + "/MERGE/9.000", data_ + "/EDIT/9.000"},
+        {"\xC5" "by \xE4     001  5/3/3    - 6/4/3    \xC5n \xF6st", data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001",
+         data_ + "/EDIT/\xC3\x85" "by \xC3\xA4.001"}}},
       {dirs_.Path("missing"), "", {}},
   };
   for (const Case& c : cases) {
@@ -131,18 +150,29 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
     std::vector<SiteDirRow> rows = ListSiteDirRows(c.directory, c.editDirectory);
     ASSERT_EQ(rows.size(), c.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].text, c.rows[i].text);
-      EXPECT_EQ(rows[i].path, c.rows[i].path);
-      EXPECT_EQ(rows[i].editPath, c.rows[i].editPath);
+      EXPECT_EQ(rows[i].text.Bytes(), c.rows[i].text);
+      EXPECT_EQ(rows[i].path.Utf8(), c.rows[i].path);
+      EXPECT_EQ(rows[i].editPath.Utf8(), c.rows[i].editPath);
     }
   }
+  // Each word of the heading starts where its column starts in the rows above.
   std::string location = LangText(427);
   location.pop_back();
-  char files[200], databases[200];
-  std::snprintf(files, sizeof files, "%-36s%-23s%-32s", LangText(539), LangText(428), location.c_str());
-  std::snprintf(databases, sizeof databases, "%-39s%-47s%-32s", LangText(428), LangText(93), location.c_str());
-  EXPECT_EQ(SiteDirHeading(false), files);
-  EXPECT_EQ(SiteDirHeading(true), databases);
+  const struct {
+    bool databases;
+    std::string word, row, value;
+  } columns[] = {
+      {false, LangText(539), cases[0].rows[0].text, "0520.123"},
+      {false, LangText(428), cases[0].rows[0].text, "1234"},
+      {false, location, cases[0].rows[0].text, "Loc"},
+      {true, LangText(428), cases[1].rows[0].text, "12345678"},
+      {true, LangText(93), cases[1].rows[0].text, "5/3/3"},
+      {true, location, cases[1].rows[0].text, "Loc"},
+  };
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(SiteDirHeading(c.databases).find(c.word), c.row.find(c.value)) << SiteDirHeading(c.databases);
+  }
 }
 
 TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
@@ -153,31 +183,45 @@ TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
   ASSERT_TRUE(WriteSite(data_ + "/" + name, site));
   std::vector<SiteDirRow> rows = ListSiteDirRows(data_);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].path, data_ + "/" + name);
-  EXPECT_EQ(rows[0].text.rfind(name, 0), 0u);
+  EXPECT_EQ(rows[0].path.Utf8(), data_ + "/" + name);
+  EXPECT_EQ(rows[0].text.Bytes().rfind(name, 0), 0u);
 }
 
 TEST_F(Desk, DeletingARow) {
-  SiteDirRow row{"", data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000"};
-  WriteFile(row.path, "m");
-  WriteFile(row.editPath, "e");
+  auto databaseRow = [](const std::string& merge, const std::string& edit) {
+    return SiteDirRow{platform::WinText(), platform::FilePath(merge), platform::FilePath(edit)};
+  };
+  SiteDirRow row = databaseRow(data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000");
+  WriteFile(row.path.Utf8(), "m");
+  WriteFile(row.editPath.Utf8(), "e");
   std::string error;
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
-  EXPECT_FALSE(platform::FileExists(row.path));
-  EXPECT_FALSE(platform::FileExists(row.editPath));
+  EXPECT_FALSE(platform::FileExists(row.path.Utf8()));
+  EXPECT_FALSE(platform::FileExists(row.editPath.Utf8()));
   // Already gone counts as deleted.
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
 
   // A file the system will not remove (here a directory that took the file's place) is
-  // reported with its path and reason, and the edit copy stays with its database.
-  SiteDirRow stuck{"", data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000"};
-  testsupport::MakeDirs(stuck.path);
-  WriteFile(stuck.path + "/x", "x");
-  WriteFile(stuck.editPath, "e");
-  EXPECT_FALSE(DeleteSiteRowFiles(stuck, error));
-  EXPECT_NE(error.find(stuck.path), std::string::npos) << error;
-  EXPECT_NE(error.find("not empty"), std::string::npos) << error;
-  EXPECT_TRUE(platform::FileExists(stuck.editPath));
+  // reported with its path and reason, and the database stays whole with its edit copy,
+  // whichever of the two is stuck.
+  for (bool editStuck : {false, true}) {
+    SCOPED_TRACE(editStuck ? "edit copy stuck" : "database stuck");
+    SiteDirRow stuck = databaseRow(data_ + "/MERGE/1235.000", data_ + "/EDIT/1235.000");
+    const std::string& bad = editStuck ? stuck.editPath.Utf8() : stuck.path.Utf8();
+    const std::string& good = editStuck ? stuck.path.Utf8() : stuck.editPath.Utf8();
+    testsupport::MakeDirs(bad);
+    WriteFile(bad + "/x", "x");
+    WriteFile(good, "kept");
+    EXPECT_FALSE(DeleteSiteRowFiles(stuck, error));
+    EXPECT_NE(error.find(Shown(bad)), std::string::npos) << error;
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_EQ(testsupport::ReadFile(good), "kept");
+    for (const char* dir : {"/MERGE", "/EDIT"})
+      for (const auto& e : std::filesystem::directory_iterator(data_ + dir))
+        EXPECT_EQ(e.path().filename().string().find(platform::kTempFilePrefix), std::string::npos) << e.path();
+    std::filesystem::remove_all(bad);
+    std::filesystem::remove_all(good);
+  }
 
   struct Case {
     int deleted, remaining, current;
@@ -194,16 +238,20 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
       {data_ + "/Site-1234", true, "1234"},
       {data_ + "/site-1234", true, "1234"},
       {data_ + "/Site-1234/deeper", true, "1234"},
+      // Folder names are UTF-8, site ids Windows-1252 (VÄXJÖ Å1); a name no site id can
+      // hold (Łódź) names no site.
+      {data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1", true, "V\xC4XJ\xD6 \xC5" "1"},
+      {data_ + "/Site-\xC5\x81\xC3\xB3" "d\xC5\xBA", false, ""},
       {data_, false, ""},
       {data_ + "/Site-", false, ""},
       {data_ + "/TEXT", false, ""},
       {dirs_.Path("other/Site-1234"), false, ""},
   };
   for (const Case& c : cases) {
-    std::string id;
+    platform::WinText id;
     EXPECT_EQ(SiteIdOfSubDir(data_, c.chosen, id), c.ok) << c.chosen;
     if (c.ok) {
-      EXPECT_EQ(id, c.id) << c.chosen;
+      EXPECT_EQ(id.Bytes(), c.id) << c.chosen;
     }
   }
 }
@@ -326,7 +374,7 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
     step.Merge(true);
   }
   EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!",
-                                              "Error merging with edit file:\n" + data_ + "/EDIT/1234.000"}));
+                                              "Error merging with edit file:\n" + Shown(data_ + "/EDIT/1234.000")}));
 
   // A database chosen as the file to import is never merged into itself.
   ui_.messages.clear();
@@ -338,7 +386,8 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
     step.Merge(true);
   }
   ASSERT_FALSE(ui_.messages.empty());
-  EXPECT_EQ(ui_.messages[0].text.rfind("Error merging with database file:\n" + data_ + "/MERGE/1234.000", 0), 0u);
+  EXPECT_EQ(ui_.messages[0].text.rfind("Error merging with database file:\n" + Shown(data_ + "/MERGE/1234.000"), 0),
+            0u);
   EXPECT_EQ(ReadFile(data_ + "/MERGE/1234.000"), beforeDb);
 
   // No database for a file that is no site file.

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/SiteDirName.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/system/Files.h"
@@ -19,6 +25,7 @@ protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
     home_ = dirs_.Home();
+    ForgetKeptFiles();
   }
   void TearDown() override { ProgramSettings.useSiteSubDir = 0; }
   std::string Pref() const { return home_ + "/dirpref.dat"; }
@@ -27,17 +34,57 @@ protected:
   std::string home_;
 };
 
-TEST_F(Directories, UnusablePrefsFallBackToTheDefault) {
-  for (const char* content : {"BADM,A,/x,0", "BADM,A,/x,101,/x", "BADM,A,/x,abc,/x", "XXXX,A,/x,1,/x", ""}) {
-    SCOPED_TRACE(content);
-    if (*content) WriteFile(Pref(), content);
-    ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"no count", [](const std::string& p) { WriteFile(p, "BADM,A,/x,0"); }, "damaged"},
+      {"count too large", [](const std::string& p) { WriteFile(p, "BADM,A,/x,101,/x"); }, "damaged"},
+      {"count not a number", [](const std::string& p) { WriteFile(p, "BADM,A,/x,abc,/x"); }, "damaged"},
+      {"wrong signature", [](const std::string& p) { WriteFile(p, "XXXX,A,/x,1,/x"); }, "damaged"},
+      {"a directory", [](const std::string& p) { testsupport::MakeDirs(p); }, "directory"},
+      {"a dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0); },
+       "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TestDirs dirs;
+    RecordingUi ui;
+    ForgetKeptFiles();
+    const std::string home = dirs.Home(), pref = home + "/dirpref.dat";
+    c.make(pref);
+    const bool file = platform::FileExists(pref) && !platform::IsDirectory(pref);
+    const std::string before = file ? ReadFile(pref) : std::string();
+    ASSERT_EQ(InitDataDirectories(home + "/fluvian"), 0);
     std::string dir;
     ASSERT_EQ(GetDataDir(dir), 0);
-    EXPECT_EQ(dir, home_ + "/DATA");
-    EXPECT_EQ(ReadFile(Pref()), "BADM,A," + home_ + "/DATA,1," + home_ + "/DATA");
+    EXPECT_EQ(dir, home + "/DATA");
     for (const char* sub : {"EDIT", "MERGE", "TEXT"}) EXPECT_TRUE(platform::IsDirectory(dir + "/" + sub));
+    // Told, with the file and the reason; the file is left as it was.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(pref), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
+    if (file) EXPECT_EQ(ReadFile(pref), before);
+    // The user's change asks before the file is replaced: no keeps it, yes replaces it.
+    const std::string other = dirs.Path("Annan å");
+    ui.answers = {ANSWER_NO};
+    EXPECT_EQ(SetDataDir(other), 0);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].text.find(pref), std::string::npos);
+    if (file) EXPECT_EQ(ReadFile(pref), before);
+    if (!file) continue;  // a directory or a link in its place is never replaced unasked either
+    ui.answers = {ANSWER_YES};
+    EXPECT_EQ(SetDataDir(home + "/DATA"), 0);
+    EXPECT_EQ(ReadFile(pref).rfind("BADM,A," + home + "/DATA,", 0), 0u) << ReadFile(pref);
   }
+  // No dirpref.dat: the default is written without a word.
+  testsupport::TestDirs dirs;
+  RecordingUi ui;
+  ASSERT_EQ(InitDataDirectories(dirs.Home() + "/fluvian"), 0);
+  EXPECT_EQ(ReadFile(dirs.Home() + "/dirpref.dat"), "BADM,A," + dirs.Home() + "/DATA,1," + dirs.Home() + "/DATA");
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Directories, SavedDirectoryAndExamples) {
@@ -53,15 +100,45 @@ TEST_F(Directories, SavedDirectoryAndExamples) {
   EXPECT_EQ(dir, north);
   EXPECT_EQ(shown, north);
   EXPECT_EQ(GetKnownDataDirs(), (std::vector<std::string>{north, gone, home_ + "/EXAMPLES"}));
-
-  // A saved current directory that is gone is dropped and the default becomes current.
-  WriteFile(Pref(), "BADM,A," + gone + ",2," + north + "," + gone);
-  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
-  GetDataDir(dir);
-  EXPECT_EQ(dir, home_ + "/DATA");
-  EXPECT_EQ(IsKnownDataDir(gone), 0);
-  EXPECT_EQ(IsKnownDataDir(north), 1);
+  EXPECT_TRUE(ui_.messages.empty());
   SetDataDirDisplayHook(nullptr);
+}
+
+// A saved directory that cannot be used at start is named with its reason; the start is on
+// the default and the list stays as the user left it.
+TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
+  const std::string north = dirs_.Path("North"), plain = dirs_.Path("plain"), gone = dirs_.Path("share/Gone");
+  testsupport::MakeDirs(north);
+  WriteFile(plain, "x");
+  testsupport::MakeDirs(dirs_.Path("share"));
+  ASSERT_EQ(::symlink(dirs_.Path("unmounted/data").c_str(), gone.c_str()), 0);
+  std::string deep = dirs_.Path("d");
+  while (deep.size() <= kMaxDirPath) deep += "/long-directory-name";
+  testsupport::MakeDirs(deep);
+  struct Case {
+    std::string saved;
+    const char* reason;
+  } cases[] = {
+      {gone, "No such file"},
+      {plain, "Not a directory"},
+      {deep, "longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    ui_.messages.clear();
+    const std::string prefs = "BADM,A," + c.saved + ",2," + north + "," + c.saved;
+    WriteFile(Pref(), prefs);
+    ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+    std::string dir;
+    GetDataDir(dir);
+    EXPECT_EQ(dir, home_ + "/DATA");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_NE(ui_.messages[0].text.find(c.saved), std::string::npos) << ui_.messages[0].text;
+    EXPECT_NE(ui_.messages[0].text.find(c.reason), std::string::npos) << ui_.messages[0].text;
+    EXPECT_EQ(IsKnownDataDir(c.saved), 1);
+    EXPECT_EQ(ReadFile(Pref()), prefs);
+    EXPECT_FALSE(platform::FileExists(dirs_.Path("unmounted")));  // a missing share is never made
+  }
 }
 
 TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
@@ -111,22 +188,23 @@ TEST_F(Directories, SiteSubDirectories) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   std::string base, dir;
   GetDataDir(base);
-  EXPECT_EQ(SetSiteSubDir("1234"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base);
 
   ProgramSettings.useSiteSubDir = 1;
-  EXPECT_EQ(SetSiteSubDir("1234"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base + "/Site-1234");
   EXPECT_TRUE(platform::IsDirectory(dir));
-  for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(bad), 3) << bad;
+  for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(platform::WinText(bad)), 3) << bad;
   // Site ids are Windows-1252; their directories are named in UTF-8.
-  EXPECT_EQ(SetSiteSubDir("\xC5" "by \xE9"), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("\xC5"
+                                            "by \xE9")),
+            0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base + "/Site-\xC3\x85" "by \xC3\xA9");
   EXPECT_TRUE(platform::IsDirectory(dir));
-  EXPECT_EQ(SetSiteSubDir(std::string(300, 'x')), 4);
   SetDataDir(base);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir, base);
@@ -134,6 +212,45 @@ TEST_F(Directories, SiteSubDirectories) {
   std::string text;
   GetTextFileName("/a/b/0520.123", text);
   EXPECT_EQ(text, base + "/TEXT/0520.123.txt");
+}
+
+TEST(SiteDirectoryNames, OneRuleForEveryProgram) {
+  struct Case {
+    std::string id;    // Windows-1252
+    const char* name;  // UTF-8, or null when refused
+  } cases[] = {
+      {"1234", "Site-1234"},
+      {"V\xC4XJ\xD6 \xC5" "1", "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1"},  // VÄXJÖ Å1
+      {"A&B,'@", "Site-A&B,'@"},
+      {"x.", "Site-x."},
+      {"", nullptr},
+      {".", nullptr},
+      {"..", nullptr},
+      {"a/b", nullptr},
+      {"x\ty", nullptr},
+      {std::string("a\0b", 3), nullptr},
+  };
+  for (const Case& c : cases) {
+    platform::FilePath name("unchanged");
+    EXPECT_EQ(SiteDirectoryName(platform::WinText(c.id), name), c.name != nullptr) << c.id;
+    EXPECT_EQ(name.Utf8(), c.name ? c.name : "unchanged") << c.id;
+  }
+}
+
+// Paths are not held to a length: a data directory as long as dirpref.dat takes still gets
+// its site sub-directories.
+TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
+  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ProgramSettings.useSiteSubDir = 1;
+  std::string base = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 247);
+  ASSERT_EQ(SetDataDir(base), 0);
+  EXPECT_EQ(SetSiteSubDir(platform::WinText("V\xC4XJ\xD6 \xC5"
+                                            "1")),
+            0);
+  std::string dir;
+  GetSiteDataDir(dir);
+  EXPECT_EQ(dir, base + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1");
+  EXPECT_TRUE(platform::IsDirectory(dir));
 }
 
 TEST_F(Directories, FileListsByPattern) {
@@ -204,13 +321,43 @@ TEST_F(ChannelNames, ShortOrForeignFiles) {
   EXPECT_EQ(Name(1), "Temp.");
 }
 
-TEST_F(ChannelNames, FifoIsRefusedNotWaitedOn) {
-  RecordingUi ui;
-  ASSERT_EQ(::mkfifo((dirs_.Home() + "/userch.dat").c_str(), 0600), 0);
-  LoadUserChannelNames();
-  EXPECT_EQ(Name(1), "Temp.");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read (not a regular file: a FIFO)"), std::string::npos);
+// A userch.dat that cannot be read is told, never waited on, and kept: the report window's
+// save of unchanged names leaves it, a change asks first.
+TEST_F(ChannelNames, AnUnreadableFileIsToldAndKept) {
+  const std::string path = dirs_.Home() + "/userch.dat";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } const cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file: a FIFO"},
+      {"directory", [&] { testsupport::MakeDirs(path); }, "not a regular file: a directory"},
+      {"dangling link", [&] { ASSERT_EQ(::symlink((path + "-gone").c_str(), path.c_str()), 0); }, "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetKeptFiles();
+    std::filesystem::remove_all(path);
+    c.make();
+    RecordingUi ui;
+    LoadUserChannelNames();
+    EXPECT_EQ(Name(1), "Temp.");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read (" + std::string(c.reason)), std::string::npos)
+        << ui.messages[0].text;
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    EXPECT_TRUE(SaveUserChannelNames());
+    EXPECT_TRUE(ui.questions.empty());
+    SetUserChannelName(1, "Vatten");
+    EXPECT_TRUE(SaveUserChannelNames());
+    EXPECT_EQ(ui.questions.size(), 1u);  // answered no
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(platform::FileExists(path + "-gone"));
+  }
+  ForgetKeptFiles();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
@@ -17,7 +18,8 @@ class Merge : public ::testing::Test {
 protected:
   void SetUp() override {
     SetProgramDir(dirs_.Home() + "/fluvian");
-    mergeDir_ = dirs_.Path("MERGE");
+    // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
+    mergeDir_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230) + "/MERGE";
     testsupport::MakeDirs(mergeDir_);
   }
   std::string Site(const SiteContent& content, const std::string& name = "download.abc") {
@@ -26,7 +28,9 @@ protected:
     return path;
   }
   std::string Db(const SiteContent& content, const std::string& ext) {
-    std::string path = mergeDir_ + "/" + content.siteId + "." + ext;
+    platform::FilePath name;
+    EXPECT_TRUE(platform::FileNameOfText(platform::WinText(content.siteId + "." + ext), name));
+    std::string path = mergeDir_ + "/" + name.Utf8();
     EXPECT_TRUE(WriteSite(path, content));
     return path;
   }
@@ -52,6 +56,22 @@ TEST_F(Merge, FirstDownloadStartsANewDatabase) {
   EXPECT_EQ(db, mergeDir_ + "/1234.001");
   ASSERT_TRUE(MergeFiles(site, db));
   EXPECT_EQ(Channels(db).At(0)->values, (std::vector<float>{0, 1, 2}));
+}
+
+// A site id with Swedish letters and a blank names its database in UTF-8, and the next
+// download of the site finds it there.
+TEST_F(Merge, SwedishSiteIdNamesItsDatabase) {
+  SiteContent content;
+  content.siteId = "\xC5sen \xD6";  // "Åsen Ö"
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
+  std::string db;
+  ASSERT_TRUE(FindMergeFile(Site(content, "f\xC3\xB6rsta 0102.abc"), mergeDir_, db));
+  EXPECT_EQ(db, mergeDir_ + "/\xC3\x85sen \xC3\x96.000");
+  ASSERT_TRUE(MergeFiles(Site(content, "f\xC3\xB6rsta 0102.abc"), db));
+  content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 45), 2)};
+  std::string next;
+  ASSERT_TRUE(FindMergeFile(Site(content, "andra 0102.abc"), mergeDir_, next));
+  EXPECT_EQ(next, db);
 }
 
 TEST_F(Merge, ChoosesTheNearestCandidate) {

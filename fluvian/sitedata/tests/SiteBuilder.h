@@ -53,7 +53,8 @@ inline void SetSiteIdentity(SiteFile& f, const std::string& siteId, const std::s
 }
 
 struct SiteContent {
-  std::string siteId = "1234";
+  std::string siteId = "1234";  // Windows-1252, as the file holds them
+  std::string location = "Loc";
   std::vector<std::string> serials = {"ABC12345678"};
   std::vector<std::string> events;
   std::vector<ChannelRecord> channels;
@@ -62,7 +63,7 @@ struct SiteContent {
 
 inline bool WriteSite(const std::string& path, const SiteContent& content) {
   SiteFile f;
-  f.SetSiteStrings(SiteStrings{content.siteId, "Loc", true, true});
+  f.SetSiteStrings(SiteStrings{content.siteId, content.location, true, true});
   TraceList trace;
   for (const auto& s : content.serials) trace.Add(s);
   f.SetTrace(trace);

@@ -15,6 +15,7 @@
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -301,6 +302,8 @@ protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
+    ASSERT_EQ(SetDataDir(testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230)), 0);
     GetDataDir(dataDir_);
   }
   testsupport::TestDirs dirs_;
@@ -350,6 +353,19 @@ TEST_F(Import, CopyIntoTheSiteDataDirectory) {
   ui_.answers = {ANSWER_YES};
   EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::Copied);
   EXPECT_EQ(ReadFile(dest), ReadFile(src));
+}
+
+TEST_F(Import, ADestinationThatCannotBeWrittenIsNamedAsTheWindowShowsIt) {
+  // "Mät data å" in UTF-8 on disk, and long: 240 bytes.
+  std::string data = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 240);
+  ASSERT_EQ(SetDataDir(data), 0);
+  std::string src = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
+  testsupport::MakeDirs(data + "/0102.ABC/taken");  // a directory holds the name
+  ui_.answers = {ANSWER_YES};
+  EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::CopyFailed);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  std::string shown = platform::ShownPath(platform::FilePath(data + "/0102.ABC")).Bytes();
+  EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + shown + "\nIs a directory");
 }
 
 }  // namespace

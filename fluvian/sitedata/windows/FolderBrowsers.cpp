@@ -3,7 +3,7 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "platform/kit/ZafChooser.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 bool BrowseForFolder(std::string& out, ZafWindow* owner) {
   ZafFolderRequest request;
@@ -17,7 +17,7 @@ void SelectSubDirDialog(std::string& out, ZafWindow* owner) {
   ZafFolderRequest request;
   GetDataDir(request.root);
   request.selected = request.root;
-  request.title = "Master Dir - " + platform::Utf8ToCp1252(request.root);
+  request.title = "Master Dir - " + platform::ShownPath(platform::FilePath(request.root)).Bytes();
   std::string chosen;
   if (ZafChoosers().Folder(owner, request, chosen)) out = chosen;
 }

@@ -4,7 +4,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/windows/DataDirWindow.h"
 #include "platform/kit/ZafChooser.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ MergeNameWindow::MergeNameWindow(const std::string& sitePath) : FormWindow("MERG
   SetTexts(kMergeNameTexts);
   step_ = std::make_unique<MergeNameStep>(sitePath);
   if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-  SetChildText("MERGE_NAME_SITE_NAME", platform::Utf8ToCp1252(sitePath));
-  SetChildText("MERGE_NAME_DATABASE", platform::Utf8ToCp1252(step_->DatabasePath()));
+  SetChildText("MERGE_NAME_SITE_NAME", platform::ShownPath(platform::FilePath(sitePath)).Bytes());
+  SetChildText("MERGE_NAME_DATABASE", platform::ShownPath(platform::FilePath(step_->DatabasePath())).Bytes());
   SetChildText("MERGE_NAME_INFO_MERGE", LangText(step_->Found() ? 59 : 789));
   if (ZafWindowObject* ok = GetObject("MERGE_NAME_OK")) ok->SetVisible(step_->Found());
   WindowManager->CenterWindow(this);

@@ -8,7 +8,7 @@
 #include "fluvian/sitedata/windows/FolderBrowsers.h"
 #include "fluvian/sitedata/windows/SiteMainWindow.h"
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
-#include "platform/system/TextCodec.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void SiteDirWindow::Refresh() {
     GetMergeDir(directory_);
   else
     GetSiteDataDir(directory_);
-  SetChildText("RP_SITE_DIR_CURR_DIR", platform::Utf8ToCp1252(directory_));
+  SetChildText("RP_SITE_DIR_CURR_DIR", platform::ShownPath(platform::FilePath(directory_)).Bytes());
   FillList();
 }
 
@@ -87,7 +87,7 @@ int SiteDirWindow::RowOf(const ZafWindowObject* object) const {
 void SiteDirWindow::Open(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
   auto* site = new SiteMainWindow();
-  if (!site->Init(databases_ ? 1 : 0, r.path, r.editPath)) {
+  if (!site->Init(databases_ ? 1 : 0, r.path.Utf8(), r.editPath.Utf8())) {
     delete site;
     return;
   }
@@ -97,12 +97,13 @@ void SiteDirWindow::Open(int row) {
 // The browser makes a CSV report of the chosen file.
 void SiteDirWindow::OpenText(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
-  CallService(AppServices().presentation.openReportWindow, r.path, 0, databases_, r.editPath, false);
+  CallService(AppServices().presentation.openReportWindow, r.path.Utf8(), 0, databases_, r.editPath.Utf8(), false);
 }
 
 void SiteDirWindow::Delete(int row) {
   SiteDirRow r = rows_[size_t(row)];
-  std::string question = std::string(LangText(507)) + "\r\n\r\n" + platform::Utf8ToCp1252(r.path) + "?";
+  std::string question =
+      std::string(LangText(507)) + "\r\n\r\n" + platform::ShownPath(r.path).Bytes() + "?";
   if (AskYesNo(question) != ANSWER_YES) return;
   std::string error;
   if (!DeleteSiteRowFiles(r, error)) {
@@ -117,8 +118,9 @@ void SiteDirWindow::SelectSubDir() {
   std::string chosen;
   SelectSubDirDialog(chosen, this);
   if (chosen.empty()) return;
-  std::string dataDir, siteId;
+  std::string dataDir;
   GetDataDir(dataDir);
+  platform::WinText siteId;
   if (!SiteIdOfSubDir(dataDir, chosen, siteId)) {
     ShowMessage(LangText(786), true, ICON_EXCLAMATION);
     return;

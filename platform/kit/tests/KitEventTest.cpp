@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/kit/tests/KitTestSupport.h"
 #include "platform/system/Clock.h"
@@ -242,3 +245,20 @@ TEST(KitCommandLineTest, QuotesGroupWords) {
 }
 
 }  // namespace
+
+// The kit serves waits elsewhere in the program: a wait on a descriptor that has input, or
+// with the user's input (here a posted Qt event) waiting, returns without waiting its time.
+TEST_F(EventOrderTest, WaitsEndForADescriptorOrTheGuisEvents) {
+  ASSERT_TRUE(platform::HasEventWaiter());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "x", 1), 1);
+  platform::RunEventWaiter(fds[0], -1, 600000);
+  ::close(fds[0]);
+  ::close(fds[1]);
+
+  bool served = false;
+  QTimer::singleShot(0, [&served] { served = true; });
+  platform::RunEventWaiter(-1, -1, 600000);
+  EXPECT_TRUE(served);
+}

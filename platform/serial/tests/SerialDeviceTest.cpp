@@ -59,6 +59,7 @@ TEST(TermiosDevice, LineSettingsBytesAndMissingModemLines) {
   EXPECT_TRUE(lines & kLineCd);
   EXPECT_TRUE(lines & kLineDtr);
   EXPECT_FALSE(lines & kLineRts);
+  EXPECT_FALSE(dev->HasModemLines());
 
   const uint8_t out[] = {'h', 'i', 0x11, 0x13, '\r'};
   EXPECT_EQ(5, dev->Write(out, sizeof out));
@@ -137,6 +138,12 @@ TEST(FakePortPair, BytesLinesQueuesAndHooks) {
   a->SetModemLine(kLineDtr, false);
   EXPECT_EQ(unsigned(kLineRts | kLineCd | kLineRi), a->ModemLines());
   EXPECT_TRUE(b->ModemLines() & kLineDsr);  // end 0 drives DSR by default
+  // An end without modem lines reads CTS, DSR and CD as on, whatever its peer drives.
+  EXPECT_TRUE(a->HasModemLines());
+  pair.SetNoModemLines(0, true);
+  EXPECT_FALSE(a->HasModemLines());
+  EXPECT_EQ(unsigned(kLineRts | kLineCts | kLineDsr | kLineCd), a->ModemLines());
+  pair.SetNoModemLines(0, false);
 
   // A held send queue with a limit refuses what does not fit.
   pair.HoldOutput(0, true);

@@ -1,8 +1,10 @@
-#include "platform/system/Paths.h"
-#include "platform/system/ProgramDirectory.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <gtest/gtest.h>
+
+#include "platform/system/PathText.h"
+#include "platform/system/Paths.h"
+#include "platform/system/ProgramDirectory.h"
 
 using namespace platform;
 
@@ -25,12 +27,7 @@ TEST(Paths, InsideChecksAreOnWholeComponents) {
   EXPECT_FALSE(IsPathInside("/data", "/data/../etc/passwd"));
 }
 
-TEST(Paths, SafeComponents) {
-  for (const char* ok : {"1234", "Site-North 2", "0520.123", "A_b#(1)+"}) EXPECT_TRUE(IsSafePathComponent(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "x\ny", "a:b", "*"}) EXPECT_FALSE(IsSafePathComponent(bad)) << bad;
-}
-
-TEST(Paths, TextsBecomeUtf8FileNames) {
+TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
   struct Case {
     const char* text;  // Windows-1252
     const char* name;  // UTF-8, or null when refused
@@ -49,13 +46,46 @@ TEST(Paths, TextsBecomeUtf8FileNames) {
       {"x\x81", nullptr},
   };
   for (const auto& c : cases) {
-    std::string out = "unchanged";
-    EXPECT_EQ(TextToFileName(c.text, out), c.name != nullptr) << c.text;
-    EXPECT_EQ(out, c.name ? c.name : "unchanged") << c.text;
+    FilePath out("unchanged");
+    EXPECT_EQ(FileNameOfText(WinText(c.text), out), c.name != nullptr) << c.text;
+    EXPECT_EQ(out.Utf8(), c.name ? c.name : "unchanged") << c.text;
+    // and back: the name stands for the same text
+    WinText text;
+    if (c.name) EXPECT_TRUE(TextOfFileName(FilePath(c.name), text) && text.Bytes() == c.text) << c.name;
   }
-  std::string withNul("a\0b", 3), out;
-  EXPECT_FALSE(TextToFileName(withNul, out));
+  // A name no text can stand for (a letter outside Windows-1252, bytes that are not UTF-8).
+  for (const char* name : {"\xC5\x81\xC3\xB3"
+                           "d\xC5\xBA",
+                           "\xC5"
+                           "by",
+                           "\xC3"}) {
+    WinText text("unchanged");
+    EXPECT_FALSE(TextOfFileName(FilePath(name), text)) << name;
+    EXPECT_EQ(text.Bytes(), "unchanged");
+  }
+  FilePath out;
+  EXPECT_FALSE(FileNameOfText(WinText(std::string("a\0b", 3)), out));
   EXPECT_EQ(EscapeFilePattern("a*[b]?\\c"), "a\\*\\[b]\\?\\\\c");
+}
+
+TEST(PathText, PathsShownAndTyped) {
+  // "Mät data å/Łódź": shown in Windows-1252 with '?' for what it cannot hold; a typed text
+  // names the path of its letters.
+  FilePath path(
+      "/d/M\xC3\xA4t data \xC3\xA5/\xC5\x81\xC3\xB3"
+      "d\xC5\xBA");
+  EXPECT_EQ(ShownPath(path).Bytes(),
+            "/d/M\xE4t data \xE5/?\xF3"
+            "d?");
+  EXPECT_EQ(TypedPath(WinText("/d/M\xE4t data \xE5")).Utf8(), "/d/M\xC3\xA4t data \xC3\xA5");
+  EXPECT_EQ(TypedPath(ShownPath(FilePath("/d/\xC3\xA5"))), FilePath("/d/\xC3\xA5"));
+  // A field keeps the path it shows until its text changes.
+  PathField field;
+  WinText shown = field.Show(path);
+  EXPECT_EQ(field.Read(shown), path);
+  EXPECT_EQ(field.Read(WinText("/d/M\xE4t")), FilePath("/d/M\xC3\xA4t"));
+  EXPECT_EQ((FilePath("/d") / FilePath("x")).Utf8(), "/d/x");
+  EXPECT_EQ((FilePath("/d/") / FilePath("x")).Utf8(), "/d/x");
 }
 
 TEST(ProgramDirectory, HomeVariableOverridesExecutableDirectory) {

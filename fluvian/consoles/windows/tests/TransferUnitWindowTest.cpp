@@ -164,6 +164,19 @@ TEST_F(TransferUnitWindowTest, EscStopsAfterTheCellItInterrupts) {
   EXPECT_EQ(FilesIn(data_).size(), 2u);
 }
 
+// Every ticked cell fails: the summary says that nothing was downloaded.
+TEST_F(TransferUnitWindowTest, WhenEveryCellFailsTheSummarySaysNothingWasDownloaded) {
+  Open(Model::kPdxII, {1, 2});
+  instsim::FaultSwitches silent;
+  silent.reply = instsim::ReplyFault::kSilent;
+  bench_->model->SetFaults(silent);
+  ASSERT_TRUE(driver_->Click(window_, prefix_ + "_OK"));
+  const std::string failure = GetErrorText(RC_NO_RESPONSE);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"No data was downloaded:\n   " + CellText(1) + ": " + failure +
+                                                 "\n   " + CellText(2) + ": " + failure + "\n"});
+  EXPECT_TRUE(FilesIn(data_).empty());
+}
+
 // A unit without cells: every box empty and disabled, OK is done at once.
 TEST_F(TransferUnitWindowTest, NoCells) {
   Open(Model::kPdxI, {99});

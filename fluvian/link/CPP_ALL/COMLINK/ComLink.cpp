@@ -19,8 +19,13 @@ std::map<uint32_t, uint16_t>& OpenCounts() {
 
 constexpr uint32_t kMsCts = 0x10, kMsDsr = 0x20, kMsRing = 0x40, kMsRlsd = 0x80;
 
-// The poll step of Idle: short enough to keep latency low, long enough not to spin.
+// The poll step of an Idle that was given no limit: short enough to keep latency low,
+// long enough not to spin.
 constexpr uint32_t kPollMs = 10;
+// The longest single wait of a limited Idle. The wait ends as soon as input (or the
+// user's input, in the GUI) comes; the modem lines, which the descriptor cannot show, are
+// looked at again at least this often.
+constexpr uint32_t kLongestWaitMs = 1000;
 constexpr uint32_t kDrainPollMs = 2;
 
 int LineField(int line) {
@@ -174,9 +179,11 @@ void SerialPort::AccumulateErrors() {
 int SerialPort::Idle() {
   platform::RunIdlePump();
   uint32_t step = kPollMs;
-  if (int limit = TakeWaitLimit(); limit > 0 && uint32_t(limit) < step) step = uint32_t(limit);
+  if (int limit = TakeWaitLimit(); limit > 0) step = std::min(uint32_t(limit), kLongestWaitMs);
+  // The GUI's own timers are served at their time.
+  if (long due = platform::EventsDueIn(); due >= 0 && uint32_t(due) < step) step = std::max(uint32_t(due), 1u);
   if (!device_) {
-    platform::CurrentClock().Sleep(step);
+    platform::CurrentClock().WaitForEvents(step);
     return 0;
   }
   long queued = writeBlocked_ ? device_->OutputCount() : 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The abstract serial port of the instrument link and its implementation over the
 // platform's serial device (a terminal device, or a fake end in tests). Reads never
-// block; every wait above this layer polls and calls Idle between polls.
+// block; every wait above this layer calls Idle, which waits on the port.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,8 +61,8 @@ class ComLink {
 
   uint32_t PortIndex() const { return portIndex_; }
   int LastError() const { return lastError_; }
-  // A wait that ends sooner than Idle's poll step tells the port, so that the next
-  // Idle waits no longer than that.
+  // A wait with a deadline tells the port how long is left, so that the next Idle waits
+  // on the port for that long (up to a second) instead of polling, and no longer.
   void LimitNextWait(int ms) { waitLimitMs_ = ms < 1 ? 1 : ms; }
 
  protected:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/Clock.h"
+
 const ModemDescription HAYES_DEFAULT_DESCRIPTION = {
     "Hayes compatible",
     "AT",
@@ -30,7 +32,6 @@ const ModemDescription HAYES_DEFAULT_DESCRIPTION = {
 
 namespace {
 constexpr int kPauseMs = 500;
-constexpr int kLinePollMs = 55;
 
 // The register formats come from the modem list, which users edit: one is used as a
 // format only when it holds exactly the expected number of "%d" and nothing else.
@@ -117,6 +118,7 @@ int HayesModem::ReadLine(char* buffer, int size, int timeoutMs) {
   if (int rc = BeforeRead(); rc < 0) return rc;
   int left = timeoutMs;
   int n = 0;
+  uint32_t start = platform::CurrentClock().TickCount();
   for (;;) {
     int c = stream_->ReadChar(0);
     if (c >= 0) {
@@ -127,13 +129,14 @@ int HayesModem::ReadLine(char* buffer, int size, int timeoutMs) {
         if (n >= size - 1) break;
       }
     } else {
-      int idle = Pause(kLinePollMs);
-      if (idle < 0) return idle;
-      left -= kLinePollMs;
+      // Waits on the port until the next byte or the end of the time.
+      left = timeoutMs - ElapsedSince(start);
       if (left <= 0) {
         left = 0;
         break;
       }
+      stream_->Port()->LimitNextWait(left);
+      if (int idle = stream_->Idle(); idle < 0) return idle;
     }
     if (int rc = BeforeRead(); rc < 0) return rc;
   }

@@ -140,7 +140,9 @@ bool XmodemTransfer::ReadBytes(uint8_t* into, int count, int gapMs) {
       last = platform::CurrentClock().TickCount();
       continue;
     }
-    if (ElapsedSince(last) >= gapMs) return false;
+    const int32_t quiet = ElapsedSince(last);
+    if (quiet >= gapMs) return false;
+    port->LimitNextWait(gapMs - quiet);
     if (int idle = stream_->Idle(); idle < 0) {
       if (monitor_->status == 0) monitor_->status = idle;
       return false;

@@ -166,7 +166,9 @@ TEST(PortStream, PutsBackLineAndHandshakeWhenDestroyed) {
   EXPECT_EQ(12, out);
 }
 
-TEST(PortStream, LongWaitsPollAndPumpWithoutSpinning) {
+// A wait for a reply waits on the port: a silent 90 s costs a wake-up a second, not one
+// every poll step, and the GUI is served at each.
+TEST(PortStream, LongWaitsWaitOnThePortWithoutSpinning) {
   FakeLink link;
   int pumps = 0;
   platform::SetIdlePump([&pumps] { ++pumps; });
@@ -176,10 +178,8 @@ TEST(PortStream, LongWaitsPollAndPumpWithoutSpinning) {
   platform::SetIdlePump({});
   EXPECT_GE(link.Now() - start, 90000u);
   uint64_t waits = link.pair.WaitCount(0) - waitsBefore;
-  // One poll of the device per step of about 10 ms, the GUI pumped before each.
   EXPECT_EQ(uint64_t(pumps), waits);
-  EXPECT_LE(waits, 9001u);
-  EXPECT_GE(waits, 8999u);
+  EXPECT_LE(waits, 91u);
 }
 
 TEST(TermiosPort, OpensTheMappedPtyAndSetsAnyBaud) {

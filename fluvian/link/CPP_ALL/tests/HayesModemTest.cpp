@@ -69,7 +69,7 @@ TEST_F(HayesModemAlone, ReadLineEndsAtCrAndCountsIdleTime) {
   uint32_t start = link.Now();
   EXPECT_EQ(0, modem.ReadLine(line, sizeof line, 100));
   EXPECT_STREQ("NEXT", line);  // the partial line stays
-  EXPECT_GE(link.Now() - start, 110u);
+  EXPECT_GE(link.Now() - start, 100u);
   EXPECT_LT(link.Now() - start, 130u);
   EXPECT_EQ(COMM_ERR_BAD_ARGUMENT, modem.ReadLine(line, 1, 100));
 }

@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <algorithm>
-
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -21,11 +20,14 @@
 #include "fluvian/programming/windows/RealTimeWindows.h"
 #include "fluvian/programming/windows/RemoteProgramWindow.h"
 #include "fluvian/programming/windows/tests/ShowsWholeText.h"
+#include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/kit/ZafChooser.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/system/TextCodec.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
+#include "tools/instsim/bench/SlowFront.h"
 
 namespace {
 
@@ -214,6 +216,33 @@ TEST_F(ProgramWindowsTest, ItemWindowsCloseWithTheirHost) {
   EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
 }
 
+// The rows of both lists act on a single click (a double click opens one window), and an
+// item window's Esc returns as its return button does, storing nothing.
+TEST_F(ProgramWindowsTest, ListRowsActOnOneClickAndEscReturnsFromAnItem) {
+  Connect();
+  ASSERT_NE(OpenRemote(), nullptr);
+  auto rowOf = [&](const char* list, const std::string& text) {
+    std::vector<std::string> rows = Rows("ONQ4A_RP_WIN", list);
+    return int(std::find(rows.begin(), rows.end(), text) - rows.begin());
+  };
+  const size_t windows = zafWindowManager->Count();
+  ASSERT_TRUE(driver_.ClickRow("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED", rowOf("ONQ4A_RP_FIXED", "Objektbeskrivning"), true));
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+  EXPECT_EQ(zafWindowManager->Count(), windows + 1);
+  auto* remote = dynamic_cast<RemoteProgramWindow*>(driver_.Window("ONQ4A_RP_WIN"));
+  const std::string copied = remote->Image().SiteLocation;
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", "Kvarnb\xc3\xa4" "cken"));
+  EXPECT_TRUE(driver_.PressFocusKey("RP_SITE_WIN", Qt::Key_Escape));
+  EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
+  EXPECT_EQ(std::string(remote->Image().SiteLocation), copied);
+
+  bench.messages.answers = {ANSWER_NO};
+  ASSERT_TRUE(driver_.ClickRow("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", rowOf("ONQ4A_RP_REAL", "Reset logger")));
+  driver_.Run();
+  EXPECT_EQ(Questions(), 1);
+  EXPECT_EQ(bench.TakeSent(), "");
+}
+
 TEST_F(ProgramWindowsTest, CalibratingAPressureSensorPreparesItFirst) {
   Connect(Model::kQ4A);
   image_.LevelPriorities[0] = '4';  // pressure sensor B
@@ -228,6 +257,92 @@ TEST_F(ProgramWindowsTest, CalibratingAPressureSensorPreparesItFirst) {
   auto* adjust = dynamic_cast<LevelAdjustWindow*>(driver_.Window("RP_LA_WIN"));
   ASSERT_NE(adjust, nullptr);
   EXPECT_EQ(adjust->SensorCode(), 40);
+}
+
+// A window whose timer counts its ticks.
+class TickingWindow : public ZafWindow {
+ public:
+  TickingWindow() : ZafWindow(0, 0, 200, 100) { SetStringID("TICK_WIN"); }
+  ZafEventType Event(const ZafEventStruct& event) override {
+    if (event.type == E_TIMER_TICK) ++ticks;
+    return event.type == E_TIMER_TICK ? event.type : ZafWindow::Event(event);
+  }
+  int ticks = 0;
+};
+
+// Each half minute that the sensor settles passes in the event loop with the activity
+// window up: another window's timer goes on ticking, and Esc gives the calibration up.
+TEST_F(ProgramWindowsTest, PressureSettlingWaitsServeTheProgramAndEscGivesUp) {
+  Connect(Model::kQ4A);
+  image_.LevelPriorities[0] = '4';  // pressure sensor B
+  image_.LevelPriorities[1] = 0;
+  ASSERT_NE(OpenRemote(5), nullptr);
+  SetPumpEventsHook(PumpKitEvents);
+  auto* ticking = new TickingWindow();
+  zafWindowManager->Add(ticking);
+  ZafTimer timer(TIMER_ON, 1000);
+  zafEventManager->Add(&timer);
+  timer.Event(ZafEvent(S_ADD_OBJECT, ticking));
+  bool activityUp = true;
+  // The user's input comes in once a second.
+  bench.clock.SetWaitHook([&](uint32_t ms) {
+    activityUp = activityUp && driver_.Window("ACT_WIN") != nullptr;
+    bench.clock.Advance(std::min(ms, 1000u));
+  });
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Kalibrera " + W("Nivå") + " 1");
+  EXPECT_GE(ticking->ticks, 50) << "the timer ticked through both waits";
+  EXPECT_TRUE(activityUp);
+  EXPECT_EQ(driver_.Window("ACT_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  zafEventManager->Subtract(&timer);
+  Click("RP_LA_WIN", "RP_LA_CANCEL");
+  ASSERT_EQ(driver_.Window("RP_LA_WIN"), nullptr);
+  bench.TakeSent();
+
+  // Esc a second into the first wait: nothing goes to the sensor.
+  bench.clock.SetWaitHook([&](uint32_t) {
+    bench.clock.Advance(1000);
+    driver_.HoldInput(true);
+    EXPECT_TRUE(driver_.PressKey("ACT_WIN", "", Qt::Key_Escape));
+    driver_.HoldInput(false);
+  });
+  const uint32_t before = bench.clock.TickCount();
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Kalibrera " + W("Nivå") + " 1");
+  bench.clock.SetWaitHook({});
+  SetPumpEventsHook(nullptr);
+  EXPECT_LT(bench.clock.TickCount() - before, 30000u);
+  EXPECT_FALSE(Sent(bench.TakeSent(), "?RP012=1"));
+  EXPECT_EQ(driver_.Window("RP_LA_WIN"), nullptr);
+  EXPECT_EQ(driver_.Window("ACT_WIN"), nullptr);
+}
+
+// "Justera Nivå" and "Kalibrera Nivå" open together, on an instrument slow to answer: a
+// tick that comes while the other window's exchange runs is skipped without a word, and
+// both go on reading.
+TEST_F(ProgramWindowsTest, TwoLiveWindowsAgainstALongExchangeShowNoErrors) {
+  Connect(Model::kQ4A);
+  image_.LevelPriorities[0] = '1';
+  image_.LevelPriorities[1] = 0;
+  ASSERT_NE(OpenRemote(5), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Justera " + W("Nivå") + " 1");
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Kalibrera " + W("Nivå") + " 1");
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_CAL_WIN"), nullptr);
+  bench.TakeSent();
+  // Each exchange serves the windows while it waits, as the program's pump does.
+  SetPumpEventsHook(PumpKitEvents);
+  platform::SetIdlePump(PumpEvents);
+  simbench::SlowFront slow(*bench.instrument, bench.clock, 3500);
+  bench.SetFront(&slow);
+  driver_.Advance(30000, 100);
+  bench.SetFront(nullptr);
+  platform::SetIdlePump({});
+  SetPumpEventsHook(nullptr);
+  EXPECT_TRUE(bench.messages.shown.empty()) << bench.messages.shown.front().text;
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_CAL_WIN"), nullptr);
+  const std::string sent = bench.TakeSent();
+  EXPECT_GE(std::count(sent.begin(), sent.end(), '?'), 4) << "both windows went on reading";
 }
 
 TEST_F(ProgramWindowsTest, ResetAndLoggerState) {
@@ -276,9 +391,9 @@ TEST_F(ProgramWindowsTest, ClockReadsOnceAndSetsTheEnteredTime) {
   auto* logger = driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_LOGGER_DATE");
   ASSERT_NE(logger, nullptr);
   EXPECT_EQ(logger->DateValue().year, 2026);
-  for (const char* field : {"RP_SET_TIME_NEW", "RP_SET_TIME_USE_USER", "RP_SET_TIME_PC_DATE", "RP_SET_TIME_PC_TIME",
-                            "RP_SET_TIME_LOGGER_DATE", "RP_SET_TIME_LOGGER_TIME", "RP_SET_TIME_NEW_DATE",
-                            "RP_SET_TIME_NEW_TIME"})
+  for (const char* field :
+       {"RP_SET_TIME_NEW", "RP_SET_TIME_USE_USER", "RP_SET_TIME_PC_DATE", "RP_SET_TIME_PC_TIME",
+        "RP_SET_TIME_LOGGER_DATE", "RP_SET_TIME_LOGGER_TIME", "RP_SET_TIME_NEW_DATE", "RP_SET_TIME_NEW_TIME"})
     EXPECT_TRUE(ShowsWholeText(driver_.Child("RP_SET_TIME_WIN", field))) << "the whole date and time show";
 
   driver_.Get<ZafDate>("RP_SET_TIME_WIN", "RP_SET_TIME_NEW_DATE")->SetDateValue({2005, 12, 31});

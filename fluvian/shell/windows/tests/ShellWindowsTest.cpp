@@ -210,6 +210,38 @@ TEST_F(ShellWindowsTest, QuestionAnswersYesOnlyForTheYesButton) {
   }
 }
 
+// Keys where the question puts the focus: on "Ja", never on the text to read.
+TEST_F(ShellWindowsTest, QuestionsAnswerReturnSpaceAndEsc) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  WindowedMessageUi ui;
+  testsupport::WindowDriver driver;
+  driver.HoldInput(true);  // the question's own run takes the keys
+  struct Case {
+    const char* name;
+    int key;
+    bool onNo;  // the user moved the focus to "Nej" first
+    int answer;
+  } cases[] = {
+      {"Return", Qt::Key_Return, false, ANSWER_YES},
+      {"Enter", Qt::Key_Enter, false, ANSWER_YES},
+      {"Space", Qt::Key_Space, false, ANSWER_YES},
+      {"Esc", Qt::Key_Escape, false, -2998},
+      {"Return on Nej", Qt::Key_Return, true, -2998},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTimer::singleShot(0, [&] {
+      auto* focus = qobject_cast<QPushButton*>(driver.FocusWidget("WARNING_DLG"));
+      ASSERT_TRUE(focus);
+      EXPECT_EQ(focus->text().remove('&').toStdString(), "Ja");
+      EXPECT_EQ(driver.Child("WARNING_DLG", "MSG_TEXT")->Widget()->focusPolicy(), Qt::NoFocus);
+      if (c.onNo) driver.Child("WARNING_DLG", "WARNING_NO")->Widget()->setFocus(Qt::TabFocusReason);
+      EXPECT_TRUE(driver.PressFocusKey("WARNING_DLG", c.key));
+    });
+    EXPECT_EQ(ui.Question("Note", "Radera?", false), c.answer);
+  }
+}
+
 TEST_F(ShellWindowsTest, HelpWithoutAFileSaysSoOnce) {
   ResetHelpState();
   std::vector<std::string> opened;
@@ -296,24 +328,33 @@ TEST_F(ShellWindowsTest, ListButtonRowsUseTheHighlightColoursOnlyForTheCurrentRo
   EXPECT_EQ(image.pixelColor(row1.right() - 2, row1.center().y()), QColor(0, 0, 128));
 }
 
+// A frame runs from its upper-left anchor to its lower-right one; one that starts on the
+// first line starts half a line down, where its top edge stands clear of the window's.
 TEST_F(ShellWindowsTest, GroupFramesAreDrawnBetweenTheirAnchors) {
-  auto storage = ZafStorage::FromText(
-      "ZafWindow FRAMED {\n size = 30 10\n ZafButton UL1_BTN { at = 2 2\n size = 1 1\n hidden }\n"
-      " ZafButton LR1_BTN { at = 20 6\n size = 1 1\n hidden }\n}\n");
-  ZafPersistence persistence(storage.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
-  ZafPersistence* saved = AppPersistence;
-  AppPersistence = &persistence;
-  struct Framed : FormWindow {
-    Framed() : FormWindow("FRAMED") {}
-    ZafEventType Draw(const ZafEventStruct&, ZafEventType) override { return DrawGroupFrames(1); }
-  } framed;
-  AppPersistence = saved;
-  QImage image = framed.Client()->grab().toImage();
-  int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
-  EXPECT_EQ(image.pixelColor(2 * cw, 2 * ch), QColor(0x80, 0x80, 0x80));
-  EXPECT_EQ(image.pixelColor(20 * cw, 6 * ch), QColor(0x80, 0x80, 0x80));
-  EXPECT_EQ(image.pixelColor(10 * cw, 2 * ch + 1), QColor(Qt::white));
-  EXPECT_EQ(image.pixelColor(10 * cw, 6 * ch + 1), QColor(Qt::white));
+  const int cw = zafDisplay->CellWidth(), ch = zafDisplay->CellHeight();
+  const struct {
+    const char* ul;
+    int top;  // pixel row of the top edge
+  } cases[] = {{"2 2", 2 * ch}, {"2 0", ch / 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ul);
+    auto storage = ZafStorage::FromText(std::string("ZafWindow FRAMED {\n size = 30 10\n ZafButton UL1_BTN { at = ") +
+                                        c.ul + "\n size = 1 1\n hidden }\n" +
+                                        " ZafButton LR1_BTN { at = 20 6\n size = 1 1\n hidden }\n}\n");
+    ZafPersistence persistence(storage.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
+    ZafPersistence* saved = AppPersistence;
+    AppPersistence = &persistence;
+    struct Framed : FormWindow {
+      Framed() : FormWindow("FRAMED") {}
+      ZafEventType Draw(const ZafEventStruct&, ZafEventType) override { return DrawGroupFrames(1); }
+    } framed;
+    AppPersistence = saved;
+    QImage image = framed.Client()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2 * cw, c.top), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(image.pixelColor(20 * cw, 6 * ch), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(image.pixelColor(10 * cw, c.top + 1), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(10 * cw, 6 * ch + 1), QColor(Qt::white));
+  }
 }
 
 }  // namespace
@@ -387,29 +428,33 @@ TEST_F(ShellWindowsTest, ParseLaptopKeyKnowsTheKeysOfTheRows) {
   }
 }
 
-TEST_F(ShellWindowsTest, FormWindowsMapTheirKeysOnlyInLaptopMode) {
+// Keys as the window system delivers them: laptop keys only in laptop mode; a key whose
+// row names a button does what the button does (its own code), nothing while it is
+// disabled; Esc presses the cancelling button in either mode.
+TEST_F(ShellWindowsTest, FormWindowKeysDoWhatTheirButtonsDo) {
   zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
   auto* w = new Keyed;
   EXPECT_EQ(w->Owner(), MainWin());
   zafWindowManager->Add(w);
-  auto key = [&](int vk, int modifiers) {
-    ZafEventStruct e = ZafEvent(E_KEY);
-    e.key = vk;
-    e.modifiers = modifiers;
-    e.target = w->Serial();
-    zafEventManager->Put(e);
+  testsupport::WindowDriver driver;
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    EXPECT_TRUE(driver.PressKey("ACT2_WIN", "", key, modifiers));
   };
-  key(VK_F1 + 1, 0);
-  Drain();
-  EXPECT_TRUE(w->seen.empty());
+  press(Qt::Key_F2);
+  press(Qt::Key_Escape);
+  EXPECT_EQ(w->seen, (std::vector<int>{10149}));
+  w->seen.clear();
   LaptopKeysActive = true;
-  key(VK_F1 + 1, 0);
-  key('1', 0);  // without Alt: no binding
-  key('1', KEY_ALT);
-  key(VK_ESCAPE, 0);
-  key(VK_F1 + 2, 0);
-  Drain();
-  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, EV_CANCEL, 10006}));
+  press(Qt::Key_F2);
+  press(Qt::Key_1);  // without Alt: no binding
+  press(Qt::Key_1, Qt::AltModifier);
+  press(Qt::Key_Escape);
+  press(Qt::Key_F3);
+  EXPECT_EQ(w->seen, (std::vector<int>{EV_OK, 10005, 10149, 10006}));
+  w->seen.clear();
+  w->GetObject("ACT2_CANCEL")->SetDisabled(true);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(w->seen.empty());
 }
 
 ZafEventType Toggled(ZafWindowObject* o, ZafEventStruct&, ZafEventType ccode) {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/system/Files.h"
@@ -155,14 +157,56 @@ TEST_F(StartupTest, LayoutThatIsNotARegularFileOrIsDamagedIsNamedSo) {
   }
 }
 
-TEST_F(StartupTest, SettingsThatAreAFifoAreRefusedNotWaitedOn) {
+// A ba.dat that is there but cannot be read is told, never waited on, and left as it is
+// after the run: the defaults serve the run only.
+TEST_F(StartupTest, SettingsThatCannotBeReadAreToldAndLeftAlone) {
   InstallLayouts();
   platform::SettingsStore::WriteDword(platform::kFluvianKey, "Reorg Complete", 1);
-  ASSERT_EQ(::mkfifo((dirs.Home() + "/ba.dat").c_str(), 0600), 0);
+  const std::string ba = dirs.Home() + "/ba.dat";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> unchanged;
+    const char* reason;
+  } const cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(ba.c_str(), 0600), 0); },
+       [&] {
+         struct stat st {};
+         return ::lstat(ba.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+       },
+       "not a regular file: a FIFO"},
+      {"directory", [&] { testsupport::MakeDirs(ba + "/x"); }, [&] { return platform::FileExists(ba + "/x"); },
+       "not a regular file: a directory"},
+      {"dangling link", [&] { ASSERT_EQ(::symlink((ba + "-gone").c_str(), ba.c_str()), 0); },
+       [&] { return !platform::FileExists(ba + "-gone"); }, "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetKeptFiles();
+    messages.shown.clear();
+    std::filesystem::remove_all(ba);
+    c.make();
+    SiteDataServices services;
+    services.loadUserChannelNames = [&] { zafEventManager->Put(ZafEvent(S_CLOSE)); };
+    EXPECT_EQ(RunMain(services), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("ba.dat cannot be read (" + std::string(c.reason)), std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_EQ(ProgramSettings.directBaud, ProgramSettingsRecord{}.directBaud);  // the defaults
+    EXPECT_TRUE(c.unchanged());
+  }
+  std::filesystem::remove_all(ba);
+}
+
+// A settings store that is a FIFO holds nothing up: the start says so and goes on.
+TEST_F(StartupTest, ASettingsStoreThatIsAFifoIsToldNotWaitedOn) {
+  InstallLayouts();
+  testsupport::MakeDirs(dirs.Config() + "/Zelk");
+  ASSERT_EQ(::mkfifo(platform::SettingsStore::FilePath().c_str(), 0600), 0);
   SiteDataServices services;
   services.loadUserChannelNames = [&] { zafEventManager->Put(ZafEvent(S_CLOSE)); };
   EXPECT_EQ(RunMain(services), 0);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].text.find("ba.dat cannot be read (not a regular file: a FIFO)"), std::string::npos);
-  EXPECT_EQ(ProgramSettings.directBaud, ProgramSettingsRecord{}.directBaud);  // the defaults
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown[0].text.find("registry.ini"), std::string::npos) << messages.shown[0].text;
+  EXPECT_NE(messages.shown[0].text.find("FIFO"), std::string::npos) << messages.shown[0].text;
 }

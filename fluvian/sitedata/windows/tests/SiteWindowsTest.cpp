@@ -1,9 +1,10 @@
 // The site data's windows driven through the kit as a user drives them: buttons clicked,
 // fields typed into, rows chosen, the choosers answered by a script.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <unistd.h>
+#include <filesystem>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/MainWindow.h"
@@ -21,11 +22,16 @@
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
+#include "platform/system/TextCodec.h"
+#include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
 
 namespace {
+
+using testsupport::Shown;
 
 const LayoutContract kSiteDataLayouts[] = {
     {"DATA_DIR_WIN",
@@ -87,6 +93,12 @@ const LayoutContract kSiteDataLayouts[] = {
 
 TEST(SiteDataLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayoutContracts(kSiteDataLayouts); }
 
+// Site data as our users have it: Swedish letters and blanks in the data directory, the
+// site id, the location and the file names, and a data directory of 200+ characters.
+const char kSiteId[] = "\xC5sen \xD6";                    // "Åsen Ö" as the site file holds it
+const std::string kDatabase = "\xC3\x85sen \xC3\x96.000";  // its database's file name
+const char kLocation[] = "B\xE4" "ck \xF6st";              // "Bäck öst"
+
 class SiteWindows : public ShellTest {
 protected:
   void SetUp() override {
@@ -102,7 +114,8 @@ protected:
       calls.push_back("table " + path + (editable ? " edit" : ""));
     };
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
+    data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
+    ASSERT_GE(data_.size(), 200u);
     ASSERT_EQ(SetDataDir(data_), 0);
     SetZafChooser(&chooser_);
     ProgramSettings.databaseMode = 0;
@@ -147,6 +160,8 @@ protected:
   }
   std::string Download(const std::string& path, int day, float base) {
     SiteContent site;
+    site.siteId = kSiteId;
+    site.location = kLocation;
     site.channels = {Channel(4, UNIT_FT, 15, At(2003, 3, day, 0, 0), 96, [base](uint32_t i) { return base + i; })};
     site.events = {"EVENTS:", "POWER ON", "DONE"};
     EXPECT_TRUE(WriteSite(path, site));
@@ -182,7 +197,7 @@ TEST_F(SiteWindows, TheMainWindowsEntriesLeadHere) {
     ZafWindow* w = Win(c.window);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Title(), LangText(c.title));
-    if (!c.directory.empty()) EXPECT_EQ(Child(c.window, "RP_SITE_DIR_CURR_DIR")->Text(), c.directory);
+    if (!c.directory.empty()) EXPECT_EQ(Child(c.window, "RP_SITE_DIR_CURR_DIR")->Text(), Shown(c.directory));
     Key(c.window, Qt::Key_Escape);
     EXPECT_FALSE(Win(c.window));
   }
@@ -201,21 +216,22 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Download(data_ + "/0520.123", 10, 0);
   Menu(10024);  // open site files
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
-  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       1234      Loc"});
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4" "ck \xF6st"});
 
-  std::string north = dirs_.Path("North");
+  std::string north = dirs_.Path("Norr \xC3\xB6");
   testsupport::MakeDirs(north);
-  Download(north + "/0601.ABC", 11, 0);
+  Download(north + "/N\xC3\xA4s 0601.ABC", 11, 0);
   Menu(10040);
   ASSERT_TRUE(Win("DATA_DIR_WIN"));
-  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), data_);
-  Type("DATA_DIR_WIN", "DATA_DIR_CURR", north);
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(data_));
+  Type("DATA_DIR_WIN", "DATA_DIR_CURR", north);  // the keys of its letters
   Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
   EXPECT_TRUE(platform::IsDirectory(north + "/MERGE"));
   EXPECT_EQ(ReadFile(dirs_.Home() + "/dirpref.dat").rfind("BADM,A," + north + ",", 0), 0u);
-  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), north);
-  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0601.ABC       1234      Loc"});
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), Shown(north));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"),
+            std::vector<std::string>{"N\xE4s 0601.ABC   \xC5sen \xD6    B\xE4" "ck \xF6st"});
   EXPECT_TRUE(Said().empty());
 
   // An empty field is refused and the window stays; Esc leaves it.
@@ -230,21 +246,26 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
 
 TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   Menu(10040);
-  std::string south = dirs_.Path("South");
+  std::string south = dirs_.Path("S\xC3\xB6" "der \xC3\xA5");
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", south);
   Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
   ASSERT_TRUE(Win("DIR_ENTRY_WIN"));
-  EXPECT_EQ(Child("DIR_ENTRY_WIN", "DIR_ENTRY_DIR")->Text(), south);
+  EXPECT_EQ(Child("DIR_ENTRY_WIN", "DIR_ENTRY_DIR")->Text(), Shown(south));
   Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
   EXPECT_FALSE(Win("DIR_ENTRY_WIN"));
   std::vector<std::string> known = GetKnownDataDirs();
   ASSERT_EQ(known.back(), south);
-  EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), known);
+  auto shownKnown = [] {
+    std::vector<std::string> rows;
+    for (const std::string& dir : GetKnownDataDirs()) rows.push_back(Shown(dir));
+    return rows;
+  };
+  EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), shownKnown());
 
-  // Choosing a row fills the field; nothing is current until OK.
+  // Choosing a row (a single click) fills the field; nothing is current until OK.
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
-  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1);
-  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), south);
+  EXPECT_TRUE(driver_.ClickRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1));
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(south));
   std::string current;
   GetDataDir(current);
   EXPECT_EQ(current, data_);
@@ -256,38 +277,72 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_TRUE(driver_.SelectRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
   Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
   EXPECT_EQ(IsKnownDataDir(data_), 0);
-  EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), GetKnownDataDirs());
-  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), data_);
+  EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), shownKnown());
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(data_));
 
   // Browse opens at the site data directory and fills the field with the choice.
-  chooser_.Accept(dirs_.Path("Browsed"));
+  const std::string browsed = dirs_.Path("Bl\xC3\xA4" "ddrat \xC3\xB6");
+  chooser_.Accept(browsed);
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
   ASSERT_EQ(chooser_.asked.size(), 1u);
   EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::FOLDER);
   EXPECT_EQ(chooser_.asked[0].folder.title, LangText(730));
   EXPECT_EQ(chooser_.asked[0].folder.selected, data_);
-  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), dirs_.Path("Browsed"));
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(browsed));
   // Cancel keeps what the user typed; Return leaves without a change.
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
-  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), dirs_.Path("Browsed"));
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(browsed));
   Click("DATA_DIR_WIN", "DATA_DIR_CANCEL");
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
   GetDataDir(current);
   EXPECT_EQ(current, data_);
 }
 
+// A directory whose name Windows-1252 cannot show whole ("Łódź") is shown with '?' and
+// still made current as it is when chosen from the list, not as the text shows it.
+TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
+  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  testsupport::MakeDirs(lodz);
+  ASSERT_EQ(AddKnownDataDir(lodz), 0);
+  Menu(10040);
+  std::vector<std::string> known = GetKnownDataDirs();
+  int row = int(std::find(known.begin(), known.end(), lodz) - known.begin());
+  ASSERT_LT(row, int(known.size()));
+  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", row);
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(lodz));
+  Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+  std::string current;
+  GetDataDir(current);
+  EXPECT_EQ(current, lodz);
+  EXPECT_FALSE(platform::IsDirectory(dirs_.Path("?\xC3\xB3" "d? \xC3\xA5")));
+
+  // The same through the entry window of Add.
+  Menu(10040);
+  const std::string other = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA 2");
+  testsupport::MakeDirs(other);
+  chooser_.Accept(other);
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
+  Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
+  EXPECT_EQ(IsKnownDataDir(other), 1);
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
+  EXPECT_TRUE(Said().empty());
+}
+
 TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   SiteContent south;
-  south.siteId = "12345678";
+  south.siteId = kSiteId;
+  south.location = kLocation;
   south.channels = {Channel(4, UNIT_FT, 1440, At(2003, 5, 3, 0, 0), 33)};
   south.events = {"EVENTS:", "POWER ON", "DONE"};
-  ASSERT_TRUE(WriteSite(data_ + "/MERGE/12345678.001", south));
-  ASSERT_TRUE(WriteSite(data_ + "/EDIT/12345678.001", south));
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/" + kDatabase, south));
+  ASSERT_TRUE(WriteSite(data_ + "/EDIT/" + kDatabase, south));
   Menu(10037);  // open databases
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(Win("RP_SITE_DIR_WIN")->Title(), LangText(340));
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"),
-            std::vector<std::string>{"12345678  001  5/3/3    - 6/4/3    Loc"});
+            std::vector<std::string>{"\xC5sen \xD6    000  5/3/3    - 6/4/3    B\xE4" "ck \xF6st"});
   EXPECT_TRUE(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD")->Disabled());
 
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
@@ -300,9 +355,9 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   Click("SITE_MAIN_WIN", "SITE_MAIN_EDIT");
   Click("SITE_MAIN_WIN", "SITE_MAIN_REPORT");
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       "table " + data_ + "/MERGE/12345678.001",
-                       "table " + data_ + "/EDIT/12345678.001 edit",
-                       "report " + data_ + "/MERGE/12345678.001 1 2 " + data_ + "/EDIT/12345678.001",
+                       "table " + data_ + "/MERGE/" + kDatabase,
+                       "table " + data_ + "/EDIT/" + kDatabase + " edit",
+                       "report " + data_ + "/MERGE/" + kDatabase + " 1 2 " + data_ + "/EDIT/" + kDatabase,
                    }));
   // The graph setup is not installed yet: the user is told so.
   Click("SITE_MAIN_WIN", "SITE_MAIN_GRAPH");
@@ -322,6 +377,46 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   EXPECT_FALSE(Win("SITE_MAIN_WIN"));
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(zafWindowManager->First(), main_);
+}
+
+// A site that fails to load is named with the reason.
+TEST_F(SiteWindows, ASiteThatFailsToLoadIsToldWithTheReason) {
+  const std::string fifo = data_ + "/0520.123";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SiteFile file;
+  EXPECT_FALSE(SiteMainWindow::LoadSite(fifo, file));
+  EXPECT_EQ(Said(), std::vector<std::string>{"Failed to load site file\n" + platform::Utf8ToCp1252(fifo) +
+                                             "\nnot a regular file: a FIFO"});
+}
+
+// Realistic downloads (a flow meter, 30 channels, a year of one-minute values, a Swedish
+// site id): each is listed with its site id and location under the heading's words, and
+// the flow meter's site window shows its program listing.
+TEST_F(SiteWindows, RealisticSitesAreListedUnderTheirHeadingAndOpen) {
+  using testsupport::SiteFixture;
+  for (SiteFixture f : {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes,
+                        SiteFixture::Swedish})
+    ASSERT_FALSE(testsupport::WriteSiteFixture(f, data_).empty());
+  Menu(10024);
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  const std::string heading = Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_LBL")->Text();
+  const std::vector<std::string> rows = Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO");
+  ASSERT_EQ(rows.size(), 4u);
+  const size_t idColumn = heading.find(LangText(428));
+  for (const std::string& row : rows) {
+    const std::string name = row.substr(0, row.find(' '));
+    SCOPED_TRACE(name);
+    for (SiteFixture f : {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes,
+                          SiteFixture::Swedish}) {
+      const testsupport::SiteFixtureInfo& info = testsupport::SiteFixtureOf(f);
+      if (info.fileName != name) continue;
+      EXPECT_EQ(row.find(info.siteIdCp1252), idColumn);
+      EXPECT_EQ(row.find(platform::Utf8ToCp1252(info.location)), heading.find("Placering"));
+    }
+  }
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);  // 02010800.412, the flow meter
+  ASSERT_TRUE(Win("SITE_MAIN_WIN"));
+  EXPECT_NE(Child("SITE_MAIN_WIN", "SITE_MAIN_INFO")->Text().find("PRIMARY DEVICE TYPE 20"), std::string::npos);
 }
 
 TEST_F(SiteWindows, SiteWindowKeysWithTheExtendedKeyboard) {
@@ -354,7 +449,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   // No keeps the file.
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
   ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(507)) + "\r\n\r\n" + data_ + "/0521.123?");
+  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(507)) + "\r\n\r\n" + Shown(data_) + "/0521.123?");
   Said();
   EXPECT_TRUE(platform::FileExists(data_ + "/0521.123"));
 
@@ -366,7 +461,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
   std::vector<std::string> said = Said();
   ASSERT_EQ(said.size(), 2u);
-  EXPECT_NE(said[1].find(data_ + "/0521.123"), std::string::npos) << said[1];
+  EXPECT_NE(said[1].find(Shown(data_ + "/0521.123")), std::string::npos) << said[1];
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 2u);
   std::remove((data_ + "/0521.123/x").c_str());
   std::remove((data_ + "/0521.123").c_str());
@@ -376,7 +471,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   messages_.answers = {ANSWER_YES};
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
   EXPECT_FALSE(platform::FileExists(data_ + "/0521.123"));
-  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       1234      Loc"});
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4" "ck \xF6st"});
   EXPECT_EQ(dynamic_cast<ZafVtList*>(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"))->CurrentIndex(), 0);
 
   // Esc leaves the browser and the main window takes back its database mode.
@@ -388,7 +483,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
 
 TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   ProgramSettings.useSiteSubDir = 1;
-  ASSERT_EQ(SetSiteSubDir("1234"), 0);
+  ASSERT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   Download(data_ + "/Site-1234/0520.123", 10, 0);
   Menu(10013);  // export site files to text
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
@@ -406,8 +501,23 @@ TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   testsupport::MakeDirs(data_ + "/Site-77");
   chooser_.Accept(data_ + "/Site-77");
   Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
-  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), data_ + "/Site-77");
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), Shown(data_ + "/Site-77"));
   EXPECT_TRUE(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").empty());
+
+  // A site folder with Swedish letters (named in UTF-8) is listed as it is; no second
+  // folder appears beside it.
+  std::string vaxjo = data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1";
+  testsupport::MakeDirs(vaxjo);
+  Download(vaxjo + "/0601.ABC", 11, 0);
+  chooser_.Accept(vaxjo);
+  Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
+  EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), Shown(vaxjo));
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO").size(), 1u);
+  std::vector<std::string> siteDirs;
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.path().filename().string().rfind("Site-", 0) == 0) siteDirs.push_back(e.path().string());
+  std::sort(siteDirs.begin(), siteDirs.end());
+  EXPECT_EQ(siteDirs, (std::vector<std::string>{data_ + "/Site-1234", data_ + "/Site-77", vaxjo}));
 }
 
 TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
@@ -417,7 +527,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
     chooser_.Accept(file);
     Menu(10811);  // the database bar's import
     ASSERT_TRUE(Win("MERGE_NAME_WIN"));
-    EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_DATABASE")->Text(), data_ + "/MERGE/1234.000");
+    EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_DATABASE")->Text(), Shown(data_ + "/MERGE/" + kDatabase));
     Click("MERGE_NAME_WIN", "MERGE_NAME_OK");
     EXPECT_FALSE(Win("MERGE_NAME_WIN"));
     EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!"}));
@@ -435,15 +545,15 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   std::vector<float> expected;
   for (int i = 0; i < 96; ++i) expected.push_back(float(i));
   for (int i = 0; i < 96; ++i) expected.push_back(1000.0f + float(i));
-  EXPECT_EQ(points(data_ + "/MERGE/1234.000"), expected);
-  EXPECT_EQ(points(data_ + "/EDIT/1234.000"), expected);
+  EXPECT_EQ(points(data_ + "/MERGE/" + kDatabase), expected);
+  EXPECT_EQ(points(data_ + "/EDIT/" + kDatabase), expected);
 
   // The same file again adds nothing.
   chooser_.Accept(second);
   Menu(10032);
   Click("MERGE_NAME_WIN", "MERGE_NAME_OK");
-  EXPECT_EQ(points(data_ + "/MERGE/1234.000"), expected);
-  EXPECT_EQ(points(data_ + "/EDIT/1234.000"), expected);
+  EXPECT_EQ(points(data_ + "/MERGE/" + kDatabase), expected);
+  EXPECT_EQ(points(data_ + "/EDIT/" + kDatabase), expected);
 
   // Cancel merges nothing; a file that is no site file opens no window.
   Said();
@@ -464,7 +574,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
 TEST_F(SiteWindows, MergedFileWhoseFlowLinkCopyCannotBeWrittenIsReported) {
   ProgramSettings.flowLinkDumpEnabled = 1;
   const std::string site = Download(dirs_.Path("first.abc"), 10, 0);
-  testsupport::MakeDirs(data_ + "/MERGE/1234.000.fl.csv");
+  testsupport::MakeDirs(data_ + "/MERGE/" + kDatabase + ".fl.csv");
   chooser_.Accept(site);
   Menu(10811);
   ASSERT_TRUE(Win("MERGE_NAME_WIN"));
@@ -473,11 +583,11 @@ TEST_F(SiteWindows, MergedFileWhoseFlowLinkCopyCannotBeWrittenIsReported) {
   EXPECT_FALSE(Win("MERGE_NAME_WIN"));
   EXPECT_EQ(Said(), (std::vector<std::string>{
                         "Database update successfull!!",
-                        "ERROR: Cannot create " + data_ + "/MERGE/1234.000.fl.csv\nIs a directory",
+                        "ERROR: Cannot create " + Shown(data_ + "/MERGE/" + kDatabase) + ".fl.csv\nIs a directory",
                         "Edit database update successfull!!"}));
   SiteFile merged;
-  EXPECT_TRUE(merged.Load(data_ + "/MERGE/1234.000"));
-  EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/1234.000.fl.csv"));
+  EXPECT_TRUE(merged.Load(data_ + "/MERGE/" + kDatabase));
+  EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/" + kDatabase + ".fl.csv"));
 }
 
 TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
@@ -487,7 +597,7 @@ TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
   ASSERT_TRUE(Win("MERGE_NAME_WIN"));
   EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_INFO_MERGE")->Text(), LangText(789));
   EXPECT_FALSE(Child("MERGE_NAME_WIN", "MERGE_NAME_OK")->Visible());
-  EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_SITE_NAME")->Text(), dirs_.Path("junk"));
+  EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_SITE_NAME")->Text(), Shown(dirs_.Path("junk")));
   UseSiteDatabase = 1;
   Click("MERGE_NAME_WIN", "MERGE_NAME_CANCEL");
   EXPECT_FALSE(Win("MERGE_NAME_WIN"));
@@ -496,12 +606,12 @@ TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
 }
 
 TEST_F(SiteWindows, ImportIntoTheDataDirectory) {
-  std::string file = Download(dirs_.Path("0520.123"), 10, 0);
+  std::string file = Download(dirs_.Path("M\xC3\xA4t 0520.123"), 10, 0);
   chooser_.Accept(file);
   Menu(10016);
-  EXPECT_EQ(ReadFile(data_ + "/0520.123"), ReadFile(file));
+  EXPECT_EQ(ReadFile(data_ + "/M\xC3\xA4t 0520.123"), ReadFile(file));
   // The copy chosen again is in place: nothing is asked or copied; cancel ends the loop.
-  chooser_.Accept(data_ + "/0520.123");
+  chooser_.Accept(data_ + "/M\xC3\xA4t 0520.123");
   Menu(10016);
   EXPECT_TRUE(Said().empty());
   Menu(10016);

@@ -1,0 +1,57 @@
+#include "fluvian/shell/KeptFiles.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+
+#include "fluvian/shell/Messages.h"
+#include "platform/system/PathText.h"
+
+namespace {
+
+struct Kept {
+  std::string reason;
+  std::string baseline;
+};
+
+std::map<std::string, Kept>& KeptMap() {
+  static std::map<std::string, Kept> kept;
+  return kept;
+}
+
+}  // namespace
+
+bool FileIsThere(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+void KeepUnreadableFile(const std::string& path, const std::string& reason, const std::string& fallback,
+                        const std::string& baseline) {
+  auto [it, added] = KeptMap().try_emplace(path, Kept{reason, baseline});
+  if (!added) return;
+  ShowMessage(platform::ShownPath(platform::FilePath(path)).Bytes() + " cannot be read (" + reason + "); " + fallback +
+                  " are used and the file is left as it is.",
+              true, ICON_ERROR);
+}
+
+void SetKeptFileBaseline(const std::string& path, const std::string& baseline) {
+  auto it = KeptMap().find(path);
+  if (it != KeptMap().end()) it->second.baseline = baseline;
+}
+
+bool MayWriteFile(const std::string& path, const std::string& content) {
+  auto it = KeptMap().find(path);
+  if (it == KeptMap().end()) return true;
+  if (content == it->second.baseline) return false;
+  const std::string question = platform::ShownPath(platform::FilePath(path)).Bytes() + " could not be read (" +
+                               it->second.reason + ").\nReplace it with your changes?";
+  if (AskYesNo(question) != ANSWER_YES) return false;
+  KeptMap().erase(it);
+  return true;
+}
+
+bool IsKeptFile(const std::string& path) { return KeptMap().count(path) != 0; }
+
+void ForgetKeptFiles() { KeptMap().clear(); }
