@@ -1,5 +1,8 @@
 #include "platform/testsupport/TestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +46,16 @@ TestDirs::~TestDirs() {
   std::filesystem::remove_all(root_, ec);
 }
 
+const std::vector<UnreadableKind>& UnreadableKinds() {
+  static const std::vector<UnreadableKind> kinds = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; }, "FIFO"},
+      {"directory", [](const std::string& p) { MakeDirs(p); }, "directory"},
+      {"dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0) << p; },
+       "No such file"},
+  };
+  return kinds;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -59,7 +72,16 @@ void MakeDirs(const std::string& path) { std::filesystem::create_directories(pat
 
 std::string LongDirectory(const std::string& dir, size_t length) {
   std::string path = dir + "/\xC3\xA5 ";  // "å " in UTF-8
-  if (path.size() < length) path += std::string(length - path.size(), 'x');
+  size_t name = 3;
+  while (path.size() < length) {
+    if (name >= 100 && path.size() + 1 < length) {
+      path += '/';
+      name = 0;
+    } else {
+      path += 'x';
+      ++name;
+    }
+  }
   MakeDirs(path);
   return path;
 }

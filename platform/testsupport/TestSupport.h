@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -28,11 +29,23 @@ private:
   bool had_[4] = {};
 };
 
+// What can lie where a regular file is expected and cannot be read: a FIFO (which a
+// blocking open would wait on for good), a directory and a link that leads nowhere.
+// `reason` is part of what the refusal says.
+struct UnreadableKind {
+  const char* name;
+  void (*make)(const std::string& path);
+  const char* reason;
+};
+inline constexpr int kUnreadableDangling = 2;  // the link to nothing, last of the three
+const std::vector<UnreadableKind>& UnreadableKinds();
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view data);
 void MakeDirs(const std::string& path);
-// `dir` followed by one more directory name, "å x..." padded with 'x', so that the path is
-// exactly `length` bytes long (at least `dir` and four more); the directories are made.
+// `dir` followed by "/å x..." padded with 'x' (a '/' after every 100 characters, so that no
+// name is too long), exactly `length` bytes long (at least `dir` and four more); the
+// directories are made.
 std::string LongDirectory(const std::string& dir, size_t length);
 // A path (UTF-8) as windows and messages show it (Windows-1252).
 std::string Shown(const std::string& path);
