@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -327,6 +328,26 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   driver_.Run();
   EXPECT_FALSE(Win("VIEWER"));
   EXPECT_FALSE(std::filesystem::exists(working));
+}
+
+// A data directory whose name Windows-1252 cannot show whole ("Łódź") gets its report where
+// the destination field's path points, not at the path its shown text would name.
+TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWould) {
+  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  testsupport::MakeDirs(lodz);
+  ASSERT_EQ(SetDataDir(lodz), 0);
+  const std::string site = lodz + "/0131.SIT";
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
+  zafWindowManager->Add(new ReportWindow(site, 1, false, "", false));
+  driver_.Run();
+  EXPECT_EQ(Child<ZafString>("REP3_WIN", "REP_DEST_FILE")->Text(), Shown(lodz + "/TEXT/0131.SIT.txt"));
+  messages_.answers.push_back(ANSWER_YES);
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
+  driver_.Run();
+  EXPECT_TRUE(platform::FileExists(lodz + "/TEXT/0131.SIT.txt"));
+  EXPECT_TRUE(Win("VIEWER"));
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " +
+                                             Shown(lodz + "/TEXT/0131.SIT.txt")});
 }
 
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
@@ -711,7 +732,7 @@ TEST_F(PresentationWindows, TheChannelChoiceLinesUpItsTypeNumbersAndIsCentred) {
 }
 
 // The channel choice takes Return for OK (the current channel's table opens) and Esc for
-// its return button (nothing opens).
+// its return button (nothing opens); Esc closes the table as its close button does.
 TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
   for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
     DialogScript script;
@@ -723,7 +744,8 @@ TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
     ShowChannelTable(site_, false);
     driver_.Run();
     EXPECT_EQ(Win("CHANNEL_TABLE") != nullptr, key == Qt::Key_Return) << key;
-    if (ZafWindow* table = Win("CHANNEL_TABLE")) zafWindowManager->CloseWindow(table);
+    if (Win("CHANNEL_TABLE")) EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE", Qt::Key_Escape));
+    EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);
   }
 }
 
@@ -782,17 +804,34 @@ TEST_F(PresentationWindows, TheChannelListScrollsToItsLastRow) {
   }
 }
 
-// Every column of the table shows its dates, times and values whole.
-TEST_F(PresentationWindows, TheTableShowsItsColumnsWhole) {
+// Every column of the table shows its dates, times and values whole, on a year of
+// one-minute values too: the window is as wide as its row numbers (to 525600) and columns
+// need, nothing is scrolled sideways, and the table fills the window.
+TEST_F(PresentationWindows, TheTableOfAYearFitsItsRowNumbersAndFillsItsWindow) {
+  const std::string site = testsupport::WriteSiteFixture(testsupport::SiteFixture::YearOfMinutes, data_);
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(site_, false);
+  ShowChannelTable(site, false);
   driver_.Run();
   auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
   ASSERT_NE(window, nullptr);
   auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
   ASSERT_NE(view, nullptr);
-  for (int c = 0; c < 3; ++c) EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
+  ASSERT_EQ(window->Table()->RowCount(), 525600);
+  QApplication::processEvents();
+  EXPECT_EQ(window->Table()->CellText(525599, 0).substr(0, 5), "Dec31");
+  EXPECT_GE(view->verticalHeader()->width(), view->verticalHeader()->fontMetrics().horizontalAdvance("525600"));
+  for (int c = 0; c < 3; ++c)
+    EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view->geometry().bottom(), window->Client()->height() - 1);
+  EXPECT_EQ(view->geometry().right(), window->Client()->width() - 1);
+  // A taller window: the table follows it.
+  int l, t, w, h;
+  window->PixelRegion(l, t, w, h);
+  window->SetPixelRegion(l, t, w, h + 40);
+  QApplication::processEvents();
+  EXPECT_EQ(view->geometry().bottom(), window->Client()->height() - 1);
 }
 
 // The go-to and change dialogs of the table show their dates, times and buttons whole.
