@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
 #include "platform/system/TextFormat.h"
@@ -198,7 +199,10 @@ int ClassifySiteFile(const std::string& path) {
   if (path.empty() || !HasSiteFileSignature(path)) return kNotSiteFile;
   std::string id = ReadSiteFileId(path);
   if (id.empty()) return kCorruptSiteFile;
-  return GetPathBaseName(path) == id ? kSiteDatabaseFile : kSiteFile;
+  // A database is named by its site id, in the file-name form of the id's text.
+  platform::FilePath name;
+  bool database = platform::FileNameOfText(platform::WinText(id), name) && GetPathBaseName(path) == name.Utf8();
+  return database ? kSiteDatabaseFile : kSiteFile;
 }
 
 std::string GetFileTypeText(int type) {

@@ -11,6 +11,19 @@
 
 namespace {
 
+// The busy bracket of the windows round one step, ended on every way out.
+struct Busy {
+  explicit Busy(const std::function<void(bool)>& hook) : hook_(hook) {
+    if (hook_) hook_(true);
+  }
+  ~Busy() {
+    if (hook_) hook_(false);
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  const std::function<void(bool)>& hook_;
+};
+
 // What the user is told when the instrument could not be identified.
 const char* IdentifyMessage(int rc) {
   switch (rc) {
@@ -53,7 +66,11 @@ bool SpeedOperation::Tick(uint32_t nowMs) {
     state_ = State::Idle;
     return true;
   }
-  const int rc = IdentifyLogger(type_);
+  int rc;
+  {
+    Busy busy(windows_.busy);
+    rc = IdentifyLogger(type_);
+  }
   if (rc != 0) {
     ShowMessage(IdentifyMessage(rc), true, ICON_EXCLAMATION);
     ClosePort();
@@ -71,7 +88,11 @@ void SpeedOperation::PasswordResult(bool resecureAfter) {
   resecure_ = resecureAfter;
   security_ = std::make_unique<SecuritySession>(true);
   if (resecure_) {
-    const int rc = security_->SetSecure(false);
+    int rc;
+    {
+      Busy busy(windows_.busy);
+      rc = security_->SetSecure(false);
+    }
     if (rc != 0) {
       ShowErrorMessage(rc, true);
       Finish();
@@ -85,8 +106,11 @@ void SpeedOperation::PasswordResult(bool resecureAfter) {
     }
     return;
   }
-  const int rc = CurrentLink ? CurrentLink->SendCommand(op_ == EVENTS ? "?EVENTS" : "?CURR", 30000, "DONE", true)
-                             : RC_COM_PORT_ERROR;
+  int rc = RC_COM_PORT_ERROR;
+  if (CurrentLink) {
+    Busy busy(windows_.busy);
+    rc = CurrentLink->SendCommand(op_ == EVENTS ? "?EVENTS" : "?CURR", 30000, "DONE", true);
+  }
   if (rc != 0) {
     ShowErrorMessage(rc, true);
     Finish();

@@ -26,6 +26,8 @@ class SpeedOperation {
     std::function<void(LoggerType type)> current;
     // False when the download window is not installed.
     std::function<bool(LoggerType type)> download;
+    // Brackets each step that may wait on the instrument (on, then off).
+    std::function<void(bool on)> busy;
   };
   static constexpr uint32_t kSettleMs = 500;
 

@@ -117,6 +117,9 @@ class InstrumentLink final : public HayesModem {
   int AwaitModemAck(bool testPartial);
   int ModemSetupCommand(const char* shown, const char* command, bool withPrefix, bool required, bool testPartial);
   int ReadReplyLines(int timeoutMs, const char* endMarker, bool checkLine);
+  // True for the modem's "NO CARRIER" line on a dialled call over a port without modem
+  // lines, where the carrier cannot be seen.
+  bool CallDroppedText(const std::string& line) const;
   int ReadLineInto(std::string& line, int max, int timeoutMs);
   void SendLine(const std::string& text);
   int ReadLinesUntilDone();

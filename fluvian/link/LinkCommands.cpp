@@ -41,6 +41,15 @@ int InstrumentLink::ReadLineInto(std::string& line, int max, int timeoutMs) {
   return n;
 }
 
+bool InstrumentLink::CallDroppedText(const std::string& line) const {
+  // Where the port has modem lines the carrier tells; without them the modem's own
+  // result line is all there is.
+  if (!connected_ || port_->HasModemLines()) return false;
+  size_t begin = line.find_first_not_of("\r\n");
+  size_t end = line.find_last_not_of("\r\n");
+  return begin != std::string::npos && line.compare(begin, end - begin + 1, "NO CARRIER") == 0;
+}
+
 int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool checkLine) {
   std::string line;
   for (;;) {
@@ -62,6 +71,10 @@ int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool ch
       return RC_NOT_CONNECTED;
     }
     if (n > 0) IoLogResponse(line);
+    if (n > 0 && CallDroppedText(line)) {
+      IoLogText("Connection dropped");
+      return RC_NOT_CONNECTED;
+    }
     if (n <= 0) {
       IoLogText("Error - No Response");
       return noResponse_;
@@ -151,6 +164,11 @@ int InstrumentLink::SendCommandTwoDone(const char* command, int timeoutMs, bool 
       break;
     }
     IoLogResponse(line);
+    if (CallDroppedText(line)) {
+      IoLogText("Connection dropped");
+      result = RC_NOT_CONNECTED;
+      break;
+    }
     // Like a single-marker reply, the collected text never passes the reply text.
     if (reply_.size() + line.size() > kReplyTextMax) {
       result = RC_REPLY_OVERFLOW;
@@ -299,6 +317,7 @@ int InstrumentLink::ReadLinesUntilDone() {
     if (n < 0 && port_->CarrierLost()) return RC_NOT_CONNECTED;
     if (n <= 0) return noResponse_;
     IoLogResponse(line);
+    if (CallDroppedText(line)) return RC_NOT_CONNECTED;
     reply_ = line;
     if (BeginsWith(line, "DONE")) return 0;
     // A unit that never ends its lines must not hold the download for ever.

@@ -1,6 +1,7 @@
 // Bulk transfers of the link: the program upload, the cell selection of a data transfer
 // unit and the download of one cell's memory into a new site data file.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,12 +259,15 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
     path = platform::JoinPath(directory, base + "." + extension);
   }
 
-  SiteFileStream stream(path, SiteFileStream::CREATE);
+  // The file grows under a temporary name beside its own and takes that name only when it
+  // is whole, so a download cut short leaves nothing that could pass for one.
+  platform::PrivateTempFile temp(directory, "memory");
+  if (!temp.Ok()) return RC_FILE_OPEN_ERROR;
+  SiteFileStream stream(temp.Path(), SiteFileStream::CREATE);
   if (stream.OpenError() != 0) return stream.OpenError();
   auto fail = [&](int code) {
     stream.Close();
-    std::remove(path.c_str());
-    return code;
+    return code;  // the temporary file goes with its object
   };
 
   stream.WriteField(SF_SIGNATURE, std::string(7, ' '));
@@ -385,12 +389,12 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
     TransferGaugeBlocks = int32_t(points * 4 / 1024 + 2);
     stream.WriteChannelHeader(h);
     stream.Close();
-    result = ReceiveFile(path.c_str(), h.pointCount, false);
+    result = ReceiveFile(temp.Path().c_str(), h.pointCount, false);
     if (result == 0 && (!last || chall)) result = ReadLinesUntilDone();
     if (result == 0 && last && chall) ReceiveDiscardedBlock();
     if (result == 0) {
       ok();
-      if (int r = stream.PatchNextChannelOffset(path); r != 0) result = r;
+      if (int r = stream.PatchNextChannelOffset(temp.Path()); r != 0) result = r;
       TransferGaugeBase = (100 / count) * n;
     }
   }
@@ -400,6 +404,13 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
   stream.Close();
   // A file that could not be written whole is no download.
   if (stream.WriteFailed()) return fail(RC_FILE_OPEN_ERROR);
+  // The name chosen above, or the next free one should another file have taken it since.
+  for (int n = 1; !platform::PublishTempFile(temp.Path(), path); ++n) {
+    if (errno != EEXIST || n > 99) return RC_FILE_OPEN_ERROR;
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02d", n);
+    path = platform::JoinPath(directory, base + "." + text);
+  }
   ui.SetActivityGauge(100);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "fluvian/shell/ErrorCodes.h"
@@ -59,59 +60,93 @@ int TemplateFileBytes(const ProgramImage& image, std::array<uint8_t, kTemplateFi
   return image.Pack(out);
 }
 
-int WriteTemplateFile(const ProgramImage& image, const std::string& path) {
+int WriteTemplateFile(const ProgramImage& image, const std::string& path, std::string* reason) {
   std::array<uint8_t, kTemplateFileSize> bytes;
   const int rc = TemplateFileBytes(image, bytes);
   if (rc != RC_OK) return rc;
   platform::AtomicFile file(path);
-  if (!file.Open() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) return RC_FILE_OPEN_ERROR;
+  errno = 0;
+  if (!file.Open() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+    if (reason) *reason = errno ? std::strerror(errno) : "the file could not be written";
+    return RC_FILE_OPEN_ERROR;
+  }
   return RC_OK;
 }
 
-int ParseTemplate(std::string_view bytes, ProgramImage& image) {
-  if (bytes.size() != size_t(kTemplateFileSize)) return RC_NOT_A_SITE_FILE;
+int ParseTemplate(std::string_view bytes, ProgramImage& image, std::string* reason) {
+  auto refuse = [&](std::string why) {
+    if (reason) *reason = std::move(why);
+    return RC_NOT_A_SITE_FILE;
+  };
+  if (bytes.size() != size_t(kTemplateFileSize))
+    return refuse("a template holds " + std::to_string(kTemplateFileSize) + " bytes, the file " +
+                  (bytes.size() > size_t(kTemplateFileSize) ? "more" : std::to_string(bytes.size())));
   const uint32_t d = ReadU32(bytes, 0), n = ReadU32(bytes, 4);
   const bool v1 = d == uint32_t(kDestructiveSizeV1) && n == uint32_t(kNonDestructiveSizeV1);
   const bool v2 = d == uint32_t(kDestructiveSizeV2) && n == uint32_t(kNonDestructiveSizeV2);
-  if (!v1 && !v2) return RC_NOT_A_SITE_FILE;
+  if (!v1 && !v2) return refuse("its header is not that of a revision-1 or revision-2 template");
   ProgramImage loaded = image;
   loaded.Unpack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 2, kTemplateUnpackLength);
   // The location is sent to the instrument in a command line later.
-  if (HasControlCharacter(loaded.SiteLocation, sizeof loaded.SiteLocation)) return RC_NOT_A_SITE_FILE;
+  if (HasControlCharacter(loaded.SiteLocation, sizeof loaded.SiteLocation))
+    return refuse("its site location holds control characters");
   image = std::move(loaded);
   return RC_OK;
 }
 
-int ReadTemplateFile(const std::string& path, ProgramImage& image) {
+int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* reason) {
+  auto cannot = [&](std::string why) {
+    if (reason) *reason = std::move(why);
+    return RC_FILE_OPEN_ERROR;
+  };
   // A template is opened for update, as the editor always has, so a read-only file is
   // refused; anything but a regular file is too (opening a FIFO would block).
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RC_FILE_OPEN_ERROR;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return RC_FILE_OPEN_ERROR;
-  FILE* f = platform::OpenRegularStream(path, "r+b");
-  if (!f) return RC_FILE_OPEN_ERROR;
+  std::string why;
+  FILE* f = platform::OpenRegularStream(path, "rb", &why);
+  if (!f) return cannot(why);
+  struct stat st {};
+  const bool stated = ::fstat(::fileno(f), &st) == 0;
+  std::fclose(f);
+  if (!stated) return cannot(std::strerror(errno));
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+    return cannot("the file is read-only");
+  f = platform::OpenRegularStream(path, "r+b", &why);
+  if (!f) return cannot(why);
   // One byte more than a template tells a longer file from a good one without reading it all.
   char buf[kTemplateFileSize + 1];
   const size_t got = std::fread(buf, 1, sizeof buf, f);
   const bool failed = std::ferror(f) != 0;
+  const int error = errno;
   std::fclose(f);
-  if (failed) return RC_FILE_OPEN_ERROR;
-  return ParseTemplate(std::string_view(buf, got), image);
+  if (failed) return cannot(std::strerror(error));
+  return ParseTemplate(std::string_view(buf, got), image, reason);
 }
 
+namespace {
+// A failed template read or write: what went wrong, the file and the reason.
+void ShowTemplateError(int rc, const std::string& path, const std::string& reason) {
+  ShowMessage(FileErrorText(rc == RC_NOT_A_SITE_FILE ? "The file is not a program template." : GetErrorText(rc), path,
+                            reason),
+              true, ICON_ERROR);
+}
+}  // namespace
+
 int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& chosen) {
-  const int rc = WriteTemplateFile(image, TemplateSavePath(chosen, modelCode));
+  const std::string path = TemplateSavePath(chosen, modelCode);
+  std::string reason;
+  const int rc = WriteTemplateFile(image, path, &reason);
   if (rc != RC_OK)
-    ShowErrorMessage(rc, true);
+    ShowTemplateError(rc, path, reason);
   else
     ShowMessage(LangText(kSlotDataSaved), true, ICON_EXCLAMATION);
   return rc;
 }
 
 int LoadTemplateFrom(ProgramImage& image, const std::string& path) {
-  const int rc = ReadTemplateFile(path, image);
+  std::string reason;
+  const int rc = ReadTemplateFile(path, image, &reason);
   if (rc != RC_OK)
-    ShowErrorMessage(rc, true);
+    ShowTemplateError(rc, path, reason);
   else
     ShowMessage(LangText(kSlotTemplateLoaded), true, ICON_EXCLAMATION);
   return rc;

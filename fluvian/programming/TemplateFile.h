@@ -28,20 +28,20 @@ std::string TemplateSavePath(const std::string& chosen, int modelCode);
 // The file's bytes: the image packed in its own revision, then zeros. 0 or Pack's code.
 int TemplateFileBytes(const ProgramImage& image, std::array<uint8_t, kTemplateFileSize>& out);
 // Replaces the file atomically; 0, or 16 when it cannot be written (the old file stays).
-int WriteTemplateFile(const ProgramImage& image, const std::string& path);
+int WriteTemplateFile(const ProgramImage& image, const std::string& path, std::string* reason = nullptr);
 
 // Reads a template's bytes into the image. The image's revision and loaded flag stay, so
 // it keeps packing in its own revision; a revision-1 template leaves the revision-2
 // fields as they were. Refused with 31 (the image untouched) unless the bytes are exactly
 // 2048, the header holds the lengths of revision 1 or 2, and the site location holds no
-// control characters.
-int ParseTemplate(std::string_view bytes, ProgramImage& image);
+// control characters. `reason` (when given) gets what is wrong.
+int ParseTemplate(std::string_view bytes, ProgramImage& image, std::string* reason = nullptr);
 // 16 when the file cannot be opened for update (a read-only file included), else as
-// ParseTemplate.
-int ReadTemplateFile(const std::string& path, ProgramImage& image);
+// ParseTemplate; `reason` gets the system's reason or what is wrong with the bytes.
+int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* reason = nullptr);
 
 // What the program windows do once a name is chosen: write or read the file and show
-// the outcome ("Data sparad till fil" / "Schablon-mall inläst", or the error). Return
-// the result code.
+// the outcome ("Data sparad till fil" / "Schablon-mall inläst", or the error with the
+// file and the reason). Return the result code.
 int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& chosen);
 int LoadTemplateFrom(ProgramImage& image, const std::string& path);

@@ -1,6 +1,7 @@
 #include "fluvian/shell/Messages.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -56,6 +57,15 @@ std::string CannotCreateText(const std::string& path) {
 }
 
 std::string FormatRangeError(float minimum, float maximum, int width, int precision) {
+  // A bound rounded outward (999.999 shown as 1000.00) would take in the value refused:
+  // such bounds get the decimals they need, up to six.
+  auto outward = [](float bound, int decimals, bool upper) {
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.*f", decimals, double(bound));
+    const float back = std::strtof(shown, nullptr);
+    return upper ? back > bound : back < bound;
+  };
+  while (precision < 6 && (outward(minimum, precision, false) || outward(maximum, precision, true))) ++precision;
   char range[128];
   std::snprintf(range, sizeof range, "%*.*f - %*.*f", width, precision, double(minimum), width, precision,
                 double(maximum));

@@ -130,12 +130,13 @@ bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<st
   auto fields = SplitFields(text);
   int count = 0;
   if (fields.size() < 4 || fields[0].size() > 9 || fields[0].compare(0, 4, "BADM") != 0 ||
-      !ParseCount(fields[3], count) || fields[2].size() > kMaxDirPath)
+      !ParseCount(fields[3], count))
     return false;
   current = fields[2];
   known.clear();
-  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i)
-    if (fields[4 + i].size() <= kMaxDirPath) known.push_back(fields[4 + i]);
+  // A path too long to be used stays listed as the user left it; choosing it says why it
+  // cannot be used.
+  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i) known.push_back(fields[4 + i]);
   return true;
 }
 

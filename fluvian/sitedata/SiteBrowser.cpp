@@ -123,14 +123,14 @@ std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std:
     std::string location = stream.ReadLocation();
     std::string name = platform::ShownPath(platform::FilePath(entry.name));
     SiteDirRow row;
-    row.path = entry.path;
+    row.path = platform::FilePath(entry.path);
     if (databases) {
       std::string start, end;
       ChannelSpan(stream, start, end);
-      row.text = DatabaseRowText(name, start, end, location);
-      row.editPath = platform::JoinPath(editDirectory, entry.name);
+      row.text = platform::WinText(DatabaseRowText(name, start, end, location));
+      row.editPath = platform::FilePath(editDirectory) / platform::FilePath(entry.name);
     } else {
-      row.text = SiteFileRowText(name, siteId, location);
+      row.text = platform::WinText(SiteFileRowText(name, siteId, location));
     }
     rows.push_back(std::move(row));
   }
@@ -141,8 +141,8 @@ bool DeleteSiteRowFiles(const SiteDirRow& row, std::string& error) {
   // A database goes with its edit copy or not at all: both are moved aside first and
   // removed only when both moved; a failure puts back what had moved.
   std::string databaseAside, editAside;
-  if (!MoveAside(row.path, databaseAside, error)) return false;
-  if (!row.editPath.empty() && !MoveAside(row.editPath, editAside, error)) {
+  if (!MoveAside(row.path.Utf8(), databaseAside, error)) return false;
+  if (!row.editPath.empty() && !MoveAside(row.editPath.Utf8(), editAside, error)) {
     if (!databaseAside.empty()) ::rename(databaseAside.c_str(), row.path.c_str());
     return false;
   }

@@ -8,9 +8,9 @@
 #include "platform/system/PathText.h"
 
 struct SiteDirRow {
-  std::string text;      // Windows-1252, fixed-pitch columns
-  std::string path;      // the site file, or the database in MERGE
-  std::string editPath;  // the database's edit copy in EDIT; empty for site files
+  platform::WinText text;       // fixed-pitch columns
+  platform::FilePath path;      // the site file, or the database in MERGE
+  platform::FilePath editPath;  // the database's edit copy in EDIT; empty for site files
 };
 
 // The column heading over the rows: each word starts at its column of the rows.

@@ -32,6 +32,8 @@ TEST(ReorgUtil, SiteFileTypes) {
   Put(d + "/site1.001", SiteFileBytes("SITE1"));  // the name must match exactly
   Put(d + "/05201230.Q6A", SiteFileBytes("SITE1"));
   Put(d + "/SITE1", SiteFileBytes("SITE1"));  // no dot: empty base name
+  // The main program names a database by its site id in UTF-8 ("Åsen Ö").
+  Put(d + "/\xC3\x85sen \xC3\x96.000", SiteFileBytes("\xC5sen \xD6"));
   Put(d + "/noid.dat", SiteFileBytes(""));
   std::string pastEnd = SiteFileBytes("X");
   pastEnd[20] = char(0xf0);  // the Site block lies past the end
@@ -45,6 +47,7 @@ TEST(ReorgUtil, SiteFileTypes) {
                {d + "/site1.001", kSiteFile, "SITE1"},
                {d + "/05201230.Q6A", kSiteFile, "SITE1"},
                {d + "/SITE1", kSiteFile, "SITE1"},
+               {d + "/\xC3\x85sen \xC3\x96.000", kSiteDatabaseFile, "\xC5sen \xD6"},
                {d + "/noid.dat", kCorruptSiteFile, ""},
                {d + "/past.dat", kCorruptSiteFile, ""},
                {d + "/plain.txt", kNotSiteFile, ""},

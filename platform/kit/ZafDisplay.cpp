@@ -314,6 +314,33 @@ bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::s
 }
 
 // --------------------------------------------------------------------------------------
+namespace {
+// A line cut into lines no wider than `width` pixels: at blanks, and inside a word that is
+// wider on its own (a long path).
+QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
+  QStringList out;
+  QString current;
+  auto fits = [&](const QString& s) { return fm.horizontalAdvance(s) <= width; };
+  for (const QString& word : line.split(' ')) {
+    QString candidate = current.isEmpty() ? word : current + ' ' + word;
+    if (fits(candidate)) {
+      current = candidate;
+      continue;
+    }
+    if (!current.isEmpty()) out << current;
+    current = word;
+    while (!fits(current)) {
+      int n = current.size() - 1;
+      while (n > 1 && !fits(current.left(n))) --n;
+      out << current.left(n);
+      current = current.mid(n);
+    }
+  }
+  out << current;
+  return out;
+}
+}  // namespace
+
 ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, const std::string& text)
     : ZafDialogWindow(0, 0, 0, 0) {
   SetStringID("ZAF_MESSAGE_WINDOW");
@@ -328,14 +355,25 @@ ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, c
     }
   }
   auto* t = new ZafPrompt(6, 0, 1, text);
-  // Wide characters (digits, capitals) need more than a cell each: the widest line as the
-  // prompt's font draws it sets the width, so no text is cut.
-  if (QWidget* w = t->Widget(); w && zafDisplay && zafDisplay->CellWidth() > 0) {
-    const int cell = zafDisplay->CellWidth();
-    for (const QString& line : FromCp1252(text).split('\n'))
-      cols = std::max(cols, (w->fontMetrics().horizontalAdvance(line) + cell - 1) / cell);
+  // The widest the window may be is the screen's: the icon's six columns, the text and a
+  // column of margin, inside the frame. A line wider than that is shown on several lines.
+  const int cell = zafDisplay && zafDisplay->CellWidth() > 0 ? zafDisplay->CellWidth() : 8;
+  const int maxCols = std::max(20, ((zafDisplay ? zafDisplay->AvailableArea().width() : 640) - 8) / cell - 7);
+  if (QWidget* w = t->Widget()) {
+    const QFontMetrics fm = w->fontMetrics();
+    QStringList shown;
+    for (const QString& line : FromCp1252(text).split('\n')) shown << WrapLine(line, fm, (maxCols - 2) * cell);
+    if (shown.size() > lines) {
+      t->SetText(ToCp1252(shown.join('\n')));
+      lines = int(shown.size());
+      cols = 0;
+      for (const QString& line : shown) cols = std::max(cols, int(line.size()));
+    }
+    // Wide characters (digits, capitals) need more than a cell each: the widest line as
+    // the prompt's font draws it sets the width, so no text is cut.
+    for (const QString& line : shown) cols = std::max(cols, (fm.horizontalAdvance(line) + cell - 1) / cell);
   }
-  cols = std::clamp(cols + 2, 20, 100);
+  cols = std::clamp(cols + 2, 20, maxCols);
   lines = std::min(lines, 30);
   Add(new ZafIcon(1, 0, icon));
   t->SetCellRegion(6, 0, cols, lines + 1);

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -423,6 +424,42 @@ ZafTable::ZafTable(int left, int top, int width, int height) : ZafWindowObject(l
   SetWidget(view);
   for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
     QObject::connect(bar, &QScrollBar::rangeChanged, view, [this] { Event(ZafEvent(S_SCROLL_RANGE)); });
+}
+
+namespace {
+// Keeps a table filling the client area right of and below its position.
+class TableFitter : public QObject {
+ public:
+  TableFitter(QWidget* client, QWidget* view) : QObject(client), view_(view) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Fit(static_cast<QWidget*>(watched));
+    return false;
+  }
+  void Fit(QWidget* client) {
+    if (!view_ || view_->parentWidget() != client) return;
+    view_->setGeometry(view_->x(), view_->y(), std::max(1, client->width() - view_->x()),
+                       std::max(1, client->height() - view_->y()));
+  }
+
+ private:
+  QPointer<QWidget> view_;
+};
+}  // namespace
+
+void ZafTable::FillWindow() {
+  QWidget* view = Widget();
+  QWidget* client = view ? view->parentWidget() : nullptr;
+  if (!client) return;
+  auto* fitter = new TableFitter(client, view);
+  client->installEventFilter(fitter);
+  fitter->Fit(client);
+}
+
+int ZafTable::WholeWidth() const {
+  auto* view = qobject_cast<QTableView*>(Widget());
+  if (!view) return 0;
+  return view->verticalHeader()->sizeHint().width() + view->horizontalHeader()->length() +
+         view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
 }
 
 void ZafTable::ScrollRange(bool horizontal, int& minimum, int& maximum, int& position) const {

@@ -667,8 +667,16 @@ ZafEventType ZafDialogWindow::Control() {
   running_ = true;
   bool added = !zafWindowManager->Contains(this);
   if (added) zafWindowManager->Add(this);
-  if (ZafButton* button = DefaultButton(); button && button->Choosable() && button->Widget())
-    button->Widget()->setFocus(Qt::OtherFocusReason);
+  // The keys reach the dialog at once: the focus starts on its first child that takes it
+  // (the default button of a question, whose text to read never takes it).
+  if (QWidget* frame = Widget(); frame && !frame->focusWidget()) {
+    for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(frame) && frame->isAncestorOf(w)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
   // A question asked in the middle of a busy phase must be answerable.
   int block = zafEventManager->SuspendInputBlock();
   while (running_) {

@@ -282,7 +282,7 @@ class ZafDialogWindow : public ZafWindow {
   const char* ClassName() const override { return "ZafDialogWindow"; }
   int ClassID() const override { return ID_ZAF_DIALOG_WINDOW; }
   ZafEventType Event(const ZafEventStruct& event) override;
-  // Runs the dialog with the focus on its default button.
+  // Runs the dialog modally, the focus on its first child that takes it.
   ZafEventType Control();
   bool Running() const { return running_; }
   void EndModal(ZafEventType code);
@@ -831,6 +831,12 @@ class ZafTable : public ZafWindowObject {
   std::string CellText(int row, int column);
   bool SetCellText(int row, int column, const std::string& text);
 
+  // Once the table is in its window: it fills the window's client area right of and below
+  // its position, whatever size the window takes.
+  void FillWindow();
+  // The width in pixels that shows the row numbers (up to the last row's) and every
+  // column whole, with the vertical scroll bar.
+  int WholeWidth() const;
   // The ranges of the table's scroll bars (horizontal or vertical); S_SCROLL_RANGE goes
   // to Event whenever one changes.
   void ScrollRange(bool horizontal, int& minimum, int& maximum, int& position) const;

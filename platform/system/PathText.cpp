@@ -14,6 +14,14 @@ WinText ShownPath(const FilePath& path) { return WinText(Utf8ToCp1252(path.Utf8(
 
 FilePath TypedPath(const WinText& text) { return FilePath(Cp1252ToUtf8(text.Bytes())); }
 
+const WinText& PathField::Show(const FilePath& path) {
+  path_ = path;
+  shown_ = ShownPath(path);
+  return shown_;
+}
+
+FilePath PathField::Read(const WinText& text) const { return text == shown_ ? path_ : TypedPath(text); }
+
 bool FileNameOfText(const WinText& text, FilePath& name) {
   const std::string& t = text.Bytes();
   if (t.empty() || t == "." || t == "..") return false;

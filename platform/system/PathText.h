@@ -43,6 +43,20 @@ class WinText {
 WinText ShownPath(const FilePath& path);
 // The path that a text typed into a field, or held by a file field, names.
 FilePath TypedPath(const WinText& text);
+// A text field that shows a path and is read back as one: while its text is the one shown,
+// reading gives the path it was filled with, so that a path Windows-1252 cannot show whole
+// (Łódź) is kept whole; a text the user changed names the path of its letters.
+class PathField {
+public:
+  // The text to put into the field.
+  const WinText& Show(const FilePath& path);
+  FilePath Read(const WinText& text) const;
+
+private:
+  FilePath path_;
+  WinText shown_;
+};
+
 // A site id, serial number or other text from an instrument or a file as one file-name
 // component, so that letters such as å, ä, ö and é are kept. False, with `name` unchanged,
 // for an empty text, "." or "..", and for a text holding '/', NUL or a control character.

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/PathText.h"
+
 namespace testsupport {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,6 +29,8 @@ std::string LongDirectory(const std::string& dir, size_t length) {
   MakeDirs(path);
   return path;
 }
+
+std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
 
 std::string SourcePath(std::string_view rel) {
   const char* src = std::getenv("FLUVIAN_SOURCE_DIR");

@@ -20,6 +20,8 @@ void MakeDirs(const std::string& path);
 // `dir` followed by one more directory name, "å x..." padded with 'x', so that the path is
 // exactly `length` bytes long (at least `dir` and four more); the directories are made.
 std::string LongDirectory(const std::string& dir, size_t length);
+// A path (UTF-8) as windows and messages show it (Windows-1252).
+std::string Shown(const std::string& path);
 // Path of a file in the source tree, from the repository root.
 std::string SourcePath(std::string_view rel);
 std::string HexDump(std::string_view data, size_t from = 0, size_t count = std::string::npos);

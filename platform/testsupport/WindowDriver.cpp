@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -90,6 +91,29 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
 
 ::testing::AssertionResult WindowDriver::SelectRow(std::string_view window, std::string_view list, int row) {
   return PickRow(window, list, row, false);
+}
+
+::testing::AssertionResult WindowDriver::ClickRow(std::string_view window, std::string_view list, int row,
+                                                  bool twice) {
+  ZafWindowObject* object = nullptr;
+  if (auto found = Found(window, list, object); !found) return found;
+  auto* v = dynamic_cast<ZafVtList*>(object);
+  auto* view = qobject_cast<QListView*>(object->Widget());
+  if (!v || !view) return ::testing::AssertionFailure() << list << " in " << window << " is no list";
+  if (row < 0 || row >= v->Count()) return ::testing::AssertionFailure() << list << " has no row " << row;
+  const QModelIndex index = view->model()->index(row, 0);
+  view->scrollTo(index);
+  const QPointF at = view->visualRect(index).center();
+  const QPointF global = view->viewport()->mapToGlobal(at);
+  std::vector<QEvent::Type> events{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+  if (twice) events.insert(events.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
+  for (QEvent::Type type : events) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent e(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+  }
+  RunUnlessHeld();
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult WindowDriver::PickRow(std::string_view window, std::string_view list, int row,

@@ -50,6 +50,9 @@ class WindowDriver {
   ::testing::AssertionResult ChooseRow(std::string_view window, std::string_view list, int row);
   // A click on a list's row alone (no Enter): the row is selected and current.
   ::testing::AssertionResult SelectRow(std::string_view window, std::string_view list, int row);
+  // A left click of the mouse on a list's row (scrolled into view first), or a double
+  // click: press, release, double click, release.
+  ::testing::AssertionResult ClickRow(std::string_view window, std::string_view list, int row, bool twice = false);
   // Puts the focus in the field, clears it and types the text key by key.
   ::testing::AssertionResult Type(std::string_view window, std::string_view field, const std::string& text);
   // A key press and release (Qt key code) on the named child, or on the window's frame

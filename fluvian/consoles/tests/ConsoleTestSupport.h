@@ -24,14 +24,14 @@ inline std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-// The program's data directories under the test's program directory, with "data" made
-// and chosen as the data directory (its path in `data`) and site files kept straight in it.
+// The program's data directories under the test's program directory, with a data directory
+// as our users can have it (Swedish letters, a blank, 200+ characters) made and chosen (its
+// path in `data`) and site files kept straight in it.
 inline ::testing::AssertionResult UseDataDir(const testsupport::TestDirs& dirs, std::string& data) {
   ProgramSettings.useSiteSubDir = 0;
   if (InitDataDirectories(dirs.Home() + "/fluvian") != 0)
     return ::testing::AssertionFailure() << "the data directories under " << dirs.Home() << " failed";
-  data = dirs.Path("data");
-  testsupport::MakeDirs(data);
+  data = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t data"), 230);
   if (SetDataDir(data) != 0) return ::testing::AssertionFailure() << data << " was refused as the data directory";
   return ::testing::AssertionSuccess();
 }

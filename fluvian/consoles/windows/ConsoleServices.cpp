@@ -11,6 +11,7 @@
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
 #include "fluvian/link/windows/PasswordWindows.h"
 #include "fluvian/link/windows/Rs232SetupWindow.h"
+#include "fluvian/shell/windows/BusyWindows.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -26,6 +27,12 @@ struct SpeedBinding {
                    [](LoggerType type) {
                      WindowManager->Add(new DownloadWindow(1, type));
                      return true;
+                   },
+                   [this](bool on) {
+                     if (on)
+                       activity = std::make_unique<ActivityScope>();
+                     else
+                       activity.reset();
                    }}) {}
   ~SpeedBinding() { StopTimer(); }
 
@@ -37,7 +44,8 @@ struct SpeedBinding {
     if (ZafWindow* main = MainWin()) timer->Event(ZafEvent(S_ADD_OBJECT, main));
   }
   void Tick() {
-    if (operation.Tick(platform::CurrentClock().TickCount()) || operation.CurrentState() != SpeedOperation::State::Connecting)
+    if (operation.Tick(platform::CurrentClock().TickCount()) ||
+        operation.CurrentState() != SpeedOperation::State::Connecting)
       StopTimer();
   }
   void StopTimer() {
@@ -45,6 +53,7 @@ struct SpeedBinding {
     timer.reset();
   }
 
+  std::unique_ptr<ActivityScope> activity;
   SpeedOperation operation;
   std::unique_ptr<ZafTimer> timer;
 };

@@ -18,21 +18,6 @@ const FormText kDownloadTexts[] = {
     {"DOWNLOAD_CANCEL_BUTT", 546, "ESC", EV_CANCEL},
 };
 
-// The wait cursor and the activity window for one run, both ended on every way out.
-class DownloadActivity {
- public:
-  DownloadActivity() {
-    BeginActivity();
-    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  }
-  ~DownloadActivity() {
-    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-    EndActivity();
-  }
-  DownloadActivity(const DownloadActivity&) = delete;
-  DownloadActivity& operator=(const DownloadActivity&) = delete;
-};
-
 }  // namespace
 
 std::span<const FormText> DownloadWindow::Texts() { return kDownloadTexts; }
@@ -55,7 +40,7 @@ DownloadWindow::~DownloadWindow() {
 void DownloadWindow::Run() {
   ZafWindowObject* all = GetObject("DOWNLOAD_ALL_BUTT");
   allData_ = all && all->Selected() ? 1 : 0;
-  DownloadActivity activity;
+  ActivityScope activity;
 
   std::string path;
   const int result = DownloadQxAG(path, allData_);

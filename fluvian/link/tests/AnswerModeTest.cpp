@@ -24,7 +24,7 @@ class AnswerMode : public LinkFixture {
         peer.Send(report);
       }
     };
-    // The link is made the way the modem report window makes it.
+    // A link that answer mode is started on step by step.
     CurrentLink = new InstrumentLink(0, 9600);
   }
 

@@ -3,7 +3,6 @@
 // exchange it would have broken completes.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,38 +13,9 @@
 #include "platform/serial/SerialDevice.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
+#include "tools/instsim/bench/SlowFront.h"
 
 namespace {
-
-// Holds the instrument's answers back for a while, so that the exchange lasts.
-class SlowFront : public instsim::SimInstrument {
- public:
-  SlowFront(instsim::SimInstrument& inner, platform::Clock& clock, uint32_t delayMs)
-      : inner_(inner), clock_(clock), delayMs_(delayMs) {}
-  void Received(const std::string& bytes, std::string&) override {
-    std::string out;
-    inner_.Received(bytes, out);
-    Hold(out);
-  }
-  void Poll(std::string& reply) override {
-    std::string out;
-    inner_.Poll(out);
-    Hold(out);
-    while (!held_.empty() && int32_t(clock_.TickCount() - held_.front().first) >= 0) {
-      reply += held_.front().second;
-      held_.pop_front();
-    }
-  }
-
- private:
-  void Hold(const std::string& out) {
-    if (!out.empty()) held_.push_back({clock_.TickCount() + delayMs_, out});
-  }
-  instsim::SimInstrument& inner_;
-  platform::Clock& clock_;
-  uint32_t delayMs_;
-  std::deque<std::pair<uint32_t, std::string>> held_;
-};
 
 // A window whose timer asks the instrument for its readings at every tick.
 class LiveWindow : public ZafWindow {
@@ -66,7 +36,7 @@ TEST(ExchangeGuardWindow, LiveTimerTicksDuringAnExchangeAreRefused) {
   simbench::LinkBench bench;
   testsupport::WindowDriver driver(&bench.clock);
   bench.Direct({});
-  SlowFront slow(*bench.instrument, bench.clock, 1000);
+  simbench::SlowFront slow(*bench.instrument, bench.clock, 1000);
   bench.SetFront(&slow);
   ASSERT_EQ(bench.OpenDirect(), 0);
   bench.TakeSent();

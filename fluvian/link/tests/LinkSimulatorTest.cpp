@@ -156,6 +156,20 @@ TEST_F(Simulated, ThroughTheModem) {
   ClosePort();
   EXPECT_EQ(bench.pair.ModemLines(0) & platform::kLineCd, 0u);  // hung up
 
+  // Without modem lines the carrier always reads present: the modem's "NO CARRIER" line
+  // tells of the dropped call.
+  bench.WithoutModemLines();
+  ASSERT_EQ(bench.OpenModem("&FS7=90S37=9S11=50"), 0);
+  const uint32_t quietStart = bench.clock.TickCount();
+  bench.ui.onPump = [&] {
+    if (bench.clock.TickCount() - quietStart >= 1000) bench.modem->RemoteHangUp();
+  };
+  EXPECT_EQ(CurrentLink->SendCommand("?CURR", 90000, "DONE", true), 41);
+  EXPECT_LT(bench.clock.TickCount() - quietStart, 5000u);
+  bench.ui.onPump = nullptr;
+  ClosePort();
+  bench.pair.SetNoModemLines(0, false);
+
   bench.modem->SetDialOutcome(instsim::DialOutcome::kBusy);
   EXPECT_EQ(bench.OpenModem(), 50);
   EXPECT_EQ(CurrentLink, nullptr);
@@ -173,9 +187,7 @@ TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
   }
   instsim::CallingInstrumentSim caller(instsim::CallSteps(script));
   instsim::HayesModemSim& modem = bench.Modem(&caller);
-  // The link is made the way the modem report window makes it.
-  CurrentLink = new InstrumentLink(0, 9600);
-  ASSERT_EQ(CurrentLink->StartAnswerMode(9600, 45), 0);
+  ASSERT_EQ(OpenAnswerPort(0, 9600, "&F", 45), 0);
   modem.IncomingCall();
   for (int i = 0; i < 100 && !CurrentLink->CarrierPresent(); ++i) bench.clock.Sleep(500), modem.Poll();
   ASSERT_TRUE(CurrentLink->CarrierPresent());

@@ -201,6 +201,24 @@ TEST_F(DataTransferUnit, EscDuringAChannelDeletesTheFile) {
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }
 
+// While the values arrive the file grows under a temporary name: nothing lies under a
+// download's name before the file is whole.
+TEST_F(DataTransferUnit, NoFileHasADownloadsNameBeforeItIsWhole) {
+  OpenDirect();
+  bool seenEarly = false, transferred = false;
+  ui.escWhen = [&] {
+    if (peer.XmodemActive()) {
+      transferred = true;
+      if (!FilesIn(dataDir).empty()) seenEarly = true;
+    }
+    return false;
+  };
+  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  EXPECT_TRUE(transferred);
+  EXPECT_FALSE(seenEarly);
+  EXPECT_EQ(FilesIn(dataDir), std::vector<std::string>{"05201045.471"});
+}
+
 TEST_F(DataTransferUnit, MissingProgramSectionGives38WithoutTouchingTheDisk) {
   OpenDirect();
   Answer([this](const std::string& cmd) {

@@ -134,6 +134,7 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
     button->SetHotKey(key, index);
     button->SetStringID(kNames[i]);
     if (b.callback) button->SetUserFunction(b.callback);
+    button->SetCancel(b.value == EV_CLOSE);  // Esc closes the table
     bar->Add(button);
   }
   Add(bar);
@@ -163,13 +164,13 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
   table_->SetEditableColumn(2, true);
   table_->SetRowCount(int(model_->Count()));
   Add(table_);
+  table_->FillWindow();
 
   SetModal(true);
   SetOwner(MainWin());
-  if (AppDisplay) {
-    const int cell = AppDisplay->CellWidth() > 0 ? AppDisplay->CellWidth() : 8;
-    SetPixelRegion(0, 0, 50 * cell + 40, AppDisplay->Height() * 2 / 3);
-  }
+  // As wide as the row numbers and the columns need (a year of one-minute values has six
+  // digits of them), two thirds of the screen high.
+  if (AppDisplay) SetPixelRegion(0, 0, table_->WholeWidth(), AppDisplay->Height() * 2 / 3);
   if (WindowManager) WindowManager->CenterWindow(this);
 }
 
@@ -264,6 +265,8 @@ int ChooseTableChannel(const std::string& path) {
   auto* back = new ZafButton(48, 4, 14, 1, text, BTN_PUSH, ANSWER_RETURN);
   back->SetHotKey(key, index);
   back->SetStringID("CHANNEL_RETURN");
+  ok->SetDefault(true);  // Return
+  back->SetCancel(true);  // Esc
   dialog.Add(ok);
   dialog.Add(back);
   const int answer = RunDialog(dialog);

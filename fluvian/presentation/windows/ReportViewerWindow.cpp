@@ -1,7 +1,6 @@
 #include "fluvian/presentation/windows/ReportViewerWindow.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -34,26 +33,6 @@ ZafButton* ToolButton(int slot, int value, const char* name) {
 
 constexpr int kTableCells = 98;
 constexpr int CellPadding = 6;
-
-// Keeps the table filling the client area below the tool bar whenever the window's
-// size changes.
-class TableFitter : public QObject {
- public:
-  TableFitter(QObject* parent, ZafTable* table) : QObject(parent), table_(table) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Fit(static_cast<QWidget*>(watched));
-    return false;
-  }
-
- private:
-  void Fit(QWidget* client) {
-    QWidget* view = table_->Widget();
-    if (!view || view->parentWidget() != client) return;
-    view->setGeometry(view->x(), view->y(), std::max(1, client->width() - view->x()),
-                      std::max(1, client->height() - view->y()));
-  }
-  ZafTable* table_;
-};
 
 }  // namespace
 
@@ -109,7 +88,7 @@ ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->SetRowCount(int(file_.LineCount()));
   Add(table_);
-  if (QWidget* client = Client()) client->installEventFilter(new TableFitter(client, table_));
+  table_->FillWindow();
   if (WindowManager) WindowManager->CenterWindow(this);
   SetMaximized(true);
 }

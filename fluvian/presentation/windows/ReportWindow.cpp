@@ -217,7 +217,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
   writer_ = MakeWriter(format_, sitePath_, automatic_ ? log_ : nullptr);
   std::string textName;
   GetTextFileName(sitePath_, textName);
-  SetChildText("REP_DEST_FILE", platform::ShownPath(platform::FilePath(textName)).Bytes());
+  SetChildText("REP_DEST_FILE", destination_.Show(platform::FilePath(textName)));
   FillLists();
 
   int count = 0;
@@ -382,7 +382,9 @@ void ReportWindow::BuildChannelRows() {
     const int nameTypes[3] = {12, 50, 51};
     for (int k = 0; k < 3; ++k)
       addRow(n + 1 + k, Numbered(170, k + 1), 12, flowUnit, nameTypes[k], automaticCsv && k == 0);
+    n += 3;
   }
+  if (auto* scrolled = dynamic_cast<ZafScrolledWindow*>(list)) scrolled->SetScrollRange(n > 8 ? n + 2 : 10);
 }
 
 void ReportWindow::BuildFlowGroups() {
@@ -526,8 +528,7 @@ ReportChoices ReportWindow::Choices() const {
   c.dataFormat = std::max(0, Index("REP_MISC_DFORMAT"));
   c.totalizerUnitIndex = std::max(0, Index("REP_MISC_TOT_UM"));
   c.totalizerMultiplierIndex = std::max(0, Index("REP_MISC_TOT_EXP"));
-  if (ZafWindowObject* dest = self->GetObject("REP_DEST_FILE"))
-    c.destination = platform::TypedPath(platform::WinText(dest->Text())).Utf8();
+  c.destination = Destination().Utf8();
   c.automatic = format_ == 0 && automatic_;
   return c;
 }
@@ -600,10 +601,13 @@ void ReportWindow::CreateReport() {
   if (result == 0 && !automaticCsv) ShowReport();
 }
 
+platform::FilePath ReportWindow::Destination() const {
+  ZafWindowObject* dest = const_cast<ReportWindow*>(this)->GetObject("REP_DEST_FILE");
+  return dest ? destination_.Read(platform::WinText(dest->Text())) : platform::FilePath();
+}
+
 void ReportWindow::BrowseDestination() {
-  std::string current;
-  if (ZafWindowObject* dest = GetObject("REP_DEST_FILE"))
-    current = platform::TypedPath(platform::WinText(dest->Text())).Utf8();
+  const std::string current = Destination().Utf8();
   std::string extension;
   const size_t slash = current.rfind('/');
   const size_t dot = current.rfind('.');
@@ -616,13 +620,11 @@ void ReportWindow::BrowseDestination() {
   request.confirmOverwrite = true;
   std::string chosen;
   if (ZafChoosers().SaveFile(this, request, chosen))
-    SetChildText("REP_DEST_FILE", platform::ShownPath(platform::FilePath(chosen)).Bytes());
+    SetChildText("REP_DEST_FILE", destination_.Show(platform::FilePath(chosen)));
 }
 
 void ReportWindow::ShowReport() {
-  std::string path;
-  if (ZafWindowObject* dest = GetObject("REP_DEST_FILE"))
-    path = platform::TypedPath(platform::WinText(dest->Text())).Utf8();
+  std::string path = Destination().Utf8();
   if (format_ == 0 && automatic_) path = AutomaticCsvName(path);
   if (!ReportFileExists(path)) {
     ShowMessage(LangText(287), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "

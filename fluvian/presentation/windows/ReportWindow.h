@@ -10,6 +10,7 @@
 
 #include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/presentation/ReportChoices.h"
+#include "platform/system/PathText.h"
 #include "fluvian/presentation/ReportWriter.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 
@@ -55,7 +56,11 @@ class ReportWindow : public FormWindow {
   bool Checked(const char* name) const;
   int Index(const char* name) const;
 
+  // The path the destination field names (see PathField).
+  platform::FilePath Destination() const;
+
   std::string sitePath_, editPath_;
+  platform::PathField destination_;
   int format_;
   bool editedAvailable_;
   bool automatic_;

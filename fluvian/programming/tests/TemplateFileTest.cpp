@@ -98,33 +98,40 @@ TEST(TemplateFile, RefusesWhatIsNotATemplate) {
   struct Case {
     const char* what;
     std::string bytes;
+    const char* reason;  // part of what the refusal says
   } cases[] = {
-      {"empty", ""},
-      {"short", goodBytes.substr(0, 2047)},
-      {"long", goodBytes + "x"},
-      {"large", std::string(1 << 20, '\0')},
-      {"all 0xFF", std::string(kTemplateFileSize, '\xFF')},
-      {"D length 120", withLengths(120, 1666)},
-      {"site-file N length", withLengths(114, 1672)},
-      {"mixed revisions", withLengths(82, 1666)},
-      {"control character", control},
+      {"empty", "", "2048 bytes"},
+      {"short", goodBytes.substr(0, 2047), "2048 bytes"},
+      {"long", goodBytes + "x", "2048 bytes"},
+      {"large", std::string(1 << 20, '\0'), "2048 bytes"},
+      {"all 0xFF", std::string(kTemplateFileSize, '\xFF'), "header"},
+      {"D length 120", withLengths(120, 1666), "header"},
+      {"site-file N length", withLengths(114, 1672), "header"},
+      {"mixed revisions", withLengths(82, 1666), "header"},
+      {"control character", control, "control characters"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string path = dirs.Path("bad.Q6A");
     WriteFile(path, c.bytes);
     ProgramImage image;
     const ProgramImage before = image;
-    EXPECT_EQ(ReadTemplateFile(path, image), RC_NOT_A_SITE_FILE) << c.what;
-    EXPECT_TRUE(SameFields(image, before)) << c.what;
+    std::string reason;
+    EXPECT_EQ(ReadTemplateFile(path, image, &reason), RC_NOT_A_SITE_FILE);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_TRUE(SameFields(image, before));
   }
 
   ProgramImage image;
-  EXPECT_EQ(ReadTemplateFile(dirs.Path("missing.Q6A"), image), RC_FILE_OPEN_ERROR);
-  EXPECT_EQ(ReadTemplateFile(dirs.Root(), image), RC_FILE_OPEN_ERROR);
   const std::string readOnly = dirs.Path("ro.Q6A");
   WriteFile(readOnly, goodBytes);
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-  EXPECT_EQ(ReadTemplateFile(readOnly, image), RC_FILE_OPEN_ERROR);
+  for (auto [path, why] : {std::pair{dirs.Path("missing.Q6A"), "No such file"}, {dirs.Root(), "directory"},
+                           {readOnly, "read-only"}}) {
+    std::string reason;
+    EXPECT_EQ(ReadTemplateFile(path, image, &reason), RC_FILE_OPEN_ERROR) << path;
+    EXPECT_NE(reason.find(why), std::string::npos) << reason;
+  }
 }
 
 TEST(TemplateFile, WindowsOperationsShowTheirOutcome) {
@@ -137,11 +144,18 @@ TEST(TemplateFile, WindowsOperationsShowTheirOutcome) {
   EXPECT_EQ(LoadTemplateFrom(loaded, dirs.Path("site.Q4A")), RC_OK);
   EXPECT_TRUE(SameFields(loaded, image));
   EXPECT_EQ(SaveTemplateAs(image, 5, dirs.Path("gone/site")), RC_FILE_OPEN_ERROR);
-  ASSERT_EQ(ui.shown.size(), 3u);
+  WriteFile(dirs.Path("bad.Q6A"), "short");
+  EXPECT_EQ(LoadTemplateFrom(loaded, dirs.Path("bad.Q6A")), RC_NOT_A_SITE_FILE);
+  ASSERT_EQ(ui.shown.size(), 4u);
   EXPECT_EQ(ui.shown[0].text, LangText(326));
   EXPECT_EQ(ui.shown[0].icon, ICON_EXCLAMATION);
   EXPECT_TRUE(ui.shown[0].beep);
   EXPECT_EQ(ui.shown[1].text, LangText(327));
-  EXPECT_EQ(ui.shown[2].text, GetErrorText(RC_FILE_OPEN_ERROR));
+  // Failures name the file and the reason; a file that is no template is not called a site file.
+  EXPECT_EQ(ui.shown[2].text, GetErrorText(RC_FILE_OPEN_ERROR) + "\n" + dirs.Path("gone/site.Q4A") +
+                                  "\nNo such file or directory");
   EXPECT_EQ(ui.shown[2].icon, ICON_ERROR);
+  EXPECT_EQ(ui.shown[3].text.find(GetErrorText(RC_NOT_A_SITE_FILE)), std::string::npos) << ui.shown[3].text;
+  EXPECT_NE(ui.shown[3].text.find(dirs.Path("bad.Q6A") + "\na template holds 2048 bytes"), std::string::npos)
+      << ui.shown[3].text;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/programming/RealTimeCommands.h"
 #include "fluvian/programming/windows/RealTimeWindows.h"
 #include "fluvian/shell/ErrorCodes.h"
@@ -98,6 +99,8 @@ LevelAdjustWindow::LevelAdjustWindow(const int32_t* levelUnits, int sensorCode)
 uint16_t LevelAdjustWindow::Unit() const { return uint16_t(levelUnits_ ? *levelUnits_ : kCentimetres); }
 
 void LevelAdjustWindow::Read() {
+  // A tick that comes while another window's exchange runs is skipped.
+  if (ExchangeRunning()) return;
   BusyBracket busy(this, "RP_LA_STATUS", LangText(508), true);
   busy.SetResultText(" ");
   const int rc = SendRealTime(LevelReadCommand(sensorCode_));
@@ -170,6 +173,7 @@ CalibrationWindow::CalibrationWindow(int32_t* levelUnits, int sensorCode)
 }
 
 void CalibrationWindow::Read() {
+  if (ExchangeRunning()) return;
   BusyBracket busy(this, "RP_CAL_STAT", LangText(508), true);
   busy.SetResultText(" ");
   if (SendRealTime(TemperatureReadCommand(sensorCode_)) != RC_OK) {

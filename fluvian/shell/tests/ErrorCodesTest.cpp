@@ -75,6 +75,9 @@ TEST(Messages, RangeErrorTexts) {
   EXPECT_EQ(FormatRangeError(0, 100, 6, 1), "V\344rde utanf\366r omr\345de   0.0 -  100.0");
   EXPECT_EQ(FormatIntRangeError(-5, 1000), "V\344rde utanf\366r omr\345de-5 - 1000");
   EXPECT_LE(FormatRangeError(-1e30f, 1e30f, 40, 3).size(), 79u);
+  // Bounds are never shown rounded outward: the value refused lies outside what is shown.
+  EXPECT_EQ(FormatRangeError(-999.999f, 999.999f, 7, 2), "V\344rde utanf\366r omr\345de-999.999 - 999.999");
+  EXPECT_EQ(FormatRangeError(1.0f, 9.99f, 4, 2), "V\344rde utanf\366r omr\345de1.00 - 9.99");
   RecordingMessageUi ui;
   ShowRangeError(0, 100, 6, 1);
   ASSERT_EQ(ui.shown.size(), 1u);

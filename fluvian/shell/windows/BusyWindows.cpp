@@ -173,10 +173,19 @@ void EndProgress() {
 
 void ClearActivityFlag() { ActivityShown = 0; }
 
-int WaitWithActivity(uint32_t ms) {
+ActivityScope::ActivityScope() {
   BeginActivity();
   if (activityWindow) activityWindow->SetVisible(true);
   if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+}
+
+ActivityScope::~ActivityScope() {
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  EndActivity();
+}
+
+int WaitWithActivity(uint32_t ms) {
+  ActivityScope activity;
   platform::Clock& clock = platform::CurrentClock();
   const uint32_t start = clock.TickCount();
   int rc = 0;
@@ -190,8 +199,6 @@ int WaitWithActivity(uint32_t ms) {
     if (elapsed >= ms) break;
     clock.WaitForEvents(ms - elapsed);
   }
-  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-  EndActivity();
   return rc;
 }
 ActivityWindow* CurrentActivityWindow() { return activityWindow; }

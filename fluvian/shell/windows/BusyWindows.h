@@ -49,6 +49,16 @@ void SetProgressText(const std::string& text);
 void SetProgressGauge(int percent);
 void EndProgress();
 void ClearActivityFlag();
+// The activity window shown at once, with the wait cursor, for an operation that may wait
+// on an instrument; both end on every way out. Esc in the window asks the operation to stop.
+class ActivityScope {
+ public:
+  ActivityScope();
+  ~ActivityScope();
+  ActivityScope(const ActivityScope&) = delete;
+  ActivityScope& operator=(const ActivityScope&) = delete;
+};
+
 // Lets ms pass while the program's events are served: the activity window is up with the
 // wait cursor, and Esc ends the wait early. 0 when the time has passed, -1 after Esc.
 int WaitWithActivity(uint32_t ms);

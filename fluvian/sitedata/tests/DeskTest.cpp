@@ -27,8 +27,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-// A path as windows and messages show it.
-std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
+using testsupport::Shown;
 
 struct FakeList : UnitListControl {
   std::vector<std::string> rows;
@@ -126,9 +125,12 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
   ASSERT_TRUE(WriteSite(data_ + "/\xC3\x85" "by \xC3\xA4.123", vaxjo));
   ASSERT_TRUE(WriteSite(data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001", vaxjo));
 
+  struct Row {
+    std::string text, path, editPath;
+  };
   struct Case {
     std::string directory, editDirectory;
-    std::vector<SiteDirRow> rows;
+    std::vector<Row> rows;
   } cases[] = {
       {data_,
        "",
@@ -148,9 +150,9 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
     std::vector<SiteDirRow> rows = ListSiteDirRows(c.directory, c.editDirectory);
     ASSERT_EQ(rows.size(), c.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].text, c.rows[i].text);
-      EXPECT_EQ(rows[i].path, c.rows[i].path);
-      EXPECT_EQ(rows[i].editPath, c.rows[i].editPath);
+      EXPECT_EQ(rows[i].text.Bytes(), c.rows[i].text);
+      EXPECT_EQ(rows[i].path.Utf8(), c.rows[i].path);
+      EXPECT_EQ(rows[i].editPath.Utf8(), c.rows[i].editPath);
     }
   }
   // Each word of the heading starts where its column starts in the rows above.
@@ -181,18 +183,21 @@ TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
   ASSERT_TRUE(WriteSite(data_ + "/" + name, site));
   std::vector<SiteDirRow> rows = ListSiteDirRows(data_);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].path, data_ + "/" + name);
-  EXPECT_EQ(rows[0].text.rfind(name, 0), 0u);
+  EXPECT_EQ(rows[0].path.Utf8(), data_ + "/" + name);
+  EXPECT_EQ(rows[0].text.Bytes().rfind(name, 0), 0u);
 }
 
 TEST_F(Desk, DeletingARow) {
-  SiteDirRow row{"", data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000"};
-  WriteFile(row.path, "m");
-  WriteFile(row.editPath, "e");
+  auto databaseRow = [](const std::string& merge, const std::string& edit) {
+    return SiteDirRow{platform::WinText(), platform::FilePath(merge), platform::FilePath(edit)};
+  };
+  SiteDirRow row = databaseRow(data_ + "/MERGE/1234.000", data_ + "/EDIT/1234.000");
+  WriteFile(row.path.Utf8(), "m");
+  WriteFile(row.editPath.Utf8(), "e");
   std::string error;
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
-  EXPECT_FALSE(platform::FileExists(row.path));
-  EXPECT_FALSE(platform::FileExists(row.editPath));
+  EXPECT_FALSE(platform::FileExists(row.path.Utf8()));
+  EXPECT_FALSE(platform::FileExists(row.editPath.Utf8()));
   // Already gone counts as deleted.
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
 
@@ -201,9 +206,9 @@ TEST_F(Desk, DeletingARow) {
   // whichever of the two is stuck.
   for (bool editStuck : {false, true}) {
     SCOPED_TRACE(editStuck ? "edit copy stuck" : "database stuck");
-    SiteDirRow stuck{"", data_ + "/MERGE/1235.000", data_ + "/EDIT/1235.000"};
-    const std::string& bad = editStuck ? stuck.editPath : stuck.path;
-    const std::string& good = editStuck ? stuck.path : stuck.editPath;
+    SiteDirRow stuck = databaseRow(data_ + "/MERGE/1235.000", data_ + "/EDIT/1235.000");
+    const std::string& bad = editStuck ? stuck.editPath.Utf8() : stuck.path.Utf8();
+    const std::string& good = editStuck ? stuck.path.Utf8() : stuck.editPath.Utf8();
     testsupport::MakeDirs(bad);
     WriteFile(bad + "/x", "x");
     WriteFile(good, "kept");

@@ -112,12 +112,16 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
   WriteFile(plain, "x");
   testsupport::MakeDirs(dirs_.Path("share"));
   ASSERT_EQ(::symlink(dirs_.Path("unmounted/data").c_str(), gone.c_str()), 0);
+  std::string deep = dirs_.Path("d");
+  while (deep.size() <= kMaxDirPath) deep += "/long-directory-name";
+  testsupport::MakeDirs(deep);
   struct Case {
     std::string saved;
     const char* reason;
   } cases[] = {
       {gone, "No such file"},
       {plain, "Not a directory"},
+      {deep, "longer than"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);

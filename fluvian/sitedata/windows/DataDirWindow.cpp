@@ -45,29 +45,31 @@ std::span<const FormText> DataDirWindow::Texts() { return kDataDirTexts; }
 
 DataDirWindow::DataDirWindow() : FormWindow("DATA_DIR_WIN") {
   SetTexts(kDataDirTexts);
-  GetDataDir(directory_);
+  std::string current;
+  GetDataDir(current);
+  directory_ = platform::FilePath(current);
   ShowPath(directory_);
   FillList();
   WindowManager->CenterWindow(this);
 }
 
-std::string DataDirWindow::FieldPath() const {
+platform::FilePath DataDirWindow::FieldPath() const {
   ZafWindowObject* field = const_cast<DataDirWindow*>(this)->GetObject("DATA_DIR_CURR");
-  return field ? platform::TypedPath(platform::WinText(field->Text())).Utf8() : std::string();
+  return field ? field_.Read(platform::WinText(field->Text())) : platform::FilePath();
 }
 
-void DataDirWindow::ShowPath(const std::string& path) {
-  SetChildText("DATA_DIR_CURR", platform::ShownPath(platform::FilePath(path)).Bytes());
-}
+void DataDirWindow::ShowPath(const platform::FilePath& path) { SetChildText("DATA_DIR_CURR", field_.Show(path)); }
 
 void DataDirWindow::FillList() {
-  known_ = GetKnownDataDirs();
+  known_.clear();
+  for (const std::string& dir : GetKnownDataDirs()) known_.push_back(platform::FilePath(dir));
   auto* list = Get<ZafVtList>("DATA_DIR_LIST");
   if (!list) return;
   list->Clear();
   for (size_t i = 0; i < known_.size(); ++i) {
-    auto* item = new ZafWindowObject(0, 0, 120, 1);
-    item->SetText(platform::ShownPath(platform::FilePath(known_[i])).Bytes());
+    // A row acts when chosen: on a single click, as a button does.
+    auto* item = new ZafButton(0, 0, 120, 1, "", BTN_PUSH);
+    item->SetText(platform::ShownPath(known_[i]));
     item->SetValue(EV_DIR_ROW + int(i));
     list->Add(item);
   }
@@ -76,7 +78,7 @@ void DataDirWindow::FillList() {
 
 int DataDirWindow::saveNewCurrDir() {
   directory_ = FieldPath();
-  return SaveNewCurrDir(directory_);
+  return SaveNewCurrDir(directory_.Utf8());
 }
 
 void DataDirWindow::OpenDirEntry() {
@@ -86,7 +88,7 @@ void DataDirWindow::OpenDirEntry() {
 
 void DataDirWindow::Browse() {
   std::string chosen;
-  if (BrowseForFolder(chosen, this) && !chosen.empty()) ShowPath(chosen);
+  if (BrowseForFolder(chosen, this) && !chosen.empty()) ShowPath(platform::FilePath(chosen));
 }
 
 void DataDirWindow::RemoveCurrent() {
@@ -94,9 +96,9 @@ void DataDirWindow::RemoveCurrent() {
   int current = list ? list->CurrentIndex() : -1;
   if (current < 0 || current >= int(known_.size())) return;
   work_ = known_[size_t(current)];
-  if (!RemoveDataDirEntry(work_)) return;
+  if (!RemoveDataDirEntry(work_.Utf8())) return;
   FillList();
-  ShowPath(CurrentDataDirText());
+  ShowPath(platform::FilePath(CurrentDataDirText()));
 }
 
 ZafEventType DataDirWindow::Event(const ZafEventStruct& event) {
@@ -133,7 +135,7 @@ ZafEventType DataDirWindow::Event(const ZafEventStruct& event) {
       RemoveCurrent();
       return code;
     case EV_DIR_ENTERED:
-      if (AddDataDirEntry(work_)) FillList();
+      if (AddDataDirEntry(work_.Utf8())) FillList();
       return code;
     case EV_DIR_HELP:
       ShowHelp();
@@ -148,9 +150,9 @@ ZafEventType DataDirWindow::Event(const ZafEventStruct& event) {
 
 std::span<const FormText> DirEntryWindow::Texts() { return kDirEntryTexts; }
 
-DirEntryWindow::DirEntryWindow(std::string& work) : FormWindow("DIR_ENTRY_WIN"), work_(work) {
+DirEntryWindow::DirEntryWindow(platform::FilePath& work) : FormWindow("DIR_ENTRY_WIN"), work_(work) {
   SetTexts(kDirEntryTexts);
-  SetChildText("DIR_ENTRY_DIR", platform::ShownPath(platform::FilePath(work_)).Bytes());
+  SetChildText("DIR_ENTRY_DIR", field_.Show(work_));
   WindowManager->CenterWindow(this);
 }
 
@@ -161,8 +163,7 @@ ZafEventType DirEntryWindow::Event(const ZafEventStruct& event) {
   }
   switch (event.type) {
     case EV_OK:
-      if (ZafWindowObject* field = GetObject("DIR_ENTRY_DIR"))
-        work_ = platform::TypedPath(platform::WinText(field->Text())).Utf8();
+      if (ZafWindowObject* field = GetObject("DIR_ENTRY_DIR")) work_ = field_.Read(platform::WinText(field->Text()));
       PostClose(this);
       EventManager->Put(ZafEvent(EV_DIR_ENTERED));
       return event.type;

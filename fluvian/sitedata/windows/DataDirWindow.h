@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fluvian/shell/windows/WindowPattern.h"
+#include "platform/system/PathText.h"
 
 class DataDirWindow : public FormWindow {
 public:
@@ -21,23 +22,25 @@ public:
 
 private:
   void RemoveCurrent();
-  std::string FieldPath() const;
-  void ShowPath(const std::string& path);
+  platform::FilePath FieldPath() const;
+  void ShowPath(const platform::FilePath& path);
 
-  std::string directory_;
-  std::vector<std::string> known_;
-  std::string work_;
+  platform::PathField field_;
+  platform::FilePath directory_;
+  std::vector<platform::FilePath> known_;
+  platform::FilePath work_;
 };
 
 class DirEntryWindow : public FormWindow {
 public:
-  // Shows the caller's work text and writes it back on OK (then reports 10004).
-  explicit DirEntryWindow(std::string& work);
+  // Shows the caller's work path and writes it back on OK (then reports 10004).
+  explicit DirEntryWindow(platform::FilePath& work);
   static std::span<const FormText> Texts();
   ZafEventType Event(const ZafEventStruct& event) override;
 
 private:
-  std::string& work_;
+  platform::FilePath& work_;
+  platform::PathField field_;
 };
 
 // The codes of the data-directory window's buttons and list rows.

@@ -27,18 +27,18 @@ class KitKeysTest : public KitTest {
 
 constexpr ZafEventType kOk = -2999, kBack = -2993;
 
-// A dialog with a field, a text to read, a default and a cancelling button.
+// A question: a text to read, a default and a cancelling button, and a field after them.
 struct Dialog {
   ZafDialogWindow window{0, 0, 300, 120};
-  ZafString* field = new ZafString(1, 1, 20, "");
-  ZafText* text = new ZafText(1, 2, 20, 2, "L\344s mig");
+  ZafText* text = new ZafText(1, 1, 20, 2, "L\344s mig");
   ZafButton* ok = new ZafButton(1, 4, 8, 1, "OK", BTN_PUSH, kOk);
   ZafButton* back = new ZafButton(10, 4, 8, 1, "\305terg\345", BTN_PUSH, kBack);
+  ZafString* field = new ZafString(1, 5, 20, "");
   Dialog() {
     text->SetViewOnly(true);
     ok->SetDefault(true);
     back->SetCancel(true);
-    for (ZafWindowObject* o : std::initializer_list<ZafWindowObject*>{field, text, ok, back}) window.Add(o);
+    for (ZafWindowObject* o : std::initializer_list<ZafWindowObject*>{text, ok, back, field}) window.Add(o);
   }
   QWidget* Focus() { return window.Frame()->focusWidget(); }
 };

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/kit/tests/KitTestSupport.h"
+#include "platform/system/TextCodec.h"
 #include "platform/testsupport/WindowDriver.h"
 
 namespace {
@@ -55,12 +56,26 @@ TEST_F(KitObjectsTest, MessageWindowShowsTheTextVerbatimAndAnswersOk) {
   EXPECT_EQ(msg.Control(), ANSWER_OK);
 }
 
-// The text is never cut: a line of wide characters (digits) gets the room its font needs.
+// The text is never cut: a line of wide characters (digits) gets the room its font needs,
+// and a line wider than the screen goes on as many lines as it needs, within the screen.
 TEST_F(KitObjectsTest, MessageWindowShowsItsWholeText) {
-  for (const char* text : {"V\344rde utanf\366r omr\345de0 - 99999999", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nshort"}) {
+  const std::string path = "/home/anv\344ndare/m\344tningar/" + std::string(120, 'x') + "/ba.dat";
+  const std::string longLine = path + " cannot be read (Permission denied); the settings shipped with the program are "
+                                      "used and the file is left as it is.";
+  for (const std::string& text : {std::string("V\344rde utanf\366r omr\345de0 - 99999999"),
+                                  std::string("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nshort"), longLine}) {
     ZafMessageWindow msg("Error", ZAF_ICON_ERROR, text);
     auto* label = qobject_cast<QLabel*>(msg.Get<ZafPrompt>("MESSAGE_TEXT")->Widget());
     EXPECT_LE(label->sizeHint().width(), label->width()) << text;
+    EXPECT_LE(label->sizeHint().height(), label->height()) << text;
+    EXPECT_LE(msg.Frame()->width(), zafDisplay->AvailableArea().width()) << text;
+    // Every character is shown, the line's blanks where it was cut becoming line ends.
+    QString shown = label->text();
+    if (text == longLine) shown.replace('\n', "");
+    QString whole = platform::FromCp1252(text);
+    if (text == longLine) whole.replace(' ', "");
+    if (text == longLine) shown.replace(' ', "");
+    EXPECT_EQ(shown, whole);
   }
 }
 

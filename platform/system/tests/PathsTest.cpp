@@ -79,6 +79,11 @@ TEST(PathText, PathsShownAndTyped) {
             "d?");
   EXPECT_EQ(TypedPath(WinText("/d/M\xE4t data \xE5")).Utf8(), "/d/M\xC3\xA4t data \xC3\xA5");
   EXPECT_EQ(TypedPath(ShownPath(FilePath("/d/\xC3\xA5"))), FilePath("/d/\xC3\xA5"));
+  // A field keeps the path it shows until its text changes.
+  PathField field;
+  WinText shown = field.Show(path);
+  EXPECT_EQ(field.Read(shown), path);
+  EXPECT_EQ(field.Read(WinText("/d/M\xE4t")), FilePath("/d/M\xC3\xA4t"));
   EXPECT_EQ((FilePath("/d") / FilePath("x")).Utf8(), "/d/x");
   EXPECT_EQ((FilePath("/d/") / FilePath("x")).Utf8(), "/d/x");
 }

@@ -66,11 +66,11 @@ TEST(SiteFixturesTest, SwedishSiteIdReachesFileNamesAndRows) {
   EXPECT_EQ(db, data + "/MERGE/Ärtöå 12.000");
   const auto rows = ListSiteDirRows(data + "/MERGE", data + "/EDIT");
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].editPath, data + "/EDIT/Ärtöå 12.000");
+  EXPECT_EQ(rows[0].editPath.Utf8(), data + "/EDIT/Ärtöå 12.000");
   testsupport::WriteSiteFixture(SiteFixture::Swedish, data);
   const auto files = ListSiteDirRows(data);
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(files[0].text.find("\xC4rt\xF6\xE5 12"), std::string::npos) << files[0].text;
+  EXPECT_NE(files[0].text.Bytes().find("\xC4rt\xF6\xE5 12"), std::string::npos) << files[0].text.Bytes();
 }
 
 }  // namespace

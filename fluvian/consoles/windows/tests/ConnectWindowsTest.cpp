@@ -11,11 +11,11 @@
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/PhoneBook.h"
-#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/link/windows/ModemWindows.h"
 #include "fluvian/link/windows/PasswordWindows.h"
 #include "fluvian/link/windows/Rs232SetupWindow.h"
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/MainWindow.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
@@ -229,8 +229,8 @@ TEST_F(ConnectWindows, PortAndSpeedThenThePasswordWindow) {
     instsim::Model model;
     bool secured;
     std::vector<std::string> typed;
-    bool console;       // the console opens
-    bool codeWindow;    // the code window shows the password's transfer form
+    bool console;     // the console opens
+    bool codeWindow;  // the code window shows the password's transfer form
   } cases[] = {
       {"right password", instsim::Model::kQ6A, true, {"12345678"}, true, false},
       {"three wrong ones", instsim::Model::kQ6A, true, {"1234567", "87654321", "x"}, false, true},
@@ -441,17 +441,22 @@ TEST_F(ConnectWindows, SecurityIsOnAgainAfterEveryWayOut) {
     bool failureReported;
   } cases[] = {
       {"return", [](ConnectWindows& t) { ASSERT_TRUE(t.driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN")); }, false},
-      {"Esc", [](ConnectWindows& t) {
+      {"Esc",
+       [](ConnectWindows& t) {
          LaptopKeysActive = true;
          ASSERT_TRUE(t.driver_.PressKey("ONQ6A_WIN", "", Qt::Key_Escape));
          LaptopKeysActive = false;
-       }, false},
-      {"window closed", [](ConnectWindows& t) {
+       },
+       false},
+      {"window closed",
+       [](ConnectWindows& t) {
          ZafWindow* w = t.Win("ONQ6A_WIN");
          zafWindowManager->Subtract(w);
          delete w;
-       }, false},
-      {"closed with its advanced page open", [](ConnectWindows& t) {
+       },
+       false},
+      {"closed with its advanced page open",
+       [](ConnectWindows& t) {
          ASSERT_TRUE(t.driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
          ASSERT_NE(t.Win("ONQ6A_ADV_WIN"), nullptr);
          ZafEventStruct close = ZafEvent(S_CLOSE);
@@ -459,11 +464,14 @@ TEST_F(ConnectWindows, SecurityIsOnAgainAfterEveryWayOut) {
          zafEventManager->Put(close);
          t.driver_.Run();
          EXPECT_EQ(t.Win("ONQ6A_ADV_WIN"), nullptr);
-       }, false},
-      {"link gone", [](ConnectWindows& t) {
+       },
+       false},
+      {"link gone",
+       [](ConnectWindows& t) {
          ClosePort();
          ASSERT_TRUE(t.driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -540,6 +548,27 @@ TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
   EXPECT_EQ(CurrentLink, nullptr);
   EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
   EXPECT_FALSE(bench_.messages.shown.empty());
+}
+
+// Nothing answers a speed key: the activity window is up while the instrument is asked,
+// and Esc there ends the wait at once rather than after every retry.
+TEST_F(ConnectWindows, SpeedKeyWaitingOnASilentPortShowsTheActivityWindowWithEsc) {
+  SetDirectPort(0);
+  SetDirectBaud(19200);
+  bool shown = false;
+  bench_.ui.onPump = [&] {
+    ZafWindow* activity = Win("ACT_WIN");
+    shown = shown || (activity && activity->Visible());
+  };
+  bench_.ui.escWhen = [&] { return shown; };
+  Menu(10026);
+  const uint32_t start = bench_.clock.TickCount();
+  driver_.Advance(700);
+  bench_.ui.onPump = nullptr;
+  EXPECT_TRUE(shown);
+  EXPECT_LT(bench_.clock.TickCount() - start, 5000u) << "Esc ended the wait";
+  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(Win("ACT_WIN"), nullptr);
 }
 
 // A port that cannot be opened is told once, with its device and the system's reason.
@@ -698,8 +727,12 @@ TEST_F(ConnectWindows, ConsoleTitlesProgramReadAndTheHiddenEntry) {
       ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RP"));
       EXPECT_EQ(programType, LOGGER_Q6A);
     }
-    // The hidden velocity analysis answers its key and sends nothing.
+    // The program button's key does what the button does: nothing while it is disabled.
+    programType = -1;
     LaptopKeysActive = true;
+    ASSERT_TRUE(driver_.PressKey("ONQ6A_WIN", "", Qt::Key_F6));
+    EXPECT_EQ(programType, c.remote ? LOGGER_Q6A : -1);
+    // The hidden velocity analysis answers its key and sends nothing.
     ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_DIAGS"));
     bench_.TakeSent();
     bench_.messages.shown.clear();
@@ -735,7 +768,7 @@ TEST_F(ConnectWindows, PortWindowPresetsFromTheSavedSettings) {
   } cases[] = {
       {9, 14400, 1, 1, 4, false},  // COM10 is not listed: COM 2; an odd rate: 19200
       {3, 2400, 1, 3, 1, false},
-      {0, 1200, 2, 0, 4, true},    // a PDX-I always runs at 19200
+      {0, 1200, 2, 0, 4, true},  // a PDX-I always runs at 19200
       {0, 1200, 3, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -758,7 +791,8 @@ TEST_F(ConnectWindows, PortWindowPresetsFromTheSavedSettings) {
 
 TEST_F(ConnectWindows, LongEventLogPrintsOverPagesAndFlowPulseIsForTheQ6A) {
   std::string reply = "EVENTS:\n\r";
-  for (int i = 0; i < 150; ++i) reply += "05/13/26 14:" + std::to_string(10 + i % 50) + " EVENT " + std::to_string(i) + "\n\r";
+  for (int i = 0; i < 150; ++i)
+    reply += "05/13/26 14:" + std::to_string(10 + i % 50) + " EVENT " + std::to_string(i) + "\n\r";
   reply += "DONE\n\r";
   zafWindowManager->Add(new EventLogWindow(reply));
   const std::string pdf = dirs_.Path("long.pdf");

@@ -234,7 +234,7 @@ TEST_F(DownloadWindowTest, FlowLinkCopyThatCannotBeWrittenIsReported) {
   ASSERT_TRUE(driver_->Click("DOWNLOAD_WIN", "DOWNLOAD_OK_BUTT"));
   ProgramSettings.flowLinkDumpEnabled = 0;
   EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "ERROR: Cannot create " + data_ + "/05201405.123.fl.csv\nIs a directory",
+                            "ERROR: Cannot create " + testsupport::Shown(data_) + "/05201405.123.fl.csv\nIs a directory",
                             GetErrorText(0)}));
   EXPECT_EQ(FilesIn(data_), std::vector<std::string>{"05201405.123"});
   EXPECT_FALSE(LoadsClean(data_ + "/05201405.123").empty());

@@ -1,6 +1,8 @@
 // The schedule windows driven as a user drives them: entries added through the entry
 // dialog and deleted from the list, sched.dat rewritten each time, and the run window
 // ticking on its one-second timer over the simulated instrument behind the modem.
+#include <QApplication>
+#include <QListView>
 #include <algorithm>
 
 #include "fluvian/consoles/ScheduleRun.h"
@@ -87,6 +89,23 @@ class ScheduleWindowsTest : public ShellTest {
 };
 
 }  // namespace
+
+// The list's lines of 80 fixed-pitch characters (the heading, its dashed rule, the
+// entries) lie whole inside the list: none is cut or ends in "...".
+TEST_F(ScheduleWindowsTest, TheListShowsItsLinesWhole) {
+  Add(3, "2:00 p.m.", "5550003", "");
+  auto* list = driver_->Get<ZafVtList>("SCHEDULE_WIN", "SCHEDULE_LIST");
+  auto* view = qobject_cast<QListView*>(list->Widget());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(list->Count(), 3);
+  QApplication::processEvents();
+  const int need = view->fontMetrics().horizontalAdvance(QString(80, '-'));
+  for (int row = 0; row < list->Count(); ++row) {
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    EXPECT_GE(r.width(), need) << row;
+    EXPECT_LE(r.right(), view->viewport()->width() - 1) << row;
+  }
+}
 
 TEST_F(ScheduleWindowsTest, EntriesAreAddedInWeekOrderSavedAndDeleted) {
   Add(3, "2:00 p.m.", "5550003", "");

@@ -4,7 +4,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QMainWindow>
 #include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +26,7 @@
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/kit/ZafChooser.h"
+#include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
 
 namespace {
@@ -258,6 +265,61 @@ TEST_F(GraphWindowTest, GraphOutlivesTheSetupWhoseDoneButtonTellsTheOpener) {
   ASSERT_TRUE(WindowManager->Contains(graph));
   EXPECT_EQ(graph->View()->Plot(0).kind, PLOT_LINE);
   EXPECT_EQ(opener->seen, std::vector<int>{EV_GRAPH_CLOSED});
+}
+
+// Esc in an open drop-down list closes the list alone; Esc on the setup does what its
+// return button does, in either keyboard mode: the setup closes and its opener hears of it.
+TEST_F(GraphWindowTest, EscClosesAnOpenListThenReturnsAsTheButtonDoes) {
+  for (bool laptop : {false, true}) {
+    SCOPED_TRACE(laptop ? "laptop keys" : "plain keys");
+    LaptopKeysActive = laptop;
+    auto* opener = new RecordingWindow("OPENER");
+    WindowManager->Add(opener);
+    GraphSetupWindow* setup = OpenSetup();
+    ASSERT_NE(setup, nullptr);
+    auto* plot = qobject_cast<QComboBox*>(setup->GetObject("GPH_LEFT_PLOT")->Widget());
+    plot->showPopup();
+    ASSERT_TRUE(plot->view()->isVisible());
+    QTest::keyClick(plot->view(), Qt::Key_Escape);
+    driver_.Run();
+    EXPECT_FALSE(plot->view()->isVisible());
+    ASSERT_TRUE(WindowManager->Contains(setup));
+    EXPECT_TRUE(driver_.PressFocusKey("GPH3_WIN", Qt::Key_Escape));
+    EXPECT_FALSE(WindowManager->Contains(setup));
+    EXPECT_EQ(opener->seen, std::vector<int>{EV_GRAPH_CLOSED});
+    WindowManager->CloseWindow(opener);
+  }
+}
+
+// On a site of 30 channels the channel page scrolls: its last row is reached by the
+// keyboard focus and by the page's scroll bar.
+TEST_F(GraphWindowTest, TheChannelPageScrollsToItsLastRow) {
+  path_ = testsupport::WriteSiteFixture(testsupport::SiteFixture::Channels30, dirs_.Path("data"));
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  auto* pages = setup->Get<ZafNotebook>("GPH_PAGES");
+  auto* page = setup->Get<ZafWindow>("GPH_CHAN_WIN");
+  ASSERT_TRUE(pages && page);
+  for (int i = 0; i < pages->PageCount(); ++i)
+    if (pages->Page(i) == page) pages->SetCurrentPage(i);
+  QCoreApplication::processEvents();
+  auto* area = qobject_cast<QScrollArea*>(page->Frame()->centralWidget());
+  ASSERT_TRUE(area);
+  const QRect shown(QPoint(0, 0), area->viewport()->size());
+  auto inView = [&](ZafWindowObject* o) {
+    QWidget* w = o->Widget();
+    return shown.contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+  };
+  ZafWindowObject* last = setup->GetObject("GPH_CH29_UM");
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(inView(last));
+  last->Widget()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(inView(last));
+  area->verticalScrollBar()->setValue(0);
+  EXPECT_FALSE(inView(last));
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  EXPECT_TRUE(inView(last));
 }
 
 TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {

@@ -1,16 +1,21 @@
 // The report window, the report viewer and the channel table editor driven through the
 // kit as a user drives them, offscreen.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QTableView>
 #include <deque>
 #include <filesystem>
@@ -41,6 +46,8 @@ using testsupport::WriteFile;
 
 namespace {
 
+using testsupport::Shown;
+
 using testsupport::ClippedTexts;
 
 class PresentationWindows : public ShellTest {
@@ -52,7 +59,8 @@ class PresentationWindows : public ShellTest {
     platform::SetClock(clock_.get());
     ProgramSettings.flowLinkDumpEnabled = 0;
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
-    data_ = dirs_.Path("data");
+    // A data directory as our users can have it: Swedish letters, a blank, 200+ characters.
+    data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(data_), 0);
     SetZafChooser(&chooser_);
     site_ = data_ + "/0131.SIT";
@@ -201,7 +209,7 @@ TEST_F(PresentationWindows, TableSaveWhoseFlowLinkCopyCannotBeWrittenIsReported)
   ProgramSettings.flowLinkDumpEnabled = 1;
   EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_SAVE"));
   driver_.Run();
-  EXPECT_EQ(Said(), (std::vector<std::string>{"ERROR: Cannot create " + site_ + ".fl.csv\nIs a directory",
+  EXPECT_EQ(Said(), (std::vector<std::string>{"ERROR: Cannot create " + Shown(site_) + ".fl.csv\nIs a directory",
                                               LangText(326)}));
   SiteFile file;
   ASSERT_TRUE(file.Load(site_));
@@ -232,7 +240,7 @@ TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   EXPECT_TRUE(Said().empty());
 
   ShowChannelTable(data_ + "/none.SIT", false);
-  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + data_ + "/none.SIT\nNo such file or directory"});
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + Shown(data_) + "/none.SIT\nNo such file or directory"});
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 }
 
@@ -322,6 +330,26 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   EXPECT_FALSE(std::filesystem::exists(working));
 }
 
+// A data directory whose name Windows-1252 cannot show whole ("Łódź") gets its report where
+// the destination field's path points, not at the path its shown text would name.
+TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWould) {
+  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  testsupport::MakeDirs(lodz);
+  ASSERT_EQ(SetDataDir(lodz), 0);
+  const std::string site = lodz + "/0131.SIT";
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
+  zafWindowManager->Add(new ReportWindow(site, 1, false, "", false));
+  driver_.Run();
+  EXPECT_EQ(Child<ZafString>("REP3_WIN", "REP_DEST_FILE")->Text(), Shown(lodz + "/TEXT/0131.SIT.txt"));
+  messages_.answers.push_back(ANSWER_YES);
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
+  driver_.Run();
+  EXPECT_TRUE(platform::FileExists(lodz + "/TEXT/0131.SIT.txt"));
+  EXPECT_TRUE(Win("VIEWER"));
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " +
+                                             Shown(lodz + "/TEXT/0131.SIT.txt")});
+}
+
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   ProgramSettings.reportKind = 0;
   ProgramSettings.reportHeaderFlags = HEADER_DESCRIPTION | HEADER_SITE_ID;
@@ -366,7 +394,7 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   driver_.Run();
   const std::string written = data_ + "/TEXT/0131.SIT.txt";  // the site file's extension is kept
   ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(364)) + ":\r\n   " + written);
+  EXPECT_EQ(messages_.shown[0].text, std::string(LangText(364)) + ":\r\n   " + Shown(written));
   ASSERT_TRUE(Win("VIEWER"));  // the report is shown
   EXPECT_EQ(ProgramSettings.reportHeaderFlags, HEADER_DESCRIPTION | HEADER_SITE_ID | HEADER_TITLE);
   std::string name;
@@ -440,7 +468,7 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
     driver_.Run();
     const std::vector<std::string> said = Said();
     ASSERT_EQ(said.size(), 2u);  // the destination question, then the failure
-    EXPECT_NE(said[1].find(c.file), std::string::npos) << said[1];
+    EXPECT_NE(said[1].find(Shown(c.file)), std::string::npos) << said[1];
     EXPECT_NE(said[1].find(c.reason), std::string::npos) << said[1];
     EXPECT_FALSE(Win("VIEWER"));
     EXPECT_EQ(ReadFile(written), previous);
@@ -703,6 +731,79 @@ TEST_F(PresentationWindows, TheChannelChoiceLinesUpItsTypeNumbersAndIsCentred) {
   EXPECT_EQ(entries, 12);
 }
 
+// The channel choice takes Return for OK (the current channel's table opens) and Esc for
+// its return button (nothing opens); Esc closes the table as its close button does.
+TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    DialogScript script;
+    script.steps.push_back([&](ZafDialogWindow& d) {
+      QWidget* list = d.GetObject("CHANNEL_LIST")->Widget();
+      QTimer::singleShot(0, [list, key] { QTest::keyClick(list, Qt::Key(key)); });
+      return int(d.Control());
+    });
+    ShowChannelTable(site_, false);
+    driver_.Run();
+    EXPECT_EQ(Win("CHANNEL_TABLE") != nullptr, key == Qt::Key_Return) << key;
+    if (Win("CHANNEL_TABLE")) EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE", Qt::Key_Escape));
+    EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);
+  }
+}
+
+// Esc in the open span list ("Tidsomr för data") closes the list and keeps the window
+// with its choices.
+TEST_F(PresentationWindows, EscInAnOpenListKeepsTheReportWindow) {
+  LaptopKeysActive = true;
+  zafWindowManager->Add(new ReportWindow(site_, 1, false, "", false));
+  driver_.Run();
+  auto* span = qobject_cast<QComboBox*>(Child<ZafComboBox>("REP3_WIN", "REP_DATA_SPAN")->Widget());
+  span->showPopup();
+  ASSERT_TRUE(span->view()->isVisible());
+  QTest::keyClick(span->view(), Qt::Key_Escape);
+  driver_.Run();
+  EXPECT_FALSE(span->view()->isVisible());
+  EXPECT_TRUE(Win("REP3_WIN"));
+}
+
+// The channel list scrolls over its rows (rows + 2 lines past 8 rows, else 10): on a flow
+// meter of twelve channels "Flöde 3", the last row, comes into view with the focus and
+// can be ticked.
+TEST_F(PresentationWindows, TheChannelListScrollsToItsLastRow) {
+  ASSERT_NO_FATAL_FAILURE(WriteFlowSite(site_));
+  const std::string meter = testsupport::WriteSiteFixture(testsupport::SiteFixture::FlowMeter12, data_);
+  struct Case {
+    std::string site;
+    int rows, range;
+    bool belowTheFrame;  // the last row lies past the list's frame at first
+  } cases[] = {{site_, 7, 10, false}, {meter, 15, 17, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    auto* window = new ReportWindow(c.site, 1, false, "", false);
+    zafWindowManager->Add(window);
+    driver_.Run();
+    auto* list = Child<ZafScrolledWindow>("REP3_WIN", "REP_CHAN_WIN");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ScrollRange(), c.range);
+    const std::string name = "REP_CH" + std::to_string(c.rows);
+    auto* last = Child<ZafButton>("REP3_WIN", name.c_str());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->Text(), std::string(LangText(170)) + " 3");
+    auto* area = qobject_cast<QScrollArea*>(list->Widget());
+    QWidget* box = last->Widget();
+    auto inView = [&] {
+      const QRect shown(QPoint(0, 0), area->viewport()->size());
+      return shown.contains(QRect(box->mapTo(area->viewport(), QPoint(0, 0)), box->size()));
+    };
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inView(), !c.belowTheFrame);
+    box->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(driver_.PressFocusKey("REP3_WIN", Qt::Key_Space));
+    EXPECT_TRUE(last->Selected());
+    zafWindowManager->CloseWindow(window);
+  }
+}
+
 // Every column of the table shows its dates, times and values whole.
 TEST_F(PresentationWindows, TheTableShowsItsColumnsWhole) {
   DialogScript script;
@@ -714,6 +815,35 @@ TEST_F(PresentationWindows, TheTableShowsItsColumnsWhole) {
   auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
   ASSERT_NE(view, nullptr);
   for (int c = 0; c < 3; ++c) EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
+}
+
+// A year of one-minute values: the window is as wide as its row numbers (to 525600) and
+// columns need, nothing is cut or scrolled sideways, and the table fills the window.
+TEST_F(PresentationWindows, TheTableOfAYearFitsItsRowNumbersAndFillsItsWindow) {
+  const std::string site = testsupport::WriteSiteFixture(testsupport::SiteFixture::YearOfMinutes, data_);
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(site, false);
+  driver_.Run();
+  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
+  ASSERT_NE(window, nullptr);
+  auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(window->Table()->RowCount(), 525600);
+  QApplication::processEvents();
+  EXPECT_EQ(window->Table()->CellText(525599, 0).substr(0, 5), "Dec31");
+  EXPECT_GE(view->verticalHeader()->width(), view->verticalHeader()->fontMetrics().horizontalAdvance("525600"));
+  for (int c = 0; c < 3; ++c)
+    EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view->geometry().bottom(), window->Client()->height() - 1);
+  EXPECT_EQ(view->geometry().right(), window->Client()->width() - 1);
+  // A taller window: the table follows it.
+  int l, t, w, h;
+  window->PixelRegion(l, t, w, h);
+  window->SetPixelRegion(l, t, w, h + 40);
+  QApplication::processEvents();
+  EXPECT_EQ(view->geometry().bottom(), window->Client()->height() - 1);
 }
 
 // The go-to and change dialogs of the table show their dates, times and buttons whole.

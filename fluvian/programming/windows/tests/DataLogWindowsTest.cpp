@@ -2,6 +2,7 @@
 // program window's data-logging item, a channel or input line opens its logging window,
 // its OK rewrites the line, the data-logging OK writes the lists, and the upload brings
 // exactly those bytes to the instrument, asking first when the destructive block changed.
+#include <QFontInfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,8 +214,16 @@ TEST_F(DataLogWindowsTest, Q4AInputChangeReachesTheInstrument) {
   ASSERT_NE(remote, nullptr);
   const std::vector<uint8_t> before = Instrument();
   ASSERT_NE(OpenDataLogging("RP_DL_Q4A_WIN"), nullptr);
-  for (const DataLogInput& input : DataLogInputs())
-    EXPECT_FALSE(driver_.Child("RP_DL_Q4A_WIN", input.child)->Disabled()) << input.child;
+  // The lines are fixed-pitch rows that start at one column, so their padded fields line up.
+  int start = -1;
+  for (const DataLogInput& input : DataLogInputs()) {
+    ZafWindowObject* line = driver_.Child("RP_DL_Q4A_WIN", input.child);
+    EXPECT_FALSE(line->Disabled()) << input.child;
+    EXPECT_TRUE(QFontInfo(line->Widget()->font()).fixedPitch()) << input.child;
+    const int ink = testsupport::FirstInkColumn(line->Widget());
+    if (start < 0) start = ink;
+    EXPECT_EQ(ink, start) << input.child;
+  }
   ASSERT_TRUE(driver_.ChooseRow("RP_DL_Q4A_WIN", "RP_DL_Q4A_INTV", 10));
 
   ASSERT_TRUE(driver_.Click("RP_DL_Q4A_WIN", "RP_DL_Q4A_VEL2"));

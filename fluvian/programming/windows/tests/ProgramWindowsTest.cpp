@@ -23,9 +23,11 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "platform/kit/ZafChooser.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/system/TextCodec.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
+#include "tools/instsim/bench/SlowFront.h"
 
 namespace {
 
@@ -214,6 +216,33 @@ TEST_F(ProgramWindowsTest, ItemWindowsCloseWithTheirHost) {
   EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
 }
 
+// The rows of both lists act on a single click (a double click opens one window), and an
+// item window's Esc returns as its return button does, storing nothing.
+TEST_F(ProgramWindowsTest, ListRowsActOnOneClickAndEscReturnsFromAnItem) {
+  Connect();
+  ASSERT_NE(OpenRemote(), nullptr);
+  auto rowOf = [&](const char* list, const std::string& text) {
+    std::vector<std::string> rows = Rows("ONQ4A_RP_WIN", list);
+    return int(std::find(rows.begin(), rows.end(), text) - rows.begin());
+  };
+  const size_t windows = zafWindowManager->Count();
+  ASSERT_TRUE(driver_.ClickRow("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED", rowOf("ONQ4A_RP_FIXED", "Objektbeskrivning"), true));
+  ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
+  EXPECT_EQ(zafWindowManager->Count(), windows + 1);
+  auto* remote = dynamic_cast<RemoteProgramWindow*>(driver_.Window("ONQ4A_RP_WIN"));
+  const std::string copied = remote->Image().SiteLocation;
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", "Kvarnb\xc3\xa4" "cken"));
+  EXPECT_TRUE(driver_.PressFocusKey("RP_SITE_WIN", Qt::Key_Escape));
+  EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
+  EXPECT_EQ(std::string(remote->Image().SiteLocation), copied);
+
+  bench.messages.answers = {ANSWER_NO};
+  ASSERT_TRUE(driver_.ClickRow("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", rowOf("ONQ4A_RP_REAL", "Reset logger")));
+  driver_.Run();
+  EXPECT_EQ(Questions(), 1);
+  EXPECT_EQ(bench.TakeSent(), "");
+}
+
 TEST_F(ProgramWindowsTest, CalibratingAPressureSensorPreparesItFirst) {
   Connect(Model::kQ4A);
   image_.LevelPriorities[0] = '4';  // pressure sensor B
@@ -285,6 +314,35 @@ TEST_F(ProgramWindowsTest, PressureSettlingWaitsServeTheProgramAndEscGivesUp) {
   EXPECT_FALSE(Sent(bench.TakeSent(), "?RP012=1"));
   EXPECT_EQ(driver_.Window("RP_LA_WIN"), nullptr);
   EXPECT_EQ(driver_.Window("ACT_WIN"), nullptr);
+}
+
+// "Justera Nivå" and "Kalibrera Nivå" open together, on an instrument slow to answer: a
+// tick that comes while the other window's exchange runs is skipped without a word, and
+// both go on reading.
+TEST_F(ProgramWindowsTest, TwoLiveWindowsAgainstALongExchangeShowNoErrors) {
+  Connect(Model::kQ4A);
+  image_.LevelPriorities[0] = '1';
+  image_.LevelPriorities[1] = 0;
+  ASSERT_NE(OpenRemote(5), nullptr);
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Justera " + W("Nivå") + " 1");
+  ChooseText("ONQ4A_RP_WIN", "ONQ4A_RP_REAL", "Kalibrera " + W("Nivå") + " 1");
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_CAL_WIN"), nullptr);
+  bench.TakeSent();
+  // Each exchange serves the windows while it waits, as the program's pump does.
+  SetPumpEventsHook(PumpKitEvents);
+  platform::SetIdlePump(PumpEvents);
+  simbench::SlowFront slow(*bench.instrument, bench.clock, 3500);
+  bench.SetFront(&slow);
+  driver_.Advance(30000, 100);
+  bench.SetFront(nullptr);
+  platform::SetIdlePump({});
+  SetPumpEventsHook(nullptr);
+  EXPECT_TRUE(bench.messages.shown.empty()) << bench.messages.shown.front().text;
+  ASSERT_NE(driver_.Window("RP_LA_WIN"), nullptr);
+  ASSERT_NE(driver_.Window("RP_CAL_WIN"), nullptr);
+  const std::string sent = bench.TakeSent();
+  EXPECT_GE(std::count(sent.begin(), sent.end(), '?'), 4) << "both windows went on reading";
 }
 
 TEST_F(ProgramWindowsTest, ResetAndLoggerState) {

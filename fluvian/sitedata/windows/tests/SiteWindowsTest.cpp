@@ -23,11 +23,15 @@
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
+#include "platform/system/TextCodec.h"
+#include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
 
 using testsupport::ReadFile;
 
 namespace {
+
+using testsupport::Shown;
 
 const LayoutContract kSiteDataLayouts[] = {
     {"DATA_DIR_WIN",
@@ -94,9 +98,6 @@ TEST(SiteDataLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayout
 const char kSiteId[] = "\xC5sen \xD6";                    // "Åsen Ö" as the site file holds it
 const std::string kDatabase = "\xC3\x85sen \xC3\x96.000";  // its database's file name
 const char kLocation[] = "B\xE4" "ck \xF6st";              // "Bäck öst"
-
-// A path as the windows show it.
-std::string Shown(const std::string& path) { return platform::ShownPath(platform::FilePath(path)).Bytes(); }
 
 class SiteWindows : public ShellTest {
 protected:
@@ -261,9 +262,9 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   };
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), shownKnown());
 
-  // Choosing a row fills the field; nothing is current until OK.
+  // Choosing a row (a single click) fills the field; nothing is current until OK.
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
-  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1);
+  EXPECT_TRUE(driver_.ClickRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1));
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(south));
   std::string current;
   GetDataDir(current);
@@ -295,6 +296,38 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
   GetDataDir(current);
   EXPECT_EQ(current, data_);
+}
+
+// A directory whose name Windows-1252 cannot show whole ("Łódź") is shown with '?' and
+// still made current as it is when chosen from the list, not as the text shows it.
+TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
+  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  testsupport::MakeDirs(lodz);
+  ASSERT_EQ(AddKnownDataDir(lodz), 0);
+  Menu(10040);
+  std::vector<std::string> known = GetKnownDataDirs();
+  int row = int(std::find(known.begin(), known.end(), lodz) - known.begin());
+  ASSERT_LT(row, int(known.size()));
+  ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", row);
+  EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(lodz));
+  Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+  std::string current;
+  GetDataDir(current);
+  EXPECT_EQ(current, lodz);
+  EXPECT_FALSE(platform::IsDirectory(dirs_.Path("?\xC3\xB3" "d? \xC3\xA5")));
+
+  // The same through the entry window of Add.
+  Menu(10040);
+  const std::string other = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA 2");
+  testsupport::MakeDirs(other);
+  chooser_.Accept(other);
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
+  Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
+  EXPECT_EQ(IsKnownDataDir(other), 1);
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
+  EXPECT_TRUE(Said().empty());
 }
 
 TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
@@ -344,6 +377,46 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   EXPECT_FALSE(Win("SITE_MAIN_WIN"));
   EXPECT_FALSE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(zafWindowManager->First(), main_);
+}
+
+// A site that fails to load is named with the reason.
+TEST_F(SiteWindows, ASiteThatFailsToLoadIsToldWithTheReason) {
+  const std::string fifo = data_ + "/0520.123";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SiteFile file;
+  EXPECT_FALSE(SiteMainWindow::LoadSite(fifo, file));
+  EXPECT_EQ(Said(), std::vector<std::string>{"Failed to load site file\n" + platform::Utf8ToCp1252(fifo) +
+                                             "\nnot a regular file: a FIFO"});
+}
+
+// Realistic downloads (a flow meter, 30 channels, a year of one-minute values, a Swedish
+// site id): each is listed with its site id and location under the heading's words, and
+// the flow meter's site window shows its program listing.
+TEST_F(SiteWindows, RealisticSitesAreListedUnderTheirHeadingAndOpen) {
+  using testsupport::SiteFixture;
+  for (SiteFixture f : {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes,
+                        SiteFixture::Swedish})
+    ASSERT_FALSE(testsupport::WriteSiteFixture(f, data_).empty());
+  Menu(10024);
+  ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
+  const std::string heading = Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_LBL")->Text();
+  const std::vector<std::string> rows = Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO");
+  ASSERT_EQ(rows.size(), 4u);
+  const size_t idColumn = heading.find(LangText(428));
+  for (const std::string& row : rows) {
+    const std::string name = row.substr(0, row.find(' '));
+    SCOPED_TRACE(name);
+    for (SiteFixture f : {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes,
+                          SiteFixture::Swedish}) {
+      const testsupport::SiteFixtureInfo& info = testsupport::SiteFixtureOf(f);
+      if (info.fileName != name) continue;
+      EXPECT_EQ(row.find(info.siteIdCp1252), idColumn);
+      EXPECT_EQ(row.find(platform::Utf8ToCp1252(info.location)), heading.find("Placering"));
+    }
+  }
+  ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);  // 02010800.412, the flow meter
+  ASSERT_TRUE(Win("SITE_MAIN_WIN"));
+  EXPECT_NE(Child("SITE_MAIN_WIN", "SITE_MAIN_INFO")->Text().find("PRIMARY DEVICE TYPE 20"), std::string::npos);
 }
 
 TEST_F(SiteWindows, SiteWindowKeysWithTheExtendedKeyboard) {
