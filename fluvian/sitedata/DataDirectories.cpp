@@ -213,7 +213,6 @@ int SetDataDir(const std::string& path) {
   if (path.empty()) return 3;
   std::string dir;
   if (int rc = NormalizeDataDirPath(dir, path)) return rc;
-  if (dir.size() + 6 > kMaxDirPath) return 4;
   if (!platform::IsDirectory(dir) && !MakeDir(dir)) return 5;
   for (const char* sub : {"EDIT", "MERGE", "TEXT"})
     if (!MakeDir(platform::JoinPath(dir, sub))) return 5;

@@ -10,6 +10,7 @@
 #include "platform/system/PathText.h"
 
 constexpr int kMaxKnownDataDirs = 100;
+// The longest directory a field of dirpref.dat holds (the reorganizer reads the file too).
 constexpr size_t kMaxDirPath = 259;
 
 // Sets up the directory state at start-up from dirpref.dat (or the default "DATA").
@@ -17,7 +18,8 @@ int InitDataDirectories(const std::string& programPath);
 // Rewrites dirpref.dat from the state; false when it could not be written.
 bool SaveDirPrefs();
 // 0 done; 1 the path cannot be made absolute; 2 done but the known list is full; 3 empty
-// or invalid path; 4 path too long; 5 a directory cannot be created.
+// or invalid path; 4 longer than dirpref.dat holds (kMaxDirPath); 5 a directory cannot be
+// created.
 int SetDataDir(const std::string& path);
 int AddKnownDataDir(const std::string& path);
 int RemoveKnownDataDir(const std::string& path);

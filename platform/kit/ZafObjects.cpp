@@ -442,28 +442,33 @@ ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
 }
 
 namespace {
-// The first button of the window (its groups, pages and bars included) that answers to
-// the test; the rows of lists and combo boxes are not the window's buttons.
-template <class Test>
-ZafButton* FindButton(ZafWindowObject* object, const Test& test) {
-  if (auto* b = dynamic_cast<ZafButton*>(object)) return test(*b) ? b : nullptr;
-  if (auto* w = dynamic_cast<ZafWindow*>(object)) {
-    for (ZafWindowObject* c : w->Children())
-      if (ZafButton* b = FindButton(c, test)) return b;
+void CollectButtons(ZafWindowObject* object, std::vector<ZafButton*>& out) {
+  if (auto* b = dynamic_cast<ZafButton*>(object)) {
+    out.push_back(b);
+  } else if (auto* w = dynamic_cast<ZafWindow*>(object)) {
+    for (ZafWindowObject* c : w->Children()) CollectButtons(c, out);
   } else if (auto* n = dynamic_cast<ZafNotebook*>(object)) {
-    for (int i = 0; i < n->PageCount(); ++i)
-      if (ZafButton* b = FindButton(n->Page(i), test)) return b;
+    for (int i = 0; i < n->PageCount(); ++i) CollectButtons(n->Page(i), out);
   }
-  return nullptr;
 }
 }  // namespace
 
+std::vector<ZafButton*> ZafWindow::Buttons() {
+  std::vector<ZafButton*> out;
+  CollectButtons(this, out);
+  return out;
+}
+
 ZafButton* ZafWindow::DefaultButton() {
-  return FindButton(this, [](const ZafButton& b) { return b.Default(); });
+  for (ZafButton* b : Buttons())
+    if (b->Default()) return b;
+  return nullptr;
 }
 
 ZafButton* ZafWindow::CancelButton() {
-  return FindButton(this, [](const ZafButton& b) { return b.Cancel(); });
+  for (ZafButton* b : Buttons())
+    if (b->Cancel()) return b;
+  return nullptr;
 }
 
 bool ZafWindow::UnusedKey(const ZafEventStruct& event) {
@@ -471,9 +476,8 @@ bool ZafWindow::UnusedKey(const ZafEventStruct& event) {
   ZafButton* button = nullptr;
   if (event.key == VK_RETURN) {
     // A push button with the focus answers for itself, as the default does otherwise.
-    button = FindButton(this, [](const ZafButton& b) {
-      return b.ButtonType() == BTN_PUSH && b.Widget() && b.Widget()->hasFocus();
-    });
+    for (ZafButton* b : Buttons())
+      if (b->ButtonType() == BTN_PUSH && b->Widget() && b->Widget()->hasFocus()) button = b;
     if (!button) button = DefaultButton();
   } else if (event.key == VK_ESCAPE) {
     button = CancelButton();

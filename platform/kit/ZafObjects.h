@@ -218,8 +218,9 @@ class ZafWindow : public ZafWindowObject {
   // the window's buttons do: Return the focused push button's or the default button's
   // work, Esc the cancelling button's.
   ZafEventType Event(const ZafEventStruct& event) override;
-  // The window's default and cancelling buttons (in groups, pages and bars too), or
-  // nullptr.
+  // The window's buttons, those of its groups, pages and bars included (not the rows of
+  // its lists); its default and cancelling buttons among them, or nullptr.
+  std::vector<ZafButton*> Buttons();
   ZafButton* DefaultButton();
   ZafButton* CancelButton();
   // Draws the client area's background work; called while painting with the display

@@ -83,6 +83,20 @@ struct Plots {
     std::snprintf(p.label, sizeof p.label, "Plot %d", slot);
     view.SetPlot(p, slot);
   }
+  // Rain of two hours from 2007-01-01 00:00 in slot 2.
+  void Rain(const char* label = "") {
+    rain = {0.5f, 0.2f};
+    GraphPlot p;
+    p.kind = PLOT_RAIN;
+    p.dataStart = T(2007, 1, 1, 0, 0);
+    p.dataStop = T(2007, 1, 1, 1, 0);
+    p.interval = 60;
+    p.pointCount = 2;
+    p.values = rain.data();
+    p.autoScale = 1;
+    std::snprintf(p.label, sizeof p.label, "%s", label);
+    view.SetPlot(p, 2);
+  }
 };
 
 TEST(GraphDrawTest, EmptyViewShowsOnlyTheWindowBackground) {
@@ -161,16 +175,7 @@ TEST(GraphDrawTest, BackgroundIndexColours) {
   for (const Case& c : cases) {
     Plots p;
     p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2}, 0, 2, false);
-    p.rain = {0.5f, 0.2f};
-    GraphPlot rain;
-    rain.kind = PLOT_RAIN;
-    rain.dataStart = T(2007, 1, 1, 0, 0);
-    rain.dataStop = T(2007, 1, 1, 1, 0);
-    rain.interval = 60;
-    rain.pointCount = 2;
-    rain.values = p.rain.data();
-    rain.autoScale = 1;
-    p.view.SetPlot(rain, 2);
+    p.Rain();
     p.view.Prepare();
     Recorder r;
     const int bg = GraphBackgroundIndex(c.setting);
@@ -215,16 +220,7 @@ TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   Plots p(GRAPH_SCATTER);
   p.Line(0, T(2007, 1, 1, 0, 0), 60, {1, 2, 3, 4, 5}, 0, 10, false);
   p.Line(1, T(2007, 1, 1, 0, 0), 60, {1, 2, 3}, 0, 10, true);
-  p.rain = {0.5f, 0.2f};
-  GraphPlot rain;
-  rain.kind = PLOT_RAIN;
-  rain.dataStart = T(2007, 1, 1, 0, 0);
-  rain.dataStop = T(2007, 1, 1, 1, 0);
-  rain.interval = 60;
-  rain.pointCount = 2;
-  rain.values = p.rain.data();
-  std::snprintf(rain.label, sizeof rain.label, "Regn (in.)");
-  p.view.SetPlot(rain, 2);
+  p.Rain("Regn (in.)");
   p.view.Prepare();
   Recorder r;
   DrawGraph(p.view, r, kRegion, kRegion, 0);

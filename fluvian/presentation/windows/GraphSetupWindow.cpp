@@ -96,7 +96,8 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
   if (!file->Load(path)) {
-    CurrentMessageUi().Message(LangText(706), LangText(705), false, ICON_ERROR);
+    CurrentMessageUi().Message(LangText(706), FileErrorText(LangText(705), path, file->LastErrorReason()), false,
+                               ICON_ERROR);
     return false;
   }
   primary_ = std::move(file);
@@ -106,7 +107,8 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
       alternate_ = std::move(edited);
       alternatePath_ = alternatePath;
     } else {
-      CurrentMessageUi().Message(LangText(706), LangText(705), false, ICON_ERROR);
+      CurrentMessageUi().Message(LangText(706), FileErrorText(LangText(705), alternatePath, edited->LastErrorReason()),
+                                 false, ICON_ERROR);
     }
   }
   SetTexts(kTexts);

@@ -184,17 +184,6 @@ FormWindow::~FormWindow() {
   }
 }
 
-namespace {
-// Every button of the window, its groups and bars included.
-void ForEachButton(ZafWindowObject* object, const std::function<void(ZafButton&)>& visit) {
-  if (auto* b = dynamic_cast<ZafButton*>(object)) return visit(*b);
-  if (auto* w = dynamic_cast<ZafWindow*>(object))
-    for (ZafWindowObject* c : w->Children()) ForEachButton(c, visit);
-  if (auto* n = dynamic_cast<ZafNotebook*>(object))
-    for (int i = 0; i < n->PageCount(); ++i) ForEachButton(n->Page(i), visit);
-}
-}  // namespace
-
 void FormWindow::SetTexts(std::span<const FormText> rows) {
   ApplyFormTexts(this, rows);
   for (const FormText& row : rows) {
@@ -202,12 +191,12 @@ void FormWindow::SetTexts(std::span<const FormText> rows) {
     if (!row.event || !ParseLaptopKey(row.key, binding.key, binding.modifiers)) continue;
     keys_.push_back(binding);
     if (binding.key != VK_ESCAPE) continue;
+    const std::vector<ZafButton*> buttons = Buttons();
     ZafButton* cancel = row.child ? dynamic_cast<ZafButton*>(GetObject(row.child)) : nullptr;
-    if (!row.child)
-      ForEachButton(this, [&](ZafButton& b) {
-        if (!cancel && b.Value() == row.event) cancel = &b;
-      });
-    if (cancel) ForEachButton(this, [&](ZafButton& b) { b.SetCancel(&b == cancel); });
+    for (ZafButton* b : buttons)
+      if (!row.child && !cancel && b->Value() == row.event) cancel = b;
+    if (cancel)
+      for (ZafButton* b : buttons) b->SetCancel(b == cancel);
   }
 }
 

@@ -152,6 +152,11 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   EXPECT_EQ(SetDataDir(""), 3);
   EXPECT_EQ(SetDataDir(dirs_.Path("with,comma")), 3);
   EXPECT_EQ(SetDataDir("/" + std::string(300, 'x')), 4);
+  // dirpref.dat holds a directory of up to 259 characters; no room is kept for what
+  // follows it in the paths below it.
+  const std::string longest = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t"), kMaxDirPath);
+  EXPECT_EQ(SetDataDir(longest), 0);
+  EXPECT_EQ(SetDataDir(longest + "x"), 4);
   EXPECT_EQ(AddKnownDataDir("/" + std::string(300, 'x')), 4);
   // A trailing dot belongs to the name.
   EXPECT_EQ(SetDataDir(d + "."), 0);

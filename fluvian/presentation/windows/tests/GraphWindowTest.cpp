@@ -27,6 +27,7 @@
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/testsupport/SiteFixtures.h"
+#include "platform/system/TextCodec.h"
 #include "platform/testsupport/WindowDriver.h"
 
 namespace {
@@ -113,6 +114,16 @@ TEST_F(GraphWindowTest, SetupOffersTheFileChannelsAndComputedFlows) {
   ASSERT_TRUE(driver_.Click("GPH3_WIN", "GPH_PLOT1_AUTO"));
   EXPECT_TRUE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
   EXPECT_EQ(AppServices().presentation.openGraphSetup(dirs_.Path("missing.SIT"), ""), false);
+}
+
+// A site that cannot be loaded for a graph is named with the reason; no setup opens.
+TEST_F(GraphWindowTest, ASiteThatFailsToLoadIsToldWithTheReason) {
+  testsupport::WriteFile(path_, "not a site file");
+  EXPECT_FALSE(AppServices().presentation.openGraphSetup(path_, ""));
+  ASSERT_FALSE(messages_.shown.empty());
+  const std::string& text = messages_.shown.back().text;
+  EXPECT_EQ(text.rfind(std::string(LangText(705)) + "\n" + platform::Utf8ToCp1252(path_) + "\n", 0), 0u) << text;
+  EXPECT_GT(text.size(), std::string(LangText(705)).size() + path_.size() + 2) << text;  // with a reason
 }
 
 TEST_F(GraphWindowTest, ChooserChangesOnlyTheFlowItWasOpenedFor) {

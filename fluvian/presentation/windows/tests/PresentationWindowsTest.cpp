@@ -804,21 +804,9 @@ TEST_F(PresentationWindows, TheChannelListScrollsToItsLastRow) {
   }
 }
 
-// Every column of the table shows its dates, times and values whole.
-TEST_F(PresentationWindows, TheTableShowsItsColumnsWhole) {
-  DialogScript script;
-  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(site_, false);
-  driver_.Run();
-  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
-  ASSERT_NE(window, nullptr);
-  auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
-  ASSERT_NE(view, nullptr);
-  for (int c = 0; c < 3; ++c) EXPECT_GE(view->columnWidth(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << c;
-}
-
-// A year of one-minute values: the window is as wide as its row numbers (to 525600) and
-// columns need, nothing is cut or scrolled sideways, and the table fills the window.
+// Every column of the table shows its dates, times and values whole, on a year of
+// one-minute values too: the window is as wide as its row numbers (to 525600) and columns
+// need, nothing is scrolled sideways, and the table fills the window.
 TEST_F(PresentationWindows, TheTableOfAYearFitsItsRowNumbersAndFillsItsWindow) {
   const std::string site = testsupport::WriteSiteFixture(testsupport::SiteFixture::YearOfMinutes, data_);
   DialogScript script;
