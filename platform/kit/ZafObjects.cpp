@@ -361,11 +361,13 @@ ZafWindowObject* ZafWindow::Add(ZafWindowObject* child) {
   // A child is held once: adding it again would own it twice.
   if (HasChild(child)) return child;
   children_.push_back(child);
-  if (auto* bar = dynamic_cast<ZafScrollBar*>(child); bar && bar->Vertical() && Frame() && !mdiChild_) {
+  if (auto* bar = dynamic_cast<ZafScrollBar*>(child); bar && bar->Vertical() && !mdiChild_) {
     // A vertical scroll bar added to a window scrolls the window's client area.
-    Adopt(child, this);
-    bar->Bind(ScrollClient());
-    return child;
+    if (QScrollArea* area = ScrollClient()) {
+      Adopt(child, this);
+      bar->Bind(area);
+      return child;
+    }
   }
   child->Attach(this);
   GrowToHold(child);

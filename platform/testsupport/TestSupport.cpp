@@ -1,5 +1,8 @@
 #include "platform/testsupport/TestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,16 @@
 #include "platform/system/PathText.h"
 
 namespace testsupport {
+const std::vector<UnreadableKind>& UnreadableKinds() {
+  static const std::vector<UnreadableKind> kinds = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; }, "FIFO"},
+      {"directory", [](const std::string& p) { MakeDirs(p); }, "directory"},
+      {"dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0) << p; },
+       "No such file"},
+  };
+  return kinds;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system/PrivateDirs.h"
 
@@ -13,6 +14,17 @@ namespace testsupport {
 // A fresh directory for one test, with HOME, XDG_CONFIG_HOME, FLUVIAN_HOME and TMPDIR
 // pointing inside it; removed (and the variables restored) at the end.
 using TestDirs = platform::PrivateDirs;
+
+// What can lie where a regular file is expected and cannot be read: a FIFO (which a
+// blocking open would wait on for good), a directory and a link that leads nowhere.
+// `reason` is part of what the refusal says.
+struct UnreadableKind {
+  const char* name;
+  void (*make)(const std::string& path);
+  const char* reason;
+};
+inline constexpr int kUnreadableDangling = 2;  // the link to nothing, last of the three
+const std::vector<UnreadableKind>& UnreadableKinds();
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view data);

@@ -70,17 +70,7 @@ namespace {
 // A phone book that is there but cannot be read: the defaults serve the run, the user is
 // told once, and the file is replaced only by a change the user agrees to.
 TEST(PhoneBook, AnUnreadableBookIsKeptAndReplacedOnlyWithConsent) {
-  struct Case {
-    const char* name;
-    void (*make)(const std::string& path);
-    const char* reason;
-  } cases[] = {
-      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
-      {"directory", [](const std::string& p) { testsupport::MakeDirs(p); }, "directory"},
-      {"dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0); },
-       "No such file"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::UnreadableKind& c : testsupport::UnreadableKinds()) {
     SCOPED_TRACE(c.name);
     testsupport::TestDirs dirs;
     SetProgramDir(dirs.Home());

@@ -27,18 +27,8 @@ namespace {
 using testsupport::MakeDirs;
 using testsupport::TestDirs;
 
-struct Oddity {
-  const char* name;
-  std::function<void(const std::string& path)> make;
-  const char* reason;  // part of the reason the path is refused with
-};
-
-const Oddity kOddities[] = {
-    {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "FIFO"},
-    {"directory", [](const std::string& p) { MakeDirs(p); }, "directory"},
-    {"dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0); },
-     "No such file"},
-};
+using testsupport::UnreadableKind;
+using testsupport::UnreadableKinds;
 
 struct Opener {
   const char* name;
@@ -82,7 +72,7 @@ std::vector<Opener> Openers() {
 }
 
 TEST(SiteFileOpening, EveryPathRefusesWhatIsNotARegularFileWithoutWaiting) {
-  for (const Oddity& odd : kOddities) {
+  for (const UnreadableKind& odd : UnreadableKinds()) {
     for (const Opener& opener : Openers()) {
       SCOPED_TRACE(std::string(opener.name) + " on a " + odd.name);
       TestDirs dirs;
@@ -97,7 +87,7 @@ TEST(SiteFileOpening, EveryPathRefusesWhatIsNotARegularFileWithoutWaiting) {
 }
 
 TEST(SiteFileOpening, RefusalsNameTheFileAndTheReason) {
-  for (const Oddity& odd : kOddities) {
+  for (const UnreadableKind& odd : UnreadableKinds()) {
     SCOPED_TRACE(odd.name);
     TestDirs dirs;
     const std::string path = dirs.Path("0520.123");

@@ -35,27 +35,22 @@ protected:
 };
 
 TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> make;
-    const char* reason;
-  } cases[] = {
+  std::vector<testsupport::UnreadableKind> cases = {
       {"no count", [](const std::string& p) { WriteFile(p, "BADM,A,/x,0"); }, "damaged"},
       {"count too large", [](const std::string& p) { WriteFile(p, "BADM,A,/x,101,/x"); }, "damaged"},
       {"count not a number", [](const std::string& p) { WriteFile(p, "BADM,A,/x,abc,/x"); }, "damaged"},
       {"wrong signature", [](const std::string& p) { WriteFile(p, "XXXX,A,/x,1,/x"); }, "damaged"},
-      {"a directory", [](const std::string& p) { testsupport::MakeDirs(p); }, "directory"},
-      {"a dangling link", [](const std::string& p) { ASSERT_EQ(::symlink((p + "-gone").c_str(), p.c_str()), 0); },
-       "No such file"},
   };
-  for (const Case& c : cases) {
+  for (const auto& kind : testsupport::UnreadableKinds()) cases.push_back(kind);
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TestDirs dirs;
     RecordingUi ui;
     ForgetKeptFiles();
     const std::string home = dirs.Home(), pref = home + "/dirpref.dat";
     c.make(pref);
-    const bool file = platform::FileExists(pref) && !platform::IsDirectory(pref);
+    struct stat st {};
+    const bool file = ::lstat(pref.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const std::string before = file ? ReadFile(pref) : std::string();
     ASSERT_EQ(InitDataDirectories(home + "/fluvian"), 0);
     std::string dir;
@@ -74,7 +69,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_NE(ui.questions[0].text.find(pref), std::string::npos);
     if (file) EXPECT_EQ(ReadFile(pref), before);
-    if (!file) continue;  // a directory or a link in its place is never replaced unasked either
+    if (!file) continue;  // what is not a file in its place is never replaced unasked either
     ui.answers = {ANSWER_YES};
     EXPECT_EQ(SetDataDir(home + "/DATA"), 0);
     EXPECT_EQ(ReadFile(pref).rfind("BADM,A," + home + "/DATA,", 0), 0u) << ReadFile(pref);
@@ -330,26 +325,17 @@ TEST_F(ChannelNames, ShortOrForeignFiles) {
 // save of unchanged names leaves it, a change asks first.
 TEST_F(ChannelNames, AnUnreadableFileIsToldAndKept) {
   const std::string path = dirs_.Home() + "/userch.dat";
-  struct Case {
-    const char* name;
-    std::function<void()> make;
-    const char* reason;
-  } const cases[] = {
-      {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file: a FIFO"},
-      {"directory", [&] { testsupport::MakeDirs(path); }, "not a regular file: a directory"},
-      {"dangling link", [&] { ASSERT_EQ(::symlink((path + "-gone").c_str(), path.c_str()), 0); }, "No such file"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::UnreadableKind& c : testsupport::UnreadableKinds()) {
     SCOPED_TRACE(c.name);
     ForgetKeptFiles();
     std::filesystem::remove_all(path);
-    c.make();
+    c.make(path);
     RecordingUi ui;
     LoadUserChannelNames();
     EXPECT_EQ(Name(1), "Temp.");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read (" + std::string(c.reason)), std::string::npos)
-        << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find("userch.dat cannot be read ("), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
     struct stat before {};
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
     EXPECT_TRUE(SaveUserChannelNames());

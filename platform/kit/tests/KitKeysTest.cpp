@@ -242,6 +242,18 @@ TEST_F(KitKeysTest, AScrollBarAddedToAWindowScrollsIt) {
   bar->SetPosition(bar->Maximum());
   EXPECT_LT(last->mapTo(w->Widget(), QPoint(0, 0)).y(), top);
   EXPECT_EQ(page->Children().size(), 31u);  // the bar stays the window's child
+
+  // A scrolled window's bar is its own scroll area's.
+  auto* scrolled = new ZafScrolledWindow(0, 0, 20, 3);
+  for (int row = 0; row < 10; ++row) scrolled->Add(new ZafPrompt(1, row, 10, "Rad"));
+  auto* own = new ZafScrollBar(18, 0, 1, 3);
+  scrolled->Add(own);
+  w->Add(scrolled);
+  QCoreApplication::processEvents();
+  auto* area = qobject_cast<QScrollArea*>(scrolled->Widget());
+  ASSERT_GT(own->Maximum(), 0);
+  own->SetPosition(own->Maximum());
+  EXPECT_EQ(area->verticalScrollBar()->value(), own->Maximum());
 }
 
 }  // namespace

@@ -58,15 +58,10 @@ TEST(SettingsStore, CreatedKeyExistsWithoutValues) {
 // A store file that is not a regular file is never opened (a FIFO would hold the program
 // before its first window): it reads as empty, refuses writes and says why.
 TEST(SettingsStore, AStoreThatIsNotARegularFileIsLeftAlone) {
-  struct Case {
-    const char* name;
-    void (*make)(const std::string& path);
-    const char* reason;
-  } cases[] = {
-      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "FIFO"},
-      {"directory", [](const std::string& p) { testsupport::MakeDirs(p); }, "directory"},
-  };
-  for (const Case& c : cases) {
+  const auto& kinds = testsupport::UnreadableKinds();
+  for (int k = 0; k < int(kinds.size()); ++k) {
+    if (k == testsupport::kUnreadableDangling) continue;  // a link to nothing is no store yet
+    const testsupport::UnreadableKind& c = kinds[size_t(k)];
     SCOPED_TRACE(c.name);
     testsupport::TestDirs dirs;
     testsupport::MakeDirs(dirs.Config() + "/Zelk");
