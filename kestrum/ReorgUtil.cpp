@@ -46,8 +46,7 @@ std::string GetMainProgramDir() {
   if (!g_mainDir.empty()) return g_mainDir;
   auto path = platform::SettingsStore::ReadString(kAppPathsKey, "Path");
   if (path && !path->empty()) {
-    // The install entry holds at most a MAX_PATH-sized text.
-    g_mainDir = path->substr(0, 260);
+    g_mainDir = *path;  // a path is held whole: a cut one names another directory
   } else {
     char buf[4096];
     if (::getcwd(buf, sizeof buf)) g_mainDir = buf;

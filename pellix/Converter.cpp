@@ -165,7 +165,7 @@ ConverterSettings ConverterSettings::Load(const std::string& currentDirectory) {
     if (auto v = platform::SettingsStore::ReadDword(kPellixKey, kDumpValueNames[i])) s.dump[i] = *v != 0;
   if (auto v = platform::SettingsStore::ReadDword(kPellixKey, "FlowLink Dump Enabled")) s.flowLinkButton = *v != 0;
   if (auto v = platform::SettingsStore::ReadString(kPellixKey, "Last Directory"); v && !v->empty())
-    s.lastDirectory = v->substr(0, 260);
+    s.lastDirectory = *v;
   return s;
 }
 
@@ -196,7 +196,7 @@ void ConverterModel::AddFiles(const std::vector<std::string>& fullPaths) {
   for (const std::string& p : fullPaths) paths_.push_back(p);
   if (!fullPaths.empty()) {
     std::string dir = platform::DirectoryOfPath(fullPaths.front());
-    if (!dir.empty()) settings_.lastDirectory = dir.substr(0, 260);
+    if (!dir.empty()) settings_.lastDirectory = dir;
   }
 }
 

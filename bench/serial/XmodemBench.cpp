@@ -11,6 +11,9 @@
 // (counted in dropped_pairs). FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (7,
 // three times that below 1 MiB).
 //
+// lrzsz runs quiet (-q): its progress lines go to a pipe that nobody reads while the
+// transfer runs, and past about 1.5 MiB a full pipe would hold the sender up.
+//
 // A transfer counts as done when the receiving side has everything. rx lingers about a
 // second after the end before it writes its file out and exits (clearing its line, which
 // can lose its last acknowledgement), the same for every sender, which would only blur
@@ -193,8 +196,8 @@ double Lrzsz(size_t size) {
   if (!relay.Ok()) return -1;
   ptypeers::Process rx, sx;
   auto start = Clock::now();
-  rx.Start({"rx", "-c", "got.bin"}, b.root, far.b);
-  sx.Start({"sx", "-k", "data.bin"}, b.work, b.socat->a);
+  rx.Start({"rx", "-q", "-c", "got.bin"}, b.root, far.b);
+  sx.Start({"sx", "-q", "-k", "data.bin"}, b.work, b.socat->a);
   int rc = rx.Wait(DeadlineMs(size));
   if (rc != 0 || !relay.Done() || ReadAll(b.root + "/got.bin").substr(0, size) != b.data) return -1;
   return std::chrono::duration<double>(relay.EotPassed() - start).count();
@@ -214,7 +217,7 @@ double OurReceiver(size_t size) {
   Watch watch(nullptr, start + std::chrono::milliseconds(DeadlineMs(size)));
   DownloadTransfer rx(&stream, &watch);
   ptypeers::Process sx;
-  sx.Start({"sx", "-k", "data.bin"}, b.work, far.b);
+  sx.Start({"sx", "-q", "-k", "data.bin"}, b.work, far.b);
   std::string out = b.root + "/got.bin";
   int rc = rx.ReceiveKnownSize(out.c_str(), uint32_t(size));
   double s = std::chrono::duration<double>(Clock::now() - start).count();
@@ -232,7 +235,7 @@ double OurSender(size_t size) {
   auto start = Clock::now();
   auto deadline = start + std::chrono::milliseconds(DeadlineMs(size));
   ptypeers::Process rx;
-  rx.Start({"rx", "-c", "got.bin"}, b.work, far.b);
+  rx.Start({"rx", "-q", "-c", "got.bin"}, b.work, far.b);
   std::atomic<bool> ended{false};
   int rxRc = -1;
   std::thread waiter([&] {
@@ -288,9 +291,10 @@ void Compare(benchmark::State& state, const Transfer& ours) {
 void BM_OurReceiverFromSxK(benchmark::State& state) { Compare(state, OurReceiver); }
 void BM_OurSenderToRxC(benchmark::State& state) { Compare(state, OurSender); }
 
-// Each direction: 16 KiB, 256 KiB and 1 MiB, one run a size, timed by the comparison itself.
+// Each direction: 16 KiB to 8 MiB, one run a size, timed by the comparison itself.
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(16 << 10)->Arg(256 << 10)->Arg(1 << 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+  for (int64_t size : {16 << 10, 64 << 10, 256 << 10, 1 << 20, 4 << 20, 8 << 20}) b->Arg(size);
+  b->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 }  // namespace

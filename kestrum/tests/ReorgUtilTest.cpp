@@ -182,6 +182,10 @@ TEST(ReorgUtil, MainProgramDirFromInstallEntryOrCurrentDir) {
   char cwd[4096];
   ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
   EXPECT_EQ(GetMainProgramDir(), cwd);
+  // A long install directory with Swedish letters is taken whole.
+  const std::string deep = dirs.Path("Fluvi\xC3\xA5n/") + std::string(300, 'x');
+  InstallAt(deep);
+  EXPECT_EQ(MainProgramFile("dirpref.dat"), deep + "/dirpref.dat");
   InstallAt(dirs.Home() + "/");
   EXPECT_EQ(MainProgramFile("dirpref.dat"), dirs.Home() + "/dirpref.dat");
   InstallAt(dirs.Home());

@@ -174,6 +174,18 @@ TEST(Converter, BatchProgramWithoutDisplay) {
   EXPECT_FALSE(FileExists(dirs.Path("v4.123.xml")));
 }
 
+// A remembered directory is a path: kept whole however long.
+TEST(Converter, LastDirectoryIsKeptWhole) {
+  testsupport::TestDirs dirs;
+  const std::string stored = "/data/M\xC3\xA4t " + std::string(300, 'x');
+  ASSERT_TRUE(SettingsStore::WriteString(kPellixKey, "Last Directory", stored));
+  ConverterModel model("/cwd");
+  EXPECT_EQ(model.Settings().lastDirectory, stored);
+  const std::string deep = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t"), 400);
+  model.AddFiles({deep + "/0520.123"});
+  EXPECT_EQ(model.Settings().lastDirectory, deep);
+}
+
 TEST(Converter, SettingsAndDialogState) {
   testsupport::TestDirs dirs;
   {

@@ -38,7 +38,16 @@ void MakeDirs(const std::string& path) { std::filesystem::create_directories(pat
 
 std::string LongDirectory(const std::string& dir, size_t length) {
   std::string path = dir + "/\xC3\xA5 ";  // "å " in UTF-8
-  if (path.size() < length) path += std::string(length - path.size(), 'x');
+  size_t name = 3;
+  while (path.size() < length) {
+    if (name >= 100 && path.size() + 1 < length) {
+      path += '/';
+      name = 0;
+    } else {
+      path += 'x';
+      ++name;
+    }
+  }
   MakeDirs(path);
   return path;
 }

@@ -29,8 +29,9 @@ const std::vector<UnreadableKind>& UnreadableKinds();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view data);
 void MakeDirs(const std::string& path);
-// `dir` followed by one more directory name, "å x..." padded with 'x', so that the path is
-// exactly `length` bytes long (at least `dir` and four more); the directories are made.
+// `dir` followed by "/å x..." padded with 'x' (a '/' after every 100 characters, so that no
+// name is too long), exactly `length` bytes long (at least `dir` and four more); the
+// directories are made.
 std::string LongDirectory(const std::string& dir, size_t length);
 // A path (UTF-8) as windows and messages show it (Windows-1252).
 std::string Shown(const std::string& path);

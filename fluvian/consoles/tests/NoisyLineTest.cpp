@@ -1,6 +1,7 @@
 // Instrument work on a noisy line: no run that succeeds may hold anything but what a
-// clean run of the same equipment gets. Failing loudly (and retrying) is allowed. The
-// benchmark bench/noise runs 200 of each and reports the counts.
+// clean run of the same equipment gets. Failing loudly (and retrying) is allowed. Each
+// work runs 200 times at each rate, in virtual time; the benchmark bench/noise reports
+// the counts.
 #include <gtest/gtest.h>
 
 #include "fluvian/consoles/tests/NoisyRuns.h"
@@ -14,7 +15,7 @@ TEST(NoisyLine, NoRunSucceedsWithOtherData) {
     ASSERT_FALSE(noisyruns::CleanResult(work).empty()) << noisyruns::WorkName(work);
     for (double rate : {0.0003, 0.001}) {
       SCOPED_TRACE(std::string(noisyruns::WorkName(work)) + " at " + std::to_string(rate * 100) + "%");
-      const noisyruns::Counts c = noisyruns::RunNoisy(work, rate, 100);
+      const noisyruns::Counts c = noisyruns::RunNoisy(work, rate, 200);
       EXPECT_EQ(c.silent, 0) << "first silent seed " << c.silentSeeds.front();
       EXPECT_GT(c.exact, 0);
       EXPECT_GT(c.damagedBytes, 0);

@@ -8,7 +8,6 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "platform/system/Clock.h"
-#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -193,7 +192,7 @@ int SiteIdWindow::Store() {
   // The location travels in the identity line to the instrument: a control character
   // would end that line early, so it is refused here.
   if (HasControlCharacters(location)) {
-    ShowMessage(LangText(427) + platform::Utf8ToCp1252(" får inte innehålla styrtecken."), true, ICON_EXCLAMATION);
+    ShowMessage(std::string(LangText(427)) + " f\345r inte inneh\345lla styrtecken.", true, ICON_EXCLAMATION);
     return 1;
   }
   std::memset(siteLocation_, 0, kLocationChars + 1);

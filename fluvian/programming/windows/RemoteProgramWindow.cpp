@@ -13,7 +13,6 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "platform/system/Clock.h"
-#include "platform/system/TextCodec.h"
 
 namespace {
 
@@ -130,8 +129,8 @@ void RemoteProgramWindow::Upload() {
   std::optional<RealTimeCommand> id =
       IdCommand(image_.SiteId, std::string_view(image_.SiteLocation, sizeof image_.SiteLocation));
   if (!id) {
-    ShowMessage(LangText(427) + platform::Utf8ToCp1252(" innehåller otillåtna tecken.\r\nProgrammet skickades inte."),
-                true, ICON_EXCLAMATION);
+    ShowMessage(std::string(LangText(427)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.", true,
+                ICON_EXCLAMATION);
     return;
   }
   int rc = image_.Save(kProgramFromInstrument, "");
@@ -142,7 +141,7 @@ void RemoteProgramWindow::Upload() {
     std::snprintf(text, sizeof text,
                   "Programmet har revision %d men loggern har revision %d.\r\nProgrammet skickades inte.",
                   int(image_.revision), theirs);
-    ShowMessage(platform::Utf8ToCp1252(text), true, ICON_EXCLAMATION);
+    ShowMessage(text, true, ICON_EXCLAMATION);
     return;
   }
   if (rc != RC_OK) {

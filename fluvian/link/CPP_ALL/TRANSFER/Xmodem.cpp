@@ -214,15 +214,12 @@ bool XmodemTransfer::ReadBlock(Header& header) {
       if (!NakDrainRetry()) return false;
       continue;
     }
-    if (!ReadBytes(data, size, kDataGapMs)) {
+    // The data and its check bytes in one read: they follow each other on the line.
+    if (!ReadBytes(data, size + (crcMode_ ? 2 : 1), kDataGapMs)) {
       if (monitor_->status != 0 || !NakDrainRetry()) return false;
       continue;
     }
-    uint8_t checkBytes[2];
-    if (!ReadBytes(checkBytes, crcMode_ ? 2 : 1, kByteWaitMs)) {
-      if (monitor_->status != 0 || !NakDrainRetry()) return false;
-      continue;
-    }
+    const uint8_t* checkBytes = data + size;
     monitor_->blockNumberByte = uint32_t(number);
     uint32_t expected = monitor_->blockNumber & 0xFF;
     uint32_t previous = (monitor_->blockNumber - 1) & 0xFF;
@@ -309,6 +306,12 @@ int XmodemTransfer::ReceiveFile(const char* fileName, int64_t total) {
         Message("Transfer ended after %u of %d bytes", unsigned(monitor_->bytesDone), int(total));
         break;
       }
+      // Every block is in the file before the end is acknowledged.
+      if (engine_->Flush() != 0) {
+        monitor_->status = XFER_ERR_FILE_WRITE;
+        LogF("Failed to write data to disk file");
+        break;
+      }
       stream_->WriteChar(ACK);
       LogF("End of Xfer");
       break;
@@ -319,17 +322,19 @@ int XmodemTransfer::ReceiveFile(const char* fileName, int64_t total) {
     LogF("Received block#: %d, Size:%d, Bytes: %d to %d", int(blockNo), int(size), int(monitor_->bytesDone),
          int(monitor_->bytesDone + size - 1));
     IoLogBlock(buffer_.get(), int(size));
-    if (engine_->Write(buffer_.get(), long(size)) != long(size) || engine_->Flush() != 0) {
-      monitor_->status = XFER_ERR_FILE_WRITE;
-      LogF("Failed to write data to disk file");
-      break;
-    }
-    monitor_->bytesDone += uint32_t(size);
+    // The block is acknowledged before it is stored, so the sender's next block is on
+    // its way meanwhile; a block that cannot be stored still ends the transfer.
     if (BufferedTransfer::WriteChar(ACK) != 0) {
       if (monitor_->status == 0) monitor_->status = XFER_ERR_ACK;
       LogF("Block received - failed to send ACK, receive terminated");
       break;
     }
+    if (engine_->Write(buffer_.get(), long(size)) != long(size)) {
+      monitor_->status = XFER_ERR_FILE_WRITE;
+      LogF("Failed to write data to disk file");
+      break;
+    }
+    monitor_->bytesDone += uint32_t(size);
     LogF("Block received successfully");
     monitor_->consecutiveErrors = 0;
   }

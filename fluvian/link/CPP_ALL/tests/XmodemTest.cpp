@@ -63,6 +63,16 @@ TEST_F(XmodemReceive, KnownSizeWritesOnlyTheTotalOf128ByteBlocks) {
   EXPECT_TRUE(SameBytes(data, ReadFile(file)));
 }
 
+// Blocks are acknowledged before they are stored: data that cannot be stored (a full
+// disk, here /dev/full, whose writes fail once the buffer goes out) still fails the
+// transfer instead of ending it with success.
+TEST_F(XmodemReceive, DataThatCannotBeStoredFailsTheTransfer) {
+  xpeer::Sender sender(link.pair, Pattern(300));
+  RunPeer(sender);
+  DownloadTransfer rx(link.stream.get(), &monitor);
+  EXPECT_EQ(XFER_ERR_FILE_WRITE, rx.ReceiveKnownSize("/dev/full", 300));
+}
+
 // A known-size transfer is complete only with every announced byte: an EOT in place of
 // any block fails it (the partial data stays for the caller to remove), while the EOT
 // after the last block ends it with 0. Unknown size still ends at any EOT.

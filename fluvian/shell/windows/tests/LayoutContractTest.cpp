@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/MainWindow.h"
@@ -90,6 +92,33 @@ ZafWindow W {
       {{"W", "ZafWindow", {}, texts}, {"W.GONE_LABEL: missing (text row)"}},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckLayoutContract(file, c.contract), c.faults) << c.contract.layout;
+}
+
+// Esc and Return in every window: a window has at most one default and one cancelling
+// button, a dialog always has a cancelling one, and a window's return button ("Återgå",
+// "Nej") is its cancelling one.
+TEST(WindowKeysTest, ReturnButtonsAreTheCancellingButtons) {
+  const zaf::LayoutFile& file = AssembledLayouts();
+  for (const auto& [name, layout] : file.objects) {
+    std::vector<const zaf::LayoutNode*> buttons;
+    std::function<void(const zaf::LayoutNode&)> collect = [&](const zaf::LayoutNode& n) {
+      if (n.className == "ZafButton") buttons.push_back(&n);
+      for (const zaf::LayoutNode& c : n.children) collect(c);
+    };
+    collect(layout);
+    int defaults = 0, cancels = 0;
+    for (const zaf::LayoutNode* b : buttons) {
+      defaults += b->Flag("default");
+      cancels += b->Flag("cancel");
+      std::string caption = b->Text("text");
+      std::erase(caption, '&');
+      const bool returns = caption == "\305terg\345" || caption == "Nej";
+      EXPECT_TRUE(!returns || b->Flag("cancel")) << name << "." << b->name;
+    }
+    EXPECT_LE(defaults, 1) << name;
+    EXPECT_LE(cancels, 1) << name;
+    if (layout.className == "ZafDialogWindow") EXPECT_EQ(cancels, 1) << name;
+  }
 }
 
 }  // namespace
