@@ -46,7 +46,8 @@ bool TakePassword(const std::string& field, ScheduleEntry& e, std::string& reaso
   }
   if (!platform::IsProtectedSecret(field)) return true;  // neither form: no password
   if (auto plain = platform::UnprotectSecret(field, &reason)) {
-    e.password = Cut(*plain, ScheduleEntry::kPasswordMax);
+    e.password = std::string_view(*plain).substr(0, ScheduleEntry::kPasswordMax);
+    platform::WipeString(*plain);
     return true;
   }
   e.sealedPassword = field;
@@ -141,7 +142,7 @@ std::string FormatScheduleFile(const ScheduleList& entries, std::string* reason)
     std::string password;
     if (!e.password.empty()) {
       std::string why;
-      auto sealed = platform::ProtectSecret(e.password, &why);
+      auto sealed = e.password.Use([&why](std::string_view plain) { return platform::ProtectSecret(plain, &why); });
       if (!sealed) {
         if (reason) *reason = why;
         return {};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/GuardedSecret.h"
+
 constexpr int kMaxScheduleEntries = 2000;
 
 struct ScheduleEntry {
@@ -20,14 +22,14 @@ struct ScheduleEntry {
   std::string dayName;
   std::string timeText;
   std::string description;
-  std::string password;  // plain, in memory only
+  platform::GuardedSecret password;  // plain, in guarded memory only
   // The password field as stored, when it could not be made plain (the secret key is
   // missing or unreadable): written back unchanged so that no save loses it. Setting a
   // new password drops it.
   std::string sealedPassword;
 
   void Clear() { *this = ScheduleEntry{}; }
-  void SetPassword(const std::string& plain) {
+  void SetPassword(std::string_view plain) {
     password = plain;
     sealedPassword.clear();
   }

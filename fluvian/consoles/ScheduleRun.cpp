@@ -284,7 +284,7 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   return 1;
 }
 
-int ScheduleRun::CallSite(std::string& path, const std::string& password) {
+int ScheduleRun::CallSite(std::string& path, const platform::GuardedSecret& password) {
   path.clear();
   if (hooks_.activity) hooks_.activity(true);
   const std::string init = modem_.init.size() > 2 ? modem_.init.substr(2) : std::string();
@@ -313,7 +313,7 @@ int ScheduleRun::CallSite(std::string& path, const std::string& password) {
         result = DownloadQxAG(path, ScheduleSinceLastEnabled() ? 0 : 1);
       } else if (state == SECURITY_SECURED) {
         leftUnsecured_.erase(phone_);
-        if (password.substr(0, 8) != session.Password()) {
+        if (!session.Password().Use([&password](std::string_view p) { return password.PrefixEquals(p, 8); })) {
           result = RC_SECURITY_REPLY_ERROR;
         } else {
           // Security goes back on whatever the download gave; a failure to do so is

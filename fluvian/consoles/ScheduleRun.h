@@ -73,7 +73,7 @@ class ScheduleRun {
   int ContinuousStep();
   // Dials the due entry, downloads it and hangs up; the site file's path (or the path of
   // the file a failed download removed) goes to `path`.
-  int CallSite(std::string& path, const std::string& password);
+  int CallSite(std::string& path, const platform::GuardedSecret& password);
 
   const ScheduleList& Entries() const { return entries_; }
   uint32_t Index() const { return index_; }

@@ -20,6 +20,7 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/PortMap.h"
 #include "platform/system/Clock.h"
+#include "platform/system/GuardedSecret.h"
 
 InstrumentLink* CurrentLink = nullptr;
 
@@ -111,6 +112,10 @@ int LinkPort::Idle() {
 
 InstrumentLink::InstrumentLink(uint32_t portIndex, uint32_t baud) : portIndex_(portIndex), baud_(baud) {
   InstallLinkAbortHook();
+  // Room for the longest reply from the start: a reply is never moved, so wiping it wipes
+  // its only copy.
+  reply_.reserve(kReplyTextMax + 1);
+  work_.reserve(kReplyTextMax + 1);
   port_ = std::make_unique<LinkPort>(portIndex);
   portStream_ = std::make_unique<PortStream>(port_.get());
   lineSettings_ = std::make_unique<LineSettings>(portStream_.get());
@@ -533,4 +538,10 @@ std::string WithPortReason(const std::string& message, int portIndex) {
        at = why.find_first_of(".:", at + 1))
     if (why[at + 1] == ' ') why[at + 1] = '\n';
   return message + "\n" + why;
+}
+
+void InstrumentLink::WipeReply() {
+  platform::WipeString(reply_);
+  platform::WipeString(work_);
+  port_->WipeReceived();
 }

@@ -92,6 +92,8 @@ class InstrumentLink final : public HayesModem {
   int StopAnswerMode();
 
   const std::string& ReplyText() const { return reply_; }
+  // Zeros the reply and the line buffers it was read through (it held a secret).
+  void WipeReply();
   bool UserAbort() const { return port_->UserAbort(); }
   // False when the port could not be opened (the port tells why).
   bool PortOpen() const { return port_->IsOpen(); }

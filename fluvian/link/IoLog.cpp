@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fluvian/shell/ErrorCodes.h"
+#include "platform/system/GuardedSecret.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ constexpr size_t kMinLearnedSecret = 4;
 struct LogState {
   FILE* file = nullptr;
   bool firstOpen = true;
-  std::vector<std::string> secrets;
-  bool getPwReplyNext = false;  // the next reply line is the first of a "?GETPW" reply
-  std::string pendingChars;     // raw bytes held back while they may begin a secret
+  std::vector<platform::GuardedSecret> secrets;  // in guarded memory
+  bool getPwReplyNext = false;                   // the next reply line is the first of a "?GETPW" reply
+  std::string pendingChars;                      // raw bytes held back while they may begin a secret
 };
 
 LogState& S() {
@@ -39,25 +40,33 @@ std::string Stamp() {
   return text;
 }
 
+void Remember(std::string_view secret) {
+  auto& list = S().secrets;
+  for (const auto& known : list)
+    if (known == secret) return;
+  list.emplace_back(secret);
+}
+
 void Learn(const std::string& secret) {
   if (secret.size() < kMinLearnedSecret) return;
-  auto& list = S().secrets;
-  if (std::find(list.begin(), list.end(), secret) == list.end()) list.push_back(secret);
+  Remember(secret);
 }
 
 // Every occurrence of a known secret becomes asterisks.
 std::string MaskSecrets(std::string text) {
-  for (const auto& secret : S().secrets) {
-    if (secret.empty()) continue;
-    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + secret.size()))
-      text.replace(at, secret.size(), std::string(secret.size(), '*'));
+  for (const auto& known : S().secrets) {
+    known.Use([&text](std::string_view secret) {
+      if (secret.empty()) return;
+      for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + secret.size()))
+        text.replace(at, secret.size(), std::string(secret.size(), '*'));
+    });
   }
   return text;
 }
 
 bool IsPrefixOfSecret(const std::string& text) {
-  for (const auto& secret : S().secrets)
-    if (text.size() <= secret.size() && secret.compare(0, text.size(), text) == 0) return true;
+  for (const auto& known : S().secrets)
+    if (text.size() <= known.size() && known.PrefixEquals(text, text.size())) return true;
   return false;
 }
 
@@ -136,9 +145,7 @@ bool IoLogIsOpen() { return S().file != nullptr; }
 void IoLogResetRun() { S().firstOpen = true; }
 
 void IoLogAddSecret(const std::string& secret) {
-  if (secret.empty()) return;
-  auto& list = S().secrets;
-  if (std::find(list.begin(), list.end(), secret) == list.end()) list.push_back(secret);
+  if (!secret.empty()) Remember(secret);
 }
 
 void IoLogForgetSecrets() {

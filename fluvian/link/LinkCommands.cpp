@@ -12,6 +12,7 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/system/Files.h"
+#include "platform/system/GuardedSecret.h"
 
 namespace {
 
@@ -51,7 +52,13 @@ bool InstrumentLink::CallDroppedText(const std::string& line) const {
 }
 
 int InstrumentLink::ReadReplyLines(int timeoutMs, const char* endMarker, bool checkLine) {
-  std::string line;
+  // Each line is wiped when the reply is read: the reply text is its one kept copy.
+  struct WipedLine {
+    std::string text;
+    WipedLine() { text.reserve(kReplyTextMax + 1); }
+    ~WipedLine() { platform::WipeString(text); }
+  } wiped;
+  std::string& line = wiped.text;
   for (;;) {
     if (UserAbort()) {
       IoLogText("Aborted by user.");

@@ -131,25 +131,33 @@ std::string SecuritySession::DecodePassword(const std::string& received) {
 }
 
 int SecuritySession::GetPassword() {
-  password.clear();
+  password.Clear();
   if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
   if (int rc = CurrentLink->SendCommand("?GETPW", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  // The reply and every plain copy made here are wiped once the password is held.
   std::string field = LastFieldOfFirstLine(CurrentLink->ReplyText());
-  if (field.size() != kPasswordLength) return Done(RC_SECURITY_REPLY_ERROR);
-  std::string plain = DecodePassword(field);
-  if (!UsablePassword(plain)) return Done(RC_SECURITY_REPLY_ERROR);
-  receivedPassword = field;
-  password = plain;
-  // Both forms are secrets wherever they show up in the I/O log.
-  IoLogAddSecret(receivedPassword);
-  IoLogAddSecret(password);
-  return Done(0);
+  CurrentLink->WipeReply();
+  std::string plain = field.size() == kPasswordLength ? DecodePassword(field) : std::string();
+  const bool usable = UsablePassword(plain);
+  if (usable) {
+    receivedPassword = field;
+    password = plain;
+    // Both forms are secrets wherever they show up in the I/O log.
+    IoLogAddSecret(field);
+    IoLogAddSecret(plain);
+  }
+  platform::WipeString(field);
+  platform::WipeString(plain);
+  return Done(usable ? 0 : RC_SECURITY_REPLY_ERROR);
 }
 
 int SecuritySession::SetSecure(bool on) {
   if (int rc = GetPassword(); rc != 0) return Done(rc);
-  std::string command = "?SECURE=" + password + (on ? ",1" : ",0");
-  if (int rc = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  std::string command =
+      password.Use([on](std::string_view p) { return "?SECURE=" + std::string(p) + (on ? ",1" : ",0"); });
+  const int sent = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true);
+  platform::WipeString(command);
+  if (sent != 0) return Done(sent);
   std::string flag = LastFieldOfFirstLine(CurrentLink->ReplyText());
   if (flag.size() != 1 || flag[0] != (on ? '1' : '0')) return Done(RC_SECURITY_REPLY_ERROR);
   return Done(0);
@@ -162,9 +170,11 @@ int SecuritySession::SetPassword(const std::string& newPassword) {
   if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
   IoLogAddSecret(newPassword);
   std::string command = "?SETPW=" + newPassword;
-  if (int rc = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  const int sent = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true);
+  platform::WipeString(command);
+  if (sent != 0) return Done(sent);
   if (int rc = GetPassword(); rc != 0) return Done(rc);
-  return Done(newPassword.compare(0, kPasswordLength, password) == 0 ? 0 : RC_SECURITY_REPLY_ERROR);
+  return Done(password.PrefixEquals(newPassword, kPasswordLength) ? 0 : RC_SECURITY_REPLY_ERROR);
 }
 
 SecurityOffScope::SecurityOffScope(SecuritySession& session, std::function<void(int)> reportFailure)

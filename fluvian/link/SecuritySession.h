@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fluvian/link/ReplyDecoders.h"
+#include "platform/system/GuardedSecret.h"
 
 enum SecurityState : int {
   SECURITY_SECURED = 10401,
@@ -50,20 +51,21 @@ class SecuritySession {
   int SetPassword(const std::string& newPassword);
 
   int State() const { return state; }
-  const std::string& Password() const { return password; }
-  const std::string& ReceivedPassword() const { return receivedPassword; }
+  // The passwords are held in guarded memory (platform/system/GuardedSecret.h).
+  const platform::GuardedSecret& Password() const { return password; }
+  const platform::GuardedSecret& ReceivedPassword() const { return receivedPassword; }
   bool LinkBorrowed() const { return linkBorrowed; }
 
   // The text the user typed in a password window.
-  std::string typedPassword;
+  platform::GuardedSecret typedPassword;
 
  protected:
   int Done(int result);
 
   ReplyBuffer reply;
   int state = SECURITY_UNKNOWN;
-  std::string password;
-  std::string receivedPassword;
+  platform::GuardedSecret password;
+  platform::GuardedSecret receivedPassword;
   bool linkBorrowed = true;
 };
 

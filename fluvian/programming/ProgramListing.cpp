@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -254,8 +255,20 @@ void Storm(Listing& out, const ProgramImage& p) {
 
 }  // namespace
 
+namespace {
+// The widths of an alarm line's fields before the unit.
+constexpr int kAlarmFieldWidths[] = {4, 20, 22, 10, 10};
+}  // namespace
+
+int AlarmLineColumn(AlarmLineField field) {
+  int column = 0;
+  for (int f = 0; f < int(field) && f < int(std::size(kAlarmFieldWidths)); ++f) column += kAlarmFieldWidths[f];
+  return column;
+}
+
 std::string AlarmLineText(const ProgramImage& p, int number, int channelType, uint16_t actionBits, float tripValue,
                           float deadBand, int triggerType) {
+  const int* w = kAlarmFieldWidths;
   const std::string numberText = Fmt("%d)", number);
   std::string action;
   if (actionBits & 0x01)
@@ -271,7 +284,7 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
   else if (actionBits & 0x20)
     action = T(94);
   else
-    return Fmt("%-4s%-20s", numberText.c_str(), LangText(kFree));
+    return Fmt("%-*s%-*s", w[0], numberText.c_str(), w[1], LangText(kFree));
 
   const char* levelWord = LangText(triggerType == 1 ? 513 : 514);
   auto withLevel = [&](int slot) { return Fmt("%s (%s)", LangText(slot), levelWord); };
@@ -306,8 +319,8 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
     channel = T(kUnknown);
   }
   const std::string unitText = unit < 0 ? std::string() : Unit(unit);
-  return Fmt("%-4s%-20s%-22s%-10s%-10s%s", numberText.c_str(), action.c_str(), channel.c_str(),
-             Fmt("%.2f", double(tripValue)).c_str(), Fmt("%.2f", double(deadBand)).c_str(), unitText.c_str());
+  return Fmt("%-*s%-*s%-*s%-*s%-*s%s", w[0], numberText.c_str(), w[1], action.c_str(), w[2], channel.c_str(), w[3],
+             Fmt("%.2f", double(tripValue)).c_str(), w[4], Fmt("%.2f", double(deadBand)).c_str(), unitText.c_str());
 }
 
 std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int modelCode,

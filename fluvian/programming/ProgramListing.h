@@ -20,6 +20,9 @@ using PrimaryDeviceDescriber =
 std::vector<std::string> ProgramSettingsListing(const ProgramImage& image, int modelCode,
                                                 const PrimaryDeviceDescriber& describeDevice);
 
+// The fields of an alarm line, in order, and the character each starts at.
+enum AlarmLineField { ALARM_NUMBER, ALARM_ACTION, ALARM_CHANNEL, ALARM_TRIP, ALARM_DEAD_BAND, ALARM_UNIT };
+int AlarmLineColumn(AlarmLineField field);
 // One line of the channel alarm section.
 std::string AlarmLineText(const ProgramImage& image, int number, int channelType, uint16_t actionBits, float tripValue,
                           float deadBand, int triggerType);

@@ -170,6 +170,16 @@ ZafVtList::~ZafVtList() {
   for (ZafWindowObject* r : rows_) delete r;
 }
 
+void ZafVtList::PlaceOverColumn(ZafWindowObject* heading, int column) {
+  auto* view = qobject_cast<QListView*>(Widget());
+  QWidget* label = heading ? heading->Widget() : nullptr;
+  if (!view || !label || label->parentWidget() != view->parentWidget()) return;
+  label->setFont(view->font());
+  // The rows' text starts at the list's inner edge (see the delegate).
+  const int x = view->x() + view->frameWidth() + QFontMetrics(view->font()).horizontalAdvance(QString(column, ' '));
+  label->move(x, label->y());
+}
+
 void ZafVtList::Add(ZafWindowObject* row) {
   if (!row) return;
   Adopt(row, this);

@@ -525,6 +525,10 @@ class ZafVtList : public ZafWindowObject {
   std::vector<int> SelectedIndexes() const;
   int CaretIndex() const { return CurrentIndex(); }
 
+  // Puts a heading in the list's fixed-pitch font and moves it across so that its text
+  // starts over character `column` of the rows (the heading stays on its own line).
+  void PlaceOverColumn(ZafWindowObject* heading, int column);
+
   // Virtual mode: count rows whose texts the function gives when drawn.
   void SetVirtualRows(int count, std::function<std::string(int)> rowText);
   int RowTextRequests() const { return requests_; }

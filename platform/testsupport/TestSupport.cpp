@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,28 @@ std::string HexDump(std::string_view data, size_t from, size_t count) {
                                        << " bytes, got " << actual.size() << ")\nexpected:\n"
                                        << HexDump(expected, from, 80) << "actual:\n"
                                        << HexDump(actual, from, 80);
+}
+
+MemoryMapping MappingOf(const void* addr) {
+  const auto at = reinterpret_cast<uintptr_t>(addr);
+  std::ifstream smaps("/proc/self/smaps");
+  MemoryMapping found;
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t lo = 0, hi = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> lo >> dash >> hi && dash == '-') {
+      inside = at >= lo && at < hi;
+      if (inside) head >> found.permissions;
+      continue;
+    }
+    if (inside && line.rfind("VmFlags:", 0) == 0) {
+      found.leftOutOfCore = (line + " ").find(" dd ") != std::string::npos;
+      return found;
+    }
+  }
+  return found;
 }
 
 }  // namespace testsupport

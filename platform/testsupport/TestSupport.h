@@ -55,4 +55,12 @@ std::string HexDump(std::string_view data, size_t from = 0, size_t count = std::
 // Equal bytes, or a failure that shows the first difference as hex around it.
 ::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual);
 
+// The memory that holds addr, as /proc/self/smaps tells it: its permissions ("r--p") and
+// whether core images leave it out.
+struct MemoryMapping {
+  std::string permissions;
+  bool leftOutOfCore = false;
+};
+MemoryMapping MappingOf(const void* addr);
+
 }  // namespace testsupport

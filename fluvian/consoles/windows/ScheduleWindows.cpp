@@ -168,6 +168,7 @@ int ScheduleSetupWindow::ReadFields() {
     ShowErrorMessage(error_, true);
   else
     staging_.SetPassword(password);
+  platform::WipeString(password);
   auto* dayList = Get<ZafComboBox>("SCHEDULE_SETUP_DAY");
   int day = dayList ? dayList->CurrentIndex() : 0;
   if (day < 0 || day > 6) day = 0;

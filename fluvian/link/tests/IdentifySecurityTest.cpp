@@ -296,6 +296,25 @@ TEST_F(SecuredInstrument, SecurityComesBackOnOnEveryWayOut) {
   EXPECT_EQ((std::vector<int>{RC_COM_PORT_ERROR}), reported);
 }
 
+// The password is kept only in guarded memory: the reply it came in is wiped, and the
+// session's copies are unreadable between uses and left out of core images.
+TEST_F(SecuredInstrument, PasswordsAreKeptOnlyInGuardedMemory) {
+  UseTransferForm();
+  sent = Transfer(plain);
+  OpenDirect();
+  SecuritySession session;
+  ASSERT_EQ(0, session.GetPassword());
+  EXPECT_EQ(std::string::npos, CurrentLink->ReplyText().find(sent));
+  for (const platform::GuardedSecret* secret : {&session.Password(), &session.ReceivedPassword()}) {
+    const void* at = secret->Use([](std::string_view p) { return static_cast<const void*>(p.data()); });
+    const testsupport::MemoryMapping m = testsupport::MappingOf(at);
+    EXPECT_EQ(m.permissions.substr(0, 3), "---");
+    EXPECT_TRUE(m.leftOutOfCore);
+  }
+  EXPECT_EQ(0, session.SetSecure(false));
+  EXPECT_EQ(std::string::npos, CurrentLink->ReplyText().find(sent));
+}
+
 TEST_F(SecuredInstrument, NoPasswordReachesTheIoLog) {
   UseTransferForm();
   sent = Transfer(plain);

@@ -137,10 +137,15 @@ ZafEventType PasswordWindow::Event(const ZafEventStruct& event) {
   if (FirstTick(event)) return event.type;
   switch (event.type) {
     case OK: {
-      typedPassword = FieldText("PASSWORD_FIELD", 9);
+      {
+        std::string typed = FieldText("PASSWORD_FIELD", 9);
+        typedPassword = typed;
+        platform::WipeString(typed);
+      }
       ++wrong_;
       // Only eight typed characters can match; the comparison never reaches the instrument.
-      if (typedPassword.size() >= 8 && !password.empty() && typedPassword.compare(0, 8, password) == 0) {
+      if (typedPassword.size() >= 8 && password.size() == 8 &&
+          typedPassword.Use([this](std::string_view typed) { return password.PrefixEquals(typed, 8); })) {
         wrong_ = 0;
         CloseWith(EV_PASSWORD_OK);
         return event.type;
@@ -182,7 +187,7 @@ void PasswordCodeWindow::Run() {
     rc = GetPassword();
   }
   if (rc == 0)
-    SetChildText("PASSWORD_CODE_FIELD", receivedPassword);
+    SetChildText("PASSWORD_CODE_FIELD", receivedPassword.Reveal());
   else
     ShowErrorMessage(SecurityLastResult, true);
 }
@@ -211,7 +216,7 @@ ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {
         CloseWith(EV_CHANGE_REFUSED);
         return event.type;
       }
-      const std::string typed = FieldText("PASSWORD_FIELD", 9);
+      std::string typed = FieldText("PASSWORD_FIELD", 9);
       bool digits = typed.size() == 8;
       for (char c : typed) digits = digits && std::isdigit(static_cast<unsigned char>(c));
       if (!digits) {
@@ -220,6 +225,7 @@ ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {
         return event.type;
       }
       SetPassword(typed);
+      platform::WipeString(typed);
       CloseWith(EV_PASSWORD_CHANGED);
       return event.type;
     }
@@ -312,7 +318,7 @@ void SecurityStateWindow::ShowPassword() {
     rc = GetPassword();
   }
   // The password is shown masked; a failure is told in a message, not in the field.
-  SetChildText("SECURITY_STATE_PASSWD", rc == 0 ? password : std::string());
+  SetChildText("SECURITY_STATE_PASSWD", rc == 0 ? password.Reveal() : std::string());
   if (rc != 0) ShowErrorMessage(SecurityLastResult, true);
 }
 

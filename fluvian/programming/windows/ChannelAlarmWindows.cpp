@@ -53,7 +53,18 @@ ChannelAlarmListWindow::ChannelAlarmListWindow(int32_t* trigger, uint16_t* actio
   SetTitle(std::string(LangText(455)));
   SetTexts(kListTexts);
   if (ZafWindowObject* help = GetObject("RP_ALARM_HELP")) help->SetDisabled(true);
-  if (ZafWindowObject* list = GetObject("RP_ALARM_VT_LIST"); list && CourierFontId >= 0) list->SetFont(CourierFontId);
+  if (auto* list = Get<ZafVtList>("RP_ALARM_VT_LIST")) {
+    if (CourierFontId >= 0) list->SetFont(CourierFontId);
+    // Each heading stands over its field of the lines.
+    const struct {
+      const char* heading;
+      AlarmLineField field;
+    } kHeadings[] = {{"RP_ALARM_LBL_ACTION", ALARM_ACTION},
+                     {"RP_ALARM_LBL_CHAN", ALARM_CHANNEL},
+                     {"RP_ALARM_LBL_SETPT", ALARM_TRIP},
+                     {"RP_ALARM_LBL_DB", ALARM_DEAD_BAND}};
+    for (const auto& h : kHeadings) list->PlaceOverColumn(GetObject(h.heading), AlarmLineColumn(h.field));
+  }
   for (int n = 1; n <= kChannelAlarmCount; ++n) RefreshRow(n);
   if (WindowManager) WindowManager->CenterWindow(this);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/serial/PortMap.h"
 #include "platform/system/Clock.h"
+#include "platform/system/GuardedSecret.h"
 
 namespace {
 
@@ -421,6 +422,8 @@ void SerialPort::FillReadBuffer() {
   long n = device_->Read(rxBuf_, sizeof rxBuf_);
   if (n > 0) rxEnd_ = size_t(n);
 }
+
+void SerialPort::WipeReceived() { platform::WipeBytes(rxBuf_, rxPos_); }
 
 int SerialPort::ReadChar() {
   if (Buffered() == 0) FillReadBuffer();

@@ -141,6 +141,8 @@ class SerialPort : public ComLink {
   std::string DevicePath() const { return devicePath_; }
   int OpenErrno() const { return openErrno_; }
   bool IsOpen() const { return device_ != nullptr; }
+  // Zeros what has been read out of the receive buffer (a reply that held a secret).
+  void WipeReceived();
   // False when the device has no modem lines: DSR and CD then always read as on.
   bool HasModemLines() const { return device_ && device_->HasModemLines(); }
 

@@ -1,5 +1,8 @@
 // The alarm windows against a program read from the simulated instrument, opened from a
 // host window through the item table as the program windows open them.
+#include <QApplication>
+#include <QImage>
+#include <QListView>
 #include <QPixmap>
 #include <QTest>
 #include <QAbstractItemView>
@@ -338,6 +341,39 @@ TEST_F(ChannelAlarmsTest, HeadingsLinesAndTimeSpanShowWhole) {
   EXPECT_EQ(driver_.Get<ZafTime>(kEditor, "RP_ALARM_RATE")->Text(), "01:05");
   EXPECT_TRUE(ShowsWholeText(driver_.Child(kEditor, "RP_ALARM_RATE")));
   EXPECT_TRUE(ShowsWholeText(driver_.Child(kEditor, "RP_ALARM_RATE_UNITS")));
+  CloseHost();
+}
+
+// Each heading starts over its field of the fixed-pitch alarm lines: at its left the line
+// is blank, under its first letter the field's text begins.
+TEST_F(ChannelAlarmsTest, HeadingsStandOverTheirFields) {
+  ProgramImage image = ReadProgram(7);
+  image.AlarmChnlType[0] = 11;
+  image.AlarmTriggerType[0] = 2;
+  image.AlarmActionType[0] = 0x20;
+  image.AlarmTripVal[0] = 123456.75f;
+  image.AlarmDeadBand[0] = 12345.5f;
+  ASSERT_NE(Edit(7, image, 0), nullptr);
+  auto* view = qobject_cast<QListView*>(driver_.Child(kList, "RP_ALARM_VT_LIST")->Widget());
+  ASSERT_NE(view, nullptr);
+  QApplication::processEvents();
+  const QRect row = view->visualRect(view->model()->index(0, 0));
+  const QImage lines = view->viewport()->grab().toImage();
+  const int origin = view->viewport()->mapToGlobal(QPoint(0, 0)).x();
+  const int background = qGray(lines.pixel(lines.width() - 1, row.center().y()));
+  auto ink = [&](int from, int to) {  // screen columns
+    for (int x = std::max(0, from - origin); x <= to - origin && x < lines.width(); ++x)
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        if (std::abs(qGray(lines.pixel(x, y)) - background) > 96) return true;  // the row may be lit
+    return false;
+  };
+  const int cell = view->fontMetrics().horizontalAdvance(' ');
+  for (const char* heading : {"RP_ALARM_LBL_ACTION", "RP_ALARM_LBL_CHAN", "RP_ALARM_LBL_SETPT", "RP_ALARM_LBL_DB"}) {
+    SCOPED_TRACE(heading);
+    const int start = testsupport::FirstInkColumn(driver_.Child(kList, heading)->Widget());
+    EXPECT_FALSE(ink(start - cell, start - 2));
+    EXPECT_TRUE(ink(start - 1, start + cell / 2));
+  }
   CloseHost();
 }
 
