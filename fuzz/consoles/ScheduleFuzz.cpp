@@ -1,7 +1,5 @@
 // sched.dat lies beside the program and may hold anything: the reader must take it without
 // a crash, keep within the field widths, and what it wrote must read back the same.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,21 +7,16 @@
 
 #include "fluvian/consoles/Schedule.h"
 #include "fluvian/shell/Messages.h"
+#include "fuzz/ScratchDir.h"
 #include "fuzz/SilentMessages.h"
 
 namespace {
 
 struct Scratch {
-  std::string dir, in, out;
-  Scratch() {
-    char pattern[] = "/tmp/schedfuzz.XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
-    in = dir + "/in.dat";
-    out = dir + "/out.dat";
-    // The secret key of the protected passwords lives here, not in the user's own.
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-  }
+  std::string in = ScratchPath("in.dat"), out = ScratchPath("out.dat");
+  // The secret key of the protected passwords lives in the run's directory, not in the
+  // user's own.
+  Scratch() { PrivateUserDirs(); }
 };
 
 bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {

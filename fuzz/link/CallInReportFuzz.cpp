@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzPeer.h"
 #include "fluvian/link/CallInReport.h"
 #include "fluvian/link/InstrumentLink.h"
-#include "fluvian/shell/Messages.h"
-#include "fluvian/shell/ProgramSettings.h"
-#include "fuzz/SilentMessages.h"
+#include "fuzz/link/FuzzLink.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -29,10 +26,6 @@ void CheckReport(const CallInReport& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SilenceMessages();
-  ProgramSettings.numMsgRetry = 1;
-  ProgramSettings.ioLogEnabled = 0;
-
   // The lines straight into a record.
   CallInReport direct;
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -46,20 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckReport(direct);
 
   // The same bytes as a whole call through the link.
-  FuzzSerial serial;
-  {
-    FuzzPeer peer(serial.pair, data, size);
-    // The modem part takes the link's stream as answer mode would; the input's first
-    // pieces answer its reset and init string.
-    if (OpenDirectPort(0, 9600, 90) == 0 &&
-        CurrentLink->Initialize(CurrentLink->LinkStream(), &CurrentLink->LinkDescription()) == 0) {
-      CallInReport report;
-      int events = 0;
-      CurrentLink->ReadCallInReport(report, events);
-      CheckReport(report);
-      if (events != report.eventCount) std::abort();
-    }
-    ClosePort();
+  FuzzLink fuzzLink(data, size);
+  // The modem part takes the link's stream as answer mode would; the input's first
+  // pieces answer its reset and init string.
+  if (OpenDirectPort(0, 9600, 90) == 0 &&
+      CurrentLink->Initialize(CurrentLink->LinkStream(), &CurrentLink->LinkDescription()) == 0) {
+    CallInReport report;
+    int events = 0;
+    CurrentLink->ReadCallInReport(report, events);
+    CheckReport(report);
+    if (events != report.eventCount) std::abort();
   }
   return 0;
 }

@@ -6,12 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzPeer.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/ReplyDecoders.h"
-#include "fluvian/shell/Messages.h"
-#include "fluvian/shell/ProgramSettings.h"
-#include "fuzz/SilentMessages.h"
+#include "fuzz/link/FuzzLink.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -23,44 +20,37 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SilenceMessages();
-  ProgramSettings.numMsgRetry = 1;
-  ProgramSettings.ioLogEnabled = 0;
-  FuzzSerial serial;
-  {
-    FuzzPeer peer(serial.pair, data, size);
-    if (OpenDirectPort(0, 19200, 90) == 0) {
-      InstrumentLink& link = *CurrentLink;
-      ReplyBuffer b;
-      int rc = link.SendCommand("?FAWHO", 30000, "DONE", true);
-      Check(link.ReplyText().size() <= kReplyTextMax);
-      Check(rc != 0 || link.ReplyText().find("DONE") != std::string::npos);
-      for (int s = 0; s <= 5; ++s) ParseWhoField(b, s, link.ReplyText());
+  FuzzLink fuzzLink(data, size);
+  if (OpenDirectPort(0, 19200, 90) == 0) {
+    InstrumentLink& link = *CurrentLink;
+    ReplyBuffer b;
+    int rc = link.SendCommand("?FAWHO", 30000, "DONE", true);
+    Check(link.ReplyText().size() <= kReplyTextMax);
+    Check(rc != 0 || link.ReplyText().find("DONE") != std::string::npos);
+    for (int s = 0; s <= 5; ++s) ParseWhoField(b, s, link.ReplyText());
 
-      rc = link.SendCommand("?FAMEM", 30000, "DONE", true);
-      Check(link.ReplyText().size() <= kReplyTextMax);
-      for (int s = 0; s <= 21; ++s) ParseProgramValue(b, s, link.ReplyText(), 1 + s % 3);
-      float six[6];
-      ParseSixFloats(link.ReplyText(), six);
+    rc = link.SendCommand("?FAMEM", 30000, "DONE", true);
+    Check(link.ReplyText().size() <= kReplyTextMax);
+    for (int s = 0; s <= 21; ++s) ParseProgramValue(b, s, link.ReplyText(), 1 + s % 3);
+    float six[6];
+    ParseSixFloats(link.ReplyText(), six);
 
-      rc = link.SendCommandTwoDone("?CHALL", 30000, true);
-      Check(link.ReplyText().size() <= kReplyTextMax);
-      for (int s = 0; s <= 4; ++s) ExtractMemorySection(b, s, link.ReplyText());
-      for (int s = 0; s <= 2; ++s) CopyMemorySection(b, s, link.ReplyText());
+    rc = link.SendCommandTwoDone("?CHALL", 30000, true);
+    Check(link.ReplyText().size() <= kReplyTextMax);
+    for (int s = 0; s <= 4; ++s) ExtractMemorySection(b, s, link.ReplyText());
+    for (int s = 0; s <= 2; ++s) CopyMemorySection(b, s, link.ReplyText());
 
-      link.ReadReplyLine(10000);
-      Check(link.ReplyText().size() <= kReplyTextMax);
-      std::string status = link.ReplyText();
-      FormatCurrentStatus(status, 0);
+    link.ReadReplyLine(10000);
+    Check(link.ReplyText().size() <= kReplyTextMax);
+    std::string status = link.ReplyText();
+    FormatCurrentStatus(status, 0);
 
-      rc = link.SendAndReadBytes("?PEEK", 1000, 16);
-      Check(rc != 0 || link.ReplyText().size() == 16);
+    rc = link.SendAndReadBytes("?PEEK", 1000, 16);
+    Check(rc != 0 || link.ReplyText().size() == 16);
 
-      uint32_t length = 0;
-      rc = link.ReadWholeProgram(length);
-      Check(rc != 0 || link.ReplyText().size() == std::min<size_t>(length, kReplyTextMax));
-    }
-    ClosePort();
+    uint32_t length = 0;
+    rc = link.ReadWholeProgram(length);
+    Check(rc != 0 || link.ReplyText().size() == std::min<size_t>(length, kReplyTextMax));
   }
   return 0;
 }

@@ -1,13 +1,12 @@
 // Any bytes as a site file: the reader loads them as the converter would and every
 // writer dumps what was loaded.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "fuzz/ScratchDir.h"
 #include "pellix/OutputText.h"
 #include "pellix/SiteFile.h"
 
@@ -15,15 +14,8 @@ namespace {
 
 const std::string& WorkFile() {
   static const std::string path = [] {
-    char dir[] = "/tmp/pellix_fuzz.XXXXXX";
-    static std::string made = mkdtemp(dir) ? dir : "";
     setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-    std::atexit([] {
-      std::remove((made + "/site.123").c_str());
-      std::remove((made + "/site.123.errlog").c_str());
-      if (!made.empty()) rmdir(made.c_str());
-    });
-    return (made.empty() ? std::string("/tmp/pellix_fuzz_site") : made + "/site") + ".123";
+    return ScratchPath("site.123");
   }();
   return path;
 }

@@ -2,8 +2,6 @@
 // stand, or a well-formed file with the input's patches applied (three bytes each: a
 // 16-bit offset and a value), so that damage reaches deep into headers and blocks. The
 // report must end with a result, never a crash, a hang or an allocation beyond the file.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,23 +13,17 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "fuzz/ScratchDir.h"
 #include "fuzz/SilentMessages.h"
 
 namespace {
 
-std::string Scratch(const char* pattern) {
-  std::string name = std::string("/tmp/") + pattern + ".XXXXXX";
-  int fd = mkstemp(name.data());
-  if (fd >= 0) close(fd);
-  return name;
-}
-
 const std::string& SitePath() {
-  static std::string path = Scratch("reportfuzz-site");
+  static const std::string path = ScratchPath("site.dat");
   return path;
 }
 const std::string& OutPath() {
-  static std::string path = Scratch("reportfuzz-out");
+  static const std::string path = ScratchPath("report.txt");
   return path;
 }
 
@@ -128,15 +120,7 @@ void Run(bool csv, int averaging) {
 
 }  // namespace
 
-struct RemoveScratch {
-  ~RemoveScratch() {
-    std::remove(SitePath().c_str());
-    std::remove(OutPath().c_str());
-  }
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RemoveScratch cleanup;
   SilenceMessages();
   std::string bytes;
   if (size > 0 && (data[0] & 1) == 0) {

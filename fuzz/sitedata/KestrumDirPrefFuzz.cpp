@@ -4,34 +4,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/ScratchDir.h"
 #include "kestrum/ReorgUtil.h"
 
 namespace {
 
-// The reader wants the file's own name, so it lives in a directory of its own; both go
-// when the run ends.
-char scratchDir[] = "/tmp/dirpreffuzz.XXXXXX";
-char scratchFile[sizeof scratchDir + 16];
-
-const char* ScratchFile() {
-  if (!scratchFile[0]) {
-    if (!mkdtemp(scratchDir)) std::abort();
-    std::snprintf(scratchFile, sizeof scratchFile, "%s/dirpref.dat", scratchDir);
-    std::atexit([] {
-      std::remove(scratchFile);
-      rmdir(scratchDir);
-    });
-  }
-  return scratchFile;
+// The reader wants the file's own name.
+const std::string& ScratchFile() {
+  static const std::string path = ScratchPath("dirpref.dat");
+  return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = ScratchFile();
+  const std::string& path = ScratchFile();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();

@@ -3,26 +3,19 @@
 // an allocation beyond the file.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "fuzz/ScratchDir.h"
 #include "fuzz/SilentMessages.h"
 
 namespace {
 
-const std::string& ScratchPath() {
-  static std::string path = [] {
-    char name[] = "/tmp/sitefuzz.XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    std::atexit([] { std::remove(ScratchPath().c_str()); });
-    return std::string(name);
-  }();
+const std::string& SitePath() {
+  static const std::string path = ScratchPath("site.dat");
   return path;
 }
 
@@ -30,7 +23,7 @@ const std::string& ScratchPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  const std::string& path = ScratchPath();
+  const std::string& path = SitePath();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

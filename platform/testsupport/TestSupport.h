@@ -7,27 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/PrivateDirs.h"
+
 namespace testsupport {
 
 // A fresh directory for one test, with HOME, XDG_CONFIG_HOME, FLUVIAN_HOME and TMPDIR
 // pointing inside it; removed (and the variables restored) at the end.
-class TestDirs {
-public:
-  TestDirs();
-  ~TestDirs();
-  TestDirs(const TestDirs&) = delete;
-  TestDirs& operator=(const TestDirs&) = delete;
-  const std::string& Root() const { return root_; }
-  // The program directory (FLUVIAN_HOME).
-  const std::string& Home() const { return home_; }
-  const std::string& Config() const { return config_; }
-  std::string Path(std::string_view rel) const { return root_ + "/" + std::string(rel); }
-
-private:
-  std::string root_, home_, config_;
-  std::string saved_[4];
-  bool had_[4] = {};
-};
+using TestDirs = platform::PrivateDirs;
 
 // What can lie where a regular file is expected and cannot be read: a FIFO (which a
 // blocking open would wait on for good), a directory and a link that leads nowhere.

@@ -1,6 +1,6 @@
 #include "fluvian/consoles/Schedule.h"
 #include "fluvian/shell/KeptFiles.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/system/Files.h"
 #include "platform/system/SecretStore.h"
 #include "platform/testsupport/TestSupport.h"

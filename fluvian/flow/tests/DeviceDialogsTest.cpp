@@ -9,7 +9,7 @@
 #include "fluvian/flow/HeadFlowTable.h"
 #include "fluvian/flow/tests/ReportCalculator.h"
 #include "fluvian/shell/ErrorCodes.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "fluvian/sitedata/Units.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Hayes modem, in virtual time.
 #include "LinkFixture.h"
 #include "fluvian/shell/ErrorCodes.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/system/Settings.h"
 
 using namespace linktest;

@@ -13,7 +13,7 @@
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/link/SecuritySession.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"

@@ -1,5 +1,5 @@
 #include "fluvian/link/ModemList.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
 

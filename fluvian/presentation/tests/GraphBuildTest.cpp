@@ -10,7 +10,7 @@
 #include "fluvian/presentation/tests/ReportFixtures.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"

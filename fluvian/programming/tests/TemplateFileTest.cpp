@@ -8,7 +8,7 @@
 #include "fluvian/programming/tests/TestImages.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;

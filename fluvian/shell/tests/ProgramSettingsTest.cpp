@@ -1,7 +1,7 @@
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"

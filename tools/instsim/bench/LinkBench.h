@@ -8,7 +8,7 @@
 
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/LinkUi.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "tools/instsim/bench/SimBench.h"
 
 namespace simbench {

@@ -11,7 +11,7 @@
 
 #include "platform/serial/FakePort.h"
 #include "platform/system/Clock.h"
-#include "platform/testsupport/TestSupport.h"
+#include "platform/system/PrivateDirs.h"
 #include "tools/instsim/HayesModemSim.h"
 #include "tools/instsim/ModelInstrument.h"
 #include "tools/instsim/SimLine.h"
@@ -50,7 +50,7 @@ class SimBench {
   // Every byte the computer wrote to COM1 (kept in sent) since the last call.
   std::string TakeSent();
 
-  testsupport::TestDirs dirs;
+  platform::PrivateDirs dirs;
   platform::VirtualClock clock;
 
  private:

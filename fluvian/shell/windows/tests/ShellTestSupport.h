@@ -5,7 +5,7 @@
 
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/shell/tests/RecordingMessageUi.h"
+#include "fluvian/shell/RecordingMessageUi.h"
 #include "fluvian/shell/windows/Main.h"
 #include "fluvian/shell/windows/Services.h"
 #include "platform/kit/tests/KitTestSupport.h"

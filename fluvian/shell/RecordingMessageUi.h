@@ -1,5 +1,6 @@
 #pragma once
-// A MessageUi for tests: records every message and answers questions from a script.
+// A MessageUi that keeps every message and answers questions from a script, for runs
+// without a window to show them (the simulator bench, the tests).
 #include "fluvian/shell/Messages.h"
 
 #include <deque>
