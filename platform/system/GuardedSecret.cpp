@@ -11,6 +11,10 @@ GuardedSecret::GuardedSecret(const GuardedSecret& other) {
   other.Use([this](std::string_view t) { Assign(t); });
 }
 
+bool GuardedSecret::operator==(const GuardedSecret& other) const {
+  return other.Use([this](std::string_view t) { return *this == t; });
+}
+
 std::string GuardedSecret::Reveal() const {
   return Use([](std::string_view t) { return std::string(t); });
 }

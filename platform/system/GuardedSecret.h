@@ -12,8 +12,8 @@ namespace platform {
 class GuardedSecret {
  public:
   GuardedSecret() = default;
-  GuardedSecret(std::string_view text) { Assign(text); }  // NOLINT: a secret is given as text
-  GuardedSecret(const char* text) : GuardedSecret(std::string_view(text)) {}
+  explicit GuardedSecret(std::string_view text) { Assign(text); }
+  explicit GuardedSecret(const char* text) : GuardedSecret(std::string_view(text)) {}
   GuardedSecret(const GuardedSecret& other);
   GuardedSecret(GuardedSecret&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -41,6 +41,8 @@ class GuardedSecret {
   // The first n bytes of both are equal (compared in constant time).
   bool PrefixEquals(std::string_view other, size_t n) const;
   bool operator==(std::string_view other) const { return size_ == other.size() && PrefixEquals(other, size_); }
+  bool operator==(const char* other) const { return *this == std::string_view(other); }
+  bool operator==(const GuardedSecret& other) const;
   // A plain copy for a command that must carry the secret; wipe it with WipeString.
   std::string Reveal() const;
 

@@ -28,6 +28,8 @@ TEST(GuardedSecret, ComparesCopiesAndWipes) {
   platform::GuardedSecret a("12345678");
   platform::GuardedSecret b = a;
   EXPECT_EQ(b, "12345678");
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == platform::GuardedSecret("12345679"));
   EXPECT_FALSE(b == "1234567");
   EXPECT_TRUE(b.PrefixEquals("12345678x", 8));
   EXPECT_FALSE(b.PrefixEquals("1234567", 8));
