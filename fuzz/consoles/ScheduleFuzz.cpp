@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "fluvian/consoles/Schedule.h"
 #include "fluvian/shell/Messages.h"
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ReadScheduleFile(scratch.out, back) != 1 || back.size() != entries.size()) std::abort();
   for (size_t i = 0; i < back.size(); ++i) {
     const ScheduleEntry &a = entries[i], &b = back[i];
-    if (a.WeekSeconds() != b.WeekSeconds() || a.password != b.password || a.PasswordUnreadable() != b.PasswordUnreadable() ||
+    const bool samePassword = b.password.Use([&](std::string_view p) { return a.password == p; });
+    if (a.WeekSeconds() != b.WeekSeconds() || !samePassword || a.PasswordUnreadable() != b.PasswordUnreadable() ||
         a.phone.size() != b.phone.size() || a.description.size() != b.description.size())
       std::abort();
   }

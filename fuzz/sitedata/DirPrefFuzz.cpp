@@ -1,6 +1,7 @@
 // dirpref.dat is written by two programs and may be edited by hand: whatever it holds,
-// Fluvian's reader keeps at most 100 directories of a data directory's length, none with
-// a comma, and what it would write reads back the same.
+// Fluvian's reader keeps at most 100 directories, none with a comma, and what it would
+// write reads back the same. A directory too long to be used stays listed as it stands
+// (choosing it says why it cannot be used).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string current;
   std::vector<std::string> known;
   if (!ParseDirPrefs(text, current, known)) return 0;
-  if (known.size() > size_t(kMaxKnownDataDirs) || current.size() > kMaxDirPath) std::abort();
+  if (known.size() > size_t(kMaxKnownDataDirs) || current.find(',') != std::string::npos) std::abort();
   for (const auto& k : known)
-    if (k.size() > kMaxDirPath || k.find(',') != std::string::npos) std::abort();
+    if (k.find(',') != std::string::npos) std::abort();
   if (known.empty()) return 0;  // a count of 0 is not written back as usable
   std::string again;
   std::vector<std::string> knownAgain;

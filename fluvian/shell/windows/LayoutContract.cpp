@@ -1,7 +1,38 @@
 #include "fluvian/shell/windows/LayoutContract.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+namespace {
+
+// The button Esc presses once the window has set its texts, when another rule than the
+// return caption chooses it: the "ESC" row's (for a row without child, the button that
+// sends its code), else the one the layout marks `cancel`; nullptr for none.
+const zaf::LayoutNode* ChosenCancel(const zaf::LayoutNode& window, std::span<const FormText> rows) {
+  const zaf::LayoutNode* marked = nullptr;
+  const zaf::LayoutNode* sending = nullptr;
+  int escCode = 0;
+  for (const FormText& row : rows) {
+    int key = 0, modifiers = 0;
+    if (!row.event || !ParseLaptopKey(row.key, key, modifiers) || key != VK_ESCAPE) continue;
+    if (row.child) return window.Find(row.child);
+    escCode = row.event;
+  }
+  std::function<void(const zaf::LayoutNode&)> walk = [&](const zaf::LayoutNode& n) {
+    for (const zaf::LayoutNode& c : n.children) {
+      if (c.className == "ZafButton") {
+        if (!marked && c.Flag("cancel")) marked = &c;
+        if (!sending && escCode && c.Number("value") == escCode) sending = &c;
+      }
+      walk(c);
+    }
+  };
+  walk(window);
+  return sending ? sending : marked;
+}
+
+}  // namespace
 
 std::vector<std::string> CheckLayoutContract(const zaf::LayoutFile& file, const LayoutContract& contract) {
   std::vector<std::string> faults;
@@ -28,6 +59,14 @@ std::vector<std::string> CheckLayoutContract(const zaf::LayoutFile& file, const 
   }
   for (const FormText& row : contract.texts) {
     if (row.child && !node->Find(row.child)) faults.push_back(layout + "." + row.child + ": missing (text row)");
+  }
+  // A return button that gets its caption from a row is the one Esc presses.
+  const zaf::LayoutNode* cancel = ChosenCancel(*node, contract.texts);
+  for (const FormText& row : contract.texts) {
+    const zaf::LayoutNode* button = row.child ? node->Find(row.child) : nullptr;
+    if (!button || button->className != "ZafButton" || !IsReturnCaption(FormTextOf(row))) continue;
+    if (cancel && cancel != button)
+      faults.push_back(layout + "." + row.child + ": a return button, but Esc presses " + cancel->name);
   }
   return faults;
 }

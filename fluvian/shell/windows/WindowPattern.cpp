@@ -140,6 +140,11 @@ void ApplyFormTexts(ZafWindow* window, std::span<const FormText> rows) {
   }
 }
 
+bool IsReturnCaption(std::string caption) {
+  std::erase(caption, '&');
+  return caption == "\305terg\345" || caption == "Nej";
+}
+
 ZafWindow* MainWin() { return zafWindowManager ? zafWindowManager->GetObject("MAIN_WIN") : nullptr; }
 
 BusyCursor::BusyCursor(ZafWindowObject* captureFor) {
@@ -197,6 +202,14 @@ void FormWindow::SetTexts(std::span<const FormText> rows) {
       if (!row.child && !cancel && b->Value() == row.event) cancel = b;
     if (cancel)
       for (ZafButton* b : buttons) b->SetCancel(b == cancel);
+  }
+  if (CancelButton()) return;
+  for (const FormText& row : rows) {
+    auto* button = row.child ? dynamic_cast<ZafButton*>(GetObject(row.child)) : nullptr;
+    if (button && IsReturnCaption(FormTextOf(row))) {
+      button->SetCancel(true);
+      return;
+    }
   }
 }
 

@@ -80,6 +80,9 @@ std::string FormTextOf(const FormText& row);
 // Sets the texts of the rows in the window; rows whose child the window lacks are
 // skipped.
 void ApplyFormTexts(ZafWindow* window, std::span<const FormText> rows);
+// A return button's caption ("Återgå", "Nej"; hot-key marks aside): the button that
+// leaves a window without doing anything, so Esc does its work.
+bool IsReturnCaption(std::string caption);
 
 // The window "MAIN_WIN" when it is open.
 ZafWindow* MainWin();
@@ -120,7 +123,8 @@ class FormWindow : public ZafWindow {
 
   // Sets the texts of the rows and takes their keys as the window's key bindings. The
   // button of the "ESC" row (for a row without child, the button that sends its code) is
-  // the window's cancelling button: Esc does its work whatever the keyboard mode.
+  // the window's cancelling button: Esc does its work whatever the keyboard mode. In a
+  // window that has none by then, the button a row captions as a return button is.
   void SetTexts(std::span<const FormText> rows);
   void SetChildText(const char* name, const std::string& text);
   // Caption from a text through the laptop-key format and SplitHotKey.

@@ -645,6 +645,37 @@ TEST_F(ConnectWindows, DialThroughTheModemToTheConsole) {
   }
 }
 
+// Leaving the phone book by its return button or by Esc: the book and the modem
+// window's number stay as they were, and the modem window stays open.
+TEST_F(ConnectWindows, PhoneBookReturnAndEscKeepEverything) {
+  const std::vector<std::pair<const char*, bool>> ways = {{"return button", false}, {"Esc", true}};
+  Menu(10008);
+  const std::string shownNumber = FieldText("MODEM_WIN", "MODEM_NUM");
+  std::vector<PhoneEntry> before;
+  ASSERT_TRUE(ReadPhoneBook(before));
+  for (const auto& [way, esc] : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_PHONE_BUTT"));
+    ASSERT_NE(Win("PHONE_WIN"), nullptr);
+    ASSERT_TRUE(driver_.Type("PHONE_WIN", "PHONE_NUM_3", "555-0303"));
+    ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_NUM_3_BUTT"));
+    if (esc)
+      ASSERT_TRUE(driver_.PressFocusKey("PHONE_WIN", Qt::Key_Escape));
+    else
+      ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_CANCEL_BUTT"));
+    EXPECT_EQ(Win("PHONE_WIN"), nullptr);
+    ASSERT_NE(Win("MODEM_WIN"), nullptr);
+    EXPECT_EQ(FieldText("MODEM_WIN", "MODEM_NUM"), shownNumber);
+    std::vector<PhoneEntry> after;
+    ASSERT_TRUE(ReadPhoneBook(after));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].number, before[i].number) << i;
+    if (Win("PHONE_WIN")) {
+      ASSERT_TRUE(driver_.Click("PHONE_WIN", "PHONE_CANCEL_BUTT"));
+    }
+  }
+}
+
 TEST_F(ConnectWindows, PhoneBookPicksAndStoresTheRows) {
   Menu(10008);
   ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_PHONE_BUTT"));

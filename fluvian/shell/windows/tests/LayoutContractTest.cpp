@@ -69,15 +69,22 @@ TEST(LayoutContractTest, EveryKindOfFaultIsNamed) {
   ASSERT_TRUE(zaf::ParseLayout(R"(
 ZafWindow W {
   ZafButton OK_BTN { value = 10000 }
+  ZafButton BACK_BTN { }
   ZafGroup G {
     ZafString NESTED { }
   }
   ZafPrompt LABEL { }
 }
+ZafWindow V {
+  ZafButton BACK_BTN { }
+  ZafButton QUIT_BTN { cancel }
+}
 )",
                                file, error))
       << error;
   static const FormText texts[] = {{nullptr, 1}, {"LABEL", 2}, {"GONE_LABEL", 3}, {nullptr, -1, "F2", 10000}};
+  static const FormText backTexts[] = {{"BACK_BTN", 546}};
+  static const FormText backAndEscTexts[] = {{"BACK_BTN", 546}, {nullptr, -1, "ESC", 10000}};
   struct Case {
     LayoutContract contract;
     std::vector<std::string> faults;
@@ -90,6 +97,10 @@ ZafWindow W {
       {{"W", "ZafWindow", {{"OK_BTN", "ZafButton", 10001}}}, {"W.OK_BTN: carries 10000, expected 10001"}},
       {{"W", "ZafWindow", {{"LABEL", nullptr, 10001}}}, {"W.LABEL: carries no value, expected 10001"}},
       {{"W", "ZafWindow", {}, texts}, {"W.GONE_LABEL: missing (text row)"}},
+      // "Återgå" from a row: Esc must press that button, whatever else names one.
+      {{"W", "ZafWindow", {}, backTexts}, {}},
+      {{"W", "ZafWindow", {}, backAndEscTexts}, {"W.BACK_BTN: a return button, but Esc presses OK_BTN"}},
+      {{"V", "ZafWindow", {}, backTexts}, {"V.BACK_BTN: a return button, but Esc presses QUIT_BTN"}},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckLayoutContract(file, c.contract), c.faults) << c.contract.layout;
 }
@@ -110,14 +121,13 @@ TEST(WindowKeysTest, ReturnButtonsAreTheCancellingButtons) {
     for (const zaf::LayoutNode* b : buttons) {
       defaults += b->Flag("default");
       cancels += b->Flag("cancel");
-      std::string caption = b->Text("text");
-      std::erase(caption, '&');
-      const bool returns = caption == "\305terg\345" || caption == "Nej";
-      EXPECT_TRUE(!returns || b->Flag("cancel")) << name << "." << b->name;
+      EXPECT_TRUE(!IsReturnCaption(b->Text("text")) || b->Flag("cancel")) << name << "." << b->name;
     }
     EXPECT_LE(defaults, 1) << name;
     EXPECT_LE(cancels, 1) << name;
-    if (layout.className == "ZafDialogWindow") EXPECT_EQ(cancels, 1) << name;
+    if (layout.className == "ZafDialogWindow") {
+      EXPECT_EQ(cancels, 1) << name;
+    }
   }
 }
 
