@@ -36,8 +36,8 @@ DataDirPrefs& Prefs() {
   return p;
 }
 
-std::function<void(const std::string&)>& DisplayHook() {
-  static std::function<void(const std::string&)> hook;
+std::function<void(const platform::FilePath&)>& DisplayHook() {
+  static std::function<void(const platform::FilePath&)> hook;
   return hook;
 }
 
@@ -124,7 +124,7 @@ bool StartOnDataDir(const std::string& dir, bool create, std::string& reason) {
 
 }  // namespace
 
-void SetDataDirDisplayHook(std::function<void(const std::string&)> hook) { DisplayHook() = std::move(hook); }
+void SetDataDirDisplayHook(std::function<void(const platform::FilePath&)> hook) { DisplayHook() = std::move(hook); }
 
 bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<std::string>& known) {
   auto fields = SplitFields(text);
@@ -218,7 +218,7 @@ int SetDataDir(const std::string& path) {
     if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
   auto& p = Prefs();
   p.current = dir;
-  if (DisplayHook()) DisplayHook()(dir);
+  if (DisplayHook()) DisplayHook()(platform::FilePath(dir));
   p.siteSuffix.clear();
   // One change, one write of dirpref.dat.
   const bool held = p.holdWrites;

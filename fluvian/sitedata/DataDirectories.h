@@ -41,7 +41,7 @@ bool DirectoryExists(const std::string& path);
 int NormalizeDataDirPath(std::string& out, const std::string& in);
 bool SetCurrentDir(const std::string& path);
 // Where the main window shows the current data directory; none installed: not shown.
-void SetDataDirDisplayHook(std::function<void(const std::string&)> hook);
+void SetDataDirDisplayHook(std::function<void(const platform::FilePath&)> hook);
 // The content of dirpref.dat for the current state.
 std::string FormatDirPrefs();
 // The content of dirpref.dat: false when it is unusable (no "BADM" marker, a count outside

@@ -140,11 +140,11 @@ std::string AboutNotice() {
   return std::string(LangText(LANG_PRODUCT)) + "\n" + LangText(LANG_VERSION) + "\n" + LangText(LANG_NOTICE);
 }
 
-void ShowDataDirStatus(const std::string& directory) {
+void ShowDataDirStatus(const platform::FilePath& directory) {
   ZafWindow* main = MainWin();
   if (!main) return;
   if (ZafWindowObject* f = main->GetObject("MAIN_STATUS_VER")) {
-    f->SetText(std::string(LangText(790)) + ": " + platform::ShownPath(platform::FilePath(directory)).Bytes());
+    f->SetText(std::string(LangText(790)) + ": " + platform::ShownPath(directory).Bytes());
     f->Event(ZafEvent(S_REDISPLAY_DATA));
   }
 }

@@ -4,6 +4,7 @@
 // subsystems are reached through AppServices(); an entry not bound yet shows "Funktion
 // ej inlaggd".
 #include "fluvian/shell/windows/WindowPattern.h"
+#include "platform/system/PathText.h"
 
 enum SpeedOperation { SPEED_STATUS, SPEED_TRANSFER, SPEED_EVENTS };
 
@@ -81,6 +82,6 @@ class MainWindow : public ZafMDIWindow {
 };
 
 // Shows the current data directory in "MAIN_STATUS_VER" of "MAIN_WIN".
-void ShowDataDirStatus(const std::string& directory);
+void ShowDataDirStatus(const platform::FilePath& directory);
 // The about notice of the help menu.
 std::string AboutNotice();

@@ -88,7 +88,7 @@ TEST_F(Directories, SavedDirectoryAndExamples) {
   testsupport::MakeDirs(home_ + "/EXAMPLES");
   WriteFile(Pref(), "BADM,A," + north + ",2," + north + "," + gone);
   std::string shown;
-  SetDataDirDisplayHook([&](const std::string& d) { shown = d; });
+  SetDataDirDisplayHook([&](const platform::FilePath& d) { shown = d.Utf8(); });
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   std::string dir;
   GetDataDir(dir);

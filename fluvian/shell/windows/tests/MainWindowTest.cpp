@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, MenuItemsAndBarButtonsPostTheirCodes) {
 TEST_F(MainWindowTest, DataDirectoryStatusShowsInTheMainWindow) {
   MainWindow* main = Open(3, 0, 0);
   // The path is UTF-8 ("Mät data å"); the status line shows Windows-1252.
-  ShowDataDirStatus("/data/M\xC3\xA4t data \xC3\xA5");
+  ShowDataDirStatus(platform::FilePath("/data/M\xC3\xA4t data \xC3\xA5"));
   EXPECT_EQ(main->GetObject("MAIN_STATUS_VER")->Text(), std::string(LangText(790)) + ": /data/M\xE4t data \xE5");
 }
 

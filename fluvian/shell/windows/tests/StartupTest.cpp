@@ -67,7 +67,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsCleanlyAndRewritesBaDat) {
   services.initDataDirectories = [&](const std::string& path) {
     steps.push_back("dirs " + path);
     EXPECT_TRUE(MainWin());  // the status line needs the main window
-    ShowDataDirStatus("/data");
+    ShowDataDirStatus(platform::FilePath("/data"));
   };
   services.loadUserChannelNames = [&] {
     steps.push_back("names");
