@@ -95,6 +95,21 @@ bool AllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
 }
 
+// Two replies that differ only in the values of their numbers: every run of digits
+// stands for one number, whatever its length.
+bool SameShapeApartFromNumbers(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      while (i < a.size() && IsDigit(a[i])) ++i;
+      while (j < b.size() && IsDigit(b[j])) ++j;
+    } else if (a[i++] != b[j++]) {
+      return false;
+    }
+  }
+  return i == a.size() && j == b.size();
+}
+
 bool DigitsAt(const std::string& text, std::initializer_list<size_t> positions) {
   for (size_t p : positions)
     if (p >= text.size() || !IsDigit(text[p])) return false;
@@ -218,9 +233,10 @@ class WholeDownload {
   }
   // Reads the reply until two readings agree; `agreed` then holds it.
   template <class Read>
-  int Agreed(Read read, std::string& agreed);
-  int AgreedCommand(const char* command, std::string& agreed, int timeoutMs = kCommandTimeoutMs) {
-    return Agreed([&] { return Command(command, timeoutMs); }, agreed);
+  int Agreed(Read read, std::string& agreed, bool readingsMove = false);
+  int AgreedCommand(const char* command, std::string& agreed, int timeoutMs = kCommandTimeoutMs,
+                    bool readingsMove = false) {
+    return Agreed([&] { return Command(command, timeoutMs); }, agreed, readingsMove);
   }
   const std::string& Reply() const { return link_.ReplyText(); }
   int Who(int selector, const std::string& reply) { return ParseWhoField(value_, selector, reply); }
@@ -266,7 +282,7 @@ class WholeDownload {
 };
 
 template <class Read>
-int WholeDownload::Agreed(Read read, std::string& agreed) {
+int WholeDownload::Agreed(Read read, std::string& agreed, bool readingsMove) {
   std::vector<std::string> readings;
   for (int n = 0; n < kMaxReadings; ++n) {
     if (n > 0) Pause(kCommandPauseMs);
@@ -276,6 +292,17 @@ int WholeDownload::Agreed(Read read, std::string& agreed) {
       return 0;
     }
     readings.push_back(Reply());
+  }
+  // A live instrument's readings and clock move between two requests, so its status may
+  // never read the same twice. Its lines and words still must: the newest reading that
+  // has the shape of the one before it is taken.
+  if (readingsMove) {
+    for (size_t k = readings.size() - 1; k > 0; --k) {
+      if (SameShapeApartFromNumbers(readings[k], readings[k - 1])) {
+        agreed = readings[k];
+        return 0;
+      }
+    }
   }
   return RC_TRANSFER_ERROR;
 }
@@ -451,7 +478,7 @@ int WholeDownload::WriteStatusAndSoftware() {
   Pause(kCommandPauseMs);
   WaitingLine(kTextStatusRequested);
   std::string status;
-  if (int r = AgreedCommand("?CURR", status, kStatusTimeoutMs); r != 0) return r;
+  if (int r = AgreedCommand("?CURR", status, kStatusTimeoutMs, true); r != 0) return r;
   // A status that names the site must name the identity's site.
   if (const long site = StatusSiteId(status); site != -1 && site != siteId_) return RC_TRANSFER_ERROR;
   stream_->WriteField(SF_STATUS, status);

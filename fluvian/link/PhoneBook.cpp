@@ -1,6 +1,5 @@
 #include "fluvian/link/PhoneBook.h"
 
-#include <cstdio>
 
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -82,9 +81,7 @@ bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
     return true;
   }
   if (!WritePhoneBook(entries)) {
-    char message[600];
-    std::snprintf(message, sizeof message, "%s\n     %s", LangText(287), PhoneBookPath().c_str());
-    ShowMessage(message, true, ICON_EXCLAMATION);
+    ShowMessage(CannotOpenText(PhoneBookPath()), true, ICON_EXCLAMATION);
     entries.clear();
     return false;
   }

@@ -56,6 +56,10 @@ std::string CannotCreateText(const std::string& path) {
   return text;
 }
 
+std::string CannotOpenText(const std::string& path) {
+  return std::string(LangText(287)) + "\n     " + platform::ShownPath(platform::FilePath(path)).Bytes();
+}
+
 std::string FormatRangeError(float minimum, float maximum, int width, int precision) {
   // A bound rounded outward (999.999 shown as 1000.00) would take in the value refused:
   // such bounds get the decimals they need, up to six.

@@ -36,6 +36,8 @@ void ShowIntRangeError(int minimum, int maximum);
 
 // "ERROR: Cannot create %s" (message 788) naming a file or directory (a UTF-8 path).
 std::string CannotCreateText(const std::string& path);
+// "FEL 0002: Kan ej öppna fil " (message 287) and, on its own line, the file (a UTF-8 path).
+std::string CannotOpenText(const std::string& path);
 
 // The texts the range messages show.
 std::string FormatRangeError(float minimum, float maximum, int width, int precision);

@@ -316,9 +316,11 @@ long ZafEventManager::DueIn() const {
 }
 
 void ZafEventManager::WaitForEvents(int readFd, int writeFd, uint32_t ms) {
-  if (!queue_.empty()) return;
+  // Events already in the kit's queue are the waiting code's pump's to take (or to leave,
+  // like the program's exit): they do not end the wait, or it would spin. A timer already
+  // overdue is not being served either.
   long wait = long(ms);
-  if (long due = DueIn(); due >= 0 && due < wait) wait = due;
+  if (long due = DueIn(); due > 0 && due < wait) wait = due;
   QTimer wake;
   wake.setSingleShot(true);
   wake.start(int(std::min(wait, 60000L)));

@@ -402,6 +402,49 @@ TEST(WholeDownload, SerialWithLetterOutsideAsciiNamesTheFileInUtf8) {
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"05201405.#01", "05201405.\303\2452A"}));
 }
 
+// A live instrument's status moves between two requests: its readings and its clock.
+// The download still takes a status whose lines and words agree; a status whose words
+// differ at each reading is damaged, and the download fails with no file.
+std::vector<std::string> statusSent;
+void ReadingsMove(const std::string& command, std::string& reply) {
+  if (command != "?CURR") return;
+  const size_t at = reply.find("BATTERY ");
+  if (at != std::string::npos) reply.replace(at + 8, 2, std::to_string(10 + statusSent.size() % 90));
+  statusSent.push_back(reply);
+}
+void WordsMove(const std::string& command, std::string& reply) {
+  if (command != "?CURR") return;
+  const size_t at = reply.find("BATTERY");
+  if (at != std::string::npos) reply[at + 1] = char('A' + statusSent.size() % 26);
+  statusSent.push_back(reply);
+}
+
+TEST(WholeDownload, StatusWhoseReadingsMoveIsTakenWhenItsWordsAgree) {
+  instsim::InstrumentOptions options;
+  options.loggedDays = 1;
+  for (ReplyEdit edit : {ReadingsMove, WordsMove}) {
+    statusSent.clear();
+    Bench b(options, false);
+    b.watched.edit = edit;
+    testsupport::MakeDirs(b.dataDir);
+    ASSERT_EQ(b.Open(false), 0);
+    std::string path;
+    const int rc = DownloadQxAG(path, 1);
+    ASSERT_GE(statusSent.size(), 2u);
+    if (edit == ReadingsMove) {
+      ASSERT_EQ(rc, 0) << GetErrorText(rc);
+      ExpectReadsBack(path, b.model, true);
+      // The newest status read is the one stored.
+      const std::string& last = statusSent.back();
+      const std::string battery = last.substr(last.find("BATTERY"), 12);
+      EXPECT_NE(testsupport::ReadFile(path).find(battery), std::string::npos) << battery;
+    } else {
+      EXPECT_EQ(rc, RC_TRANSFER_ERROR) << GetErrorText(rc);
+      EXPECT_TRUE(FilesIn(b.dataDir).empty());
+    }
+  }
+}
+
 // An EOT in place of any block of the download's transfers (the program and every
 // channel) ends the run with the transfer failure of the line in use and leaves no
 // file; without one the same instrument downloads whole.

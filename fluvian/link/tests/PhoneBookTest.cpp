@@ -6,6 +6,7 @@
 
 #include "fluvian/link/PhoneBook.h"
 #include "fluvian/shell/KeptFiles.h"
+#include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/testsupport/TestSupport.h"
@@ -61,6 +62,20 @@ TEST(PhoneBook, WrittenBookReadsBackAndFirstUseWritesTheDefault) {
   EXPECT_FALSE(IsPhoneBookField("a|b"));
   EXPECT_FALSE(IsPhoneBookField("a\nb"));
   EXPECT_TRUE(IsPhoneBookField("Norra bäcken"));
+}
+
+// A first phone book that cannot be written names its file as the window shows it, however
+// long the path.
+TEST(PhoneBook, ABookThatCannotBeWrittenIsNamed) {
+  testsupport::TestDirs dirs;
+  RecordingUi ui;
+  const std::string missing = dirs.Path("saknas \xC3\xA5/") + std::string(700, 'x');
+  ::setenv("FLUVIAN_HOME", missing.c_str(), 1);  // restored by TestDirs
+  SetProgramDir(missing + "/fluvian");
+  std::vector<PhoneEntry> entries;
+  EXPECT_FALSE(ReadPhoneBook(entries));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, std::string(LangText(287)) + "\n     " + testsupport::Shown(missing + "/phones.dat"));
 }
 
 }  // namespace

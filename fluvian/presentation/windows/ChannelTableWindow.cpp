@@ -9,6 +9,7 @@
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
+#include "platform/system/PathText.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ int ChannelValueTable::StoreRow(ZafTableRecord& record) {
 ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool editable)
     : ZafWindow(0, 0, 50, 20), model_(std::move(model)) {
   SetStringID("CHANNEL_TABLE");
-  SetTitle(FileNamePart(model_->Path()));
+  SetTitle(platform::ShownPath(platform::FilePath(FileNamePart(model_->Path()))));
   auto* bar = new ZafToolBar(0, 0, 50, 1);
   struct ToolButton {
     int slot;

@@ -10,14 +10,12 @@
 #include "fluvian/shell/windows/WindowPattern.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "platform/kit/ZafTextPrinter.h"
-#include "platform/system/PathText.h"
 
 namespace {
 
 void CannotOpen(const std::string& path) {
   // "FEL 0002: Kan ej öppna fil " and the path.
-  ShowMessage(std::string(LangText(287)) + "\n     " + platform::ShownPath(platform::FilePath(path)).Bytes(), true,
-              ICON_EXCLAMATION);
+  ShowMessage(CannotOpenText(path), true, ICON_EXCLAMATION);
 }
 
 ZafButton* ToolButton(int slot, int value, const char* name) {

@@ -257,6 +257,9 @@ TEST_F(EventOrderTest, WaitsEndForADescriptorOrTheGuisEvents) {
   ::close(fds[0]);
   ::close(fds[1]);
 
+  // An event left in the kit's queue (the program's exit, which the busy pump puts back)
+  // does not end the wait without waiting, or a port wait would spin until it ends.
+  zafEventManager->Put(ZafEvent(10999));
   bool served = false;
   QTimer::singleShot(0, [&served] { served = true; });
   platform::RunEventWaiter(-1, -1, 600000);

@@ -181,8 +181,9 @@ int SerialPort::Idle() {
   platform::RunIdlePump();
   uint32_t step = kPollMs;
   if (int limit = TakeWaitLimit(); limit > 0) step = std::min(uint32_t(limit), kLongestWaitMs);
-  // The GUI's own timers are served at their time.
-  if (long due = platform::EventsDueIn(); due >= 0 && uint32_t(due) < step) step = std::max(uint32_t(due), 1u);
+  // The GUI's own timers are served at their time (one already overdue is not being served:
+  // waiting less would only spin).
+  if (long due = platform::EventsDueIn(); due > 0 && uint32_t(due) < step) step = uint32_t(due);
   if (!device_) {
     platform::CurrentClock().WaitForEvents(step);
     return 0;

@@ -1,8 +1,8 @@
 // The port and its stream over the fake pair in virtual time, and over a real pty.
 #include <asm/termbits.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -180,6 +180,16 @@ TEST(PortStream, LongWaitsWaitOnThePortWithoutSpinning) {
   uint64_t waits = link.pair.WaitCount(0) - waitsBefore;
   EXPECT_EQ(uint64_t(pumps), waits);
   EXPECT_LE(waits, 91u);
+
+  // A GUI timer shortens a wait to its time; one already overdue (nobody serves it) does
+  // not turn the wait into a spin.
+  for (long due : {250L, 0L}) {
+    platform::SetEventWaiter([](int, int, uint32_t) {}, [due] { return due; });
+    waitsBefore = link.pair.WaitCount(0);
+    EXPECT_EQ(COMM_ERR_TIMEOUT, link.stream->ReadChar(1000));
+    platform::SetEventWaiter({});
+    EXPECT_LE(link.pair.WaitCount(0) - waitsBefore, due ? 4u : 1u) << due;
+  }
 }
 
 TEST(TermiosPort, OpensTheMappedPtyAndSetsAnyBaud) {

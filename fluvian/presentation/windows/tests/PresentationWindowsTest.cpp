@@ -220,6 +220,20 @@ TEST_F(PresentationWindows, TableSaveWhoseFlowLinkCopyCannotBeWrittenIsReported)
   driver_.Run();
 }
 
+// The table's title is the file's name as a window shows it ("Mät 0131.SIT").
+TEST_F(PresentationWindows, TableTitleIsTheFileNameAsTheWindowShowsIt) {
+  const std::string site = data_ + "/M\xC3\xA4t 0131.SIT";
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(site, false);
+  driver_.Run();
+  ASSERT_TRUE(Win("CHANNEL_TABLE"));
+  EXPECT_EQ(Win("CHANNEL_TABLE")->Title(), "M\xE4t 0131.SIT");
+  EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE_CLOSE", Qt::Key_Space));
+  driver_.Run();
+}
+
 TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
