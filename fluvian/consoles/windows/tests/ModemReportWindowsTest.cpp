@@ -17,6 +17,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Settings.h"
+#include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
 
@@ -300,7 +301,7 @@ TEST_F(ModemReportWindowsTest, APortThatCannotBeOpenedIsToldOnceAndTheSetUpStays
     ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
     ASSERT_EQ(bench_->messages.shown.size(), 1u);
     const std::string& told = bench_->messages.shown[0].text;
-    EXPECT_NE(told.find(c.device), std::string::npos) << told;
+    EXPECT_NE(told.find(testsupport::Shown(c.device)), std::string::npos) << told;
     EXPECT_NE(told.find("No such file or directory"), std::string::npos) << told;
     EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
     EXPECT_EQ(CurrentLink, nullptr);
