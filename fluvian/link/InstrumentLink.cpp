@@ -21,6 +21,7 @@
 #include "platform/serial/PortMap.h"
 #include "platform/system/Clock.h"
 #include "platform/system/GuardedSecret.h"
+#include "platform/system/PathText.h"
 
 InstrumentLink* CurrentLink = nullptr;
 
@@ -478,7 +479,9 @@ const std::string& LastPortOpenFailure() { return PortFailure(); }
 namespace {
 
 std::string PortFailureText(const std::string& device, int portIndex, int err, bool alreadyOpen) {
-  std::string text = "Serial port " + device + " (COM" + std::to_string(portIndex + 1) + ") cannot be opened: ";
+  // The device is a path; the message shows it as window text.
+  std::string text = "Serial port " + platform::ShownPath(platform::FilePath(device)).Bytes() + " (COM" +
+                     std::to_string(portIndex + 1) + ") cannot be opened: ";
   if (err == 0) {
     // Refused before the system was asked: this program holds the port already.
     text += alreadyOpen ? "it is already open in this program." : "unknown reason.";

@@ -111,7 +111,7 @@ void ModemSetupWindow::PortChanged() {
 
 void ModemSetupWindow::Ok() {
   if (!ComPortExists(modemPort_)) {
-    ShowMessage(LangText(660), true, ICON_EXCLAMATION);
+    ShowMessage(WithPortReason(LangText(660), modemPort_), true, ICON_EXCLAMATION);
     return;
   }
   SaveModemSettings(modemType_, modemBaud_, modemPort_, initString_, timeoutSecs_);
@@ -122,10 +122,12 @@ void ModemSetupWindow::Ok() {
   auto* report = new ModemReportWindow();
   if (report->IsStarted() && EventManager) {
     EventManager->Put(ZafEvent(EV_ADD_OBJECT, report));
-  } else {
-    delete report;
-    PostToSelf(EV_CLOSE);
+    return;
   }
+  delete report;
+  // A port gone since the check was refused as the check refuses one: this window stays
+  // for another port. Any other failure to answer ends modem reporting.
+  if (LastPortOpenFailure().empty()) PostToSelf(EV_CLOSE);
 }
 
 ZafEventType ModemSetupWindow::Event(const ZafEventStruct& event) {

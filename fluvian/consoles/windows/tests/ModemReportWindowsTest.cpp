@@ -17,6 +17,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/Settings.h"
+#include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
 
@@ -269,4 +270,44 @@ TEST_F(ModemReportWindowsTest, EscInAReadEndsWithItAndTheNextConnectionWorks) {
   ASSERT_EQ(bench_->OpenDirect(), 0);
   LoggerType type;
   EXPECT_EQ(IdentifyLogger(type), 0);
+}
+
+// A port that cannot be opened, whether the check before answering finds it missing or it
+// is gone by the time the link opens it: the user is told once which device and why, no
+// report window waits on it, and the set-up window stays to choose another port.
+TEST_F(ModemReportWindowsTest, APortThatCannotBeOpenedIsToldOnceAndTheSetUpStaysUsable) {
+  const std::string dir = dirs_.Path("Mätplatser vid Ålsjön och Österån med en lång katalog för modemets enheter");
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  char pty[256];
+  ASSERT_EQ(::ttyname_r(slave_, pty, sizeof pty), 0);
+  struct Case {
+    const char* name;
+    std::string device;  // what the settings name COM2
+    bool exists;         // a terminal the check opens; the link then finds it gone
+  } cases[] = {
+      {"no device at the path", dir + "/ttyUSB9", false},
+      {"gone before the link opens it", dir + "/modem-över-usb", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.exists) {
+      ASSERT_EQ(::symlink(pty, c.device.c_str()), 0);
+    }
+    platform::SettingsStore::WriteString("Ports", "COM2", c.device);
+    ProgramSettings.modemPort = 1;
+    bench_->messages.shown.clear();
+    AppServices().consoles.openModemReportSetup();
+    driver_->Run();
+    ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
+    ASSERT_EQ(bench_->messages.shown.size(), 1u);
+    const std::string& told = bench_->messages.shown[0].text;
+    EXPECT_NE(told.find(testsupport::Shown(c.device)), std::string::npos) << told;
+    EXPECT_NE(told.find("No such file or directory"), std::string::npos) << told;
+    EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
+    EXPECT_EQ(CurrentLink, nullptr);
+    ASSERT_NE(Win("MODEM_SETUP_WIN"), nullptr);
+    ASSERT_TRUE(driver_->PressFocusKey("MODEM_SETUP_WIN", Qt::Key_Escape));
+    EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr);
+    EXPECT_EQ(bench_->messages.shown.size(), 1u);
+  }
 }
