@@ -170,17 +170,11 @@ void ModemWindow::Dial() {
   Save();
   int rc;
   {
-    BeginActivity();
-    EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+    ActivityScope activity;
     // The link puts "AT" in front of the init string itself.
     const std::string init = initString_.size() >= 2 ? initString_.substr(2) : std::string();
     rc = OpenModemPort(modemPort_, modemBaud_, modemName_, init, phoneNumber_, timeoutSecs_);
-    EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-    EndActivity();
-  }
-  if (rc == 0) {
-    BusyCursor busy(this);
-    rc = IdentifyLogger(loggerType_);
+    if (rc == 0) rc = IdentifyLogger(loggerType_);
   }
   if (rc == 0) {
     EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PasswordWindow(3, true)));

@@ -8,6 +8,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/Support.h"
+#include "fluvian/shell/windows/BusyWindows.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void Rs232SetupWindow::Connect() {
   {
     BusyBracket busy(this, "RS232_SETUP_STAT", LangText(398), false);
     busy.SetResultText(" ");
+    ActivityScope activity;
     rc = OpenDirectPort(port, baud, GetCommTimeout());
     if (rc == 0) rc = mode_ == 2 ? IdentifyPdxI() : mode_ == 3 ? IdentifyPdxII() : IdentifyLogger(loggerType_);
   }

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/ConsoleWindows.h"
@@ -569,6 +571,66 @@ TEST_F(ConnectWindows, SpeedKeyWaitingOnASilentPortShowsTheActivityWindowWithEsc
   EXPECT_LT(bench_.clock.TickCount() - start, 5000u) << "Esc ended the wait";
   EXPECT_EQ(CurrentLink, nullptr);
   EXPECT_EQ(Win("ACT_WIN"), nullptr);
+}
+
+// OK on the direct port window and Dial on the modem window, with nothing answering the
+// identification: the activity window is up while the instrument is asked, Esc there ends
+// the wait at once, and the direct port window can connect afterwards.
+TEST_F(ConnectWindows, ConnectingToASilentInstrumentShowsTheActivityWindowWithEsc) {
+  struct Silent : instsim::SimInstrument {
+    void Received(const std::string&, std::string&) override {}
+  } silent;
+  struct Case {
+    const char* name;
+    std::function<void()> connect;
+  } cases[] = {
+      {"direct port",
+       [&] {
+         bench_.Serve([] {});
+         Menu(10003);
+         ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO", 0));
+         ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_BAUD_COMBO", 4));
+         ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
+       }},
+      {"modem",
+       [&] {
+         bench_.Modem(&silent);
+         Menu(10008);
+         ASSERT_TRUE(driver_.ChooseRow("MODEM_WIN", "MODEM_PORT", 0));
+         ASSERT_TRUE(driver_.ChooseRow("MODEM_WIN", "MODEM_BAUD", 3));
+         ASSERT_TRUE(driver_.Type("MODEM_WIN", "MODEM_NUM", "5551234"));
+         ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_DIAL_BUTT"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench_.TakeSent();
+    std::optional<uint32_t> askedAt;
+    bool shown = false;
+    bench_.ui.onPump = [&] {
+      if (shown || bench_.sent.find("?WHO") == std::string::npos) return;
+      if (!askedAt) askedAt = bench_.clock.TickCount();
+      ZafWindow* activity = Win("ACT_WIN");
+      shown = activity && activity->Visible();
+    };
+    bench_.ui.escWhen = [&] { return shown; };
+    c.connect();
+    bench_.ui.onPump = nullptr;
+    bench_.ui.escWhen = nullptr;
+    EXPECT_TRUE(shown) << "the activity window was up while the instrument was asked";
+    ASSERT_TRUE(askedAt);
+    // A try lasts 30 s; after Esc only the modem's hang-up takes a few seconds.
+    EXPECT_LT(bench_.clock.TickCount() - *askedAt, 5000u) << "Esc ended the wait";
+    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(Win("ACT_WIN"), nullptr);
+    driver_.Run();
+  }
+  // The direct port window is still there and connects once an instrument answers.
+  ASSERT_NE(Win("RS232_SETUP_WIN"), nullptr);
+  bench_.Direct({});
+  ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
+  EXPECT_NE(CurrentLink, nullptr);
+  EXPECT_TRUE(Win("PASSWORD_WIN") || Win("ONQ6A_WIN"));
 }
 
 // A port that cannot be opened is told once, with its device and the system's reason.
