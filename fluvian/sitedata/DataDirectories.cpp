@@ -312,7 +312,7 @@ bool DirectoryExists(const std::string& path) {
 
 bool SetCurrentDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
 
-bool FileList::Fill(const std::string& directory, const char* pattern) {
+bool FileList::Fill(const platform::FilePath& directory, const char* pattern) {
   if (!pattern) return false;
   std::string pat = *pattern ? pattern : "*";
   DIR* d = ::opendir(directory.c_str());
@@ -322,13 +322,13 @@ bool FileList::Fill(const std::string& directory, const char* pattern) {
     std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (::fnmatch(pat.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-    std::string full = platform::JoinPath(directory, name);
+    std::string full = platform::JoinPath(directory.Utf8(), name);
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
-    found.push_back({name, full, static_cast<uint64_t>(st.st_size)});
+    found.push_back({platform::FilePath(name), platform::FilePath(full), static_cast<uint64_t>(st.st_size)});
   }
   ::closedir(d);
-  std::sort(found.begin(), found.end(), [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  std::sort(found.begin(), found.end(), [](const FileEntry& a, const FileEntry& b) { return a.name.Utf8() < b.name.Utf8(); });
   entries_.insert(entries_.end(), found.begin(), found.end());
   return true;
 }
@@ -339,7 +339,7 @@ bool FileList::Next(FileEntry& out) {
   return true;
 }
 
-FileList* CreateFileList(const std::string& directory) {
+FileList* CreateFileList(const platform::FilePath& directory) {
   auto* list = new FileList;
   if (!list->Fill(directory, "*")) {
     delete list;

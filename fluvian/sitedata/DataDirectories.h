@@ -51,8 +51,8 @@ bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<st
 std::string FormatDirPrefs(char mode, const std::string& current, const std::vector<std::string>& known);
 
 struct FileEntry {
-  std::string name;
-  std::string path;
+  platform::FilePath name;
+  platform::FilePath path;
   uint64_t size = 0;
 };
 
@@ -60,7 +60,7 @@ class FileList {
 public:
   // Adds the directory's regular, non-empty files whose names match the pattern
   // (case-insensitive), sorted by name; false when the directory cannot be entered.
-  bool Fill(const std::string& directory, const char* pattern);
+  bool Fill(const platform::FilePath& directory, const char* pattern);
   bool Next(FileEntry& out);
   const std::vector<FileEntry>& Entries() const { return entries_; }
 
@@ -70,5 +70,5 @@ private:
 };
 
 // A list of the directory's files, or null when it cannot be entered.
-FileList* CreateFileList(const std::string& directory);
+FileList* CreateFileList(const platform::FilePath& directory);
 void DeleteFileList(FileList* list);

@@ -151,21 +151,21 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
   platform::FilePath name;
   if (!platform::FileNameOfText(platform::WinText(siteId), name)) return;
   FileList files;
-  if (!files.Fill(directory, (platform::EscapeFilePattern(name.Utf8()) + ".*").c_str())) return;
+  if (!files.Fill(platform::FilePath(directory), (platform::EscapeFilePattern(name.Utf8()) + ".*").c_str())) return;
   FileEntry entry;
   while (files.Next(entry)) {
-    Trace() << "File:" << entry.name;
+    Trace() << "File:" << entry.name.Utf8();
     if (entry.size >= kMaxMergeFileSize) {
       Trace() << "\tToo large";
       continue;
     }
-    if (!IsSiteFile(entry.path)) {
+    if (!IsSiteFile(entry.path.Utf8())) {
       Trace() << "\tFailed to validate";
       continue;
     }
     SiteFile file;
     // A database that had blocks left out would lose them when written again.
-    if (!file.Load(entry.path) || file.DroppedBlocks()) {
+    if (!file.Load(entry.path.Utf8()) || file.DroppedBlocks()) {
       Trace() << "\tFailed to load";
       continue;
     }
@@ -182,7 +182,7 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
     bool fit = ChannelsFit(siteChannels, channels);
     if (!fit) continue;
     MergeCandidate c;
-    c.path = entry.path;
+    c.path = entry.path.Utf8();
     c.size = entry.size;
     channels.Span(c.start, c.end);
     out.push_back(c);

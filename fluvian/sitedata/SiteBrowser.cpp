@@ -111,24 +111,24 @@ std::string DatabaseRowText(const std::string& fileName, const std::string& star
                 start.c_str(), '-', kDateWidth, end.c_str(), location.c_str());
 }
 
-std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std::string& editDirectory) {
+std::vector<SiteDirRow> ListSiteDirRows(const platform::FilePath& directory, const platform::FilePath& editDirectory) {
   std::vector<SiteDirRow> rows;
   FileList files;
   if (!files.Fill(directory, "*")) return rows;
   bool databases = !editDirectory.empty();
   for (const FileEntry& entry : files.Entries()) {
-    SiteFileStream stream(entry.path, SiteFileStream::READ);
+    SiteFileStream stream(entry.path.Utf8(), SiteFileStream::READ);
     if (stream.OpenError() || stream.CheckSignature() != 0 || stream.ReadVersion() <= 2) continue;
     std::string siteId = stream.ReadSiteId();
     std::string location = stream.ReadLocation();
-    std::string name = platform::ShownPath(platform::FilePath(entry.name));
+    std::string name = platform::ShownPath(entry.name);
     SiteDirRow row;
-    row.path = platform::FilePath(entry.path);
+    row.path = entry.path;
     if (databases) {
       std::string start, end;
       ChannelSpan(stream, start, end);
       row.text = platform::WinText(DatabaseRowText(name, start, end, location));
-      row.editPath = platform::FilePath(editDirectory) / platform::FilePath(entry.name);
+      row.editPath = editDirectory / entry.name;
     } else {
       row.text = platform::WinText(SiteFileRowText(name, siteId, location));
     }

@@ -23,7 +23,8 @@ std::string DatabaseRowText(const std::string& fileName, const std::string& star
 
 // One row per readable site file of version 3 or later in the directory, in name order.
 // With an edit directory the rows are databases and each gets its edit copy's path.
-std::vector<SiteDirRow> ListSiteDirRows(const std::string& directory, const std::string& editDirectory = {});
+std::vector<SiteDirRow> ListSiteDirRows(const platform::FilePath& directory,
+                                        const platform::FilePath& editDirectory = {});
 
 // Deletes the row's files (a database with its edit copy; a file already gone counts as
 // deleted). False with the file and the system's reason in error; the database is then

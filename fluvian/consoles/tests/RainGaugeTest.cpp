@@ -437,7 +437,7 @@ TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {
   EXPECT_TRUE(HasMessage(bench_.messages, 395));
   EXPECT_FALSE(HasMessage(bench_.messages, 326));
   FileList files;
-  ASSERT_TRUE(files.Fill(dir, "*"));
+  ASSERT_TRUE(files.Fill(platform::FilePath(dir), "*"));
   EXPECT_TRUE(files.Entries().empty());
 }
 
@@ -457,7 +457,7 @@ TEST_F(RainGauge, TimeOutMidMemoryFailsAndLeavesNoFile) {
   EXPECT_TRUE(HasMessage(bench_.messages, 297));
   EXPECT_EQ(logger.Data().values.size(), before);
   FileList files;
-  ASSERT_TRUE(files.Fill(dir, "*"));
+  ASSERT_TRUE(files.Fill(platform::FilePath(dir), "*"));
   EXPECT_TRUE(files.Entries().empty());
 }
 
@@ -472,7 +472,7 @@ TEST_F(RainGauge, EscDuringTheMemoryReadLeavesNoFile) {
   EXPECT_EQ(sim.CommandLog(), "FEG");  // stopped while the memory came
   EXPECT_TRUE(HasMessage(bench_.messages, 297));
   FileList files;
-  ASSERT_TRUE(files.Fill(dir, "*"));
+  ASSERT_TRUE(files.Fill(platform::FilePath(dir), "*"));
   EXPECT_TRUE(files.Entries().empty());
 }
 
@@ -596,7 +596,7 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
     if (rc != 0) {
       EXPECT_TRUE(HasMessage(bench_.messages, 297) || HasMessage(bench_.messages, 395));
       FileList files;
-      EXPECT_TRUE(files.Fill(dir, "*") && files.Entries().empty());
+      EXPECT_TRUE(files.Fill(platform::FilePath(dir), "*") && files.Entries().empty());
     } else {
       std::remove(path.c_str());
     }

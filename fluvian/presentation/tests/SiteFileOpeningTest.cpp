@@ -45,8 +45,8 @@ std::vector<Opener> Openers() {
        }},
       {"browser",
        [](const std::string& p) {
-         return !ListSiteDirRows(p.substr(0, p.rfind('/'))).empty() ||
-                !ListSiteDirRows(p.substr(0, p.rfind('/')), p.substr(0, p.rfind('/'))).empty();
+         const platform::FilePath dir(p.substr(0, p.rfind('/')));
+         return !ListSiteDirRows(dir).empty() || !ListSiteDirRows(dir, dir).empty();
        }},
       {"import check", [](const std::string& p) { return CheckSiteFileForImport(p).ok; }},
       {"import copy", [](const std::string& p) { return ImportSiteFileCopy(p) != ImportCopyResult::AskAgain; }},
@@ -116,7 +116,7 @@ TEST(SiteFileOpening, ARegularFileStillOpensOnEveryReadingPath) {
   SiteFile f;
   EXPECT_TRUE(f.Load(path));
   EXPECT_FALSE(ChannelTable::ChannelTypes(path).empty());
-  EXPECT_FALSE(ListSiteDirRows(dirs.Root()).empty());
+  EXPECT_FALSE(ListSiteDirRows(platform::FilePath(dirs.Root())).empty());
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
-    std::vector<SiteDirRow> rows = ListSiteDirRows(c.directory, c.editDirectory);
+    std::vector<SiteDirRow> rows = ListSiteDirRows(platform::FilePath(c.directory), platform::FilePath(c.editDirectory));
     ASSERT_EQ(rows.size(), c.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].text.Bytes(), c.rows[i].text);
@@ -181,7 +181,7 @@ TEST_F(Desk, RowsKeepPathsTheirTextCannotHold) {
   site.channels = {Channel(4, UNIT_FT, 15, At(2004, 1, 2, 0, 0), 4)};
   std::string name = "download-from-the-north-weir.site";
   ASSERT_TRUE(WriteSite(data_ + "/" + name, site));
-  std::vector<SiteDirRow> rows = ListSiteDirRows(data_);
+  std::vector<SiteDirRow> rows = ListSiteDirRows(platform::FilePath(data_));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].path.Utf8(), data_ + "/" + name);
   EXPECT_EQ(rows[0].text.Bytes().rfind(name, 0), 0u);

@@ -262,15 +262,15 @@ TEST_F(Directories, FileListsByPattern) {
   WriteFile(d + "/1234.003", "");
   WriteFile(d + "/5678.001", "c");
   FileList list;
-  ASSERT_TRUE(list.Fill(d, "1234.*"));
+  ASSERT_TRUE(list.Fill(platform::FilePath(d), "1234.*"));
   std::vector<std::string> names;
   FileEntry e;
-  while (list.Next(e)) names.push_back(e.name);
+  while (list.Next(e)) names.push_back(e.name.Utf8());
   EXPECT_EQ(names, (std::vector<std::string>{"1234.001", "1234.002"}));
-  EXPECT_FALSE(list.Fill(d, nullptr));
-  EXPECT_FALSE(list.Fill(dirs_.Path("none"), "*"));
+  EXPECT_FALSE(list.Fill(platform::FilePath(d), nullptr));
+  EXPECT_FALSE(list.Fill(platform::FilePath(dirs_.Path("none")), "*"));
   EXPECT_TRUE(DirectoryExists(d));
-  EXPECT_EQ(CreateFileList(dirs_.Path("none")), nullptr);
+  EXPECT_EQ(CreateFileList(platform::FilePath(dirs_.Path("none"))), nullptr);
 }
 
 class ChannelNames : public ::testing::Test {

@@ -58,7 +58,7 @@ void SiteDirWindow::FillList() {
   BusyCursor busy(this);
   platform::FilePath editDirectory;
   if (databases_) GetEditDir(editDirectory);
-  rows_ = ListSiteDirRows(directory_.Utf8(), editDirectory.Utf8());
+  rows_ = ListSiteDirRows(directory_, editDirectory);
   ShowRows(-1);
 }
 

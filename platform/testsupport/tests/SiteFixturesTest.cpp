@@ -41,7 +41,7 @@ TEST(SiteFixturesTest, EachFixtureIsAWholeSiteFileAsDescribed) {
     EXPECT_TRUE(testsupport::SameBytes(testsupport::ReadFile(path),
                                        testsupport::ReadFile(testsupport::WriteSiteFixture(which, dirs.Path("again")))));
   }
-  EXPECT_EQ(ListSiteDirRows(data).size(), 4u);
+  EXPECT_EQ(ListSiteDirRows(platform::FilePath(data)).size(), 4u);
 }
 
 TEST(SiteFixturesTest, TheYearEndsOnItsLastMinuteAndTheLevelVaries) {
@@ -64,11 +64,11 @@ TEST(SiteFixturesTest, SwedishSiteIdReachesFileNamesAndRows) {
   const std::string data = dirs.Path("DATA");
   const std::string db = testsupport::WriteSiteDatabaseFixture(SiteFixture::Swedish, data);
   EXPECT_EQ(db, data + "/MERGE/Ärtöå 12.000");
-  const auto rows = ListSiteDirRows(data + "/MERGE", data + "/EDIT");
+  const auto rows = ListSiteDirRows(platform::FilePath(data + "/MERGE"), platform::FilePath(data + "/EDIT"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].editPath.Utf8(), data + "/EDIT/Ärtöå 12.000");
   testsupport::WriteSiteFixture(SiteFixture::Swedish, data);
-  const auto files = ListSiteDirRows(data);
+  const auto files = ListSiteDirRows(platform::FilePath(data));
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(files[0].text.Bytes().find("\xC4rt\xF6\xE5 12"), std::string::npos) << files[0].text.Bytes();
 }
