@@ -209,8 +209,9 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std
     ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
     return -1;
   }
-  std::string dir;
-  GetSiteDataDir(dir);
+  platform::FilePath dirPath;
+  GetSiteDataDir(dirPath);
+  const std::string& dir = dirPath.Utf8();
   // The file is made under a temporary name and takes its own only when it is whole, so a
   // download cut short leaves nothing that could pass for one; success is told after that.
   platform::PrivateTempFile temp(dir, "raingauge");

@@ -275,7 +275,9 @@ class WholeDownload {
   int year_ = 0;
   int programVersion_ = -1;
   std::vector<int> channelTypes_;
-  std::string dir_, base_;  // where the file goes, and its name's "MMDDhhmm"
+  // where the file goes, and its name's "MMDDhhmm"
+  platform::FilePath dir_;
+  std::string base_;
   std::unique_ptr<platform::PrivateTempFile> temp_;
   std::string path_;  // the file being written, under its temporary name
   std::unique_ptr<SiteFileStream> stream_;
@@ -362,7 +364,7 @@ int WholeDownload::StartFile() {
   GetSiteDataDir(dir_);
   base_ = date_.substr(0, 2) + date_.substr(3, 2) + time_.substr(0, 2) + time_.substr(3, 2);
   if (dir_.empty()) throw FileFailure{};
-  temp_ = std::make_unique<platform::PrivateTempFile>(dir_, "download");
+  temp_ = std::make_unique<platform::PrivateTempFile>(dir_.Utf8(), "download");
   if (!temp_->Ok()) throw FileFailure{};
   path_ = temp_->Path();
   stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::CREATE);
@@ -630,7 +632,7 @@ int WholeDownload::Run(std::string& path) {
     Ui().SetActivityGauge(100);
     stream_->Close();
     CheckFile();
-    if (PublishDownloadFile(path_, dir_, base_, serial_, path) != 0) throw FileFailure{};
+    if (PublishDownloadFile(path_, dir_.Utf8(), base_, serial_, path) != 0) throw FileFailure{};
   } catch (const FileFailure&) {
     CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
     return RC_TRANSFER_ERROR;

@@ -60,7 +60,7 @@ bool RemoveDataDirEntry(const std::string& directory) {
 }
 
 std::string CurrentDataDirText() {
-  std::string directory;
+  platform::FilePath directory;
   if (GetDataDir(directory) != 0) return "/";
-  return directory;
+  return directory.Utf8();
 }

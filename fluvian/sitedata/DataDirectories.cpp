@@ -257,35 +257,36 @@ int IsKnownDataDir(const std::string& path) {
 
 std::vector<std::string> GetKnownDataDirs() { return Prefs().known; }
 
-int GetDataDir(std::string& out) {
+int GetDataDir(platform::FilePath& out) {
   if (Prefs().current.empty()) return 1;
-  out = Prefs().current;
+  out = platform::FilePath(Prefs().current);
   return 0;
 }
 
-int GetSiteDataDir(std::string& out) {
-  out = Prefs().current;
-  if (UseSiteSubDir()) out += Prefs().siteSuffix;
+int GetSiteDataDir(platform::FilePath& out) {
+  std::string dir = Prefs().current;
+  if (UseSiteSubDir()) dir += Prefs().siteSuffix;
+  out = platform::FilePath(std::move(dir));
   return 0;
 }
 
-int GetEditDir(std::string& out) {
-  out = platform::JoinPath(Prefs().current, "EDIT");
+int GetEditDir(platform::FilePath& out) {
+  out = platform::FilePath(platform::JoinPath(Prefs().current, "EDIT"));
   return 0;
 }
-int GetMergeDir(std::string& out) {
-  out = platform::JoinPath(Prefs().current, "MERGE");
+int GetMergeDir(platform::FilePath& out) {
+  out = platform::FilePath(platform::JoinPath(Prefs().current, "MERGE"));
   return 0;
 }
-int GetTextDir(std::string& out) {
-  out = platform::JoinPath(Prefs().current, "TEXT");
+int GetTextDir(platform::FilePath& out) {
+  out = platform::FilePath(platform::JoinPath(Prefs().current, "TEXT"));
   return 0;
 }
 
-int GetTextFileName(const std::string& filePath, std::string& out) {
-  std::string text;
+int GetTextFileName(const std::string& filePath, platform::FilePath& out) {
+  platform::FilePath text;
   GetTextDir(text);
-  out = platform::JoinPath(text, platform::FileNameOfPath(filePath) + ".txt");
+  out = platform::FilePath(platform::JoinPath(text.Utf8(), platform::FileNameOfPath(filePath) + ".txt"));
   return 0;
 }
 

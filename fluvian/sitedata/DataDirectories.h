@@ -25,12 +25,12 @@ int AddKnownDataDir(const std::string& path);
 int RemoveKnownDataDir(const std::string& path);
 int IsKnownDataDir(const std::string& path);
 std::vector<std::string> GetKnownDataDirs();
-int GetDataDir(std::string& out);
-int GetSiteDataDir(std::string& out);
-int GetEditDir(std::string& out);
-int GetMergeDir(std::string& out);
-int GetTextDir(std::string& out);
-int GetTextFileName(const std::string& filePath, std::string& out);
+int GetDataDir(platform::FilePath& out);
+int GetSiteDataDir(platform::FilePath& out);
+int GetEditDir(platform::FilePath& out);
+int GetMergeDir(platform::FilePath& out);
+int GetTextDir(platform::FilePath& out);
+int GetTextFileName(const std::string& filePath, platform::FilePath& out);
 // 0 done or switched off; 3 an id that cannot name a directory (SiteDirectoryName); 5 the
 // directory cannot be created. The path's length is not limited.
 int SetSiteSubDir(const platform::WinText& siteId);

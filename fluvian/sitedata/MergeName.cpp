@@ -26,11 +26,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 MergeNameStep::MergeNameStep(std::string sitePath) : sitePath_(std::move(sitePath)) {
   OpenMergeDebugLog();
-  std::string mergeDir, editDir;
+  platform::FilePath mergeDir, editDir;
   GetMergeDir(mergeDir);
   GetEditDir(editDir);
-  if (FindMergeFile(sitePath_, mergeDir, databasePath_)) {
-    if (!FindMergeFile(sitePath_, editDir, editPath_)) editPath_.clear();
+  if (FindMergeFile(sitePath_, mergeDir.Utf8(), databasePath_)) {
+    if (!FindMergeFile(sitePath_, editDir.Utf8(), editPath_)) editPath_.clear();
   } else {
     databasePath_.clear();
   }

@@ -92,9 +92,9 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
       ShowMessage(LangText(659), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
   }
-  std::string dir;
+  platform::FilePath dir;
   GetSiteDataDir(dir);
-  std::string destination = platform::JoinPath(dir, platform::FileNameOfPath(path));
+  std::string destination = platform::JoinPath(dir.Utf8(), platform::FileNameOfPath(path));
   if (destinationOut) *destinationOut = destination;
   // The same file under another spelling is also already in place.
   if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;

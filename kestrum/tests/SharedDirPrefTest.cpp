@@ -21,9 +21,9 @@ TEST(SharedDirPref, FluvianReadsWhatKestrumWrote) {
   ASSERT_EQ(WriteDirPrefFile(roots, 1, copyName, ops), kWriteSuccess);
 
   ASSERT_EQ(InitDataDirectories(dirs.Home() + "/fluvian"), 0);
-  std::string current;
+  platform::FilePath current;
   ASSERT_EQ(GetDataDir(current), 0);
-  EXPECT_EQ(current, roots[1]);
+  EXPECT_EQ(current.Utf8(), roots[1]);
   EXPECT_EQ(GetKnownDataDirs(), roots);
   // Nothing had to be rewritten: Fluvian's own form of the state is the same line.
   EXPECT_EQ(FormatDirPrefs(), testsupport::ReadFile(dirs.Home() + "/dirpref.dat"));

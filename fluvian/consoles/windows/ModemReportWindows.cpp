@@ -167,9 +167,9 @@ ModemReportWindow::ModemReportWindow() : FormWindow("MODEM_REPORT_WIN") {
 
   // The stored reports go to a private file of this window's own in the site data
   // directory, removed when the window closes.
-  std::string dir;
+  platform::FilePath dir;
   GetSiteDataDir(dir);
-  std::string pattern = (dir.empty() ? std::string(".") : dir) + "/REPORT.TMP.XXXXXX";
+  std::string pattern = (dir.empty() ? std::string(".") : dir.Utf8()) + "/REPORT.TMP.XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd >= 0) {
     reportFile_ = ::fdopen(fd, "w+");

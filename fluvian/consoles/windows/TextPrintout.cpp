@@ -31,7 +31,9 @@ int PrintConsoleText(ZafWindow* owner, const std::string& document, const std::s
 bool SaveConsoleText(ZafWindow* owner, const char* filterFormat, const char* extension, const std::string& text) {
   ZafFileRequest request;
   request.title = LangText(620);  // "Spara som"
-  GetTextDir(request.directory);
+  platform::FilePath textDir;
+  GetTextDir(textDir);
+  request.directory = textDir.Utf8();
   const std::string pattern = std::string("*") + extension;
   char description[80];
   std::snprintf(description, sizeof description, filterFormat, pattern.c_str());

@@ -139,9 +139,9 @@ void TransferUnitWindow::Download() {
       BeginActivity();
       CurrentLink->SendCellCommand(n - 1);
       Wait(1000);
-      std::string dir;
+      platform::FilePath dir;
       GetSiteDataDir(dir);
-      const int rc = CurrentLink->DownloadMemory(dir, n, family_.mode);
+      const int rc = CurrentLink->DownloadMemory(dir.Utf8(), n, family_.mode);
       if (rc != 0)
         failed[n] = rc;
       else

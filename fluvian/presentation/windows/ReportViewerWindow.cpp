@@ -92,8 +92,9 @@ ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
 }
 
 size_t ReportViewerWindow::LoadText() {
-  std::string textDir;
-  GetTextDir(textDir);
+  platform::FilePath textDirPath;
+  GetTextDir(textDirPath);
+  std::string textDir = textDirPath.Utf8();
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
   if (!DirectoryExists(textDir)) textDir.clear();

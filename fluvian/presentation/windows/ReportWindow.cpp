@@ -215,9 +215,9 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
     src->SetCurrentIndex(0);
   }
   writer_ = MakeWriter(format_, sitePath_, automatic_ ? log_ : nullptr);
-  std::string textName;
+  platform::FilePath textName;
   GetTextFileName(sitePath_, textName);
-  SetChildText("REP_DEST_FILE", destination_.Show(platform::FilePath(textName)));
+  SetChildText("REP_DEST_FILE", destination_.Show(textName));
   FillLists();
 
   int count = 0;
@@ -615,7 +615,9 @@ void ReportWindow::BrowseDestination() {
   const std::string pattern = "*" + extension;
   ZafFileRequest request;
   request.title = LangText(364);
-  GetTextDir(request.directory);
+  platform::FilePath textDir;
+  GetTextDir(textDir);
+  request.directory = textDir.Utf8();
   request.filters.push_back({"Report files (" + pattern + ")", pattern});
   request.confirmOverwrite = true;
   std::string chosen;

@@ -53,10 +53,10 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     const bool file = ::lstat(pref.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const std::string before = file ? ReadFile(pref) : std::string();
     ASSERT_EQ(InitDataDirectories(home + "/fluvian"), 0);
-    std::string dir;
+    platform::FilePath dir;
     ASSERT_EQ(GetDataDir(dir), 0);
-    EXPECT_EQ(dir, home + "/DATA");
-    for (const char* sub : {"EDIT", "MERGE", "TEXT"}) EXPECT_TRUE(platform::IsDirectory(dir + "/" + sub));
+    EXPECT_EQ(dir.Utf8(), home + "/DATA");
+    for (const char* sub : {"EDIT", "MERGE", "TEXT"}) EXPECT_TRUE(platform::IsDirectory(dir.Utf8() + "/" + sub));
     // Told, with the file and the reason; the file is left as it was.
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(pref), std::string::npos) << ui.messages[0].text;
@@ -90,9 +90,9 @@ TEST_F(Directories, SavedDirectoryAndExamples) {
   std::string shown;
   SetDataDirDisplayHook([&](const platform::FilePath& d) { shown = d.Utf8(); });
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
-  std::string dir;
+  platform::FilePath dir;
   GetDataDir(dir);
-  EXPECT_EQ(dir, north);
+  EXPECT_EQ(dir.Utf8(), north);
   EXPECT_EQ(shown, north);
   EXPECT_EQ(GetKnownDataDirs(), (std::vector<std::string>{north, gone, home_ + "/EXAMPLES"}));
   EXPECT_TRUE(ui_.messages.empty());
@@ -124,9 +124,9 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
     const std::string prefs = "BADM,A," + c.saved + ",2," + north + "," + c.saved;
     WriteFile(Pref(), prefs);
     ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
-    std::string dir;
+    platform::FilePath dir;
     GetDataDir(dir);
-    EXPECT_EQ(dir, home_ + "/DATA");
+    EXPECT_EQ(dir.Utf8(), home_ + "/DATA");
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_NE(ui_.messages[0].text.find(c.saved), std::string::npos) << ui_.messages[0].text;
     EXPECT_NE(ui_.messages[0].text.find(c.reason), std::string::npos) << ui_.messages[0].text;
@@ -140,9 +140,9 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   std::string d = dirs_.Path("A");
   EXPECT_EQ(SetDataDir(d + "/C/../"), 0);
-  std::string dir;
+  platform::FilePath dir;
   GetDataDir(dir);
-  EXPECT_EQ(dir, d);
+  EXPECT_EQ(dir.Utf8(), d);
   EXPECT_EQ(SetDataDir("/"), 3);
   EXPECT_EQ(SetDataDir(""), 3);
   EXPECT_EQ(SetDataDir(dirs_.Path("with,comma")), 3);
@@ -156,26 +156,26 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   // A trailing dot belongs to the name.
   EXPECT_EQ(SetDataDir(d + "."), 0);
   GetDataDir(dir);
-  EXPECT_EQ(dir, d + ".");
+  EXPECT_EQ(dir.Utf8(), d + ".");
   EXPECT_TRUE(platform::IsDirectory(d + "./MERGE"));
   EXPECT_EQ(IsKnownDataDir(d), 1);
   EXPECT_EQ(IsKnownDataDir(d + "."), 1);
   EXPECT_EQ(SetDataDir(d + "/."), 0);
   GetDataDir(dir);
-  EXPECT_EQ(dir, d);
+  EXPECT_EQ(dir.Utf8(), d);
   testsupport::WriteFile(dirs_.Path("plainfile"), "x");
   EXPECT_EQ(SetDataDir(dirs_.Path("plainfile")), 5);
   GetDataDir(dir);
-  EXPECT_EQ(dir, d);
+  EXPECT_EQ(dir.Utf8(), d);
 }
 
 TEST_F(Directories, KnownListIsLimitedTo100) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   for (int i = 0; GetKnownDataDirs().size() < 100; ++i) ASSERT_EQ(AddKnownDataDir(dirs_.Path("k" + std::to_string(i))), 0);
   EXPECT_EQ(SetDataDir(dirs_.Path("extra")), 2);
-  std::string dir;
+  platform::FilePath dir;
   GetDataDir(dir);
-  EXPECT_EQ(dir, dirs_.Path("extra"));
+  EXPECT_EQ(dir.Utf8(), dirs_.Path("extra"));
   EXPECT_EQ(GetKnownDataDirs().size(), 100u);
   // Removing moves the last entry into the gap.
   auto before = GetKnownDataDirs();
@@ -186,32 +186,33 @@ TEST_F(Directories, KnownListIsLimitedTo100) {
 
 TEST_F(Directories, SiteSubDirectories) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
-  std::string base, dir;
-  GetDataDir(base);
+  platform::FilePath basePath, dir;
+  GetDataDir(basePath);
+  const std::string base = basePath.Utf8();
   EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir, base);
+  EXPECT_EQ(dir.Utf8(), base);
 
   ProgramSettings.useSiteSubDir = 1;
   EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir, base + "/Site-1234");
-  EXPECT_TRUE(platform::IsDirectory(dir));
+  EXPECT_EQ(dir.Utf8(), base + "/Site-1234");
+  EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
   for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(platform::WinText(bad)), 3) << bad;
   // Site ids are Windows-1252; their directories are named in UTF-8.
   EXPECT_EQ(SetSiteSubDir(platform::WinText("\xC5"
                                             "by \xE9")),
             0);
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir, base + "/Site-\xC3\x85" "by \xC3\xA9");
-  EXPECT_TRUE(platform::IsDirectory(dir));
+  EXPECT_EQ(dir.Utf8(), base + "/Site-\xC3\x85" "by \xC3\xA9");
+  EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
   SetDataDir(base);
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir, base);
+  EXPECT_EQ(dir.Utf8(), base);
 
-  std::string text;
+  platform::FilePath text;
   GetTextFileName("/a/b/0520.123", text);
-  EXPECT_EQ(text, base + "/TEXT/0520.123.txt");
+  EXPECT_EQ(text.Utf8(), base + "/TEXT/0520.123.txt");
 }
 
 TEST(SiteDirectoryNames, OneRuleForEveryProgram) {
@@ -247,10 +248,10 @@ TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
   EXPECT_EQ(SetSiteSubDir(platform::WinText("V\xC4XJ\xD6 \xC5"
                                             "1")),
             0);
-  std::string dir;
+  platform::FilePath dir;
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir, base + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1");
-  EXPECT_TRUE(platform::IsDirectory(dir));
+  EXPECT_EQ(dir.Utf8(), base + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1");
+  EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
 }
 
 TEST_F(Directories, FileListsByPattern) {

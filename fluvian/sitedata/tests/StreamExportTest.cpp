@@ -304,7 +304,9 @@ protected:
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
     ASSERT_EQ(SetDataDir(testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230)), 0);
-    GetDataDir(dataDir_);
+    platform::FilePath dataDir;
+    GetDataDir(dataDir);
+    dataDir_ = dataDir.Utf8();
   }
   testsupport::TestDirs dirs_;
   RecordingUi ui_;

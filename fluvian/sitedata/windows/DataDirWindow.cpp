@@ -45,9 +45,7 @@ std::span<const FormText> DataDirWindow::Texts() { return kDataDirTexts; }
 
 DataDirWindow::DataDirWindow() : FormWindow("DATA_DIR_WIN") {
   SetTexts(kDataDirTexts);
-  std::string current;
-  GetDataDir(current);
-  directory_ = platform::FilePath(current);
+  GetDataDir(directory_);
   ShowPath(directory_);
   FillList();
   WindowManager->CenterWindow(this);

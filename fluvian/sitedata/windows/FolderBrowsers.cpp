@@ -8,16 +8,20 @@
 bool BrowseForFolder(std::string& out, ZafWindow* owner) {
   ZafFolderRequest request;
   request.title = LangText(730);  // titles are Windows-1252, paths UTF-8
-  GetSiteDataDir(request.selected);
+  platform::FilePath selected;
+  GetSiteDataDir(selected);
+  request.selected = selected.Utf8();
   return ZafChoosers().Folder(owner, request, out);
 }
 
 void SelectSubDirDialog(std::string& out, ZafWindow* owner) {
   out.clear();
   ZafFolderRequest request;
-  GetDataDir(request.root);
+  platform::FilePath root;
+  GetDataDir(root);
+  request.root = root.Utf8();
   request.selected = request.root;
-  request.title = "Master Dir - " + platform::ShownPath(platform::FilePath(request.root)).Bytes();
+  request.title = "Master Dir - " + platform::ShownPath(root).Bytes();
   std::string chosen;
   if (ZafChoosers().Folder(owner, request, chosen)) out = chosen;
 }

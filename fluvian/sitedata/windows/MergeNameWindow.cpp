@@ -23,7 +23,9 @@ const FormText kMergeNameTexts[] = {
 bool ChooseSiteFile(std::string& path) {
   ZafFileRequest request;
   request.title = LangText(613);  // "Importera"
-  GetSiteDataDir(request.directory);
+  platform::FilePath directory;
+  GetSiteDataDir(directory);
+  request.directory = directory.Utf8();
   char all[64];
   std::snprintf(all, sizeof all, LangText(787), "*");
   request.filters.push_back({all, "*"});

@@ -50,15 +50,15 @@ void SiteDirWindow::Refresh() {
     GetMergeDir(directory_);
   else
     GetSiteDataDir(directory_);
-  SetChildText("RP_SITE_DIR_CURR_DIR", platform::ShownPath(platform::FilePath(directory_)).Bytes());
+  SetChildText("RP_SITE_DIR_CURR_DIR", platform::ShownPath(directory_).Bytes());
   FillList();
 }
 
 void SiteDirWindow::FillList() {
   BusyCursor busy(this);
-  std::string editDirectory;
+  platform::FilePath editDirectory;
   if (databases_) GetEditDir(editDirectory);
-  rows_ = ListSiteDirRows(directory_, editDirectory);
+  rows_ = ListSiteDirRows(directory_.Utf8(), editDirectory.Utf8());
   ShowRows(-1);
 }
 
@@ -118,10 +118,10 @@ void SiteDirWindow::SelectSubDir() {
   std::string chosen;
   SelectSubDirDialog(chosen, this);
   if (chosen.empty()) return;
-  std::string dataDir;
+  platform::FilePath dataDir;
   GetDataDir(dataDir);
   platform::WinText siteId;
-  if (!SiteIdOfSubDir(dataDir, chosen, siteId)) {
+  if (!SiteIdOfSubDir(dataDir.Utf8(), chosen, siteId)) {
     ShowMessage(LangText(786), true, ICON_EXCLAMATION);
     return;
   }

@@ -32,6 +32,6 @@ private:
 
   int mode_;
   bool databases_;
-  std::string directory_;
+  platform::FilePath directory_;
   std::vector<SiteDirRow> rows_;
 };

@@ -171,9 +171,9 @@ TEST_F(ModemReportWindowsTest, CallersReachTheReportWindowAndThePrintoutHoldsThe
   EXPECT_NE(evt.find("NORTH01"), std::string::npos);
   EXPECT_NE(evt.find(std::string(LangText(501)) + " #3:"), std::string::npos);
 
-  std::string dataDir;
+  platform::FilePath dataDir;
   GetSiteDataDir(dataDir);
-  const std::string stored = "ls '" + dataDir + "' | grep -q REPORT.TMP";
+  const std::string stored = "ls '" + dataDir.Utf8() + "' | grep -q REPORT.TMP";
   EXPECT_EQ(std::system(stored.c_str()), 0);
   ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_CANCEL"));
   EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);

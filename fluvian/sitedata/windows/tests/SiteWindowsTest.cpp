@@ -266,9 +266,9 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
   EXPECT_TRUE(driver_.ClickRow("DATA_DIR_WIN", "DATA_DIR_LIST", int(known.size()) - 1));
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(south));
-  std::string current;
+  platform::FilePath current;
   GetDataDir(current);
-  EXPECT_EQ(current, data_);
+  EXPECT_EQ(current.Utf8(), data_);
 
   // Removing the current directory leaves it shown and current.
   int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
@@ -295,7 +295,7 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   Click("DATA_DIR_WIN", "DATA_DIR_CANCEL");
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
   GetDataDir(current);
-  EXPECT_EQ(current, data_);
+  EXPECT_EQ(current.Utf8(), data_);
 }
 
 // A directory whose name Windows-1252 cannot show whole ("Łódź") is shown with '?' and
@@ -312,9 +312,9 @@ TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(lodz));
   Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
-  std::string current;
+  platform::FilePath current;
   GetDataDir(current);
-  EXPECT_EQ(current, lodz);
+  EXPECT_EQ(current.Utf8(), lodz);
   EXPECT_FALSE(platform::IsDirectory(dirs_.Path("?\xC3\xB3" "d? \xC3\xA5")));
 
   // The same through the entry window of Add.
