@@ -481,8 +481,14 @@ ZafWindow* ZafWindowManager::Subtract(ZafWindow* window) {
   auto it = std::find(windows_.begin(), windows_.end(), window);
   if (it == windows_.end()) return nullptr;
   windows_.erase(it);
+  const bool hadKeyboard = window->Widget() && window->Widget()->isActiveWindow();
   window->Close();
   if (ZafCapture() && ZafCapture()->RootWindow() == window) ZafReleaseCapture();
+  // Without a window manager (a bare X server, as under VNC) nothing gives the keyboard
+  // back when the window that held it goes: the window now in front takes it.
+  if (hadKeyboard)
+    if (ZafWindow* front = First(); front && front->Widget() && front->Widget()->isVisible())
+      front->Widget()->activateWindow();
   return window;
 }
 

@@ -81,6 +81,17 @@ TEST_F(KitInputTest, QtModalDialogsOwnedByAKitWindowGetTheirInput) {
   }
 }
 
+// The window that had the keyboard closes: the window now in front takes it, so a user
+// without a window manager (a bare X server) goes on with the keys.
+TEST_F(KitInputTest, TheFrontWindowTakesTheKeyboardWhenTheActiveOneCloses) {
+  RecordingWindow* under = Shown("UNDER");
+  RecordingWindow* top = Shown("TOP");
+  ASSERT_TRUE(QApplication::activeWindow() == top->Widget());
+  delete zafWindowManager->Subtract(top);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(under->Widget(), 1000));
+  EXPECT_TRUE(QApplication::activeWindow() == under->Widget());
+}
+
 // A busy phase drops every way the user has of starting something: a menu choice in a
 // pop-up menu (made without a parent), a button's Alt hot key, clicks and keys.
 TEST_F(KitInputTest, ABusyPhaseDropsMenuChoicesHotKeysClicksAndKeys) {
