@@ -149,7 +149,7 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
   // The trace names the file as it will be named (its fallback extension aside).
   const std::string name = RainGaugeBaseName(data.end);
   {
-    SiteFileStream s(path, SiteFileStream::CREATE);
+    SiteFileStream s(platform::FilePath(path), SiteFileStream::CREATE);
     if (s.OpenError() != 0) return fail();
     s.WriteField(SF_SIGNATURE, "       ");
     s.WriteField(SF_VERSION, 5);
@@ -194,7 +194,7 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
 
     // Opened again for update (never truncated): the channel's end offset, then the
     // signature, which is always the last write.
-    if (s.PatchNextChannelOffset(path) != 0) return fail();
+    if (s.PatchNextChannelOffset(platform::FilePath(path)) != 0) return fail();
     s.WriteField(SF_SIGNATURE, kSiteFileSignature);
     s.Close();
     if (s.WriteFailed()) return fail();

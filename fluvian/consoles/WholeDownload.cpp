@@ -367,7 +367,7 @@ int WholeDownload::StartFile() {
   temp_ = std::make_unique<platform::PrivateTempFile>(dir_.Utf8(), "download");
   if (!temp_->Ok()) throw FileFailure{};
   path_ = temp_->Path();
-  stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::CREATE);
+  stream_ = std::make_unique<SiteFileStream>(platform::FilePath(path_), SiteFileStream::CREATE);
   if (stream_->OpenError() != 0) throw FileFailure{};
   return 0;
 }
@@ -599,7 +599,7 @@ int WholeDownload::ReadChannel(int index) {
   if (int r = link_.ReceiveFile(path_.c_str(), h.pointCount, true); r != 0) return r;
   link_.ReadReplyLine(kClosingLineTimeoutMs);
   OkLine();
-  if (stream_->PatchNextChannelOffset(path_) != 0) throw FileFailure{};
+  if (stream_->PatchNextChannelOffset(platform::FilePath(path_)) != 0) throw FileFailure{};
   CheckFile();
   return 0;
 }

@@ -263,7 +263,7 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
   // is whole, so a download cut short leaves nothing that could pass for one.
   platform::PrivateTempFile temp(directory, "memory");
   if (!temp.Ok()) return RC_FILE_OPEN_ERROR;
-  SiteFileStream stream(temp.Path(), SiteFileStream::CREATE);
+  SiteFileStream stream(platform::FilePath(temp.Path()), SiteFileStream::CREATE);
   if (stream.OpenError() != 0) return stream.OpenError();
   auto fail = [&](int code) {
     stream.Close();
@@ -394,7 +394,7 @@ int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int f
     if (result == 0 && last && chall) ReceiveDiscardedBlock();
     if (result == 0) {
       ok();
-      if (int r = stream.PatchNextChannelOffset(temp.Path()); r != 0) result = r;
+      if (int r = stream.PatchNextChannelOffset(platform::FilePath(temp.Path())); r != 0) result = r;
       TransferGaugeBase = (100 / count) * n;
     }
   }

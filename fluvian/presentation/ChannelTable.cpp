@@ -68,7 +68,7 @@ TableTime RowTime(const TableTime& start, int interval, int64_t row) {
 
 std::vector<int16_t> ChannelTable::ChannelTypes(const std::string& path) {
   std::vector<int16_t> types;
-  SiteFileStream stream(path, SiteFileStream::READ);
+  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   if (stream.OpenError() != 0) return types;
   for (int16_t t = 1; t <= 23; ++t) {
     ChannelHeader h;
@@ -78,7 +78,7 @@ std::vector<int16_t> ChannelTable::ChannelTypes(const std::string& path) {
 }
 
 int ChannelTable::Open(const std::string& path, int16_t channelType) {
-  SiteFileStream stream(path, SiteFileStream::READ);
+  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   if (stream.OpenError() != 0 || !platform::FileExists(path) || platform::IsDirectory(path)) return OPEN_NO_FILE;
   ChannelHeader h;
   std::vector<float> values;

@@ -133,7 +133,7 @@ class ReportWriter::ChannelCursor {
 ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
     : path_(path), messages_(std::move(messages)) {
   if (messages_) sinkUi_ = std::make_unique<SinkMessageUi>(messages_);
-  stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::READ);
+  stream_ = std::make_unique<SiteFileStream>(platform::FilePath(path_), SiteFileStream::READ);
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     fileSize_ = uint64_t(st.st_size);

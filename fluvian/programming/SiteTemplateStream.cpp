@@ -10,7 +10,7 @@ namespace {
 
 class StreamTemplateSource : public SiteTemplateSource {
 public:
-  explicit StreamTemplateSource(const std::string& path) : stream_(path, SiteFileStream::READ) {}
+  explicit StreamTemplateSource(const std::string& path) : stream_(platform::FilePath(path), SiteFileStream::READ) {}
   int OpenError() override { return stream_.OpenError(); }
   int CheckSignature() override { return stream_.CheckSignature(); }
   unsigned ReadVersion() override { return stream_.ReadVersion(); }

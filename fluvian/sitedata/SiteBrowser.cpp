@@ -117,7 +117,7 @@ std::vector<SiteDirRow> ListSiteDirRows(const platform::FilePath& directory, con
   if (!files.Fill(directory, "*")) return rows;
   bool databases = !editDirectory.empty();
   for (const FileEntry& entry : files.Entries()) {
-    SiteFileStream stream(entry.path.Utf8(), SiteFileStream::READ);
+    SiteFileStream stream(entry.path, SiteFileStream::READ);
     if (stream.OpenError() || stream.CheckSignature() != 0 || stream.ReadVersion() <= 2) continue;
     std::string siteId = stream.ReadSiteId();
     std::string location = stream.ReadLocation();

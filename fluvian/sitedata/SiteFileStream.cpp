@@ -17,8 +17,8 @@ constexpr size_t kChannelHeaderSize = 50;
 
 void CopyChannelHeader(const ChannelHeader& source, ChannelHeader& destination) { destination = source; }
 
-SiteFileStream::SiteFileStream(const std::string& path, int mode) : path_(path), mode_(mode) {
-  file_ = platform::OpenRegularStream(path_, mode == CREATE ? "w+b" : "rb", &openReason_);
+SiteFileStream::SiteFileStream(const platform::FilePath& path, int mode) : path_(path), mode_(mode) {
+  file_ = platform::OpenRegularStream(path_.Utf8(), mode == CREATE ? "w+b" : "rb", &openReason_);
 }
 
 SiteFileStream::~SiteFileStream() { Close(); }
@@ -32,7 +32,7 @@ void SiteFileStream::Close() {
 
 int SiteFileStream::Reopen() {
   Close();
-  file_ = platform::OpenRegularStream(path_, mode_ == CREATE ? "w+b" : "r+b", &openReason_);
+  file_ = platform::OpenRegularStream(path_.Utf8(), mode_ == CREATE ? "w+b" : "r+b", &openReason_);
   lastHeaderPosition_ = 0;
   return OpenError();
 }
@@ -234,9 +234,9 @@ void SiteFileStream::WriteChannelHeader(const ChannelHeader& h) {
   if (!SeekTo(end)) writeFailed_ = true;
 }
 
-int SiteFileStream::PatchNextChannelOffset(const std::string& path) {
+int SiteFileStream::PatchNextChannelOffset(const platform::FilePath& path) {
   Close();
-  file_ = platform::OpenRegularStream(path, "r+b", &openReason_);
+  file_ = platform::OpenRegularStream(path.Utf8(), "r+b", &openReason_);
   if (!file_) {
     writeFailed_ = true;
     return 16;

@@ -11,6 +11,7 @@
 
 #include "fluvian/sitedata/DateTime.h"
 #include "fluvian/sitedata/SiteTypes.h"
+#include "platform/system/PathText.h"
 
 // One channel header as this class reads and writes it (day before month here; the
 // file stores month first).
@@ -63,7 +64,7 @@ class SiteFileStream {
 public:
   enum Mode : int { CREATE = 0, READ = 1 };
 
-  SiteFileStream(const std::string& path, int mode);
+  SiteFileStream(const platform::FilePath& path, int mode);
   ~SiteFileStream();
   SiteFileStream(const SiteFileStream&) = delete;
   SiteFileStream& operator=(const SiteFileStream&) = delete;
@@ -90,7 +91,7 @@ public:
   void WriteChannelHeader(const ChannelHeader& header);
   // Sets the next-channel offset of the last header to the file's length; the stream
   // must have been closed before (another writer appended the values).
-  int PatchNextChannelOffset(const std::string& path);
+  int PatchNextChannelOffset(const platform::FilePath& path);
   // False when any write or seek failed since the file was opened.
   bool WriteFailed() const { return writeFailed_; }
 
@@ -145,7 +146,7 @@ private:
   uint64_t FileSize();
 
   FILE* file_ = nullptr;
-  std::string path_;
+  platform::FilePath path_;
   std::string openReason_;
   int mode_;
   uint32_t lastHeaderPosition_ = 0;

@@ -24,7 +24,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 ImportCheck CheckSiteFileForImport(const std::string& path) {
   ImportCheck result;
-  SiteFileStream stream(path, SiteFileStream::READ);
+  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   if (stream.OpenError()) {
     ShowFileError(kErrOpen, path, stream.OpenReason());
     return result;
@@ -67,7 +67,7 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
 ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destinationOut) {
   std::string siteId;
   {
-    SiteFileStream stream(path, SiteFileStream::READ);
+    SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
     if (stream.OpenError()) {
       ShowFileError(kErrOpen, path, stream.OpenReason());
       return ImportCopyResult::AskAgain;

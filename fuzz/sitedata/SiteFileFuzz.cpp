@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove((path + ".fl.csv").c_str());
   }
 
-  SiteFileStream s(path, SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   s.CheckSignature();
   s.ReadVersion();
   s.ReadSiteId();

@@ -194,7 +194,7 @@ void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, b
   EXPECT_EQ(header.version, 5);
   EXPECT_EQ(header.year, 2026);
 
-  SiteFileStream stream(path, SiteFileStream::READ);
+  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(stream.CheckSignature(), 0);
   EXPECT_EQ(stream.ReadVersion(), 5);
   EXPECT_EQ(stream.ReadSiteId(), "00000042");
@@ -337,7 +337,7 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
     } else {
       SiteFile site;
       EXPECT_TRUE(site.Load(path));
-      SiteFileStream stream(path, SiteFileStream::READ);
+      SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
       EXPECT_EQ(stream.CheckSignature(), 0);
       EXPECT_EQ(stream.ReadChannelCount(), 0);
     }

@@ -53,7 +53,7 @@ void DownloadWindow::Run() {
   if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(path);
   int16_t channels = 0;
   {
-    SiteFileStream stream(path, SiteFileStream::READ);
+    SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
     if (stream.OpenError() == 0) channels = int16_t(stream.ReadChannelCount());
   }
   if (channels != 0 && UseSiteDatabase && AppServices().siteData.openMergeNameWindow) {

@@ -112,7 +112,7 @@ TEST_F(DataTransferUnit, InvalidChallFallsBackToAllAndTheFileReadsBack) {
   EXPECT_EQ(21, c2.unitCode);  // channel 12 takes its unit from the level line
   EXPECT_EQ((std::vector<float>{10.f, 12.5f, 15.f, 17.5f}), c2.values);
 
-  SiteFileStream stream(path, SiteFileStream::READ);
+  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(0, stream.CheckSignature());
   EXPECT_EQ(12, stream.ReadDeviceType());
   float params[6];
@@ -167,7 +167,7 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
   char name[32];
   std::snprintf(name, sizeof name, "%02d%02d%02d%02d.000", now.month, now.day, now.hour, now.minute);
   ASSERT_EQ((std::vector<std::string>{name}), FilesIn(dataDir));
-  SiteFileStream stream(dataDir + "/" + name, SiteFileStream::READ);
+  SiteFileStream stream(platform::FilePath(dataDir + "/" + name), SiteFileStream::READ);
   EXPECT_EQ(0, stream.CheckSignature());
   EXPECT_EQ(-1, stream.ReadDeviceType());
   EXPECT_EQ(0, stream.ReadChannelCount());

@@ -40,7 +40,7 @@ std::vector<Opener> Openers() {
   return {
       {"stream",
        [](const std::string& p) {
-         SiteFileStream s(p, SiteFileStream::READ);
+         SiteFileStream s(platform::FilePath(p), SiteFileStream::READ);
          return s.OpenError() == 0;
        }},
       {"browser",
@@ -93,7 +93,7 @@ TEST(SiteFileOpening, RefusalsNameTheFileAndTheReason) {
     const std::string path = dirs.Path("0520.123");
     odd.make(path);
     {
-      SiteFileStream s(path, SiteFileStream::READ);
+      SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
       EXPECT_NE(s.OpenReason().find(odd.reason), std::string::npos) << s.OpenReason();
     }
     SiteFile file;
@@ -111,7 +111,7 @@ TEST(SiteFileOpening, ARegularFileStillOpensOnEveryReadingPath) {
   TestDirs dirs;
   const std::string path = dirs.Path("0520.123");
   ASSERT_TRUE(WriteFixture(Fixture::Mixed, path));
-  SiteFileStream s(path, SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.OpenError(), 0);
   SiteFile f;
   EXPECT_TRUE(f.Load(path));

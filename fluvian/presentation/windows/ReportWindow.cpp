@@ -375,7 +375,7 @@ void ReportWindow::BuildChannelRows() {
   if (levelPresent_[0]) {
     uint16_t flowUnit = 0;
     {
-      SiteFileStream stream(sitePath_, SiteFileStream::READ);
+      SiteFileStream stream(platform::FilePath(sitePath_), SiteFileStream::READ);
       if (stream.OpenError() == 0) flowUnit = stream.ReadFlowUnits();
     }
     if (flowUnit > 51) flowUnit = 0;

@@ -449,7 +449,7 @@ TEST(ProgramImage, LoadsTheTemplateBlockOfASiteFile) {
   const std::string packed = Packed(PatternImage(), 2);
   const std::string path = dirs.Path("0520.123");
   {
-    SiteFileStream s(path, SiteFileStream::CREATE);
+    SiteFileStream s(platform::FilePath(path), SiteFileStream::CREATE);
     ASSERT_EQ(s.OpenError(), 0);
     s.WriteField(SF_SIGNATURE, "       ");
     s.WriteField(SF_VERSION, 5);

@@ -43,7 +43,7 @@ ChannelHeader Header(int16_t type, uint32_t count, uint16_t minute0, uint16_t mi
 // A file written in the order a download writes it.
 std::string WriteDownload(const std::string& path, int templateVersion, const std::string& history) {
   bool withTemplate = templateVersion != 0;
-  SiteFileStream s(path, SiteFileStream::CREATE);
+  SiteFileStream s(platform::FilePath(path), SiteFileStream::CREATE);
   EXPECT_EQ(s.OpenError(), 0);
   s.WriteField(SF_SIGNATURE, "       ");
   s.WriteField(SF_VERSION, 5);
@@ -82,11 +82,11 @@ std::string WriteDownload(const std::string& path, int templateVersion, const st
   s.WriteChannelHeader(Header(4, 3, 0, 30));
   s.Close();
   AppendValues(path, {1, 2, 3});
-  s.PatchNextChannelOffset(path);
+  s.PatchNextChannelOffset(platform::FilePath(path));
   s.WriteChannelHeader(Header(4, 0x80000000u | 2, 0, 15));
   s.Close();
   AppendValues(path, {8, 9}, {0, 1});
-  s.PatchNextChannelOffset(path);
+  s.PatchNextChannelOffset(platform::FilePath(path));
   EXPECT_EQ(s.CheckSignature(), 1);  // the placeholder until the end
   s.WriteField(SF_SIGNATURE, "*Tavro*");
   s.Close();
@@ -131,7 +131,7 @@ TEST_F(Stream, LongTemplateIsKeptWhole) {
 
 TEST_F(Stream, ReadersTakeSingleBlocks) {
   std::string path = WriteDownload(dirs_.Path("0102.ABC"), 2, "SAMP:");
-  SiteFileStream s(path, SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.CheckSignature(), 0);
   EXPECT_EQ(s.ReadVersion(), 5);
   EXPECT_EQ(s.ReadSiteId(), "12345678");
@@ -165,7 +165,7 @@ TEST_F(Stream, EmptyTemplateAreaLeavesTheEntryZero) {
   int32_t entry;
   std::memcpy(&entry, bytes.data() + 52, 4);
   EXPECT_EQ(entry, 0);
-  SiteFileStream s(path, SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.TemplateSize(), 0u);
   SiteFile f;
   EXPECT_TRUE(f.Load(path));
@@ -179,13 +179,13 @@ TEST_F(Stream, SampleHistoryCounts) {
                      "11:15 03/04/03    FAILED   no liquid\r\n"
                      "12:15 03/04/03    SUCCESS  bottle 2\r\nDONE\r\n";
   std::string path = WriteDownload(dirs_.Path("a"), 0, samp);
-  SiteFileStream s(path, SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.CountSamples(1), 2);
   EXPECT_EQ(s.CountSamples(0), 1);
   std::string old = WriteDownload(dirs_.Path("b"), 0, "SAMP\r\n");
-  EXPECT_EQ(SiteFileStream(old, SiteFileStream::READ).CountSamples(0), -1);
+  EXPECT_EQ(SiteFileStream(platform::FilePath(old), SiteFileStream::READ).CountSamples(0), -1);
   std::string none = WriteDownload(dirs_.Path("c"), 0, "");
-  EXPECT_EQ(SiteFileStream(none, SiteFileStream::READ).CountSamples(0), 0);
+  EXPECT_EQ(SiteFileStream(platform::FilePath(none), SiteFileStream::READ).CountSamples(0), 0);
 
   DateTime t;
   EXPECT_EQ(ParseSampleLine("10:15 03/04/89    SUCCESS", t), 1);
@@ -197,11 +197,11 @@ TEST_F(Stream, SampleHistoryCounts) {
 
 TEST_F(Stream, ForeignAndMissingFiles) {
   testsupport::WriteFile(dirs_.Path("x"), std::string(16, ' '));
-  SiteFileStream s(dirs_.Path("x"), SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(dirs_.Path("x")), SiteFileStream::READ);
   EXPECT_EQ(s.CheckSignature(), 1);
   EXPECT_EQ(s.ReadChannelCount(), 0);
   EXPECT_TRUE(s.ReadChannelTypes().empty());
-  SiteFileStream missing(dirs_.Path("none"), SiteFileStream::READ);
+  SiteFileStream missing(platform::FilePath(dirs_.Path("none")), SiteFileStream::READ);
   EXPECT_EQ(missing.OpenError(), 16);
   EXPECT_EQ(missing.CheckSignature(), 1);
 }
@@ -211,7 +211,7 @@ TEST_F(Stream, ChannelEntryAtTheTopOfItsRangeFindsNothing) {
   const int32_t top = INT32_MAX;
   std::memcpy(bytes.data() + 16, &top, 4);  // the channel block's index entry
   testsupport::WriteFile(dirs_.Path("a.SIT"), bytes);
-  SiteFileStream s(dirs_.Path("a.SIT"), SiteFileStream::READ);
+  SiteFileStream s(platform::FilePath(dirs_.Path("a.SIT")), SiteFileStream::READ);
   EXPECT_TRUE(s.ReadChannelTypes().empty());
   ChannelHeader h;
   EXPECT_EQ(s.FindChannel(4, h), 1);
