@@ -28,16 +28,16 @@ QString QtFilters(const std::vector<ZafFileFilter>& filters) {
   return out.join(";;");
 }
 
-bool RunFileDialog(ZafWindow* owner, const ZafFileRequest& request, bool save, std::string& path) {
-  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title), QString::fromStdString(request.directory),
+bool RunFileDialog(ZafWindow* owner, const ZafFileRequest& request, bool save, platform::FilePath& path) {
+  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title), QString::fromStdString(request.directory.Utf8()),
                      QtFilters(request.filters));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::ReadOnly, false);
   if (save && !request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!request.defaultName.empty()) dialog.selectFile(QString::fromStdString(request.defaultName));
+  if (!request.defaultName.empty()) dialog.selectFile(QString::fromStdString(request.defaultName.Utf8()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = dialog.selectedFiles().front().toStdString();
+  path = platform::FilePath(dialog.selectedFiles().front().toStdString());
   return true;
 }
 
@@ -53,17 +53,17 @@ ZafChooser& ZafChoosers() { return current ? *current : dialogs; }
 void SetZafChooser(ZafChooser* chooser) { current = chooser; }
 
 // --------------------------------------------------------------------------------------
-bool ZafDialogChooser::OpenFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) {
+bool ZafDialogChooser::OpenFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) {
   return RunFileDialog(owner, request, false, path);
 }
 
-bool ZafDialogChooser::SaveFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) {
+bool ZafDialogChooser::SaveFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) {
   return RunFileDialog(owner, request, true, path);
 }
 
-bool ZafDialogChooser::Folder(ZafWindow* owner, const ZafFolderRequest& request, std::string& path) {
-  QString root = QString::fromStdString(request.root);
-  QString start = QString::fromStdString(request.selected.empty() ? request.root : request.selected);
+bool ZafDialogChooser::Folder(ZafWindow* owner, const ZafFolderRequest& request, platform::FilePath& path) {
+  QString root = QString::fromStdString(request.root.Utf8());
+  QString start = QString::fromStdString((request.selected.empty() ? request.root : request.selected).Utf8());
   QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title), start);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -76,7 +76,7 @@ bool ZafDialogChooser::Folder(ZafWindow* owner, const ZafFolderRequest& request,
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   QString chosen = dialog.selectedFiles().front();
   if (!Inside(chosen, root)) return false;
-  path = chosen.toStdString();
+  path = platform::FilePath(chosen.toStdString());
   return true;
 }
 
@@ -116,27 +116,27 @@ bool ZafScriptedChooser::Next(Answer& answer) {
   return answer.accept;
 }
 
-bool ZafScriptedChooser::OpenFile(ZafWindow*, const ZafFileRequest& request, std::string& path) {
+bool ZafScriptedChooser::OpenFile(ZafWindow*, const ZafFileRequest& request, platform::FilePath& path) {
   asked.push_back({OPEN_FILE, request, {}, {}});
   Answer a;
   if (!Next(a)) return false;
-  path = a.path;
+  path = platform::FilePath(a.path);
   return true;
 }
 
-bool ZafScriptedChooser::SaveFile(ZafWindow*, const ZafFileRequest& request, std::string& path) {
+bool ZafScriptedChooser::SaveFile(ZafWindow*, const ZafFileRequest& request, platform::FilePath& path) {
   asked.push_back({SAVE_FILE, request, {}, {}});
   Answer a;
   if (!Next(a)) return false;
-  path = a.path;
+  path = platform::FilePath(a.path);
   return true;
 }
 
-bool ZafScriptedChooser::Folder(ZafWindow*, const ZafFolderRequest& request, std::string& path) {
+bool ZafScriptedChooser::Folder(ZafWindow*, const ZafFolderRequest& request, platform::FilePath& path) {
   asked.push_back({FOLDER, {}, request, {}});
   Answer a;
   if (!Next(a)) return false;
-  path = a.path;
+  path = platform::FilePath(a.path);
   return true;
 }
 

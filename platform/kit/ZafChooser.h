@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 class ZafWindow;
 class ZafPrinter;
 
@@ -16,16 +18,16 @@ struct ZafFileFilter {
 
 struct ZafFileRequest {
   std::string title;
-  std::string directory;    // where the dialog opens
-  std::string defaultName;  // the name proposed (save)
+  platform::FilePath directory;    // where the dialog opens
+  platform::FilePath defaultName;  // the name proposed (save)
   std::vector<ZafFileFilter> filters;
   bool confirmOverwrite = true;  // save: ask before replacing a file
 };
 
 struct ZafFolderRequest {
   std::string title;
-  std::string root;      // the user cannot leave it; "" for the whole file system
-  std::string selected;  // the folder shown first
+  platform::FilePath root;      // the user cannot leave it; empty for the whole file system
+  platform::FilePath selected;  // the folder shown first
 };
 
 // What the print dialog offers and what the user chose in it.
@@ -41,9 +43,9 @@ class ZafChooser {
  public:
   virtual ~ZafChooser() = default;
   // Each answers false when the user cancelled; the path is the chosen one.
-  virtual bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) = 0;
-  virtual bool SaveFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) = 0;
-  virtual bool Folder(ZafWindow* owner, const ZafFolderRequest& request, std::string& path) = 0;
+  virtual bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) = 0;
+  virtual bool SaveFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) = 0;
+  virtual bool Folder(ZafWindow* owner, const ZafFolderRequest& request, platform::FilePath& path) = 0;
   // Runs the print dialog for the printer with the options as its presets; on accept the
   // options hold the user's choice and the printer the chosen device. The kit prints the
   // copies itself, so the device is left at one copy.
@@ -53,9 +55,9 @@ class ZafChooser {
 // Qt's dialogs. A printer that writes a PDF file needs no dialog: the presets are taken.
 class ZafDialogChooser : public ZafChooser {
  public:
-  bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) override;
-  bool SaveFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) override;
-  bool Folder(ZafWindow* owner, const ZafFolderRequest& request, std::string& path) override;
+  bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) override;
+  bool SaveFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) override;
+  bool Folder(ZafWindow* owner, const ZafFolderRequest& request, platform::FilePath& path) override;
   bool Print(ZafWindow* owner, ZafPrinter& printer, ZafPrintOptions& options) override;
 };
 
@@ -75,9 +77,9 @@ class ZafScriptedChooser : public ZafChooser {
   void AcceptPrint(int copies = 1, bool collate = false, const std::string& pdfPath = {});
   void Cancel();
 
-  bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) override;
-  bool SaveFile(ZafWindow* owner, const ZafFileRequest& request, std::string& path) override;
-  bool Folder(ZafWindow* owner, const ZafFolderRequest& request, std::string& path) override;
+  bool OpenFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) override;
+  bool SaveFile(ZafWindow* owner, const ZafFileRequest& request, platform::FilePath& path) override;
+  bool Folder(ZafWindow* owner, const ZafFolderRequest& request, platform::FilePath& path) override;
   bool Print(ZafWindow* owner, ZafPrinter& printer, ZafPrintOptions& options) override;
 
   std::vector<Question> asked;

@@ -299,16 +299,16 @@ void ZafPrinter::SetMarginsZero() {
 }
 
 // --------------------------------------------------------------------------------------
-bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
-                        const std::string& filter, std::string& path) {
-  ZafFileRequest request{title, directory, "", {}, true};
+bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
+                        const std::string& filter, platform::FilePath& path) {
+  ZafFileRequest request{title, directory, {}, {}, true};
   if (!filter.empty()) request.filters.push_back({filter, ""});
   return ZafChoosers().OpenFile(owner, request, path);
 }
 
-bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
-                        const std::string& filter, std::string& path) {
-  ZafFileRequest request{title, directory, "", {}, true};
+bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
+                        const std::string& filter, platform::FilePath& path) {
+  ZafFileRequest request{title, directory, {}, {}, true};
   if (!filter.empty()) request.filters.push_back({filter, ""});
   return ZafChoosers().SaveFile(owner, request, path);
 }

@@ -17,6 +17,7 @@
 #include "platform/kit/ZafEvent.h"
 #include "platform/kit/ZafLayout.h"
 #include "platform/kit/ZafObjects.h"
+#include "platform/system/PathText.h"
 
 class QPainter;
 class QPrinter;
@@ -437,10 +438,10 @@ class ZafPrinter : public ZafDrawSurface {
 };
 
 // File dialogs through the current chooser (ZafChooser.h); false when cancelled.
-bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
-                        const std::string& filter, std::string& path);
-bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const std::string& directory,
-                        const std::string& filter, std::string& path);
+bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
+                        const std::string& filter, platform::FilePath& path);
+bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
+                        const std::string& filter, platform::FilePath& path);
 
 // The kit's message window: a modal dialog with an icon, the text shown verbatim and one
 // OK button; Control() answers ANSWER_OK.

@@ -31,17 +31,15 @@ int PrintConsoleText(ZafWindow* owner, const std::string& document, const std::s
 bool SaveConsoleText(ZafWindow* owner, const char* filterFormat, const char* extension, const std::string& text) {
   ZafFileRequest request;
   request.title = LangText(620);  // "Spara som"
-  platform::FilePath textDir;
-  GetTextDir(textDir);
-  request.directory = textDir.Utf8();
+  GetTextDir(request.directory);
   const std::string pattern = std::string("*") + extension;
   char description[80];
   std::snprintf(description, sizeof description, filterFormat, pattern.c_str());
   request.filters.push_back({description, pattern});
   request.confirmOverwrite = true;
-  std::string path;
-  if (!ZafChoosers().SaveFile(owner, request, path)) return false;
-  path = WithExtension(path, extension);
+  platform::FilePath chosen;
+  if (!ZafChoosers().SaveFile(owner, request, chosen)) return false;
+  const std::string path = WithExtension(chosen.Utf8(), extension);
   if (!platform::WriteFileAtomic(path, text)) {
     ShowErrorMessage(RC_FILE_OPEN_ERROR, true);
     return false;

@@ -615,14 +615,11 @@ void ReportWindow::BrowseDestination() {
   const std::string pattern = "*" + extension;
   ZafFileRequest request;
   request.title = LangText(364);
-  platform::FilePath textDir;
-  GetTextDir(textDir);
-  request.directory = textDir.Utf8();
+  GetTextDir(request.directory);
   request.filters.push_back({"Report files (" + pattern + ")", pattern});
   request.confirmOverwrite = true;
-  std::string chosen;
-  if (ZafChoosers().SaveFile(this, request, chosen))
-    SetChildText("REP_DEST_FILE", destination_.Show(platform::FilePath(chosen)));
+  platform::FilePath chosen;
+  if (ZafChoosers().SaveFile(this, request, chosen)) SetChildText("REP_DEST_FILE", destination_.Show(chosen));
 }
 
 void ReportWindow::ShowReport() {

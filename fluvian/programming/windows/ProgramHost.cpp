@@ -20,7 +20,7 @@ void OpenWindow(ZafWindow* window) {
 ZafFileRequest TemplateRequest(int titleSlot, int modelCode) {
   ZafFileRequest r;
   r.title = LangText(titleSlot);
-  r.directory = GetProgramDir();
+  r.directory = platform::FilePath(GetProgramDir());
   r.filters.push_back({TemplateFilterDescription(modelCode), TemplatePattern(modelCode)});
   return r;
 }
@@ -69,13 +69,13 @@ bool OpenHostItem(int event, int modelCode, ProgramImage& image, int16_t* resetN
 }
 
 void SaveTemplate(ZafWindow* owner, const ProgramImage& image, int modelCode) {
-  std::string chosen;
+  platform::FilePath chosen;
   if (!ZafChoosers().SaveFile(owner, TemplateRequest(kSaveTemplateTitleSlot, modelCode), chosen)) return;
-  SaveTemplateAs(image, modelCode, chosen);
+  SaveTemplateAs(image, modelCode, chosen.Utf8());
 }
 
 void LoadTemplate(ZafWindow* owner, ProgramImage& image, int modelCode) {
-  std::string path;
+  platform::FilePath path;
   if (!ZafChoosers().OpenFile(owner, TemplateRequest(kLoadTemplateTitleSlot, modelCode), path)) return;
-  LoadTemplateFrom(image, path);
+  LoadTemplateFrom(image, path.Utf8());
 }

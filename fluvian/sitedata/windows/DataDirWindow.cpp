@@ -85,8 +85,8 @@ void DataDirWindow::OpenDirEntry() {
 }
 
 void DataDirWindow::Browse() {
-  std::string chosen;
-  if (BrowseForFolder(chosen, this) && !chosen.empty()) ShowPath(platform::FilePath(chosen));
+  platform::FilePath chosen;
+  if (BrowseForFolder(chosen, this) && !chosen.empty()) ShowPath(chosen);
 }
 
 void DataDirWindow::RemoveCurrent() {

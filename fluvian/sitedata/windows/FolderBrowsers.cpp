@@ -5,23 +5,19 @@
 #include "platform/kit/ZafChooser.h"
 #include "platform/system/PathText.h"
 
-bool BrowseForFolder(std::string& out, ZafWindow* owner) {
+bool BrowseForFolder(platform::FilePath& out, ZafWindow* owner) {
   ZafFolderRequest request;
   request.title = LangText(730);  // titles are Windows-1252, paths UTF-8
-  platform::FilePath selected;
-  GetSiteDataDir(selected);
-  request.selected = selected.Utf8();
+  GetSiteDataDir(request.selected);
   return ZafChoosers().Folder(owner, request, out);
 }
 
-void SelectSubDirDialog(std::string& out, ZafWindow* owner) {
-  out.clear();
+void SelectSubDirDialog(platform::FilePath& out, ZafWindow* owner) {
+  out = {};
   ZafFolderRequest request;
-  platform::FilePath root;
-  GetDataDir(root);
-  request.root = root.Utf8();
+  GetDataDir(request.root);
   request.selected = request.root;
-  request.title = "Master Dir - " + platform::ShownPath(root).Bytes();
-  std::string chosen;
+  request.title = "Master Dir - " + platform::ShownPath(request.root).Bytes();
+  platform::FilePath chosen;
   if (ZafChoosers().Folder(owner, request, chosen)) out = chosen;
 }

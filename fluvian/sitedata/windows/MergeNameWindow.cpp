@@ -23,13 +23,14 @@ const FormText kMergeNameTexts[] = {
 bool ChooseSiteFile(std::string& path) {
   ZafFileRequest request;
   request.title = LangText(613);  // "Importera"
-  platform::FilePath directory;
-  GetSiteDataDir(directory);
-  request.directory = directory.Utf8();
+  GetSiteDataDir(request.directory);
   char all[64];
   std::snprintf(all, sizeof all, LangText(787), "*");
   request.filters.push_back({all, "*"});
-  return ZafChoosers().OpenFile(MainWin(), request, path);
+  platform::FilePath chosen;
+  if (!ZafChoosers().OpenFile(MainWin(), request, chosen)) return false;
+  path = chosen.Utf8();
+  return true;
 }
 
 }  // namespace

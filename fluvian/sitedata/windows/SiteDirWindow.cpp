@@ -115,13 +115,13 @@ void SiteDirWindow::Delete(int row) {
 }
 
 void SiteDirWindow::SelectSubDir() {
-  std::string chosen;
+  platform::FilePath chosen;
   SelectSubDirDialog(chosen, this);
   if (chosen.empty()) return;
   platform::FilePath dataDir;
   GetDataDir(dataDir);
   platform::WinText siteId;
-  if (!SiteIdOfSubDir(dataDir.Utf8(), chosen, siteId)) {
+  if (!SiteIdOfSubDir(dataDir.Utf8(), chosen.Utf8(), siteId)) {
     ShowMessage(LangText(786), true, ICON_EXCLAMATION);
     return;
   }

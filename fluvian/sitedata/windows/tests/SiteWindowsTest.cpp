@@ -206,7 +206,7 @@ TEST_F(SiteWindows, TheMainWindowsEntriesLeadHere) {
   ASSERT_EQ(chooser_.asked.size(), 3u);
   for (const auto& q : chooser_.asked) {
     EXPECT_EQ(q.kind, ZafScriptedChooser::OPEN_FILE);
-    EXPECT_EQ(q.file.directory, data_);
+    EXPECT_EQ(q.file.directory.Utf8(), data_);
   }
   EXPECT_EQ(zafWindowManager->First(), main_);
   EXPECT_TRUE(Said().empty());
@@ -287,7 +287,7 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   ASSERT_EQ(chooser_.asked.size(), 1u);
   EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::FOLDER);
   EXPECT_EQ(chooser_.asked[0].folder.title, LangText(730));
-  EXPECT_EQ(chooser_.asked[0].folder.selected, data_);
+  EXPECT_EQ(chooser_.asked[0].folder.selected.Utf8(), data_);
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(browsed));
   // Cancel keeps what the user typed; Return leaves without a change.
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
@@ -496,7 +496,7 @@ TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
   chooser_.Accept(data_ + "/TEXT");
   Click("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD");
   ASSERT_EQ(chooser_.asked.size(), 1u);
-  EXPECT_EQ(chooser_.asked[0].folder.root, data_);
+  EXPECT_EQ(chooser_.asked[0].folder.root.Utf8(), data_);
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(786)});
   testsupport::MakeDirs(data_ + "/Site-77");
   chooser_.Accept(data_ + "/Site-77");
@@ -533,7 +533,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
     EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!"}));
   }
   EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::OPEN_FILE);
-  EXPECT_EQ(chooser_.asked[0].file.directory, data_);
+  EXPECT_EQ(chooser_.asked[0].file.directory.Utf8(), data_);
   EXPECT_EQ(chooser_.asked[0].file.title, LangText(613));
   auto points = [](const std::string& path) {
     SiteFile f;
