@@ -16,7 +16,7 @@ void Say(const std::string& text) { ShowMessage(text, true, ICON_EXCLAMATION); }
 
 }  // namespace
 
-int SaveNewCurrDir(const std::string& directory) {
+int SaveNewCurrDir(const platform::FilePath& directory) {
   struct Outcome {
     int result, slot, gives;
   };
@@ -28,7 +28,7 @@ int SaveNewCurrDir(const std::string& directory) {
       {4, kSlotTooLong, kRefused},
       {5, kSlotWrongDir, kRefused},
   };
-  int result = SetDataDir(directory);
+  int result = SetDataDir(directory.Utf8());
   for (const Outcome& o : kOutcomes) {
     if (o.result != result) continue;
     if (o.slot >= 0) Say(LangText(o.slot));
@@ -40,8 +40,8 @@ int SaveNewCurrDir(const std::string& directory) {
   return kRefused;
 }
 
-bool AddDataDirEntry(const std::string& directory) {
-  switch (AddKnownDataDir(directory)) {
+bool AddDataDirEntry(const platform::FilePath& directory) {
+  switch (AddKnownDataDir(directory.Utf8())) {
     case 0:
       return true;
     case 2:
@@ -53,14 +53,14 @@ bool AddDataDirEntry(const std::string& directory) {
   }
 }
 
-bool RemoveDataDirEntry(const std::string& directory) {
-  if (RemoveKnownDataDir(directory) == 0) return true;
+bool RemoveDataDirEntry(const platform::FilePath& directory) {
+  if (RemoveKnownDataDir(directory.Utf8()) == 0) return true;
   Say(LangText(kSlotError));
   return false;
 }
 
-std::string CurrentDataDirText() {
+platform::FilePath CurrentDataDirText() {
   platform::FilePath directory;
-  if (GetDataDir(directory) != 0) return "/";
-  return directory.Utf8();
+  if (GetDataDir(directory) != 0) return platform::FilePath("/");
+  return directory;
 }

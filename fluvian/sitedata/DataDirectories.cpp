@@ -328,7 +328,8 @@ bool FileList::Fill(const platform::FilePath& directory, const char* pattern) {
     found.push_back({platform::FilePath(name), platform::FilePath(full), static_cast<uint64_t>(st.st_size)});
   }
   ::closedir(d);
-  std::sort(found.begin(), found.end(), [](const FileEntry& a, const FileEntry& b) { return a.name.Utf8() < b.name.Utf8(); });
+  std::sort(found.begin(), found.end(),
+            [](const FileEntry& a, const FileEntry& b) { return a.name.Utf8() < b.name.Utf8(); });
   entries_.insert(entries_.end(), found.begin(), found.end());
   return true;
 }

@@ -156,10 +156,12 @@ int RowAfterDelete(int deleted, int remaining) {
   return deleted < remaining ? deleted : remaining - 1;
 }
 
-bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, platform::WinText& siteId) {
-  std::string prefix = dataDirectory + "/Site-";
-  if (chosen.size() <= prefix.size() || strncasecmp(chosen.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
-  std::string rest = chosen.substr(prefix.size());
+bool SiteIdOfSubDir(const platform::FilePath& dataDirectory, const platform::FilePath& chosen,
+                    platform::WinText& siteId) {
+  const std::string prefix = dataDirectory.Utf8() + "/Site-";
+  const std::string& path = chosen.Utf8();
+  if (path.size() <= prefix.size() || strncasecmp(path.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
+  std::string rest = path.substr(prefix.size());
   // The folder is named in UTF-8; the site id is the Windows-1252 text it stands for.
   std::string name = rest.substr(0, rest.find('/'));
   return !name.empty() && platform::TextOfFileName(platform::FilePath(name), siteId);

@@ -37,4 +37,5 @@ int RowAfterDelete(int deleted, int remaining);
 // The site id (Windows-1252) of a folder chosen as site sub-directory: the folder must lie
 // in the data directory's "Site-<id>" folder (case does not matter), or below it, and its
 // name must stand for a site id.
-bool SiteIdOfSubDir(const std::string& dataDirectory, const std::string& chosen, platform::WinText& siteId);
+bool SiteIdOfSubDir(const platform::FilePath& dataDirectory, const platform::FilePath& chosen,
+                    platform::WinText& siteId);

@@ -147,7 +147,8 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
-    std::vector<SiteDirRow> rows = ListSiteDirRows(platform::FilePath(c.directory), platform::FilePath(c.editDirectory));
+    std::vector<SiteDirRow> rows =
+        ListSiteDirRows(platform::FilePath(c.directory), platform::FilePath(c.editDirectory));
     ASSERT_EQ(rows.size(), c.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].text.Bytes(), c.rows[i].text);
@@ -249,7 +250,7 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
   };
   for (const Case& c : cases) {
     platform::WinText id;
-    EXPECT_EQ(SiteIdOfSubDir(data_, c.chosen, id), c.ok) << c.chosen;
+    EXPECT_EQ(SiteIdOfSubDir(platform::FilePath(data_), platform::FilePath(c.chosen), id), c.ok) << c.chosen;
     if (c.ok) {
       EXPECT_EQ(id.Bytes(), c.id) << c.chosen;
     }
@@ -258,9 +259,9 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
 
 TEST_F(Desk, DataDirectoryActions) {
   std::string north = dirs_.Path("North");
-  EXPECT_EQ(SaveNewCurrDir(north), 0);
+  EXPECT_EQ(SaveNewCurrDir(platform::FilePath(north)), 0);
   EXPECT_TRUE(platform::IsDirectory(north + "/MERGE"));
-  EXPECT_EQ(CurrentDataDirText(), north);
+  EXPECT_EQ(CurrentDataDirText().Utf8(), north);
   EXPECT_NE(ReadFile(dirs_.Home() + "/dirpref.dat").find("," + north), std::string::npos);
   EXPECT_TRUE(ui_.messages.empty());
 
@@ -276,31 +277,31 @@ TEST_F(Desk, DataDirectoryActions) {
   WriteFile(dirs_.Path("file"), "x");
   for (const Case& c : cases) {
     ui_.messages.clear();
-    EXPECT_EQ(SaveNewCurrDir(c.directory), c.gives);
+    EXPECT_EQ(SaveNewCurrDir(platform::FilePath(c.directory)), c.gives);
     EXPECT_EQ(Said(), std::vector<std::string>{c.message});
   }
-  EXPECT_EQ(CurrentDataDirText(), north);
+  EXPECT_EQ(CurrentDataDirText().Utf8(), north);
 
   ui_.messages.clear();
   std::string south = dirs_.Path("South");
-  EXPECT_TRUE(AddDataDirEntry(south));
+  EXPECT_TRUE(AddDataDirEntry(platform::FilePath(south)));
   EXPECT_EQ(IsKnownDataDir(south), 1);
-  EXPECT_FALSE(AddDataDirEntry(""));
+  EXPECT_FALSE(AddDataDirEntry(platform::FilePath()));
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(394)});
-  EXPECT_TRUE(RemoveDataDirEntry(south));
+  EXPECT_TRUE(RemoveDataDirEntry(platform::FilePath(south)));
   EXPECT_EQ(IsKnownDataDir(south), 0);
-  EXPECT_FALSE(RemoveDataDirEntry(south));
+  EXPECT_FALSE(RemoveDataDirEntry(platform::FilePath(south)));
 
   // A full list: adding says so and leaves the list; OK still makes the directory current.
   for (int i = int(GetKnownDataDirs().size()); i < kMaxKnownDataDirs; ++i)
-    ASSERT_TRUE(AddDataDirEntry(dirs_.Path("d" + std::to_string(i))));
+    ASSERT_TRUE(AddDataDirEntry(platform::FilePath(dirs_.Path("d" + std::to_string(i)))));
   ui_.messages.clear();
-  EXPECT_FALSE(AddDataDirEntry(dirs_.Path("one-more")));
+  EXPECT_FALSE(AddDataDirEntry(platform::FilePath(dirs_.Path("one-more"))));
   EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(394)) + ":  " + LangText(99)});
   ui_.messages.clear();
-  EXPECT_EQ(SaveNewCurrDir(dirs_.Path("one-more")), 0);
+  EXPECT_EQ(SaveNewCurrDir(platform::FilePath(dirs_.Path("one-more"))), 0);
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(302)});
-  EXPECT_EQ(CurrentDataDirText(), dirs_.Path("one-more"));
+  EXPECT_EQ(CurrentDataDirText().Utf8(), dirs_.Path("one-more"));
   EXPECT_EQ(GetKnownDataDirs().size(), size_t(kMaxKnownDataDirs));
 }
 

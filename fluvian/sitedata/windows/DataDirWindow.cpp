@@ -76,7 +76,7 @@ void DataDirWindow::FillList() {
 
 int DataDirWindow::saveNewCurrDir() {
   directory_ = FieldPath();
-  return SaveNewCurrDir(directory_.Utf8());
+  return SaveNewCurrDir(directory_);
 }
 
 void DataDirWindow::OpenDirEntry() {
@@ -94,9 +94,9 @@ void DataDirWindow::RemoveCurrent() {
   int current = list ? list->CurrentIndex() : -1;
   if (current < 0 || current >= int(known_.size())) return;
   work_ = known_[size_t(current)];
-  if (!RemoveDataDirEntry(work_.Utf8())) return;
+  if (!RemoveDataDirEntry(work_)) return;
   FillList();
-  ShowPath(platform::FilePath(CurrentDataDirText()));
+  ShowPath(CurrentDataDirText());
 }
 
 ZafEventType DataDirWindow::Event(const ZafEventStruct& event) {
@@ -133,7 +133,7 @@ ZafEventType DataDirWindow::Event(const ZafEventStruct& event) {
       RemoveCurrent();
       return code;
     case EV_DIR_ENTERED:
-      if (AddDataDirEntry(work_.Utf8())) FillList();
+      if (AddDataDirEntry(work_)) FillList();
       return code;
     case EV_DIR_HELP:
       ShowHelp();

@@ -121,7 +121,7 @@ void SiteDirWindow::SelectSubDir() {
   platform::FilePath dataDir;
   GetDataDir(dataDir);
   platform::WinText siteId;
-  if (!SiteIdOfSubDir(dataDir.Utf8(), chosen.Utf8(), siteId)) {
+  if (!SiteIdOfSubDir(dataDir, chosen, siteId)) {
     ShowMessage(LangText(786), true, ICON_EXCLAMATION);
     return;
   }
