@@ -28,7 +28,7 @@ int SaveNewCurrDir(const platform::FilePath& directory) {
       {4, kSlotTooLong, kRefused},
       {5, kSlotWrongDir, kRefused},
   };
-  int result = SetDataDir(directory.Utf8());
+  int result = SetDataDir(directory);
   for (const Outcome& o : kOutcomes) {
     if (o.result != result) continue;
     if (o.slot >= 0) Say(LangText(o.slot));
@@ -41,7 +41,7 @@ int SaveNewCurrDir(const platform::FilePath& directory) {
 }
 
 bool AddDataDirEntry(const platform::FilePath& directory) {
-  switch (AddKnownDataDir(directory.Utf8())) {
+  switch (AddKnownDataDir(directory)) {
     case 0:
       return true;
     case 2:
@@ -54,7 +54,7 @@ bool AddDataDirEntry(const platform::FilePath& directory) {
 }
 
 bool RemoveDataDirEntry(const platform::FilePath& directory) {
-  if (RemoveKnownDataDir(directory.Utf8()) == 0) return true;
+  if (RemoveKnownDataDir(directory) == 0) return true;
   Say(LangText(kSlotError));
   return false;
 }

@@ -116,7 +116,7 @@ bool StartOnDataDir(const std::string& dir, bool create, std::string& reason) {
     ::closedir(d);
   }
   errno = 0;
-  const int rc = SetDataDir(dir);
+  const int rc = SetDataDir(platform::FilePath(dir));
   if (rc == 0 || rc == 2) return true;
   reason = SetDataDirReason(rc, errno);
   return false;
@@ -186,7 +186,7 @@ int InitDataDirectories(const std::string& programPath) {
     return 5;
   }
   std::string examples = platform::JoinPath(programDir, "EXAMPLES");
-  if (DirectoryExists(examples)) AddKnownDataDir(examples);
+  if (DirectoryExists(examples)) AddKnownDataDir(platform::FilePath(examples));
   p.holdWrites = false;
   if (read == PrefsRead::Missing) SaveDirPrefs();
   // A dirpref.dat that could not be read is kept until the user changes the directories.
@@ -209,10 +209,10 @@ int NormalizeDataDirPath(std::string& out, const std::string& in) {
   return 0;
 }
 
-int SetDataDir(const std::string& path) {
+int SetDataDir(const platform::FilePath& path) {
   if (path.empty()) return 3;
   std::string dir;
-  if (int rc = NormalizeDataDirPath(dir, path)) return rc;
+  if (int rc = NormalizeDataDirPath(dir, path.Utf8())) return rc;
   if (!platform::IsDirectory(dir) && !MakeDir(dir)) return 5;
   for (const char* sub : {"EDIT", "MERGE", "TEXT"})
     if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
@@ -223,15 +223,15 @@ int SetDataDir(const std::string& path) {
   // One change, one write of dirpref.dat.
   const bool held = p.holdWrites;
   p.holdWrites = true;
-  const int rc = AddKnownDataDir(dir);
+  const int rc = AddKnownDataDir(platform::FilePath(dir));
   p.holdWrites = held;
   SaveDirPrefs();
   return rc;
 }
 
-int AddKnownDataDir(const std::string& path) {
+int AddKnownDataDir(const platform::FilePath& path) {
   std::string dir;
-  if (int rc = NormalizeDataDirPath(dir, path)) return rc;
+  if (int rc = NormalizeDataDirPath(dir, path.Utf8())) return rc;
   auto& known = Prefs().known;
   if (std::find(known.begin(), known.end(), dir) != known.end()) return 0;
   if (known.size() >= kMaxKnownDataDirs) return 2;
@@ -240,9 +240,9 @@ int AddKnownDataDir(const std::string& path) {
   return 0;
 }
 
-int RemoveKnownDataDir(const std::string& path) {
+int RemoveKnownDataDir(const platform::FilePath& path) {
   auto& known = Prefs().known;
-  auto it = std::find(known.begin(), known.end(), path);
+  auto it = std::find(known.begin(), known.end(), path.Utf8());
   if (it == known.end()) return 1;
   *it = known.back();
   known.pop_back();
@@ -250,12 +250,16 @@ int RemoveKnownDataDir(const std::string& path) {
   return 0;
 }
 
-int IsKnownDataDir(const std::string& path) {
+int IsKnownDataDir(const platform::FilePath& path) {
   const auto& known = Prefs().known;
-  return std::find(known.begin(), known.end(), path) != known.end() ? 1 : 0;
+  return std::find(known.begin(), known.end(), path.Utf8()) != known.end() ? 1 : 0;
 }
 
-std::vector<std::string> GetKnownDataDirs() { return Prefs().known; }
+std::vector<platform::FilePath> GetKnownDataDirs() {
+  std::vector<platform::FilePath> known;
+  for (const std::string& dir : Prefs().known) known.push_back(platform::FilePath(dir));
+  return known;
+}
 
 int GetDataDir(platform::FilePath& out) {
   if (Prefs().current.empty()) return 1;

@@ -20,11 +20,11 @@ bool SaveDirPrefs();
 // 0 done; 1 the path cannot be made absolute; 2 done but the known list is full; 3 empty
 // or invalid path; 4 longer than dirpref.dat holds (kMaxDirPath); 5 a directory cannot be
 // created.
-int SetDataDir(const std::string& path);
-int AddKnownDataDir(const std::string& path);
-int RemoveKnownDataDir(const std::string& path);
-int IsKnownDataDir(const std::string& path);
-std::vector<std::string> GetKnownDataDirs();
+int SetDataDir(const platform::FilePath& path);
+int AddKnownDataDir(const platform::FilePath& path);
+int RemoveKnownDataDir(const platform::FilePath& path);
+int IsKnownDataDir(const platform::FilePath& path);
+std::vector<platform::FilePath> GetKnownDataDirs();
 int GetDataDir(platform::FilePath& out);
 int GetSiteDataDir(platform::FilePath& out);
 int GetEditDir(platform::FilePath& out);

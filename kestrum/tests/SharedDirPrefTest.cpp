@@ -24,7 +24,9 @@ TEST(SharedDirPref, FluvianReadsWhatKestrumWrote) {
   platform::FilePath current;
   ASSERT_EQ(GetDataDir(current), 0);
   EXPECT_EQ(current.Utf8(), roots[1]);
-  EXPECT_EQ(GetKnownDataDirs(), roots);
+  std::vector<std::string> known;
+  for (const platform::FilePath& dir : GetKnownDataDirs()) known.push_back(dir.Utf8());
+  EXPECT_EQ(known, roots);
   // Nothing had to be rewritten: Fluvian's own form of the state is the same line.
   EXPECT_EQ(FormatDirPrefs(), testsupport::ReadFile(dirs.Home() + "/dirpref.dat"));
   ForgetMainProgramDir();

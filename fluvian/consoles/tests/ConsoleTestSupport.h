@@ -32,6 +32,7 @@ inline ::testing::AssertionResult UseDataDir(const testsupport::TestDirs& dirs, 
   if (InitDataDirectories(dirs.Home() + "/fluvian") != 0)
     return ::testing::AssertionFailure() << "the data directories under " << dirs.Home() << " failed";
   data = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t data"), 230);
-  if (SetDataDir(data) != 0) return ::testing::AssertionFailure() << data << " was refused as the data directory";
+  if (SetDataDir(platform::FilePath(data)) != 0)
+    return ::testing::AssertionFailure() << data << " was refused as the data directory";
   return ::testing::AssertionSuccess();
 }

@@ -57,7 +57,7 @@ class RainGauge : public ::testing::Test {
 
   std::string DataDir() {
     std::string dir = bench_.dirs.Path("data");
-    EXPECT_EQ(SetDataDir(dir), 0);
+    EXPECT_EQ(SetDataDir(platform::FilePath(dir)), 0);
     return dir;
   }
 

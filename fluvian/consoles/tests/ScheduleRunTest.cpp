@@ -46,7 +46,7 @@ struct RunBench : simbench::LinkBench {
   explicit RunBench(const LocalTime& start, const instsim::InstrumentOptions& options = {}) : LinkBench(start) {
     ThroughModem(options);
     SetProgramDir("");  // FLUVIAN_HOME of the test directories
-    EXPECT_EQ(SetDataDir(dirs.Path("data")), 0);
+    EXPECT_EQ(SetDataDir(platform::FilePath(dirs.Path("data"))), 0);
   }
 
   ScheduleRun Make(ScheduleList entries, ScheduleRunSettings settings = {},

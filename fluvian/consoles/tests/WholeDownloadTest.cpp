@@ -127,7 +127,7 @@ struct Bench : simbench::LinkBench {
       : model(viaModem ? ThroughModem(options) : Direct(options)), watched(*instrument) {
     SetFront(&watched);
     dataDir = dirs.Path("data");
-    EXPECT_EQ(SetDataDir(dataDir), 0);
+    EXPECT_EQ(SetDataDir(platform::FilePath(dataDir)), 0);
   }
   ~Bench() override {
     ClosePort();

@@ -81,7 +81,7 @@ protected:
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
-    ASSERT_EQ(SetDataDir(data_), 0);
+    ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);
   }
   void TearDown() override {
     ProgramSettings.useSiteSubDir = 0;
@@ -285,11 +285,11 @@ TEST_F(Desk, DataDirectoryActions) {
   ui_.messages.clear();
   std::string south = dirs_.Path("South");
   EXPECT_TRUE(AddDataDirEntry(platform::FilePath(south)));
-  EXPECT_EQ(IsKnownDataDir(south), 1);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(south)), 1);
   EXPECT_FALSE(AddDataDirEntry(platform::FilePath()));
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(394)});
   EXPECT_TRUE(RemoveDataDirEntry(platform::FilePath(south)));
-  EXPECT_EQ(IsKnownDataDir(south), 0);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(south)), 0);
   EXPECT_FALSE(RemoveDataDirEntry(platform::FilePath(south)));
 
   // A full list: adding says so and leaves the list; OK still makes the directory current.

@@ -65,13 +65,13 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     // The user's change asks before the file is replaced: no keeps it, yes replaces it.
     const std::string other = dirs.Path("Annan å");
     ui.answers = {ANSWER_NO};
-    EXPECT_EQ(SetDataDir(other), 0);
+    EXPECT_EQ(SetDataDir(platform::FilePath(other)), 0);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_NE(ui.questions[0].text.find(pref), std::string::npos);
     if (file) EXPECT_EQ(ReadFile(pref), before);
     if (!file) continue;  // what is not a file in its place is never replaced unasked either
     ui.answers = {ANSWER_YES};
-    EXPECT_EQ(SetDataDir(home + "/DATA"), 0);
+    EXPECT_EQ(SetDataDir(platform::FilePath(home + "/DATA")), 0);
     EXPECT_EQ(ReadFile(pref).rfind("BADM,A," + home + "/DATA,", 0), 0u) << ReadFile(pref);
   }
   // No dirpref.dat: the default is written without a word.
@@ -94,7 +94,8 @@ TEST_F(Directories, SavedDirectoryAndExamples) {
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), north);
   EXPECT_EQ(shown, north);
-  EXPECT_EQ(GetKnownDataDirs(), (std::vector<std::string>{north, gone, home_ + "/EXAMPLES"}));
+  EXPECT_EQ(GetKnownDataDirs(), (std::vector<platform::FilePath>{platform::FilePath(north), platform::FilePath(gone),
+                                                                 platform::FilePath(home_ + "/EXAMPLES")}));
   EXPECT_TRUE(ui_.messages.empty());
   SetDataDirDisplayHook(nullptr);
 }
@@ -130,7 +131,7 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_NE(ui_.messages[0].text.find(c.saved), std::string::npos) << ui_.messages[0].text;
     EXPECT_NE(ui_.messages[0].text.find(c.reason), std::string::npos) << ui_.messages[0].text;
-    EXPECT_EQ(IsKnownDataDir(c.saved), 1);
+    EXPECT_EQ(IsKnownDataDir(platform::FilePath(c.saved)), 1);
     EXPECT_EQ(ReadFile(Pref()), prefs);
     EXPECT_FALSE(platform::FileExists(dirs_.Path("unmounted")));  // a missing share is never made
   }
@@ -139,40 +140,41 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
 TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   std::string d = dirs_.Path("A");
-  EXPECT_EQ(SetDataDir(d + "/C/../"), 0);
+  EXPECT_EQ(SetDataDir(platform::FilePath(d + "/C/../")), 0);
   platform::FilePath dir;
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), d);
-  EXPECT_EQ(SetDataDir("/"), 3);
-  EXPECT_EQ(SetDataDir(""), 3);
-  EXPECT_EQ(SetDataDir(dirs_.Path("with,comma")), 3);
-  EXPECT_EQ(SetDataDir("/" + std::string(300, 'x')), 4);
+  EXPECT_EQ(SetDataDir(platform::FilePath("/")), 3);
+  EXPECT_EQ(SetDataDir(platform::FilePath("")), 3);
+  EXPECT_EQ(SetDataDir(platform::FilePath(dirs_.Path("with,comma"))), 3);
+  EXPECT_EQ(SetDataDir(platform::FilePath("/" + std::string(300, 'x'))), 4);
   // dirpref.dat holds a directory of up to 259 characters; no room is kept for what
   // follows it in the paths below it.
   const std::string longest = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t"), kMaxDirPath);
-  EXPECT_EQ(SetDataDir(longest), 0);
-  EXPECT_EQ(SetDataDir(longest + "x"), 4);
-  EXPECT_EQ(AddKnownDataDir("/" + std::string(300, 'x')), 4);
+  EXPECT_EQ(SetDataDir(platform::FilePath(longest)), 0);
+  EXPECT_EQ(SetDataDir(platform::FilePath(longest + "x")), 4);
+  EXPECT_EQ(AddKnownDataDir(platform::FilePath("/" + std::string(300, 'x'))), 4);
   // A trailing dot belongs to the name.
-  EXPECT_EQ(SetDataDir(d + "."), 0);
+  EXPECT_EQ(SetDataDir(platform::FilePath(d + ".")), 0);
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), d + ".");
   EXPECT_TRUE(platform::IsDirectory(d + "./MERGE"));
-  EXPECT_EQ(IsKnownDataDir(d), 1);
-  EXPECT_EQ(IsKnownDataDir(d + "."), 1);
-  EXPECT_EQ(SetDataDir(d + "/."), 0);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(d)), 1);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(d + ".")), 1);
+  EXPECT_EQ(SetDataDir(platform::FilePath(d + "/.")), 0);
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), d);
   testsupport::WriteFile(dirs_.Path("plainfile"), "x");
-  EXPECT_EQ(SetDataDir(dirs_.Path("plainfile")), 5);
+  EXPECT_EQ(SetDataDir(platform::FilePath(dirs_.Path("plainfile"))), 5);
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), d);
 }
 
 TEST_F(Directories, KnownListIsLimitedTo100) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
-  for (int i = 0; GetKnownDataDirs().size() < 100; ++i) ASSERT_EQ(AddKnownDataDir(dirs_.Path("k" + std::to_string(i))), 0);
-  EXPECT_EQ(SetDataDir(dirs_.Path("extra")), 2);
+  for (int i = 0; GetKnownDataDirs().size() < 100; ++i)
+    ASSERT_EQ(AddKnownDataDir(platform::FilePath(dirs_.Path("k" + std::to_string(i)))), 0);
+  EXPECT_EQ(SetDataDir(platform::FilePath(dirs_.Path("extra"))), 2);
   platform::FilePath dir;
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), dirs_.Path("extra"));
@@ -181,7 +183,7 @@ TEST_F(Directories, KnownListIsLimitedTo100) {
   auto before = GetKnownDataDirs();
   EXPECT_EQ(RemoveKnownDataDir(before[1]), 0);
   EXPECT_EQ(GetKnownDataDirs()[1], before.back());
-  EXPECT_EQ(RemoveKnownDataDir("/not/there"), 1);
+  EXPECT_EQ(RemoveKnownDataDir(platform::FilePath("/not/there")), 1);
 }
 
 TEST_F(Directories, SiteSubDirectories) {
@@ -206,7 +208,7 @@ TEST_F(Directories, SiteSubDirectories) {
   GetSiteDataDir(dir);
   EXPECT_EQ(dir.Utf8(), base + "/Site-\xC3\x85" "by \xC3\xA9");
   EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
-  SetDataDir(base);
+  SetDataDir(platform::FilePath(base));
   GetSiteDataDir(dir);
   EXPECT_EQ(dir.Utf8(), base);
 
@@ -244,7 +246,7 @@ TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
   ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
   ProgramSettings.useSiteSubDir = 1;
   std::string base = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 247);
-  ASSERT_EQ(SetDataDir(base), 0);
+  ASSERT_EQ(SetDataDir(platform::FilePath(base)), 0);
   EXPECT_EQ(SetSiteSubDir(platform::WinText("V\xC4XJ\xD6 \xC5"
                                             "1")),
             0);

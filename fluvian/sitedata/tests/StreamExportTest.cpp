@@ -303,7 +303,7 @@ protected:
     ProgramSettings.useSiteSubDir = 0;
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
-    ASSERT_EQ(SetDataDir(testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230)), 0);
+    ASSERT_EQ(SetDataDir(platform::FilePath(testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230))), 0);
     platform::FilePath dataDir;
     GetDataDir(dataDir);
     dataDir_ = dataDir.Utf8();
@@ -360,7 +360,7 @@ TEST_F(Import, CopyIntoTheSiteDataDirectory) {
 TEST_F(Import, ADestinationThatCannotBeWrittenIsNamedAsTheWindowShowsIt) {
   // "Mät data å" in UTF-8 on disk, and long: 240 bytes.
   std::string data = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 240);
-  ASSERT_EQ(SetDataDir(data), 0);
+  ASSERT_EQ(SetDataDir(platform::FilePath(data)), 0);
   std::string src = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
   testsupport::MakeDirs(data + "/0102.ABC/taken");  // a directory holds the name
   ui_.answers = {ANSWER_YES};

@@ -59,8 +59,7 @@ platform::FilePath DataDirWindow::FieldPath() const {
 void DataDirWindow::ShowPath(const platform::FilePath& path) { SetChildText("DATA_DIR_CURR", field_.Show(path)); }
 
 void DataDirWindow::FillList() {
-  known_.clear();
-  for (const std::string& dir : GetKnownDataDirs()) known_.push_back(platform::FilePath(dir));
+  known_ = GetKnownDataDirs();
   auto* list = Get<ZafVtList>("DATA_DIR_LIST");
   if (!list) return;
   list->Clear();

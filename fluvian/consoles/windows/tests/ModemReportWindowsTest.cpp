@@ -71,7 +71,7 @@ class ModemReportWindowsTest : public ShellTest {
     ASSERT_EQ(::ttyname_r(slave_, name, sizeof name), 0);
     platform::SettingsStore::WriteString("Ports", "COM1", name);
     bench_ = std::make_unique<simbench::LinkBench>();
-    ASSERT_EQ(SetDataDir(bench_->dirs.Path("data")), 0);
+    ASSERT_EQ(SetDataDir(platform::FilePath(bench_->dirs.Path("data"))), 0);
     ProgramSettings.modemPort = 0;
     ProgramSettings.modemBaud = 9600;
     SetZafChooser(&chooser_);

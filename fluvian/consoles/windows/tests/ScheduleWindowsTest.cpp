@@ -58,7 +58,7 @@ class ScheduleWindowsTest : public ShellTest {
     bench_->ThroughModem({});
     ProgramSettings.modemPort = 0;
     testsupport::MakeDirs(dirs_.Home() + "/fluvian");
-    ASSERT_EQ(SetDataDir(bench_->dirs.Path("data")), 0);
+    ASSERT_EQ(SetDataDir(platform::FilePath(bench_->dirs.Path("data"))), 0);
     driver_ = std::make_unique<testsupport::WindowDriver>(&bench_->clock);
     BindConsoleServices(AppServices().consoles);
     BindLinkServices(AppServices().link);

@@ -61,7 +61,7 @@ class PresentationWindows : public ShellTest {
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
     // A data directory as our users can have it: Swedish letters, a blank, 200+ characters.
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
-    ASSERT_EQ(SetDataDir(data_), 0);
+    ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);
     SetZafChooser(&chooser_);
     site_ = data_ + "/0131.SIT";
     ASSERT_TRUE(WriteFixture(Fixture::Mixed, site_));
@@ -349,7 +349,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
 TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWould) {
   const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
   testsupport::MakeDirs(lodz);
-  ASSERT_EQ(SetDataDir(lodz), 0);
+  ASSERT_EQ(SetDataDir(platform::FilePath(lodz)), 0);
   const std::string site = lodz + "/0131.SIT";
   ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
   zafWindowManager->Add(new ReportWindow(site, 1, false, "", false));

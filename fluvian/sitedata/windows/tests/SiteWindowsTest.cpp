@@ -116,7 +116,7 @@ protected:
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_GE(data_.size(), 200u);
-    ASSERT_EQ(SetDataDir(data_), 0);
+    ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);
     SetZafChooser(&chooser_);
     ProgramSettings.databaseMode = 0;
     main_ = new MainWindow();
@@ -253,11 +253,11 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_EQ(Child("DIR_ENTRY_WIN", "DIR_ENTRY_DIR")->Text(), Shown(south));
   Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
   EXPECT_FALSE(Win("DIR_ENTRY_WIN"));
-  std::vector<std::string> known = GetKnownDataDirs();
-  ASSERT_EQ(known.back(), south);
+  std::vector<platform::FilePath> known = GetKnownDataDirs();
+  ASSERT_EQ(known.back().Utf8(), south);
   auto shownKnown = [] {
     std::vector<std::string> rows;
-    for (const std::string& dir : GetKnownDataDirs()) rows.push_back(Shown(dir));
+    for (const platform::FilePath& dir : GetKnownDataDirs()) rows.push_back(Shown(dir.Utf8()));
     return rows;
   };
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), shownKnown());
@@ -271,12 +271,12 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_EQ(current.Utf8(), data_);
 
   // Removing the current directory leaves it shown and current.
-  int at = int(std::find(known.begin(), known.end(), data_) - known.begin());
+  int at = int(std::find(known.begin(), known.end(), platform::FilePath(data_)) - known.begin());
   ASSERT_LT(at, int(known.size()));
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", "");
   EXPECT_TRUE(driver_.SelectRow("DATA_DIR_WIN", "DATA_DIR_LIST", at));
   Click("DATA_DIR_WIN", "DATA_DIR_REMOVE_BUTT");
-  EXPECT_EQ(IsKnownDataDir(data_), 0);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(data_)), 0);
   EXPECT_EQ(Rows("DATA_DIR_WIN", "DATA_DIR_LIST"), shownKnown());
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(data_));
 
@@ -303,10 +303,10 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
 TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
   const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
   testsupport::MakeDirs(lodz);
-  ASSERT_EQ(AddKnownDataDir(lodz), 0);
+  ASSERT_EQ(AddKnownDataDir(platform::FilePath(lodz)), 0);
   Menu(10040);
-  std::vector<std::string> known = GetKnownDataDirs();
-  int row = int(std::find(known.begin(), known.end(), lodz) - known.begin());
+  std::vector<platform::FilePath> known = GetKnownDataDirs();
+  int row = int(std::find(known.begin(), known.end(), platform::FilePath(lodz)) - known.begin());
   ASSERT_LT(row, int(known.size()));
   ChooseRow("DATA_DIR_WIN", "DATA_DIR_LIST", row);
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(lodz));
@@ -325,7 +325,7 @@ TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
   Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
   Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
-  EXPECT_EQ(IsKnownDataDir(other), 1);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(other)), 1);
   Key("DATA_DIR_WIN", Qt::Key_Escape);
   EXPECT_TRUE(Said().empty());
 }
