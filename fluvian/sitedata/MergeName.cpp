@@ -72,11 +72,11 @@ void MergeNameStep::Merge(bool merge) {
 
 bool CheckImportToDatabase(const std::string& path) { return CheckSiteFileForImport(path).ok; }
 
-std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(std::string& path)>& chooseFile) {
+std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(platform::FilePath& path)>& chooseFile) {
   for (;;) {
-    std::string path;
+    platform::FilePath path;
     if (!chooseFile(path)) return std::nullopt;
-    ImportCopyResult result = ImportSiteFileCopy(path);
+    ImportCopyResult result = ImportSiteFileCopy(path.Utf8());
     if (result != ImportCopyResult::AskAgain) return result;
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fluvian/sitedata/SiteImport.h"
+#include "platform/system/PathText.h"
 
 class MergeNameStep {
 public:
@@ -40,4 +41,4 @@ private:
 bool CheckImportToDatabase(const std::string& path);
 // The directory import: asks for a file until one is copied or already in place, a copy
 // fails, or the user cancels (chooseFile false; no result).
-std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(std::string& path)>& chooseFile);
+std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(platform::FilePath& path)>& chooseFile);

@@ -403,9 +403,9 @@ TEST_F(MergeStep, ImportToDirectoryLoop) {
   WriteFile(dirs_.Path("junk"), "junk");
   std::vector<std::string> answers = {dirs_.Path("junk"), site};
   size_t next = 0;
-  auto choose = [&](std::string& path) {
+  auto choose = [&](platform::FilePath& path) {
     if (next == answers.size()) return false;
-    path = answers[next++];
+    path = platform::FilePath(answers[next++]);
     return true;
   };
   // The junk file is refused and the chooser asked again; the site file is copied.

@@ -20,17 +20,14 @@ const FormText kMergeNameTexts[] = {
 };
 
 // The open-file chooser of both imports, at the current site data directory.
-bool ChooseSiteFile(std::string& path) {
+bool ChooseSiteFile(platform::FilePath& path) {
   ZafFileRequest request;
   request.title = LangText(613);  // "Importera"
   GetSiteDataDir(request.directory);
   char all[64];
   std::snprintf(all, sizeof all, LangText(787), "*");
   request.filters.push_back({all, "*"});
-  platform::FilePath chosen;
-  if (!ZafChoosers().OpenFile(MainWin(), request, chosen)) return false;
-  path = chosen.Utf8();
-  return true;
+  return ZafChoosers().OpenFile(MainWin(), request, path);
 }
 
 }  // namespace
@@ -85,10 +82,10 @@ ZafEventType MergeNameWindow::Event(const ZafEventStruct& event) {
 }
 
 void ImportSiteToDatabase() {
-  std::string path;
+  platform::FilePath path;
   if (!ChooseSiteFile(path)) return;
-  if (!CheckImportToDatabase(path)) return;
-  WindowManager->Add(new MergeNameWindow(path));
+  if (!CheckImportToDatabase(path.Utf8())) return;
+  WindowManager->Add(new MergeNameWindow(path.Utf8()));
 }
 
 void openForImport() { RunImportToDirectory(ChooseSiteFile); }
