@@ -169,9 +169,10 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
   if (!MayWriteFile(path, out)) return false;
   errno = 0;
   if (!platform::WriteFileAtomic(path, out)) {
-    CurrentMessageUi().Message(LangText(720),
-                               FileErrorText(LangText(719), path, errno ? std::strerror(errno) : "not written"),
-                               false, ICON_ERROR);
+    CurrentMessageUi().Message(
+        LangText(720),
+        FileErrorText(LangText(719), platform::FilePath(path), errno ? std::strerror(errno) : "not written"), false,
+        ICON_ERROR);
     return false;
   }
   return true;

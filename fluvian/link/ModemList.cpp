@@ -83,7 +83,8 @@ void FillModemTable(ModemTable& table, const std::string& path) {
     // A missing list of the program's own is an empty one; one that is there but cannot
     // be read is told with the file and the reason.
     if (FileIsThere(path))
-      CurrentMessageUi().Message(LangText(671), FileErrorText(LangText(670), path, reason), false, 0);
+      CurrentMessageUi().Message(LangText(671), FileErrorText(LangText(670), platform::FilePath(path), reason), false,
+                                 0);
     return;
   }
   if (!ParseModemList(table, text)) Box(672);

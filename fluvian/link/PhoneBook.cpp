@@ -81,7 +81,7 @@ bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
     return true;
   }
   if (!WritePhoneBook(entries)) {
-    ShowMessage(CannotOpenText(PhoneBookPath()), true, ICON_EXCLAMATION);
+    ShowMessage(CannotOpenText(platform::FilePath(PhoneBookPath())), true, ICON_EXCLAMATION);
     entries.clear();
     return false;
   }

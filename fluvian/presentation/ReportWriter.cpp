@@ -186,7 +186,7 @@ bool ReportWriter::OpenOutput(const std::string& path, std::string& reason) {
 }
 
 int ReportWriter::Fail(int code, const std::string& path, const std::string& reason) {
-  ShowReportMessage(FileErrorText(GetErrorText(code), path, reason));
+  ShowReportMessage(FileErrorText(GetErrorText(code), platform::FilePath(path), reason));
   return code;
 }
 

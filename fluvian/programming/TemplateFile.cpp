@@ -125,8 +125,8 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
 namespace {
 // A failed template read or write: what went wrong, the file and the reason.
 void ShowTemplateError(int rc, const std::string& path, const std::string& reason) {
-  ShowMessage(FileErrorText(rc == RC_NOT_A_SITE_FILE ? "The file is not a program template." : GetErrorText(rc), path,
-                            reason),
+  ShowMessage(FileErrorText(rc == RC_NOT_A_SITE_FILE ? "The file is not a program template." : GetErrorText(rc),
+                            platform::FilePath(path), reason),
               true, ICON_ERROR);
 }
 }  // namespace

@@ -37,27 +37,27 @@ void ShowErrorMessage(int code, bool beep) {
   ShowMessage(GetErrorText(code), beep, code == RC_OK ? ICON_INFORMATION : ICON_ERROR);
 }
 
-std::string FileErrorText(const std::string& what, const std::string& path, const std::string& reason) {
-  std::string text = what + "\n" + platform::ShownPath(platform::FilePath(path)).Bytes();
+std::string FileErrorText(const std::string& what, const platform::FilePath& path, const std::string& reason) {
+  std::string text = what + "\n" + platform::ShownPath(path).Bytes();
   if (!reason.empty()) text += "\n" + reason;
   return text;
 }
 
-void ShowFileError(int code, const std::string& path, const std::string& reason) {
+void ShowFileError(int code, const platform::FilePath& path, const std::string& reason) {
   ShowMessage(FileErrorText(GetErrorText(code), path, reason), true, ICON_ERROR);
 }
 
 int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangText(LANG_NOTE), text, true); }
 
-std::string CannotCreateText(const std::string& path) {
+std::string CannotCreateText(const platform::FilePath& path) {
   std::string text = LangText(788);
   auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, platform::ShownPath(platform::FilePath(path)).Bytes());
+  if (at != std::string::npos) text.replace(at, 2, platform::ShownPath(path).Bytes());
   return text;
 }
 
-std::string CannotOpenText(const std::string& path) {
-  return std::string(LangText(287)) + "\n     " + platform::ShownPath(platform::FilePath(path)).Bytes();
+std::string CannotOpenText(const platform::FilePath& path) {
+  return std::string(LangText(287)) + "\n     " + platform::ShownPath(path).Bytes();
 }
 
 std::string FormatRangeError(float minimum, float maximum, int width, int precision) {

@@ -3,6 +3,8 @@
 // shell installs the windowed implementation, tests and batch runs their own.
 #include <string>
 
+#include "platform/system/PathText.h"
+
 enum MessageIcon : int { ICON_INFORMATION = 1, ICON_EXCLAMATION = 2, ICON_ERROR = 3 };
 
 // The answer code of the yes button of the question dialog.
@@ -27,17 +29,17 @@ void ShowMessage(const std::string& text, bool beep, int icon);
 void ShowErrorMessage(int code, bool beep);
 // The text of a file that could not be used: what went wrong, the file (a path, shown in
 // the message's own encoding) and the system's reason, each on a line of its own.
-std::string FileErrorText(const std::string& what, const std::string& path, const std::string& reason);
+std::string FileErrorText(const std::string& what, const platform::FilePath& path, const std::string& reason);
 // The error code's text with the file and the reason below it.
-void ShowFileError(int code, const std::string& path, const std::string& reason);
+void ShowFileError(int code, const platform::FilePath& path, const std::string& reason);
 int AskYesNo(const std::string& text);
 void ShowRangeError(float minimum, float maximum, int width, int precision);
 void ShowIntRangeError(int minimum, int maximum);
 
-// "ERROR: Cannot create %s" (message 788) naming a file or directory (a UTF-8 path).
-std::string CannotCreateText(const std::string& path);
-// "FEL 0002: Kan ej öppna fil " (message 287) and, on its own line, the file (a UTF-8 path).
-std::string CannotOpenText(const std::string& path);
+// "ERROR: Cannot create %s" (message 788) naming a file or directory.
+std::string CannotCreateText(const platform::FilePath& path);
+// "FEL 0002: Kan ej öppna fil " (message 287) and, on its own line, the file.
+std::string CannotOpenText(const platform::FilePath& path);
 
 // The texts the range messages show.
 std::string FormatRangeError(float minimum, float maximum, int width, int precision);

@@ -138,7 +138,7 @@ bool WriteSettingsFile() {
   if (platform::WriteFileAtomic(path, text)) return true;
   if (!writeFailureReported) {
     writeFailureReported = true;
-    ShowMessage(CannotCreateText(path), true, ICON_ERROR);
+    ShowMessage(CannotCreateText(platform::FilePath(path)), true, ICON_ERROR);
   }
   return false;
 }
@@ -165,7 +165,7 @@ void LoadSettings() {
   std::string storeReason;
   if (!platform::SettingsStore::Usable(&storeReason))
     ShowMessage(FileErrorText("The settings store cannot be used; its values are neither read nor kept in this run.",
-                              platform::SettingsStore::FilePath(), storeReason),
+                              platform::FilePath(platform::SettingsStore::FilePath()), storeReason),
                 true, ICON_ERROR);
   const std::string key = platform::kFluvianKey;
   auto read = [&](const char* name, uint32_t& field, bool flag) {

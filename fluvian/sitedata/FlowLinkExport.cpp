@@ -87,6 +87,7 @@ bool ExportFlowLinkCsvOf(const std::string& sitePath) {
   if (!site.Load(sitePath)) return true;
   std::string reason;
   if (site.ExportFlowLinkCsv(&reason)) return true;
-  ShowMessage(CannotCreateText(FlowLinkExportPath(sitePath)) + "\n" + reason, true, ICON_EXCLAMATION);
+  ShowMessage(CannotCreateText(platform::FilePath(FlowLinkExportPath(sitePath))) + "\n" + reason, true,
+              ICON_EXCLAMATION);
   return false;
 }

@@ -26,7 +26,7 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
   ImportCheck result;
   SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   if (stream.OpenError()) {
-    ShowFileError(kErrOpen, path, stream.OpenReason());
+    ShowFileError(kErrOpen, platform::FilePath(path), stream.OpenReason());
     return result;
   }
   if (stream.CheckSignature()) {
@@ -69,7 +69,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   {
     SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
     if (stream.OpenError()) {
-      ShowFileError(kErrOpen, path, stream.OpenReason());
+      ShowFileError(kErrOpen, platform::FilePath(path), stream.OpenReason());
       return ImportCopyResult::AskAgain;
     }
     if (stream.CheckSignature()) {
@@ -104,7 +104,7 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   }
   std::string reason;
   if (!platform::CopyFileAtomic(path, destination, &reason)) {
-    ShowMessage(CannotCreateText(destination) + "\n" + reason, true, ICON_EXCLAMATION);
+    ShowMessage(CannotCreateText(platform::FilePath(destination)) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;

@@ -283,7 +283,7 @@ void ShowChannelTable(const std::string& path, bool editable) {
   FILE* file = platform::OpenRegularStream(path, "rb", &reason);
   if (!file) {
     // "ERROR: unable to open site file or file is invalid."
-    AskYesNo(FileErrorText(LangText(789), path, reason));
+    AskYesNo(FileErrorText(LangText(789), platform::FilePath(path), reason));
     return;
   }
   std::fclose(file);

@@ -96,7 +96,8 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
   if (!file->Load(path)) {
-    CurrentMessageUi().Message(LangText(706), FileErrorText(LangText(705), path, file->LastErrorReason()), false,
+    CurrentMessageUi().Message(LangText(706),
+                               FileErrorText(LangText(705), platform::FilePath(path), file->LastErrorReason()), false,
                                ICON_ERROR);
     return false;
   }
@@ -107,8 +108,9 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
       alternate_ = std::move(edited);
       alternatePath_ = alternatePath;
     } else {
-      CurrentMessageUi().Message(LangText(706), FileErrorText(LangText(705), alternatePath, edited->LastErrorReason()),
-                                 false, ICON_ERROR);
+      CurrentMessageUi().Message(
+          LangText(706), FileErrorText(LangText(705), platform::FilePath(alternatePath), edited->LastErrorReason()),
+          false, ICON_ERROR);
     }
   }
   SetTexts(kTexts);

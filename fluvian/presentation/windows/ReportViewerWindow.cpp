@@ -15,7 +15,7 @@ namespace {
 
 void CannotOpen(const std::string& path) {
   // "FEL 0002: Kan ej öppna fil " and the path.
-  ShowMessage(CannotOpenText(path), true, ICON_EXCLAMATION);
+  ShowMessage(CannotOpenText(platform::FilePath(path)), true, ICON_EXCLAMATION);
 }
 
 ZafButton* ToolButton(int slot, int value, const char* name) {

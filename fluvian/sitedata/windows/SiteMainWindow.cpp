@@ -42,8 +42,9 @@ SiteMainWindow::SiteMainWindow() : FormWindow("SITE_MAIN_WIN") {}
 bool SiteMainWindow::LoadSite(const std::string& path, SiteFile& file) {
   if (path.empty() || !platform::FileExists(path)) return false;
   if (file.Load(path)) return true;
-  CurrentMessageUi().Message("Site File Load Error",
-                             FileErrorText("Failed to load site file", path, file.LastErrorReason()), true, ICON_ERROR);
+  CurrentMessageUi().Message(
+      "Site File Load Error",
+      FileErrorText("Failed to load site file", platform::FilePath(path), file.LastErrorReason()), true, ICON_ERROR);
   return false;
 }
 
