@@ -287,10 +287,10 @@ int GetTextDir(platform::FilePath& out) {
   return 0;
 }
 
-int GetTextFileName(const std::string& filePath, platform::FilePath& out) {
+int GetTextFileName(const platform::FilePath& filePath, platform::FilePath& out) {
   platform::FilePath text;
   GetTextDir(text);
-  out = platform::FilePath(platform::JoinPath(text.Utf8(), platform::FileNameOfPath(filePath) + ".txt"));
+  out = platform::FilePath(platform::JoinPath(text.Utf8(), platform::FileNameOfPath(filePath.Utf8()) + ".txt"));
   return 0;
 }
 

@@ -30,7 +30,7 @@ int GetSiteDataDir(platform::FilePath& out);
 int GetEditDir(platform::FilePath& out);
 int GetMergeDir(platform::FilePath& out);
 int GetTextDir(platform::FilePath& out);
-int GetTextFileName(const std::string& filePath, platform::FilePath& out);
+int GetTextFileName(const platform::FilePath& filePath, platform::FilePath& out);
 // 0 done or switched off; 3 an id that cannot name a directory (SiteDirectoryName); 5 the
 // directory cannot be created. The path's length is not limited.
 int SetSiteSubDir(const platform::WinText& siteId);

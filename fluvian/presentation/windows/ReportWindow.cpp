@@ -216,7 +216,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
   }
   writer_ = MakeWriter(format_, sitePath_, automatic_ ? log_ : nullptr);
   platform::FilePath textName;
-  GetTextFileName(sitePath_, textName);
+  GetTextFileName(platform::FilePath(sitePath_), textName);
   SetChildText("REP_DEST_FILE", destination_.Show(textName));
   FillLists();
 

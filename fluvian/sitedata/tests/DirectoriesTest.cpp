@@ -213,7 +213,7 @@ TEST_F(Directories, SiteSubDirectories) {
   EXPECT_EQ(dir.Utf8(), base);
 
   platform::FilePath text;
-  GetTextFileName("/a/b/0520.123", text);
+  GetTextFileName(platform::FilePath("/a/b/0520.123"), text);
   EXPECT_EQ(text.Utf8(), base + "/TEXT/0520.123.txt");
 }
 
