@@ -221,8 +221,9 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std
     ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
     return -1;
   }
-  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), published.c_str()), false,
-              ICON_INFORMATION);
+  const platform::WinText shown = platform::ShownPath(platform::FilePath(published));
+  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), shown.Bytes().c_str()),
+              false, ICON_INFORMATION);
   ShowMessage(LangText(kSlotSaved), false, ICON_INFORMATION);
   path = published;
   return 0;

@@ -399,13 +399,16 @@ TEST_F(RainGauge, TheDestinationIsToldOnlyOnceItsFileIsWhole) {
     void Message(const std::string&, const std::string& text, bool, int) override {
       const size_t at = text.find(":\n  ");
       if (at == std::string::npos) return;
-      const std::string path = text.substr(at + 4);
+      // The message shows the path as window text.
+      const std::string path = platform::TypedPath(platform::WinText(text.substr(at + 4))).Utf8();
       SiteFile f;
       (f.Load(path) ? loaded : unloadable).push_back(path);
     }
     int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
   } check;
-  std::string dir = DataDir();
+  const std::string dir = bench_.dirs.Path("M\303\244t data \303\245");
+  testsupport::MakeDirs(dir);
+  ASSERT_EQ(SetDataDir(platform::FilePath(dir)), 0);
   instsim::RainMemoryPlan plan;
   plan.start = LocalTime{2026, 3, 1, 0, 0};
   plan.intervalMinutes = 2;
