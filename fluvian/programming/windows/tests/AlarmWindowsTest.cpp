@@ -170,6 +170,17 @@ class ChannelAlarmsTest : public AlarmWindowsTest {
                          image.AlarmTripVal[index], image.AlarmDeadBand[index], image.AlarmTriggerType[index]);
   }
   bool Enabled(const char* child) { return !driver_.Child(kEditor, child)->Disabled(); }
+  // A model 7 program whose first alarm has the widest line: a set point and dead band of
+  // many digits on a channel with a unit.
+  ProgramImage WidestAlarm() {
+    ProgramImage image = ReadProgram(7);
+    image.AlarmChnlType[0] = 11;
+    image.AlarmTriggerType[0] = 2;
+    image.AlarmActionType[0] = 0x20;
+    image.AlarmTripVal[0] = 123456.75f;
+    image.AlarmDeadBand[0] = 12345.5f;
+    return image;
+  }
 };
 
 // Every model that offers the item: the rows of the editor's lists, OK without a change
@@ -323,12 +334,7 @@ TEST_F(ChannelAlarmsTest, TheChangedLineIsRedrawnWhenTheEditorCloses) {
 // The headings, the longest alarm line with its unit, and the editor's time span (hours
 // and minutes) and its unit label are shown whole.
 TEST_F(ChannelAlarmsTest, HeadingsLinesAndTimeSpanShowWhole) {
-  ProgramImage image = ReadProgram(7);
-  image.AlarmChnlType[0] = 11;
-  image.AlarmTriggerType[0] = 2;
-  image.AlarmActionType[0] = 0x20;
-  image.AlarmTripVal[0] = 123456.75f;
-  image.AlarmDeadBand[0] = 12345.5f;
+  ProgramImage image = WidestAlarm();
   image.AlarmTime[0][0] = 1;
   image.AlarmTime[0][1] = 5;
   ASSERT_NE(Edit(7, image, 0), nullptr);
@@ -347,12 +353,7 @@ TEST_F(ChannelAlarmsTest, HeadingsLinesAndTimeSpanShowWhole) {
 // Each heading starts over its field of the fixed-pitch alarm lines: at its left the line
 // is blank, under its first letter the field's text begins.
 TEST_F(ChannelAlarmsTest, HeadingsStandOverTheirFields) {
-  ProgramImage image = ReadProgram(7);
-  image.AlarmChnlType[0] = 11;
-  image.AlarmTriggerType[0] = 2;
-  image.AlarmActionType[0] = 0x20;
-  image.AlarmTripVal[0] = 123456.75f;
-  image.AlarmDeadBand[0] = 12345.5f;
+  ProgramImage image = WidestAlarm();
   ASSERT_NE(Edit(7, image, 0), nullptr);
   auto* view = qobject_cast<QListView*>(driver_.Child(kList, "RP_ALARM_VT_LIST")->Widget());
   ASSERT_NE(view, nullptr);
