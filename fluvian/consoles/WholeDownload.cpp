@@ -60,7 +60,6 @@ constexpr int kTextMemoryRequested = 588;
 constexpr int kTextWaitingForReply = 589;
 constexpr int kTextCannotCreateSiteDir = 659;
 constexpr int kTextDownloadException = 709;
-constexpr int kTextPathTooLong = 781;
 constexpr int kTextInvalidDirectory = 782;
 
 constexpr int kCommandTimeoutMs = 30000;
@@ -330,9 +329,6 @@ int WholeDownload::Identify() {
       break;
     case 3:
       ShowMessage(LangText(kTextInvalidDirectory), true, ICON_EXCLAMATION);
-      return RC_DATA_DIR_ERROR;
-    case 4:
-      ShowMessage(LangText(kTextPathTooLong), true, ICON_EXCLAMATION);
       return RC_DATA_DIR_ERROR;
     default:
       ShowMessage(LangText(kTextCannotCreateSiteDir), true, ICON_EXCLAMATION);
