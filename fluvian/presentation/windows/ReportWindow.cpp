@@ -508,7 +508,7 @@ void ReportWindow::CreateReport() {
   writer_ = MakeWriter(format_, source, automatic_ ? log_ : nullptr);
   if (levelPresent_[0])
     for (const ReportDevice& d : devices_)
-      if (d.type < 0 || d.type > 21) {
+      if (d.type < 0 || d.type > PD_AREA_VELOCITY_TABLE) {
         Say(LangText(298));  // "FEL 0014: Okänd mätanordning"
         break;
       }
