@@ -16,16 +16,14 @@
 
 namespace {
 
-void Post(ZafWindow* window) { EventManager->Put(ZafEvent(EV_ADD_OBJECT, window)); }
-
 // The speed operation and the main window's timer that lets the port settle.
 struct SpeedBinding {
   SpeedBinding()
-      : operation({[] { Post(new PasswordWindow(3, true)); },
-                   [](const std::string& reply) { Post(new EventLogWindow(reply)); },
-                   [](LoggerType type) { Post(new CurrentStatusWindow(type)); },
+      : operation({[] { OpenWindow(new PasswordWindow(3, true)); },
+                   [](const std::string& reply) { OpenWindow(new EventLogWindow(reply)); },
+                   [](LoggerType type) { OpenWindow(new CurrentStatusWindow(type)); },
                    [](LoggerType type) {
-                     WindowManager->Add(new DownloadWindow(1, type));
+                     ShowWindow(new DownloadWindow(1, type));
                      return true;
                    },
                    [this](bool on) {
@@ -62,23 +60,22 @@ struct SpeedBinding {
 
 void BindConsoleServices(ConsoleServices& services) {
   services.openScheduleWindow = [] {
-    if (WindowManager) WindowManager->Add(new ScheduleWindow());
+    ShowWindow(new ScheduleWindow());
   };
   services.openModemReportSetup = [] {
-    if (WindowManager) WindowManager->Add(new ModemSetupWindow(1));
+    ShowWindow(new ModemSetupWindow(1));
   };
   services.openDownloadWindow = [](int loggerType) {
-    if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
+    ShowWindow(new DownloadWindow(1, loggerType));
   };
   services.openRainGaugePortWindow = [] {
-    if (WindowManager) WindowManager->Add(new RainGaugePortWindow());
+    ShowWindow(new RainGaugePortWindow());
   };
   services.openTransferUnitWindow = [](int mode) {
-    if (!WindowManager) return;
     if (mode == 3)
-      WindowManager->Add(new TransferUnit2Window());
+      ShowWindow(new TransferUnit2Window());
     else
-      WindowManager->Add(new TransferUnitWindow());
+      ShowWindow(new TransferUnitWindow());
   };
 
   // What a connection leads to.

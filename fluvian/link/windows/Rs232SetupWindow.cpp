@@ -31,9 +31,9 @@ ConnectionTargets& Connections() {
 
 void OpenConnectionTarget(ZafWindow* window) {
   if (window)
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
+    OpenWindow(window);
   else
-    ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+    ShowNotInstalled();
 }
 
 int DirectBaudPosition(int baud) {
@@ -99,18 +99,16 @@ void Rs232SetupWindow::Connect() {
   switch (rc) {
     case 0:
       if (mode_ == 1)
-        WindowManager->Add(new PasswordWindow(3, true));
+        ShowWindow(new PasswordWindow(3, true));
       else if (const auto& make = mode_ == 2 ? Connections().transferUnit : Connections().transferUnit2; make)
-        WindowManager->Add(make());
+        ShowWindow(make());
       else
-        ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+        ShowNotInstalled();
       break;
     case 1:
     case 2: {
       ShowErrorMessage(RC_COM_PORT_ERROR, true);
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+      PostClose(this);
       ClosePort();
       break;
     }
@@ -131,26 +129,19 @@ ZafEventType Rs232SetupWindow::Event(const ZafEventStruct& event) {
     case EV_OK:
       Connect();
       return event.type;
-    case EV_CANCEL: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+    case EV_CANCEL:
+      PostClose(this);
       return event.type;
-    }
     case EV_PROMPT_CANCEL:
     case EV_PASSWORD_FAILED:
     case EV_PASSWORD_CANCEL: {
       ClosePort();
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+      PostClose(this);
       return event.type;
     }
     case EV_PASSWORD_OK:
     case EV_NO_PASSWORD: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+      PostClose(this);
       const auto& make = Connections().loggerConsole;
       OpenConnectionTarget(make ? make(loggerType_, 0) : nullptr);
       return event.type;

@@ -1,15 +1,6 @@
 #include "fluvian/shell/windows/Services.h"
 
-#include "fluvian/shell/LanguageTable.h"
-#include "fluvian/shell/Messages.h"
-
-namespace {
-constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
-}
-
 Services& AppServices() {
   static Services services;
   return services;
 }
-
-void ShowNotInstalled() { ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION); }

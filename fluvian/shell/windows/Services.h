@@ -13,6 +13,7 @@
 #include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/presentation/windows/PresentationServices.h"
 #include "fluvian/programming/windows/ProgrammingServices.h"
+#include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/windows/SiteDataServices.h"
 
 struct Services {
@@ -26,9 +27,6 @@ struct Services {
 
 // The program's one set of services (empty until bound).
 Services& AppServices();
-
-// "Funktion ej inlaggd" with a beep and the exclamation icon.
-void ShowNotInstalled();
 
 // Calls the entry when it is bound; otherwise says the function is not installed.
 // True when the entry was called.
