@@ -241,24 +241,24 @@ ZafEventType RainGaugeWindow::Event(const ZafEventStruct& event) {
       if (readOnOpen_) {
         readOnOpen_ = false;
         SetStatus(LangText(kSlotReading));
-        if (ShowInfo() != 0) PostToSelf(EV_OK);
+        if (ShowInfo() != 0) PostToSelf(RETURN);
         SetStatus(" ");
       }
       return event.type;
-    case EV_OK:
+    case RETURN:
       if (!closing_) {
         closing_ = true;
         PostToSelf(EV_CLOSE);
         if (EventManager) EventManager->Put(ZafEvent(EV_PLUVENT_CLOSED));
       }
       return event.type;
-    case 10001:
+    case SITE_ID:
       if (WindowManager) WindowManager->Add(new RainGaugeSiteIdWindow(&siteId_));
       return event.type;
-    case 10002:
+    case CLEAR:
       Clear();
       return event.type;
-    case 10003:
+    case PROGRAM:
       OpenProgram();
       return event.type;
     case EV_SITEID_DONE:
@@ -311,7 +311,7 @@ int RainGaugeProgramWindow::Apply() {
 }
 
 ZafEventType RainGaugeProgramWindow::Event(const ZafEventStruct& event) {
-  if (event.type == 10002) {
+  if (event.type == CLOCK) {
     if (WindowManager) WindowManager->Add(new RainGaugeClockWindow(logger_));
     return event.type;
   }

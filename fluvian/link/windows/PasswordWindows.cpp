@@ -291,7 +291,7 @@ ZafEventType SecurityWindow::Event(const ZafEventStruct& event) {
       return event.type;
     case EV_SECURITY_REFUSED:
       PostTo(this, EV_CLOSE);
-      EventManager->Put(ZafEvent(10004));  // the console returns
+      EventManager->Put(ZafEvent(EV_CONSOLE_RETURN));
       return event.type;
     default:
       if (IsEscapeKey(event)) {

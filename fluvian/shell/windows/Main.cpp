@@ -16,7 +16,12 @@
 #include "platform/system/ProgramDirectory.h"
 
 ZafEventType sendQuitMsg(ZafWindowObject*, ZafEventStruct&, ZafEventType ccode) {
-  if (ccode == N_SELECT && zafEventManager) zafEventManager->Put(ZafEvent(EV_QUIT_REQUEST));
+  if (ccode != N_SELECT || !zafEventManager) return 0;
+  // To the main window, which does nothing with it: the window in front may use the
+  // number for an entry of its own.
+  ZafEventStruct request = ZafEvent(EV_QUIT_REQUEST);
+  if (ZafWindow* main = MainWin()) request.target = main->Serial();
+  zafEventManager->Put(request);
   return 0;
 }
 
