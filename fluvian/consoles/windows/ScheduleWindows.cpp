@@ -19,7 +19,6 @@ constexpr int EV_SCHEDULE_MODEM = 10018;
 constexpr int EV_SETUP_OK = 10014;
 constexpr int EV_SETUP_PHONE_BOOK = 10016;
 constexpr int EV_SETUP_CANCEL = 10017;
-constexpr int EV_SCHEDULE_ENTRY_DONE = 10500;  // the entry dialog to the schedule window
 constexpr int EV_RUN_STOP = 10500;
 constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
 constexpr int kTextTimeError = 523;       // "Tid fel"
@@ -237,7 +236,7 @@ ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("
       if (!WindowManager) return;
       if (auto* run = dynamic_cast<ScheduleRunWindow*>(WindowManager->FindSerial(serial))) run->AddLine(text);
     };
-    CallService(AppServices().presentation.openReportWindow, path, 0, false, std::string(), true);
+    CallService(AppServices().presentation.openReportWindow, platform::FilePath(path), 0, false, platform::FilePath(), true);
   };
   run_ = std::make_unique<ScheduleRun>(entries, LoadScheduleRunSettings(), SavedScheduleModem(), std::move(hooks));
   StartTimer(1000);
