@@ -96,7 +96,7 @@ size_t ReportViewerWindow::LoadText() {
   GetTextDir(textDir);
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
-  if (!DirectoryExists(textDir.Utf8())) textDir = {};
+  if (!DirectoryExists(textDir)) textDir = {};
   BeginProgress(LangText(5));      // "Hämtar Rapport"
   SetProgressText(LangText(579));  // "Vänta"
   ProgressGaugeEnabled = 1;
