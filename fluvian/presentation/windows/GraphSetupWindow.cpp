@@ -98,8 +98,8 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
   if (!file->Load(platform::FilePath(path))) {
-    CurrentMessageUi().Message(LangText(706),
-                               FileErrorText(LangText(705), platform::FilePath(path), file->LastErrorReason()), false,
+    CurrentMessageUi().Message(LangText(LANG_SITE_FILE_LOAD_ERROR),
+                               FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), platform::FilePath(path), file->LastErrorReason()), false,
                                ICON_ERROR);
     return false;
   }
@@ -111,7 +111,7 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
       alternatePath_ = alternatePath;
     } else {
       CurrentMessageUi().Message(
-          LangText(706), FileErrorText(LangText(705), platform::FilePath(alternatePath), edited->LastErrorReason()),
+          LangText(LANG_SITE_FILE_LOAD_ERROR), FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), platform::FilePath(alternatePath), edited->LastErrorReason()),
           false, ICON_ERROR);
     }
   }
@@ -127,7 +127,7 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
 void GraphSetupWindow::FillPlotPage() {
   for (const char* list : {"GPH_LEFT_PLOT", "GPH_RIGHT_PLOT", "GPH_RAIN_PLOT"})
     if (auto* box = Get<ZafComboBox>(list)) {
-      box->AddItem(new ZafString(0, 0, 20, LangText(355)));
+      box->AddItem(new ZafString(0, 0, 20, LangText(LANG_NOT_SHOWN)));
       box->SetCurrentIndex(0);
     }
   for (const RangeFields& r : kRanges)
@@ -223,7 +223,7 @@ void GraphSetupWindow::FillFlowPage() {
   if (!anyLevel || !page) return;
   for (int n = 0; n < 3; ++n) {
     // Inside a group the first line belongs to its title.
-    auto* group = new ZafGroup(1, 7 * n, 70, 7, LangText(171 + n));
+    auto* group = new ZafGroup(1, 7 * n, 70, 7, LangText(LANG_NUMBERED_FLOWS + n));
     FlowGroup& f = flows_[n];
     f.description = new ZafVtList(1, 1, 44, 5);
     f.description->SetFont(CourierFontId);
@@ -233,7 +233,7 @@ void GraphSetupWindow::FillFlowPage() {
     f.velocity = new ZafComboBox(46, 2, 20, 1);
     group->Add(f.velocity);
     auto* change = new ZafButton(46, 4, 12, 1, "", BTN_PUSH, EV_FLOW1_DEVICE + n);
-    SetButtonCaption(change, LangText(560));
+    SetButtonCaption(change, LangText(LANG_CHANGE));
     group->Add(change);
     page->Add(group);
   }
@@ -278,8 +278,8 @@ void GraphSetupWindow::FillMiscPage() {
   const std::string title = primary_->GetSiteStrings(site) ? TrimRight(site.location) : std::string();
   if (ZafWindowObject* f = GetObject("GPH_TITLE")) f->SetText(title);
   if (auto* source = Get<ZafComboBox>("GPH_SETUP_SOURCE")) {
-    source->AddItem(new ZafString(0, 0, 20, LangText(96)));
-    if (alternate_) source->AddItem(new ZafString(0, 0, 20, LangText(97)));
+    source->AddItem(new ZafString(0, 0, 20, LangText(LANG_ORIGINAL_DATA)));
+    if (alternate_) source->AddItem(new ZafString(0, 0, 20, LangText(LANG_EDITED_DATA)));
     source->SetCurrentIndex(0);
   }
   for (const char* box : {"GPH_SHOW_GRID", "GPH_SHOW_ID", "GPH_SHOW_FILE", "GPH_SHOW_SUCCESS", "GPH_SHOW_FAIL"})
@@ -336,7 +336,7 @@ void GraphSetupWindow::MakeGraph() {
   std::unique_ptr<GraphView> view = BuildGraphView(file, choices);
   if (!view) return;
   auto* window = new GraphWindow();
-  window->SetTitle(LangText(choices.scatter ? 680 : 679));
+  window->SetTitle(LangText(choices.scatter ? LANG_SCATTER_GRAPH : LANG_LINE_GRAPH));
   window->Add(BuildNavigationBar(view.get()));
   WriteGraphDebugDumpIfEnabled(*view);
   window->SetView(std::move(view));

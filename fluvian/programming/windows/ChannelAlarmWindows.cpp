@@ -49,7 +49,7 @@ ChannelAlarmListWindow::ChannelAlarmListWindow(int32_t* trigger, uint16_t* actio
   std::copy(logUnits, logUnits + 12, units_->LogUnits);
   units_->LevelUnits = levelUnits;
   units_->FlowUnits = flowUnits;
-  SetTitle(std::string(LangText(455)));
+  SetTitle(std::string(LangText(LANG_CHANNEL_ALARMS)));
   SetTexts(kListTexts);
   if (ZafWindowObject* help = GetObject("RP_ALARM_HELP")) help->SetDisabled(true);
   if (auto* list = Get<ZafVtList>("RP_ALARM_VT_LIST")) {
@@ -113,7 +113,7 @@ ChannelAlarmWindow::ChannelAlarmWindow(const ChannelAlarmFields& alarm, uint8_t*
       time_(time),
       actions_(AlarmActionRows(modelCode)),
       channels_(AlarmChannelRows(modelCode)) {
-  SetTitle(std::string(LangText(386)));
+  SetTitle(std::string(LangText(LANG_CHANGE_ALARM)));
   SetTexts(kEditorTexts);
 
   auto* actionList = Get<ZafComboBox>("CHALM_ENA");
