@@ -12,7 +12,6 @@ inline const char* LangText(int slot) {
 
 // First slots of the indexed lists (a list element is first slot + index).
 enum LanguageList : int {
-  LANG_NUMBERED_FLOWS = 171,  // flow 1..3 at 0..2
   LANG_MONTHS = 188,          // month 1..12; 0 gives two blanks
   LANG_WEEKDAYS = 202,        // 0 = Sunday
   LANG_WEEKDAYS_SHORT = 209,  // 0 = Sunday
