@@ -73,7 +73,6 @@ const UnitRow kUnits[53] = {
     {nullptr, 0.1f, 10},
 };
 
-constexpr int kUnknownChannelSlot = 185;
 
 std::function<void()>& BeepHook() {
   static std::function<void()> hook;
@@ -111,11 +110,11 @@ int ClampDeviceType(int type) { return type > PD_UNKNOWN ? int(PD_UNKNOWN) : typ
 
 std::string ChannelTypeName(int type) {
   const ChannelTypeRow* row = FindLoggedChannelType(type);
-  return LangText(row ? row->nameSlot : kUnknownChannelSlot);
+  return LangText(row ? row->nameSlot : LANG_UNKNOWN);
 }
 std::string ChannelTypeNameEx(int type) {
   const ChannelTypeRow* row = FindChannelType(type);
-  return LangText(row ? row->nameSlot : kUnknownChannelSlot);
+  return LangText(row ? row->nameSlot : LANG_UNKNOWN);
 }
 std::string GetChannelTypeName(int type) { return ChannelTypeName(type); }
 std::string GetChannelTypeNameEx(int type) { return ChannelTypeNameEx(type); }
@@ -135,9 +134,10 @@ std::vector<uint16_t> UnitsForChannelType(int type) {
 }
 
 int UnitListPosition(int type, uint16_t currentUnit) {
-  auto units = UnitsForChannelType(type);
-  for (size_t i = 0; i < units.size(); ++i)
-    if (units[i] == currentUnit) return static_cast<int>(i);
+  const ChannelTypeRow* row = FindChannelType(type);
+  if (!row) return 0;
+  for (size_t i = 0; i < row->units.size(); ++i)
+    if (row->units[i] == currentUnit) return static_cast<int>(i);
   return 0;
 }
 

@@ -45,7 +45,7 @@ size_t Count(const std::vector<std::string>& lines, const std::string& start) {
 struct RunBench : simbench::LinkBench {
   explicit RunBench(const LocalTime& start, const instsim::InstrumentOptions& options = {}) : LinkBench(start) {
     ThroughModem(options);
-    SetProgramDir("");  // FLUVIAN_HOME of the test directories
+    SetProgramDir(platform::FilePath());  // FLUVIAN_HOME of the test directories
     EXPECT_EQ(SetDataDir(platform::FilePath(dirs.Path("data"))), 0);
   }
 
@@ -57,8 +57,8 @@ struct RunBench : simbench::LinkBench {
     hooks.setCountdown = [this](const std::string& t) { countdown = t; };
     hooks.reportBusy = [this] { return reportBusy; };
     hooks.autoCsvEnabled = [] { return true; };
-    hooks.autoCsvReport = [this](const std::string& path, const std::function<void(const std::string&)>&) {
-      reports.push_back(path);
+    hooks.autoCsvReport = [this](const platform::FilePath& path, const std::function<void(const std::string&)>&) {
+      reports.push_back(path.Utf8());
     };
     ScheduleModem modem;
     modem.port = 0;

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "fluvian/shell/windows/WindowPattern.h"
-
-constexpr int EV_MODEM_REPORT_CLOSED = 10300;
+#include "platform/system/PathText.h"
 
 class ModemSetupWindow : public FormWindow {
  public:
@@ -49,7 +48,7 @@ class ModemReportWindow : public FormWindow {
   void AddLines(const std::vector<std::string>& lines);
 
   std::FILE* reportFile_ = nullptr;
-  std::string reportPath_;
+  platform::FilePath reportPath_;
   int entryNumber_ = 0;
   int startResult_ = 1;
 };

@@ -19,10 +19,8 @@ constexpr int EV_SCHEDULE_MODEM = 10018;
 constexpr int EV_SETUP_OK = 10014;
 constexpr int EV_SETUP_PHONE_BOOK = 10016;
 constexpr int EV_SETUP_CANCEL = 10017;
-constexpr int EV_SCHEDULE_ENTRY_DONE = 10500;  // the entry dialog to the schedule window
 constexpr int EV_RUN_STOP = 10500;
 constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
-constexpr int kTextTimeError = 523;       // "Tid fel"
 
 const FormText kScheduleTexts[] = {
     {nullptr, 598},
@@ -95,13 +93,13 @@ void ScheduleWindow::FillList() {
 void ScheduleWindow::AddEntry() {
   switch (AddScheduleEntry(entries_, staging)) {
     case SCHEDULE_FULL:
-      ShowMessage(LangText(302), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_NO_MORE_SETTINGS), true, ICON_EXCLAMATION);
       return;
     case SCHEDULE_TIME_TAKEN:
       ShowErrorMessage(RC_SCHEDULE_TIME_TAKEN, true);
       return;
     case SCHEDULE_BAD_TIME:
-      ShowMessage(LangText(kTextTimeError), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_TIME_ERROR), true, ICON_EXCLAMATION);
       return;
     default:
       WriteScheduleFile(path_, entries_);
@@ -140,7 +138,7 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
   if (code >= EV_SCHEDULE_ENTRY && size_t(code - EV_SCHEDULE_ENTRY) < entries_.size()) {
     const ScheduleEntry& e = entries_[size_t(code - EV_SCHEDULE_ENTRY)];
     char text[512];
-    std::snprintf(text, sizeof text, "%s\r\n\r\n%s %s %s", LangText(324), e.phone.c_str(), e.dayName.c_str(),
+    std::snprintf(text, sizeof text, "%s\r\n\r\n%s %s %s", LangText(LANG_DELETE), e.phone.c_str(), e.dayName.c_str(),
                   e.timeText.c_str());
     if (AskYesNo(text) == ANSWER_YES) DeleteEntry(size_t(code - EV_SCHEDULE_ENTRY));
     return code;
@@ -151,7 +149,7 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
 ScheduleSetupWindow::ScheduleSetupWindow(ScheduleEntry& staging) : FormWindow("SCHEDULE_SETUP_WIN"), staging_(staging) {
   SetTexts(kSetupTexts);
   SetChildText("SCHEDULE_SETUP_PHONE", "555-5555");
-  SetChildText("SCHEDULE_SETUP_DESC", LangText(484));
+  SetChildText("SCHEDULE_SETUP_DESC", LangText(LANG_FREE));
   if (auto* day = Get<ZafComboBox>("SCHEDULE_SETUP_DAY")) day->SetCurrentIndex(0);
   if (WindowManager) WindowManager->CenterWindow(this);
 }
@@ -178,7 +176,7 @@ int ScheduleSetupWindow::ReadFields() {
   // A time that is no time of day keeps the dialog open with what was typed.
   if (error_ == 0 && !ScheduleTimeValid(staging_.timeText)) {
     error_ = SCHEDULE_BAD_TIME;
-    ShowMessage(LangText(kTextTimeError), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_TIME_ERROR), true, ICON_EXCLAMATION);
   }
   return error_;
 }
@@ -232,12 +230,12 @@ ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("
   };
   // The report writes its file after this returns: its messages reach the run's lines
   // for as long as this window is open.
-  hooks.autoCsvReport = [serial = Serial()](const std::string& path, const std::function<void(const std::string&)>&) {
+  hooks.autoCsvReport = [serial = Serial()](const platform::FilePath& path, const std::function<void(const std::string&)>&) {
     AppServices().presentation.automaticReportLog = [serial](const std::string& text) {
       if (!WindowManager) return;
       if (auto* run = dynamic_cast<ScheduleRunWindow*>(WindowManager->FindSerial(serial))) run->AddLine(text);
     };
-    CallService(AppServices().presentation.openReportWindow, path, 0, false, std::string(), true);
+    CallService(AppServices().presentation.openReportWindow, path, 0, false, platform::FilePath(), true);
   };
   run_ = std::make_unique<ScheduleRun>(entries, LoadScheduleRunSettings(), SavedScheduleModem(), std::move(hooks));
   StartTimer(1000);

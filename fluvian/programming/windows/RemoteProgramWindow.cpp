@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/programming/ProgramItems.h"
 #include "fluvian/programming/RealTimeCommands.h"
 #include "fluvian/programming/windows/LevelWindows.h"
 #include "fluvian/programming/windows/ProgramHost.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int EV_UPLOAD = 10000, EV_VIEW = 10001, EV_SAVE = 10002, EV_LOAD = 10003, EV_RETURN = 10004;
 constexpr int EV_LOGGER_STATE = 10005, EV_RESET = 10026;
+// The calibration of level sensor n (0..2) sends EV_CALIBRATE + n.
+constexpr int EV_CALIBRATE = 10023;
 // How long a pressure sensor is left to settle at each step of its calibration.
 constexpr uint32_t kPressureSettleMs = 30000;
 
@@ -50,21 +53,21 @@ RemoteProgramWindow::RemoteProgramWindow(const ProgramImage& image, int modelCod
 void RemoteProgramWindow::FillRealTimeList() {
   auto* list = Get<ZafVtList>("ONQ4A_RP_REAL");
   if (!list) return;
-  if (modelCode_ == 7) AddListButton(list, LangText(430), EV_LOGGER_STATE);
-  AddListButton(list, LangText(431), 10006);
-  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(328), 10007);
+  if (modelCode_ == 7) AddListButton(list, LangText(LANG_CHANGE_LOGGER), EV_LOGGER_STATE);
+  AddListButton(list, LangText(LANG_SET_TIME_DATE), ITEM_SET_CLOCK);
+  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(LANG_TOGGLE_SAMPLER), ITEM_TOGGLE_SAMPLER);
   if (modelCode_ >= 1 && modelCode_ <= 3) {
-    AddListButton(list, TwoTexts(504, 176), 10020);
-    AddListButton(list, TwoTexts(515, 176), 10023);
+    AddListButton(list, TwoTexts(LANG_ADJUST, LANG_LEVEL), ITEM_LEVEL_ADJUST);
+    AddListButton(list, TwoTexts(LANG_CALIBRATE, LANG_LEVEL), EV_CALIBRATE);
   } else if (modelCode_ >= 4 && modelCode_ <= 6) {
     static const char* const kNumbers[] = {" 1", " 2", " 3"};
     for (int i = 0; i < 3; ++i) {
       if (image_.LevelPriorities[i] == 0) continue;
-      AddListButton(list, TwoTexts(504, 176, kNumbers[i]), 10020 + i);
-      AddListButton(list, TwoTexts(515, 176, kNumbers[i]), 10023 + i);
+      AddListButton(list, TwoTexts(LANG_ADJUST, LANG_LEVEL, kNumbers[i]), ITEM_LEVEL_ADJUST + i);
+      AddListButton(list, TwoTexts(LANG_CALIBRATE, LANG_LEVEL, kNumbers[i]), EV_CALIBRATE + i);
     }
   }
-  AddListButton(list, LangText(616), EV_RESET);
+  AddListButton(list, LangText(LANG_RESET_LOGGER), EV_RESET);
   list->Event(ZafEvent(S_REDISPLAY));
 }
 
@@ -75,7 +78,7 @@ bool RemoteProgramWindow::NeedsResetQuestion() const {
 ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_UPLOAD:
-      if (NeedsResetQuestion() && AskYesNo(LangText(638)) != ANSWER_YES) return event.type;
+      if (NeedsResetQuestion() && AskYesNo(LangText(LANG_RESET_WARNING)) != ANSWER_YES) return event.type;
       {
         BusyCursor busy(this);
         Upload();
@@ -96,25 +99,35 @@ ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
     case EV_LOGGER_STATE:
       ChangeLoggerState();
       return event.type;
-    case 10023:
-    case 10024:
-    case 10025:
-      CalibrateLevel(event.type - 10023);
+    case EV_CALIBRATE:
+    case EV_CALIBRATE + 1:
+    case EV_CALIBRATE + 2:
+      CalibrateLevel(event.type - EV_CALIBRATE);
       return event.type;
     case EV_RESET:
-      if (AskYesNo(LangText(638)) == ANSWER_YES) {
+      if (AskYesNo(LangText(LANG_RESET_WARNING)) == ANSWER_YES) {
         BusyCursor busy(this);
         ResetLogger();
       }
       return event.type;
-    case 10011:
-    case 10019:
-      return FormWindow::Event(event);
+    case ITEM_SET_CLOCK:
+    case ITEM_TOGGLE_SAMPLER:
+    case ITEM_VELOCITY_SENSOR:
+    case ITEM_RAIN_START:
+    case ITEM_SITE:
+    case ITEM_CHANNEL_ALARMS:
+    case ITEM_COMMUNICATION:
+    case ITEM_DATA_LOGGING:
+    case ITEM_LEVEL_SENSOR:
+    case ITEM_PRIMARY_DEVICE:
+    case ITEM_SAMPLER_OUTPUT:
+    case ITEM_SYSTEM_ALARMS:
+    case ITEM_LEVEL_ADJUST:
+    case ITEM_LEVEL_ADJUST + 1:
+    case ITEM_LEVEL_ADJUST + 2:
+      OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
+      return event.type;
     default:
-      if ((event.type >= 10006 && event.type <= 10022)) {
-        OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
-        return event.type;
-      }
       return FormWindow::Event(event);
   }
 }
@@ -125,7 +138,7 @@ void RemoteProgramWindow::Upload() {
   std::optional<RealTimeCommand> id =
       IdCommand(image_.SiteId, std::string_view(image_.SiteLocation, sizeof image_.SiteLocation));
   if (!id) {
-    ShowMessage(std::string(LangText(427)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.", true,
+    ShowMessage(std::string(LangText(LANG_LOCATION)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.", true,
                 ICON_EXCLAMATION);
     return;
   }
@@ -154,7 +167,7 @@ void RemoteProgramWindow::ResetLogger() {
   platform::CurrentClock().Sleep(1000);
   const int rc = SendRealTime(LoggerStateCommand(kStateRunning));
   if (rc == RC_OK)
-    ShowMessage(LangText(323), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_LOGGER_SET), true, ICON_EXCLAMATION);
   else
     ShowErrorMessage(rc, true);
 }
@@ -184,7 +197,7 @@ void RemoteProgramWindow::CalibrateLevel(int levelInput) {
     OpenCalibrationWindow(&image_.LevelUnits, value + levelInput);
     return;
   }
-  ShowMessage(LangText(281), true, ICON_EXCLAMATION);
+  ShowMessage(LangText(LANG_LIFT_SENSOR), true, ICON_EXCLAMATION);
   // The sensor settles for half a minute; the program stays alive, and Esc gives up.
   if (WaitWithActivity(kPressureSettleMs) != 0) return;
   int rc;
@@ -193,14 +206,14 @@ void RemoteProgramWindow::CalibrateLevel(int levelInput) {
     rc = SendRealTime(PressurePrepareCommand(value));
   }
   if (rc != RC_OK) {
-    ShowMessage(LangText(394), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
     return;
   }
   if (!PressurePrepareAccepted(LinkReply())) {
     ShowErrorMessage(RC_OK, true);
     return;
   }
-  ShowMessage(LangText(283), true, ICON_EXCLAMATION);
+  ShowMessage(LangText(LANG_LOWER_SENSOR), true, ICON_EXCLAMATION);
   if (WaitWithActivity(kPressureSettleMs) != 0) return;
   OpenLevelAdjustWindow(&image_.LevelUnits, value);
 }

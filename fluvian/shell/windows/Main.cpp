@@ -16,7 +16,9 @@
 #include "platform/system/ProgramDirectory.h"
 
 ZafEventType sendQuitMsg(ZafWindowObject*, ZafEventStruct&, ZafEventType ccode) {
-  if (ccode == N_SELECT) Post(EV_QUIT_REQUEST);
+  // To the main window, which does nothing with it: the window in front may use the
+  // number for an entry of its own.
+  if (ccode == N_SELECT) PostTo(MainWin(), EV_QUIT_REQUEST);
   return 0;
 }
 
@@ -103,7 +105,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
       AppDisplay->ColorRequest(254, highlightText & 0xFF, (highlightText >> 8) & 0xFF, (highlightText >> 16) & 0xFF);
 
   // 7. The program directory.
-  SetProgramDir(programPath);
+  SetProgramDir(platform::FilePath(programPath));
 
   WindowedMessageUi messages;
   SetMessageUi(messageUi ? messageUi : &messages);
@@ -116,7 +118,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
     main->SetMaximized(true);
     ShowWindow(main);
     // 10.-11. Data directories and user channel names.
-    if (siteData.initDataDirectories) siteData.initDataDirectories(programPath);
+    if (siteData.initDataDirectories) siteData.initDataDirectories(platform::FilePath(programPath));
     if (siteData.loadUserChannelNames) siteData.loadUserChannelNames();
     // 12. The reorganization reminder.
     if (!ReorgReminderDone())

@@ -87,7 +87,7 @@ int SiteDirWindow::RowOf(const ZafWindowObject* object) const {
 void SiteDirWindow::Open(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
   auto* site = new SiteMainWindow();
-  if (!site->Init(databases_ ? 1 : 0, r.path.Utf8(), r.editPath.Utf8())) {
+  if (!site->Init(databases_ ? 1 : 0, r.path, r.editPath)) {
     delete site;
     return;
   }
@@ -97,13 +97,13 @@ void SiteDirWindow::Open(int row) {
 // The browser makes a CSV report of the chosen file.
 void SiteDirWindow::OpenText(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
-  CallService(AppServices().presentation.openReportWindow, r.path.Utf8(), 0, databases_, r.editPath.Utf8(), false);
+  CallService(AppServices().presentation.openReportWindow, r.path, 0, databases_, r.editPath, false);
 }
 
 void SiteDirWindow::Delete(int row) {
   SiteDirRow r = rows_[size_t(row)];
   std::string question =
-      std::string(LangText(507)) + "\r\n\r\n" + platform::ShownPath(r.path).Bytes() + "?";
+      std::string(LangText(LANG_DELETE_FILE)) + "\r\n\r\n" + platform::ShownPath(r.path).Bytes() + "?";
   if (AskYesNo(question) != ANSWER_YES) return;
   std::string error;
   if (!DeleteSiteRowFiles(r, error)) {
@@ -122,7 +122,7 @@ void SiteDirWindow::SelectSubDir() {
   GetDataDir(dataDir);
   platform::WinText siteId;
   if (!SiteIdOfSubDir(dataDir, chosen, siteId)) {
-    ShowMessage(LangText(786), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_NOT_SITE_SUB_DIR), true, ICON_EXCLAMATION);
     return;
   }
   SetSiteSubDir(siteId);

@@ -1,6 +1,6 @@
 // The program of a version-5 site file, read from its Template block through the site
-// data stream: the default source of ProgramImage::Load(2, path).
-#include "fluvian/programming/ProgramImage.h"
+// data stream.
+#include "fluvian/sitedata/PackedProgram.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace {
 
 class StreamTemplateSource : public SiteTemplateSource {
 public:
-  explicit StreamTemplateSource(const std::string& path) : stream_(platform::FilePath(path), SiteFileStream::READ) {}
+  explicit StreamTemplateSource(const platform::FilePath& path) : stream_(path, SiteFileStream::READ) {}
   int OpenError() override { return stream_.OpenError(); }
   int CheckSignature() override { return stream_.CheckSignature(); }
   unsigned ReadVersion() override { return stream_.ReadVersion(); }
@@ -30,6 +30,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const std::string& path) {
+std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const platform::FilePath& path) {
   return std::make_unique<StreamTemplateSource>(path);
 }
