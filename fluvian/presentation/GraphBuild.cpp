@@ -365,9 +365,10 @@ std::unique_ptr<GraphView> CreateGraphView(const SiteFile& file, const GraphChoi
     if (!choices.showGrid) flags |= GRAPH_NO_GRID;
     std::string filePart, idPart;
     if (choices.showFileName) {
-      const std::string& path = file.FileName();
+      const std::string& path = file.FileName().Utf8();
       const size_t slash = path.find_last_of("\\/");
-      filePart = std::string(LangText(539)) + ": " + (slash == std::string::npos ? path : path.substr(slash + 1));
+      const platform::FilePath name(slash == std::string::npos ? path : path.substr(slash + 1));
+      filePart = std::string(LangText(539)) + ": " + platform::ShownPath(name).Bytes();
     }
     SiteStrings site;
     if (choices.showSiteId && file.GetSiteStrings(site)) idPart = std::string(LangText(428)) + ": " + site.siteId;

@@ -101,7 +101,7 @@ TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
     for (auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
     ASSERT_EQ(files.size(), 1u);
     SiteFile f;
-    ASSERT_TRUE(f.Load(files[0])) << files[0];
+    ASSERT_TRUE(f.Load(platform::FilePath(files[0]))) << files[0];
     EXPECT_EQ(f.LastValidationSeverity(), 0);
     ChannelList channels;
     ASSERT_TRUE(f.GetChannels(channels));

@@ -79,7 +79,7 @@ TEST_F(DataTransferUnit, InvalidChallFallsBackToAllAndTheFileReadsBack) {
   std::string path = dataDir + "/05201045.471";
 
   SiteFile site;
-  ASSERT_TRUE(site.Load(path));
+  ASSERT_TRUE(site.Load(platform::FilePath(path)));
   SiteStrings strings;
   ASSERT_TRUE(site.GetSiteStrings(strings));
   EXPECT_EQ("0042", strings.siteId);
@@ -142,7 +142,7 @@ TEST_F(DataTransferUnit, AcceptedChallKeepsEventsAndStatusAndTakesTheTrailingBlo
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?CHALL"}), peer.lines);
   EXPECT_EQ(4, peer.blocksSent);  // one block per channel and the two of the trailing block
   SiteFile site;
-  ASSERT_TRUE(site.Load(dataDir + "/05201045.471"));
+  ASSERT_TRUE(site.Load(platform::FilePath(dataDir + "/05201045.471")));
   EventList events;
   ASSERT_TRUE(site.GetEvents(events));
   EXPECT_TRUE(events.Contains("05/20/26 09:00 POWER ON"));
@@ -172,7 +172,7 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
   EXPECT_EQ(-1, stream.ReadDeviceType());
   EXPECT_EQ(0, stream.ReadChannelCount());
   SiteFile site;
-  EXPECT_TRUE(site.Load(dataDir + "/" + name));
+  EXPECT_TRUE(site.Load(platform::FilePath(dataDir + "/" + name)));
   SoftwareRecord software;
   ASSERT_TRUE(site.GetSoftware(software));
   EXPECT_EQ(5, software.supportIndicator);
@@ -184,7 +184,7 @@ TEST_F(DataTransferUnit, ASecondDownloadOfTheCellTakesTheNextFreeName) {
   ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
   EXPECT_EQ((std::vector<std::string>{"05201045.#01", "05201045.471"}), FilesIn(dataDir));
   SiteFile site;
-  ASSERT_TRUE(site.Load(dataDir + "/05201045.#01"));
+  ASSERT_TRUE(site.Load(platform::FilePath(dataDir + "/05201045.#01")));
 }
 
 TEST_F(DataTransferUnit, AChannelWithoutPointsEndsWith21AndLeavesNoFile) {

@@ -228,7 +228,7 @@ bool ChannelTableWindow::SaveEdits() {
     return false;
   }
   // A failed export is shown; the values are saved all the same.
-  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(model_->Path());
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(platform::FilePath(model_->Path()));
   ShowMessage(LangText(326), true, ICON_EXCLAMATION);  // "Data sparad till fil"
   return true;
 }

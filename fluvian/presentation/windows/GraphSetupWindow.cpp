@@ -95,7 +95,7 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   if (path.empty() || !FileExists(path)) return false;
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
-  if (!file->Load(path)) {
+  if (!file->Load(platform::FilePath(path))) {
     CurrentMessageUi().Message(LangText(706),
                                FileErrorText(LangText(705), platform::FilePath(path), file->LastErrorReason()), false,
                                ICON_ERROR);
@@ -104,7 +104,7 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   primary_ = std::move(file);
   if (!alternatePath.empty() && FileExists(alternatePath)) {
     auto edited = std::make_unique<SiteFile>();
-    if (edited->Load(alternatePath)) {
+    if (edited->Load(platform::FilePath(alternatePath))) {
       alternate_ = std::move(edited);
       alternatePath_ = alternatePath;
     } else {

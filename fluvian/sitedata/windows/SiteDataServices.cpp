@@ -17,7 +17,7 @@ void BindSiteDataServices(SiteDataServices& services) {
   services.openSiteBrowser = [](int mode) { WindowManager->Add(new SiteDirWindow(mode)); };
   services.importSiteToDirectory = openForImport;
   services.importSiteToDatabase = ImportSiteToDatabase;
-  services.openMergeNameWindow = [](const std::string& sitePath) {
+  services.openMergeNameWindow = [](const platform::FilePath& sitePath) {
     WindowManager->Add(new MergeNameWindow(sitePath));
   };
   services.openDataDirWindow = [] { WindowManager->Add(new DataDirWindow()); };

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/system/PathText.h"
+
 struct SiteDataServices {
   // Start-up and shutdown: the data directories (they show the current one in the main
   // window's status, so the main window exists first) and the user channel names.
@@ -18,7 +20,7 @@ struct SiteDataServices {
   std::function<void()> importSiteToDirectory;
   std::function<void()> importSiteToDatabase;
   // "MERGE_NAME_WIN" on a site file just written (the download window's merge).
-  std::function<void(const std::string& sitePath)> openMergeNameWindow;
+  std::function<void(const platform::FilePath& sitePath)> openMergeNameWindow;
   // "DATA_DIR_WIN".
   std::function<void()> openDataDirWindow;
 };

@@ -91,7 +91,7 @@ class DownloadWindowTest : public ShellTest {
   // The channels' point counts of a site file that must load without warnings.
   std::vector<uint32_t> LoadsClean(const std::string& path) {
     SiteFile site;
-    EXPECT_TRUE(site.Load(path)) << path;
+    EXPECT_TRUE(site.Load(platform::FilePath(path))) << path;
     EXPECT_EQ(site.LastValidationSeverity(), 0) << path;
     std::vector<uint32_t> counts;
     ChannelList channels;
