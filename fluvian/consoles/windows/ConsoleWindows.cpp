@@ -6,7 +6,7 @@
 #include "fluvian/consoles/windows/TextPrintout.h"
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
-#include "fluvian/link/windows/PasswordWindows.h"
+#include "fluvian/link/SecuritySession.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -209,7 +209,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
         ClosePort();
         PostTo(this, EV_CLOSE);
       } else {
-        OpenWindow(new SecurityWindow(&reSecureOnReturn_));
+        CallService(AppServices().link.openSecurityWindow, &reSecureOnReturn_);
       }
       return event.type;
     }

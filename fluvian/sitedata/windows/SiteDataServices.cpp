@@ -1,6 +1,5 @@
 #include "fluvian/sitedata/windows/SiteDataServices.h"
 
-#include "fluvian/shell/windows/MainWindow.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/windows/DataDirWindow.h"
@@ -8,10 +7,7 @@
 #include "fluvian/sitedata/windows/SiteDirWindow.h"
 
 void BindSiteDataServices(SiteDataServices& services) {
-  services.initDataDirectories = [](const std::string& programPath) {
-    SetDataDirDisplayHook(ShowDataDirStatus);
-    InitDataDirectories(programPath);
-  };
+  services.initDataDirectories = [](const std::string& programPath) { InitDataDirectories(programPath); };
   services.loadUserChannelNames = LoadUserChannelNames;
   services.freeUserChannelNames = FreeUserChannelNames;
   services.openSiteBrowser = [](int mode) { WindowManager->Add(new SiteDirWindow(mode)); };

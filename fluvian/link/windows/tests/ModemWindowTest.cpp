@@ -25,15 +25,12 @@ class ModemWindowTest : public ShellTest {
     testsupport::MakeDirs(GetProgramDir());
     testsupport::WriteFile(GetProgramDir() + "/modems.dat",
                            "VERSION 1\r\n3\r\n1,Plain,AT&F\r\n2,Zoom V.92,AT&FX4\r\n3,Quiet,ATM0\r\n");
-    Connections().loggerConsole = [this](LoggerType type, int) {
-      consoles_.push_back(type);
-      return nullptr;
-    };
+    AppServices().consoles.openLoggerConsole = [this](LoggerType type, int) { consoles_.push_back(type); };
     bench_.ThroughModem({});
     ProgramSettings.modemPort = 0;  // COM1, where the bench's modem is
   }
   void TearDown() override {
-    Connections() = ConnectionTargets{};
+    AppServices().consoles.openLoggerConsole = nullptr;
     ShellTest::TearDown();
     ClosePort();
   }

@@ -18,6 +18,7 @@
 #include "fluvian/sitedata/windows/KitUnitList.h"
 #include "fluvian/sitedata/windows/MergeNameWindow.h"
 #include "fluvian/sitedata/windows/SiteDirWindow.h"
+#include "fluvian/sitedata/windows/SiteDataServices.h"
 #include "fluvian/sitedata/windows/SiteMainWindow.h"
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
