@@ -142,7 +142,7 @@ TEST_F(RainGauge, OneExchangeAtATimeWithTheLink) {
     RainGaugeLogger logger(0, &pump);
     EXPECT_EQ(logger.WakeUp(), 0);
     EXPECT_EQ(pump.opened, RC_EXCHANGE_RUNNING);
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     EXPECT_TRUE(bench_.messages.shown.empty());  // the port was never tried
 
     bench_.pair.TakeWritten(0);

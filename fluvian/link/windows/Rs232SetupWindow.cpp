@@ -80,7 +80,7 @@ void Rs232SetupWindow::Connect() {
     rc = OpenDirectPort(port, baud, GetCommTimeout());
     if (rc == 0) rc = mode_ == 2 ? IdentifyPdxI() : mode_ == 3 ? IdentifyPdxII() : IdentifyLogger(loggerType_);
   }
-  if (rc != 0 && !CurrentLink) {
+  if (rc != 0 && !CurrentLink()) {
     // The port did not open.
     if (!OpenFailureShown(rc)) ShowErrorMessage(rc, true);
     return;

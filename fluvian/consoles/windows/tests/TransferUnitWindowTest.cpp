@@ -146,7 +146,7 @@ TEST_F(TransferUnitWindowTest, CellsListedDescribedAndDownloaded) {
 
     ASSERT_TRUE(driver_->Click(window_, prefix_ + "_CANCEL"));
     EXPECT_EQ(zafWindowManager->GetObject(window_), nullptr);
-    EXPECT_EQ(CurrentLink, nullptr);  // the return button closes the link
+    EXPECT_EQ(CurrentLink(), nullptr);  // the return button closes the link
     bench_.reset();
   }
 }

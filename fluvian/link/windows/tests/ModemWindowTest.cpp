@@ -159,7 +159,7 @@ TEST_F(ModemWindowTest, EscDuringTheDialStopsItAndClosesThePort) {
     EXPECT_EQ(Win("MODEM_WIN"), nullptr);
     EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
     EXPECT_TRUE(consoles_.empty());
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     EXPECT_FALSE(bench_.modem->Online());
     EXPECT_EQ(ActivityShown, 0);
     EXPECT_NE(bench_.pair.Take(0), nullptr) << "the port is closed";
