@@ -107,7 +107,7 @@ uint16_t ValidUnitCode(uint16_t code) { return code > 51 ? 0 : code; }
 uint16_t ClampUnitCode(uint16_t code) { return code > 53 ? 0 : code; }
 uint16_t MapDeviceUnitCode(uint16_t code) { return code >= 1 && code <= 51 ? code : 0; }
 uint16_t MapChannelUnitCode(uint16_t code) { return code >= 1 && code <= 51 ? code : 0; }
-int ClampDeviceType(int type) { return type > 22 ? 22 : type; }
+int ClampDeviceType(int type) { return type > PD_UNKNOWN ? int(PD_UNKNOWN) : type; }
 
 std::string ChannelTypeName(int type) {
   const ChannelTypeRow* row = FindLoggedChannelType(type);

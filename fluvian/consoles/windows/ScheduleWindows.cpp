@@ -120,16 +120,16 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
   switch (code) {
     case EV_SCHEDULE_ADD:
       staging = ScheduleEntry{};
-      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ScheduleSetupWindow(staging)));
+      OpenWindow(new ScheduleSetupWindow(staging));
       return code;
     case EV_SCHEDULE_START:
-      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ScheduleRunWindow(entries_)));
+      OpenWindow(new ScheduleRunWindow(entries_));
       return code;
     case EV_SCHEDULE_MODEM:
-      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemSetupWindow(0)));
+      OpenWindow(new ModemSetupWindow(0));
       return code;
     case EV_SCHEDULE_EXIT:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return code;
     case EV_SCHEDULE_ENTRY_DONE:
       AddEntry();
@@ -187,8 +187,8 @@ ZafEventType ScheduleSetupWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_SETUP_OK:
       if (ReadFields() == 0) {
-        PostToSelf(EV_CLOSE);
-        if (EventManager) EventManager->Put(ZafEvent(EV_SCHEDULE_ENTRY_DONE));
+        PostClose(this);
+        Post(EV_SCHEDULE_ENTRY_DONE);
       }
       return event.type;
     case EV_SETUP_PHONE_BOOK:
@@ -199,7 +199,7 @@ ZafEventType ScheduleSetupWindow::Event(const ZafEventStruct& event) {
       SetChildText("SCHEDULE_SETUP_DESC", staging_.description);
       return event.type;
     case EV_SETUP_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);
@@ -220,9 +220,9 @@ ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("
   hooks.activity = [](bool on) {
     if (on) {
       BeginActivity();
-      if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+      if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
     } else {
-      if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+      if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
       EndActivity();
     }
   };
@@ -263,7 +263,7 @@ ZafEventType ScheduleRunWindow::Event(const ZafEventStruct& event) {
       return event.type;
     }
     case EV_RUN_STOP:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);

@@ -238,7 +238,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
 ReportWindow::~ReportWindow() {
   // However the window goes, the schedule may run again.
   if (ReportWindowOpen > 0) --ReportWindowOpen;
-  if (EventManager) EventManager->Put(ZafEvent(EV_REPORT_CLOSED));
+  Post(EV_REPORT_CLOSED);
 }
 
 void ReportWindow::FillLists() {
@@ -509,7 +509,7 @@ void ReportWindow::CreateReport() {
   writer_ = MakeWriter(format_, source, automatic_ ? log_ : nullptr);
   if (levelPresent_[0])
     for (const ReportDevice& d : devices_)
-      if (d.type < 0 || d.type > 21) {
+      if (d.type < 0 || d.type > PD_AREA_VELOCITY_TABLE) {
         Say(LangText(298));  // "FEL 0014: Okänd mätanordning"
         break;
       }
@@ -588,7 +588,7 @@ void ReportWindow::ShowReport() {
     ShowMessage(LangText(287), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "
     return;
   }
-  WindowManager->Add(new ReportViewerWindow(path, writer_->LineWidth()));
+  ShowWindow(new ReportViewerWindow(path, writer_->LineWidth()));
 }
 
 ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
@@ -597,7 +597,7 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
       ShowHelp();
       return event.type;
     case EV_REPORT_DONE:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_REPORT_CREATE:
       CreateReport();
@@ -644,5 +644,5 @@ PrimaryDeviceRef ReportWindow::DeviceRef(int k) {
 
 void OpenReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
                       bool automatic, ReportMessageSink log) {
-  WindowManager->Add(new ReportWindow(sitePath, format, editedAvailable, editPath, automatic, std::move(log)));
+  ShowWindow(new ReportWindow(sitePath, format, editedAvailable, editPath, automatic, std::move(log)));
 }

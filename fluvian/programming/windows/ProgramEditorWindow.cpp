@@ -55,11 +55,11 @@ void TemplateModelWindow::Choose() {
     if (!option || !option->Selected()) continue;
     code = m.code;
     if (m.refused) {
-      ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+      ShowNotInstalled();
       refused = true;
     }
   }
-  if (!refused && zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ProgramEditorWindow(code)));
+  if (!refused && zafEventManager) OpenWindow(new ProgramEditorWindow(code));
 }
 
 ZafEventType TemplateModelWindow::Event(const ZafEventStruct& event) {
@@ -85,13 +85,13 @@ ProgramEditorWindow::ProgramEditorWindow(int modelCode) : FormWindow("EDIT_Q6A_W
 }
 
 void ProgramEditorWindow::ShowSettings() {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ProgramViewWindow(image_, modelCode_)));
+  OpenWindow(new ProgramViewWindow(image_, modelCode_));
 }
 
 ZafEventType ProgramEditorWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case 10000:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case 10001:
       ShowSettings();

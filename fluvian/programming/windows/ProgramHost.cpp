@@ -13,10 +13,6 @@
 
 namespace {
 
-void OpenWindow(ZafWindow* window) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-}
-
 ZafFileRequest TemplateRequest(int titleSlot, int modelCode) {
   ZafFileRequest r;
   r.title = LangText(titleSlot);

@@ -36,10 +36,6 @@ std::string TwoTexts(int a, int b, const char* suffix = "") {
   return std::string(LangText(a)) + " " + LangText(b) + suffix;
 }
 
-void OpenWindow(ZafWindow* window) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-}
-
 }  // namespace
 
 RemoteProgramWindow::RemoteProgramWindow(const ProgramImage& image, int modelCode)
@@ -95,7 +91,7 @@ ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
       LoadTemplate(this, image_, modelCode_);
       return event.type;
     case EV_RETURN:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_LOGGER_STATE:
       ChangeLoggerState();
