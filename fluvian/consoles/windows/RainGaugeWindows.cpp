@@ -228,24 +228,24 @@ ZafEventType RainGaugeWindow::Event(const ZafEventStruct& event) {
       if (readOnOpen_) {
         readOnOpen_ = false;
         SetStatus(LangText(kSlotReading));
-        if (ShowInfo() != 0) PostToSelf(EV_OK);
+        if (ShowInfo() != 0) PostToSelf(RETURN);
         SetStatus(" ");
       }
       return event.type;
-    case EV_OK:
+    case RETURN:
       if (!closing_) {
         closing_ = true;
         PostClose(this);
         Post(EV_PLUVENT_CLOSED);
       }
       return event.type;
-    case 10001:
+    case SITE_ID:
       ShowWindow(new RainGaugeSiteIdWindow(&siteId_));
       return event.type;
-    case 10002:
+    case CLEAR:
       Clear();
       return event.type;
-    case 10003:
+    case PROGRAM:
       OpenProgram();
       return event.type;
     case EV_SITEID_DONE:
@@ -298,7 +298,7 @@ int RainGaugeProgramWindow::Apply() {
 }
 
 ZafEventType RainGaugeProgramWindow::Event(const ZafEventStruct& event) {
-  if (event.type == 10002) {
+  if (event.type == CLOCK) {
     ShowWindow(new RainGaugeClockWindow(logger_));
     return event.type;
   }

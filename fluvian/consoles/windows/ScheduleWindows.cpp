@@ -19,7 +19,6 @@ constexpr int EV_SCHEDULE_MODEM = 10018;
 constexpr int EV_SETUP_OK = 10014;
 constexpr int EV_SETUP_PHONE_BOOK = 10016;
 constexpr int EV_SETUP_CANCEL = 10017;
-constexpr int EV_SCHEDULE_ENTRY_DONE = 10500;  // the entry dialog to the schedule window
 constexpr int EV_RUN_STOP = 10500;
 constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
 constexpr int kTextTimeError = 523;       // "Tid fel"

@@ -285,7 +285,7 @@ ZafEventType SecurityWindow::Event(const ZafEventStruct& event) {
       return event.type;
     case EV_SECURITY_REFUSED:
       PostClose(this);
-      Post(10004);  // the console returns
+      Post(EV_CONSOLE_RETURN);
       return event.type;
     default:
       if (IsEscapeKey(event)) {

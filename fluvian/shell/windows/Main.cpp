@@ -16,7 +16,9 @@
 #include "platform/system/ProgramDirectory.h"
 
 ZafEventType sendQuitMsg(ZafWindowObject*, ZafEventStruct&, ZafEventType ccode) {
-  if (ccode == N_SELECT) Post(EV_QUIT_REQUEST);
+  // To the main window, which does nothing with it: the window in front may use the
+  // number for an entry of its own.
+  if (ccode == N_SELECT) PostTo(MainWin(), EV_QUIT_REQUEST);
   return 0;
 }
 
