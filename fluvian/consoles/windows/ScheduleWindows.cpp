@@ -236,7 +236,7 @@ ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("
       if (!WindowManager) return;
       if (auto* run = dynamic_cast<ScheduleRunWindow*>(WindowManager->FindSerial(serial))) run->AddLine(text);
     };
-    CallService(AppServices().presentation.openReportWindow, path, 0, false, std::string(), true);
+    CallService(AppServices().presentation.openReportWindow, platform::FilePath(path), 0, false, platform::FilePath(), true);
   };
   run_ = std::make_unique<ScheduleRun>(entries, LoadScheduleRunSettings(), SavedScheduleModem(), std::move(hooks));
   StartTimer(1000);
