@@ -200,7 +200,7 @@ int ReportWriter::LoadPrimaryDevice() {
   device_ = ReportDevice();
   ReportFlow::ClearTable(device_.table);
   const int16_t type = stream_->ReadDeviceType();
-  if (type == -1) return RC_NO_PRIMARY_DEVICE;
+  if (type == kNoStoredDevice) return RC_NO_PRIMARY_DEVICE;
   float p[6] = {};
   if (!stream_->ReadDeviceParams(p)) return RC_NO_PRIMARY_DEVICE;
   uint16_t units[6] = {};
@@ -441,7 +441,7 @@ void ReportWriter::CreateFlowCalculators() {
     if (!FlowIncluded(k)) continue;
     anyIncluded = true;
     const ReportDevice* d = settings_->flowDevices[k];
-    if (error != 0 || !d || d->type == -1) continue;
+    if (error != 0 || !d || d->type == kNoStoredDevice) continue;
     float p[6];
     if (settings_->convertDevice[k]) {
       uint16_t u[6];

@@ -223,7 +223,7 @@ void GraphSetupWindow::FillFlowPage() {
   if (!anyLevel || !page) return;
   for (int n = 0; n < 3; ++n) {
     // Inside a group the first line belongs to its title.
-    auto* group = new ZafGroup(1, 7 * n, 70, 7, LangText(171 + n));
+    auto* group = new ZafGroup(1, 7 * n, 70, 7, ChannelTypeNameEx(ChannelCode(ComputedFlowType(n + 1))));
     FlowGroup& f = flows_[n];
     f.description = new ZafVtList(1, 1, 44, 5);
     f.description->SetFont(CourierFontId);

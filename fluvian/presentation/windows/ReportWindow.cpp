@@ -527,9 +527,8 @@ void ReportWindow::CreateReport() {
     if (choices.rows[n].checked)
       SetUserChannelName(ShownChannelType(choices.rows[n].channelType), choices.rows[n].name);
   if (choices.flowsPresent) {
-    const int nameTypes[3] = {12, 50, 51};
     for (int k = 0; k < 3; ++k)
-      if (choices.flows[k].checked) SetUserChannelName(nameTypes[k], choices.flows[k].name);
+      if (choices.flows[k].checked) SetUserChannelName(ChannelCode(ComputedFlowType(k + 1)), choices.flows[k].name);
   }
   SaveUserChannelNames();
   if (Checked("REP_INCLUDE_HEADER")) {
