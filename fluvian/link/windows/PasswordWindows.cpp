@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include <QWidget>
 
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -37,10 +36,6 @@ const FormText kSecurityStateTexts[] = {
 
 // The notice that the instrument is secured or has no security.
 void ShowNoSecurityNotice() { ShowMessage(LangText(83), true, ICON_EXCLAMATION); }
-
-void GiveFocus(ZafWindowObject* field) {
-  if (field->Widget()) field->Widget()->setFocus();
-}
 
 bool IsEscapeKey(const ZafEventStruct& event) { return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE; }
 
@@ -90,7 +85,7 @@ void PasswordWindow::ShowPrompt() {
     if (ZafWindowObject* o = GetObject(name)) o->SetVisible(true);
   if (ZafWindowObject* f = GetObject("PASSWORD_FIELD")) {
     f->SetText("");
-    GiveFocus(f);
+    f->SetFocus();
   }
   SetStatus(" ");
 }
@@ -150,7 +145,7 @@ ZafEventType PasswordWindow::Event(const ZafEventStruct& event) {
       if (wrong_ < maxAttempts_) {
         if (ZafWindowObject* f = GetObject("PASSWORD_FIELD")) {
           f->SetText("");
-          GiveFocus(f);
+          f->SetFocus();
         }
       } else {
         CloseWith(0);

@@ -1,7 +1,5 @@
 #include "fluvian/presentation/windows/ReportViewerWindow.h"
 
-#include <QAbstractItemView>
-#include <QWidget>
 #include <algorithm>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -30,7 +28,6 @@ ZafButton* ToolButton(int slot, int value, const char* name) {
 }
 
 constexpr int kTableCells = 98;
-constexpr int CellPadding = 6;
 
 }  // namespace
 
@@ -74,16 +71,9 @@ ReportViewerWindow::ReportViewerWindow(const platform::FilePath& path, int lineW
   if (CourierFontId >= 0) table_->SetFont(CourierFontId);
   // The column holds a whole line in the table's own fixed-pitch font, whose characters
   // are wider than the kit's cells.
-  int cells = width;
-  if (QWidget* view = table_->Widget()) {
-    const int pixels = view->fontMetrics().horizontalAdvance(QString(width, QLatin1Char('M'))) + 2 * CellPadding;
-    const int cellWidth = zafDisplay ? std::max(1, zafDisplay->CellWidth()) : 8;
-    cells = std::max(width, (pixels + cellWidth - 1) / cellWidth);
-  }
-  table_->SetColumnWidth(0, cells);
+  table_->SetColumnWidthInCharacters(0, width);
   // One column: it scrolls by pixels, not by whole columns.
-  if (auto* view = qobject_cast<QAbstractItemView*>(table_->Widget()))
-    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->SetHorizontalPixelScrolling();
   table_->SetRowCount(int(file_.LineCount()));
   Add(table_);
   table_->FillWindow();
