@@ -11,7 +11,7 @@
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/UnitList.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 
@@ -48,23 +48,6 @@ struct RangeFields {
 constexpr RangeFields kRanges[3] = {{"GPH_PLOT1_MIN", "GPH_PLOT1_MAX", "GPH_PLOT1_AUTO"},
                                     {"GPH_PLOT2_MIN", "GPH_PLOT2_MAX", "GPH_PLOT2_AUTO"},
                                     {"GPH_RAIN_MIN", "GPH_RAIN_MAX", nullptr}};
-
-// The unit operations on a combo box of text items.
-class ComboUnitList : public UnitListControl {
- public:
-  explicit ComboUnitList(ZafComboBox* box) : box_(box) {}
-  int Count() const override { return box_->Count(); }
-  void AddText(const std::string& text) override { box_->AddItem(new ZafString(0, 0, 19, text)); }
-  void SetCurrentIndex(int index) override { box_->SetCurrentIndex(index); }
-  int CurrentIndex() const override { return box_->CurrentIndex(); }
-  std::string RowText(int index) const override {
-    ZafWindowObject* item = box_->Item(index);
-    return item ? item->Text() : std::string();
-  }
-
- private:
-  ZafComboBox* box_;
-};
 
 double RealOf(const ZafWindow* w, const char* name) {
   double v = 0;
@@ -202,7 +185,7 @@ void GraphSetupWindow::FillChannelPage() {
     std::snprintf(name, sizeof name, "GPH_CH%zu_UM", k);
     units->SetStringID(name);
     page->Add(units);
-    ComboUnitList adapter(units);
+    KitUnitList adapter(units);
     FillUnitList(e.channelType, adapter, e.unitCode);
     std::string userName;
     GetUserChannelName(e.channelType, userName);
@@ -303,7 +286,7 @@ GraphChoices GraphSetupWindow::Choices() const {
     p.rangeMax = RealOf(this, r.max);
     for (const ChannelRow& row : rows_)
       if (row.entry == entry) {
-        ComboUnitList units(row.units);
+        KitUnitList units(row.units);
         p.unit = UnitCodeOfListItem(&units);
         p.label = row.label->Text();
       }

@@ -14,7 +14,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
-#include "fluvian/sitedata/UnitList.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
@@ -108,20 +108,6 @@ RowKind RowKindOf(int type) {
 }
 
 std::string Numbered(int slot, int n) { return std::string(LangText(slot)) + " " + std::to_string(n); }
-
-// The unit operations on a kit combo box.
-class ComboUnitList : public UnitListControl {
- public:
-  explicit ComboUnitList(ZafComboBox* box) : box_(box) {}
-  int Count() const override { return box_->Count(); }
-  void AddText(const std::string& text) override { box_->AddItem(new ZafPrompt(0, 0, 19, text)); }
-  void SetCurrentIndex(int index) override { box_->SetCurrentIndex(index); }
-  int CurrentIndex() const override { return box_->CurrentIndex(); }
-  std::string RowText(int index) const override { return box_->Item(index) ? box_->Item(index)->Text() : ""; }
-
- private:
-  ZafComboBox* box_;
-};
 
 ZafComboBox* Combo(ZafWindow* window, const char* name) { return window->Get<ZafComboBox>(name); }
 
@@ -307,7 +293,7 @@ void ReportWindow::BuildChannelRows() {
     auto* units = new ZafComboBox(24, n + 1, 10, 1);
     std::snprintf(name, sizeof name, "REP_CH%d_UM", n);
     units->SetStringID(name);
-    ComboUnitList control(units);
+    KitUnitList control(units);
     FillUnitList(unitType, control, unit);
     list->Add(units);
     std::string user;
