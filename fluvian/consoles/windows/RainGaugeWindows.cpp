@@ -20,7 +20,7 @@ constexpr int kSlotResetWarning = 638;   // "Denna operation resettar logger ...
 constexpr int kSlotDone = 321;           // "Operation utförd"
 constexpr int kSlotReading = 508;        // "Läser över data"
 constexpr int kSlotInvalidPort = 660;    // "Invalid Serial Port"
-constexpr int kSlotCom5 = 652;           // "COM 5" .. "COM 9"
+constexpr int kSlotCom5 = LANG_COM_PORTS + 4;  // "COM 5" .. "COM 9"
 
 const FormText kPortTexts[] = {
     {nullptr, 384},  // "Ansluten till logger"
@@ -163,7 +163,7 @@ std::span<const FormText> RainGaugeWindow::Texts() { return kConsoleTexts; }
 RainGaugeWindow::RainGaugeWindow(RainGaugeLogger* logger) : FormWindow("PLUVENT_WIN"), logger_(logger) {
   SetTexts(kConsoleTexts);
   char title[128];
-  std::snprintf(title, sizeof title, "%s %s", LangText(278), "Pluvent");
+  std::snprintf(title, sizeof title, "%s %s", LangText(LANG_CONNECTED_TO), "Pluvent");
   SetText(title);
   if (WindowManager) WindowManager->CenterWindow(this);
   PostToSelf(EV_READ_ON_OPEN);

@@ -35,7 +35,7 @@ const FormText kSecurityStateTexts[] = {
 };
 
 // The notice that the instrument is secured or has no security.
-void ShowNoSecurityNotice() { ShowMessage(LangText(83), true, ICON_EXCLAMATION); }
+void ShowNoSecurityNotice() { ShowMessage(LangText(LANG_UNKNOWN_MARK), true, ICON_EXCLAMATION); }
 
 bool IsEscapeKey(const ZafEventStruct& event) { return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE; }
 
@@ -91,7 +91,7 @@ void PasswordWindow::ShowPrompt() {
 }
 
 void PasswordWindow::AskState() {
-  BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+  BusyBracket busy(this, "PASSWORD_STAT", LangText(LANG_UNKNOWN_MARK_2), false);
   QueryState();
 }
 
@@ -140,7 +140,7 @@ ZafEventType PasswordWindow::Event(const ZafEventStruct& event) {
         return event.type;
       }
       char text[300];
-      std::snprintf(text, sizeof text, "%s!", LangText(280));
+      std::snprintf(text, sizeof text, "%s!", LangText(LANG_INVALID_CHOICE_2));
       ShowMessage(text, true, ICON_EXCLAMATION);
       if (wrong_ < maxAttempts_) {
         if (ZafWindowObject* f = GetObject("PASSWORD_FIELD")) {
@@ -166,7 +166,7 @@ void PasswordCodeWindow::Run() {
   for (const char* name : {"PASSWORD_CODE_LBL", "PASSWORD_CODE_FIELD", "PASSWORD_CODE_OK"})
     if (ZafWindowObject* o = GetObject(name)) o->SetVisible(true);
   SetTexts(std::span<const FormText>(kPasswordTexts + 4, 1));
-  SetButton("PASSWORD_CODE_OK", LangText(544), "F4");
+  SetButton("PASSWORD_CODE_OK", LangText(LANG_OK_BUTTON), "F4");
   SetKeyBindings({{VK_F1 + 3, 0, OK}});
   WindowManager->CenterWindow(this);
   SetStatus("Tavro");
@@ -198,7 +198,7 @@ ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {
   if (FirstTick(event)) return event.type;
   switch (event.type) {
     case OK: {
-      BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+      BusyBracket busy(this, "PASSWORD_STAT", LangText(LANG_UNKNOWN_MARK_2), false);
       QueryState();
       if (Refuses(state)) {
         ShowNoSecurityNotice();
@@ -227,7 +227,7 @@ ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {
 }
 
 void SecurePasswordWindow::Run() {
-  BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+  BusyBracket busy(this, "PASSWORD_STAT", LangText(LANG_UNKNOWN_MARK_2), false);
   QueryState();
   if (Refuses(state)) {
     ShowNoSecurityNotice();

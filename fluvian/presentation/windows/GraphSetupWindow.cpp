@@ -81,8 +81,8 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
   if (!file->Load(path)) {
-    CurrentMessageUi().Message(LangText(706),
-                               FileErrorText(LangText(705), path, file->LastErrorReason()), false,
+    CurrentMessageUi().Message(LangText(LANG_SITE_FILE_LOAD_ERROR),
+                               FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), path, file->LastErrorReason()), false,
                                ICON_ERROR);
     return false;
   }
@@ -94,7 +94,7 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
       alternatePath_ = alternatePath;
     } else {
       CurrentMessageUi().Message(
-          LangText(706), FileErrorText(LangText(705), alternatePath, edited->LastErrorReason()),
+          LangText(LANG_SITE_FILE_LOAD_ERROR), FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), alternatePath, edited->LastErrorReason()),
           false, ICON_ERROR);
     }
   }
@@ -110,7 +110,7 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
 void GraphSetupWindow::FillPlotPage() {
   for (const char* list : {"GPH_LEFT_PLOT", "GPH_RIGHT_PLOT", "GPH_RAIN_PLOT"})
     if (auto* box = Get<ZafComboBox>(list)) {
-      box->AddItem(new ZafString(0, 0, 20, LangText(355)));
+      box->AddItem(new ZafString(0, 0, 20, LangText(LANG_NOT_SHOWN)));
       box->SetCurrentIndex(0);
     }
   for (const RangeFields& r : kRanges)
@@ -216,7 +216,7 @@ void GraphSetupWindow::FillFlowPage() {
     f.velocity = new ZafComboBox(46, 2, 20, 1);
     group->Add(f.velocity);
     auto* change = new ZafButton(46, 4, 12, 1, "", BTN_PUSH, EV_FLOW1_DEVICE + n);
-    SetButtonCaption(change, LangText(560));
+    SetButtonCaption(change, LangText(LANG_CHANGE));
     group->Add(change);
     page->Add(group);
   }
@@ -261,8 +261,8 @@ void GraphSetupWindow::FillMiscPage() {
   const std::string title = primary_->GetSiteStrings(site) ? TrimRight(site.location) : std::string();
   if (ZafWindowObject* f = GetObject("GPH_TITLE")) f->SetText(title);
   if (auto* source = Get<ZafComboBox>("GPH_SETUP_SOURCE")) {
-    source->AddItem(new ZafString(0, 0, 20, LangText(96)));
-    if (alternate_) source->AddItem(new ZafString(0, 0, 20, LangText(97)));
+    source->AddItem(new ZafString(0, 0, 20, LangText(LANG_ORIGINAL_DATA)));
+    if (alternate_) source->AddItem(new ZafString(0, 0, 20, LangText(LANG_EDITED_DATA)));
     source->SetCurrentIndex(0);
   }
   for (const char* box : {"GPH_SHOW_GRID", "GPH_SHOW_ID", "GPH_SHOW_FILE", "GPH_SHOW_SUCCESS", "GPH_SHOW_FAIL"})
@@ -319,7 +319,7 @@ void GraphSetupWindow::MakeGraph() {
   std::unique_ptr<GraphView> view = BuildGraphView(file, choices);
   if (!view) return;
   auto* window = new GraphWindow();
-  window->SetTitle(LangText(choices.scatter ? 680 : 679));
+  window->SetTitle(LangText(choices.scatter ? LANG_SCATTER_GRAPH : LANG_LINE_GRAPH));
   window->Add(BuildNavigationBar(view.get()));
   WriteGraphDebugDumpIfEnabled(*view);
   window->SetView(std::move(view));

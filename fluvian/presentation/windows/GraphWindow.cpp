@@ -73,7 +73,7 @@ ZafEventType GraphWindow::Event(const ZafEventStruct& event) {
     case EV_OK:
       return event.type;
     case EV_GRAPH_KEY_HELP:
-      ShowMessage(LangText(704), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_GRAPH_KEYS), true, ICON_EXCLAMATION);
       return event.type;
     case E_KEY:
       // Keys act when they are released.

@@ -51,8 +51,8 @@ ReportViewerWindow::ReportViewerWindow(const platform::FilePath& path, int lineW
     LoadText();
   }
   auto* bar = new ZafToolBar(0, 0, 20, 1);
-  bar->Add(ToolButton(608, EV_VIEWER_CLOSE, "VIEWER_CLOSE"));  // "Stäng"
-  bar->Add(ToolButton(333, EV_VIEWER_PRINT, "VIEWER_PRINT"));  // "Skriv ut"
+  bar->Add(ToolButton(LANG_CLOSE, EV_VIEWER_CLOSE, "VIEWER_CLOSE"));  // "Stäng"
+  bar->Add(ToolButton(LANG_PRINT, EV_VIEWER_PRINT, "VIEWER_PRINT"));  // "Skriv ut"
   Add(bar);
 
   const int width = lineWidth_ > 0 ? lineWidth_ : 80;
@@ -87,8 +87,8 @@ size_t ReportViewerWindow::LoadText() {
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
   if (!DirectoryExists(textDir.Utf8())) textDir = {};
-  BeginProgress(LangText(5));      // "Hämtar Rapport"
-  SetProgressText(LangText(579));  // "Vänta"
+  BeginProgress(LangText(LANG_FETCHING_REPORT));      // "Hämtar Rapport"
+  SetProgressText(LangText(LANG_WAIT));  // "Vänta"
   ProgressGaugeEnabled = 1;
   platform::FilePath failed;
   const bool ok = file_.Load(path_, textDir, &failed, [](int percent) { SetProgressGauge(percent); });
@@ -109,7 +109,7 @@ int ReportViewerWindow::Print(ZafPrinter* given) {
   ZafTextPrinter text(*printer);
   text.Prepare();
   if (lineWidth_ > text.CharsPerLine() &&
-      AskYesNo(LangText(316)) != ANSWER_YES)  // "FEL 0040: Vald kolumnbredd medför överskriden marginal"
+      AskYesNo(LangText(LANG_COLUMNS_TOO_WIDE)) != ANSWER_YES)  // "FEL 0040: Vald kolumnbredd medför överskriden marginal"
     return 0;
   const int pages = text.Print(file_.Rows(), job);
   if (pages == -2) ShowMessage("Printing could not be finished.", true, ICON_ERROR);
