@@ -7,6 +7,7 @@
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -28,10 +29,6 @@ constexpr int kWriteMs = 1000;
 constexpr int kSmallMemoryBytes = 10087;
 constexpr int kFullMemoryBytes = 32688;
 
-constexpr int kSlotNotAnswering = 295;
-constexpr int kSlotTransferError = 297;
-constexpr int kSlotNoData = 311;
-constexpr int kSlotLoggerSet = 323;
 
 int Bcd(int b) { return (b >> 4) * 10 + (b & 0x0F); }
 bool IsBcd(int b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
@@ -493,15 +490,15 @@ int RainGaugeLogger::Download() {
   if (TellPortFailure()) return -1;
   int count = ReadMemoryCount();
   if (count < 0) {
-    Tell(kSlotTransferError, ICON_EXCLAMATION);
+    Tell(LANG_TRANSFER_ERROR, ICON_EXCLAMATION);
     return -1;
   }
   if (count == 0) {
-    Tell(kSlotNoData, ICON_EXCLAMATION);
+    Tell(LANG_NO_LOGGED_DATA, ICON_EXCLAMATION);
     return -1;
   }
   if (ReadStatus() != 0 || ReadMemory() != 0) {
-    Tell(kSlotTransferError, ICON_EXCLAMATION);
+    Tell(LANG_TRANSFER_ERROR, ICON_EXCLAMATION);
     return -1;
   }
   return 0;
@@ -529,7 +526,7 @@ int RainGaugeLogger::SendProgram(const std::string& siteText, char memoryMode, c
 int RainGaugeLogger::ClearMemory() {
   if (TellPortFailure()) return 1;
   if (WakeUp() != 0) {
-    Tell(kSlotNotAnswering, ICON_EXCLAMATION);
+    Tell(LANG_LOGGER_NOT_ANSWERING, ICON_EXCLAMATION);
     return 1;
   }
   SendCommand('H');
@@ -549,7 +546,8 @@ int RainGaugeLogger::ReadClock(DateTime& out) {
 }
 
 int RainGaugeLogger::SetClock(int month, int day, int year, int hour, int minute) {
-  int year2 = (year >= 1996 && year <= 1999) ? year - 1900 : year - 2000;
+  // The two digits are written modulo 100, so a year before the pivot needs no case of its own.
+  const int year2 = platform::TwoDigitYear(year);
   uint8_t field[14] = {};
   PutClockNumber(field + 2, minute);
   PutClockNumber(field + 4, hour);
@@ -564,10 +562,10 @@ int RainGaugeLogger::SetClock(int month, int day, int year, int hour, int minute
   }
   if (ok && WakeUp() == 0) {
     SendCommand('H');  // a new clock starts a new memory; no answer is awaited
-    Tell(kSlotLoggerSet, ICON_INFORMATION);
+    Tell(LANG_LOGGER_SET, ICON_INFORMATION);
     return 0;
   }
-  Tell(kSlotNotAnswering, ICON_EXCLAMATION);
+  Tell(LANG_LOGGER_NOT_ANSWERING, ICON_EXCLAMATION);
   return -1;
 }
 
@@ -581,4 +579,4 @@ int RainIntervalMinutes(int index) {
   static const int minutes[] = {1, 2, 3, 5, 10};
   return index >= 1 && index < 5 ? minutes[index] : 1;
 }
-int RainFourDigitYear(int twoDigitYear) { return twoDigitYear < 96 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+int RainFourDigitYear(int twoDigitYear) { return platform::FullYear(twoDigitYear, kRainClockYearPivot); }
