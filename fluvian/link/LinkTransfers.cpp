@@ -284,7 +284,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   stream.WriteField(SF_HISTORY, value.Text());
 
   stream.BeginPrimaryDevice(deviceType);
-  if (deviceType != -1) {
+  if (deviceType != kNoStoredDevice) {
     stream.WriteDeviceParams(params);
     if (IsTableDeviceType(PrimaryDeviceOf(deviceType))) {
       stream.WriteHeadFlowTable(heads, flows);
