@@ -41,12 +41,12 @@ std::string MakeYearSite(const std::string& dir) {
     channels.Add(std::move(r));
   }
   file.SetChannels(channels);
-  if (!file.Save(path)) std::abort();
+  if (!file.Save(platform::FilePath(path))) std::abort();
   // The fixture must be a file the site data loader accepts without a critical error.
   SiteFile check;
   std::string message;
   int severity = 0;
-  if (!check.Load(path) || !check.Validate(message, severity)) {
+  if (!check.Load(platform::FilePath(path)) || !check.Validate(message, severity)) {
     std::fprintf(stderr, "bench fixture rejected: %s\n", message.c_str());
     std::abort();
   }

@@ -75,7 +75,7 @@ void LoadAndValidate(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   for (auto _ : state) {
     SiteFile s;
-    if (!s.Load(f.a)) state.SkipWithError("load failed");
+    if (!s.Load(platform::FilePath(f.a))) state.SkipWithError("load failed");
   }
 }
 BENCHMARK_CAPTURE(LoadAndValidate, disk, false)->Unit(benchmark::kMillisecond);
@@ -94,9 +94,9 @@ BENCHMARK_CAPTURE(PlainWrite, shm, true)->Unit(benchmark::kMillisecond);
 void Save(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   SiteFile s;
-  s.Load(f.a);
+  s.Load(platform::FilePath(f.a));
   for (auto _ : state) {
-    if (!s.Save(f.copy)) state.SkipWithError("save failed");
+    if (!s.Save(platform::FilePath(f.copy))) state.SkipWithError("save failed");
   }
 }
 BENCHMARK_CAPTURE(Save, disk, false)->Unit(benchmark::kMillisecond);
@@ -108,7 +108,7 @@ void PlainMergeIo(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   std::string a = ReadAll(f.a);
   platform::WriteFileAtomic(f.db, a);
-  MergeFiles(f.b, f.db);
+  MergeFiles(platform::FilePath(f.b), platform::FilePath(f.db));
   size_t resultSize = ReadAll(f.db).size();
   auto layoutB = ChannelLayout(f.b);
   for (auto _ : state) {
@@ -128,7 +128,7 @@ void MergeTwoFiles(benchmark::State& state, bool memory) {
     state.PauseTiming();
     platform::WriteFileAtomic(f.db, a);
     state.ResumeTiming();
-    if (!MergeFiles(f.b, f.db)) state.SkipWithError("merge failed");
+    if (!MergeFiles(platform::FilePath(f.b), platform::FilePath(f.db))) state.SkipWithError("merge failed");
   }
 }
 BENCHMARK_CAPTURE(MergeTwoFiles, disk, false)->Unit(benchmark::kMillisecond);

@@ -50,7 +50,7 @@ inline bool WriteYearFile(const std::string& path, ChannelTime start) {
     list.Add(std::move(r));
   }
   f.SetChannels(std::move(list));
-  return f.Save(path);
+  return f.Save(platform::FilePath(path));
 }
 
 // Where each channel's values and status bytes lie in a file, and how many there are.
@@ -64,7 +64,7 @@ inline std::vector<ChannelSize> ChannelLayout(const std::string& path) {
   SiteFile f;
   ChannelList list;
   std::vector<ChannelSize> out;
-  if (!f.Load(path) || !f.GetChannels(list)) return out;
+  if (!f.Load(platform::FilePath(path)) || !f.GetChannels(list)) return out;
   for (const auto& c : list.Records()) out.push_back({uint64_t(c.dataOffset), c.pointCount, c.hasStatus != 0});
   return out;
 }

@@ -23,15 +23,15 @@ int main(int argc, char** argv) {
          WriteYearFile(std::string(argv[2]) + "/download.abc", kBenchSecondStart);
   } else if (mode == "load" && argc == 3) {
     SiteFile f;
-    ok = f.Load(argv[2]);
+    ok = f.Load(platform::FilePath(argv[2]));
   } else if (mode == "save" && argc == 4) {
     SiteFile f;
-    ok = f.Load(argv[2]) && f.Save(argv[3]);
+    ok = f.Load(platform::FilePath(argv[2])) && f.Save(platform::FilePath(argv[3]));
   } else if (mode == "write" && argc == 4) {
     std::string bytes;
     ok = platform::ReadWholeFile(argv[2], bytes) && platform::WriteFileAtomic(argv[3], bytes);
   } else if (mode == "merge" && argc == 4) {
-    ok = MergeFiles(argv[2], argv[3]);
+    ok = MergeFiles(platform::FilePath(argv[2]), platform::FilePath(argv[3]));
   } else {
     std::fprintf(stderr, "usage: sitedata_peak make DIR | load FILE | save FILE OUT | write FILE OUT | merge SITE DB\n");
     return 2;

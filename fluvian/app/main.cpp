@@ -2,10 +2,10 @@
 // once, then Main.
 #include "fluvian/shell/windows/Main.h"
 
+#include "fluvian/app/BindServices.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/EventPump.h"
 #include "fluvian/shell/windows/BusyWindows.h"
-#include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/serial/SerialDevice.h"
 
@@ -25,15 +25,6 @@ class ShellLinkUi : public LinkUi {
   void ClearAbortRequested() override { ::AbortRequested = 0; }
   void Beep() override { ZafBeep(); }
 };
-
-void BindServices(Services& services) {
-  BindSiteDataServices(services.siteData);
-  BindLinkServices(services.link);
-  BindConsoleServices(services.consoles);
-  BindFlowServices(services.flow);
-  BindPresentationServices(services.presentation);
-  BindProgrammingServices(services.programming);
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
@@ -36,7 +37,7 @@ constexpr int kSlotLocation = 427;
 constexpr int kSlotIdNo = 428;
 constexpr int kSlotInterval = 481;
 
-constexpr int kRainChannelType = 2;
+constexpr int kRainChannelType = ChannelCode(ChannelType::Rain);
 constexpr int kInchesUnit = 7;
 
 std::string Format(const char* format, auto... args) {

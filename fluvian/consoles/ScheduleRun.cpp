@@ -301,7 +301,7 @@ int ScheduleRun::CallSite(std::string& path, const platform::GuardedSecret& pass
       if (state == SECURITY_UNSECURED && leftUnsecured_.count(phone_)) {
         // An earlier call left this instrument unsecured: it is secured again now.
         result = DownloadQxAG(path, ScheduleSinceLastEnabled() ? 0 : 1);
-        if (CurrentLink && CurrentLink->UserAbort()) CurrentLink->ClearAbort();
+        if (CurrentLink() && CurrentLink()->UserAbort()) CurrentLink()->ClearAbort();
         if (int rc = session.SetSecure(true); rc != 0) {
           securityFailure_ = "Security not switched on again: " + GetErrorText(rc);
         } else {

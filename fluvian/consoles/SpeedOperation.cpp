@@ -107,9 +107,9 @@ void SpeedOperation::PasswordResult(bool resecureAfter) {
     return;
   }
   int rc = RC_COM_PORT_ERROR;
-  if (CurrentLink) {
+  if (CurrentLink()) {
     Busy busy(windows_.busy);
-    rc = CurrentLink->SendCommand(op_ == EVENTS ? "?EVENTS" : "?CURR", 30000, "DONE", true);
+    rc = CurrentLink()->SendCommand(op_ == EVENTS ? "?EVENTS" : "?CURR", 30000, "DONE", true);
   }
   if (rc != 0) {
     ShowErrorMessage(rc, true);
@@ -117,7 +117,7 @@ void SpeedOperation::PasswordResult(bool resecureAfter) {
     return;
   }
   if (op_ == EVENTS) {
-    if (windows_.events) windows_.events(CurrentLink->ReplyText());
+    if (windows_.events) windows_.events(CurrentLink()->ReplyText());
   } else if (windows_.current) {
     windows_.current(type_);
   }
@@ -131,7 +131,7 @@ void SpeedOperation::End() {
 void SpeedOperation::Restore() {
   if (!resecure_) return;
   resecure_ = false;
-  const int rc = CurrentLink && security_ ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
+  const int rc = CurrentLink() && security_ ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
   if (rc != 0) ShowErrorMessage(rc, true);
 }
 

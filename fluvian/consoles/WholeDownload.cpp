@@ -663,10 +663,10 @@ int PublishDownloadFile(const std::string& temp, const std::string& dir, const s
 }
 
 int DownloadQxAG(std::string& path, int allData) {
-  if (!CurrentLink) {
+  if (!CurrentLink()) {
     LoggerType type = 0;
     return IdentifyLogger(type);  // reports the missing link
   }
-  WholeDownload run(*CurrentLink, allData);
+  WholeDownload run(*CurrentLink(), allData);
   return run.Run(path);
 }

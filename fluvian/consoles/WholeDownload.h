@@ -9,7 +9,7 @@
 // last download. 0 with the new file's full path in `path`; any other result is a code of
 // the program's error list and no new file remains.
 //
-// The caller has begun the activity display and ends it; CurrentLink must be connected.
+// The caller has begun the activity display and ends it; CurrentLink() must be connected.
 int DownloadQxAG(std::string& path, int allData);
 
 // Names a finished download, written under the temporary name `temp` in `dir`:

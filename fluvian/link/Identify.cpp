@@ -21,10 +21,10 @@ const InstrumentModel* ModelNamedIn(const std::string& text) {
 }
 
 int IdentifyPdx(const char* command, bool checkLine, const char* model) {
-  if (!CurrentLink) return 1;
-  if (CurrentLink->SendCommand(command, 30000, "DONE", checkLine) != 0) return 2;
+  if (!CurrentLink()) return 1;
+  if (CurrentLink()->SendCommand(command, 30000, "DONE", checkLine) != 0) return 2;
   ReplyBuffer field;
-  if (ParseWhoField(field, WHO_MODEL, CurrentLink->ReplyText()) != 0) return 3;
+  if (ParseWhoField(field, WHO_MODEL, CurrentLink()->ReplyText()) != 0) return 3;
   return field.Text().compare(0, 4, model) == 0 ? 0 : 3;
 }
 
@@ -32,16 +32,16 @@ int IdentifyPdx(const char* command, bool checkLine, const char* model) {
 
 int IdentifyLogger(LoggerType& type) {
   type = 0;
-  if (!CurrentLink) return RC_COM_PORT_ERROR;
+  if (!CurrentLink()) return RC_COM_PORT_ERROR;
   ReplyBuffer field;
   const int attempts = std::max(0, GetMessageRetryCount()) + 1;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     // The command layer has made its own attempts already: a failure is final here.
-    if (int rc = CurrentLink->SendCommand("?WHO", 30000, "DONE", true); rc != 0) {
+    if (int rc = CurrentLink()->SendCommand("?WHO", 30000, "DONE", true); rc != 0) {
       IoLogResult("Failed ?WHO", rc);
       return rc;
     }
-    if (int rc = ParseWhoField(field, WHO_MODEL, CurrentLink->ReplyText()); rc != 0) {
+    if (int rc = ParseWhoField(field, WHO_MODEL, CurrentLink()->ReplyText()); rc != 0) {
       IoLogResult("Failed to parse response for logger type", rc);
       return rc;
     }

@@ -23,7 +23,12 @@
 #include "platform/system/GuardedSecret.h"
 #include "platform/system/PathText.h"
 
-InstrumentLink* CurrentLink = nullptr;
+namespace {
+// The link in use: made by OpenLink, ended by ClosePort and by nothing else.
+InstrumentLink* current = nullptr;
+}  // namespace
+
+InstrumentLink* CurrentLink() { return current; }
 
 namespace {
 
@@ -87,7 +92,7 @@ class HangUpGuard {
 
 void InstallLinkAbortHook() {
   SetUserAbortReportedHook([] {
-    if (CurrentLink) CurrentLink->ClearAbort();
+    if (CurrentLink()) CurrentLink()->ClearAbort();
   });
 }
 
@@ -313,8 +318,8 @@ void InstrumentLink::ClearAbort() {
 }
 
 void EndCancelRequest() {
-  if (CurrentLink)
-    CurrentLink->ClearAbort();
+  if (CurrentLink())
+    CurrentLink()->ClearAbort();
   else
     CurrentLinkUi().ClearAbortRequested();
 }
@@ -350,11 +355,11 @@ void OpenIoLogIfEnabled() {
 // The new link's port: when it could not be opened, the user learns why at once rather
 // than waiting for an instrument that cannot answer.
 int CheckPortOpened() {
-  if (CurrentLink->PortOpen()) {
+  if (CurrentLink()->PortOpen()) {
     PortFailure().clear();
     return 0;
   }
-  PortFailure() = PortOpenFailureText(*CurrentLink->Port());
+  PortFailure() = PortOpenFailureText(*CurrentLink()->Port());
   IoLogText(PortFailure());
   ShowMessage(PortFailure(), true, ICON_ERROR);
   return RC_COM_PORT_ERROR;
@@ -408,19 +413,19 @@ int OpenLink(const LinkOpening& o) {
   OpenIoLogIfEnabled();
   IoLogText(OpeningLine(o));
   if (o.way == LinkWay::kDirect) IoLogText("Opening port");
-  CurrentLink = new InstrumentLink(uint32_t(o.portIndex), uint32_t(o.baud));
+  current = new InstrumentLink(uint32_t(o.portIndex), uint32_t(o.baud));
   if (int rc = CheckPortOpened(); rc != 0) return FinishOpen(rc, false);
   switch (o.way) {
     case LinkWay::kDirect:
-      return FinishOpen(CurrentLink->Connect(0, uint32_t(o.baud), nullptr, o.waitSeconds), true);
+      return FinishOpen(CurrentLink()->Connect(0, uint32_t(o.baud), nullptr, o.waitSeconds), true);
     case LinkWay::kModemDial:
-      CurrentLink->SetModemStrings(o.initString, o.modemName);
-      return FinishOpen(CurrentLink->Connect(1, uint32_t(o.baud), o.phoneNumber.c_str(), o.waitSeconds), true);
+      CurrentLink()->SetModemStrings(o.initString, o.modemName);
+      return FinishOpen(CurrentLink()->Connect(1, uint32_t(o.baud), o.phoneNumber.c_str(), o.waitSeconds), true);
     case LinkWay::kModemAnswer:
       // The modem settles after the DTR pulse before it is set up to answer.
       platform::CurrentClock().Sleep(500);
-      CurrentLink->SetModemStrings(o.initString, o.modemName);
-      return FinishOpen(CurrentLink->StartAnswerMode(uint32_t(o.baud), o.waitSeconds), false);
+      CurrentLink()->SetModemStrings(o.initString, o.modemName);
+      return FinishOpen(CurrentLink()->StartAnswerMode(uint32_t(o.baud), o.waitSeconds), false);
   }
   return FinishOpen(LINK_RC_UNKNOWN_MODE, false);
 }
@@ -461,15 +466,15 @@ int OpenAnswerPort(int portIndex, int baud, const std::string& initString, int w
 bool OpenFailureShown(int rc) { return rc == RC_COM_PORT_ERROR && !PortFailure().empty(); }
 
 void ClosePort() {
-  if (!CurrentLink) return;
+  if (!CurrentLink()) return;
   // The running exchange holds the link: it stays until that exchange has ended.
   if (ExchangeRunning()) {
     RefuseNestedExchange();
     return;
   }
-  CurrentLink->HangUp();
-  delete CurrentLink;
-  CurrentLink = nullptr;
+  CurrentLink()->HangUp();
+  delete current;
+  current = nullptr;
   IoLogText("Port Closed");
   IoLogClose();
 }

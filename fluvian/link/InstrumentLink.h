@@ -2,7 +2,7 @@
 // The program's one connection to a field instrument: a serial port cabled straight to
 // the instrument or to a Hayes modem that dials it, the command layer that sends "?"
 // commands and collects their replies, the bulk transfers, and answer mode for
-// instruments that call in. At most one link exists; CurrentLink points to it.
+// instruments that call in. At most one link exists; CurrentLink() gives it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -147,9 +147,6 @@ class InstrumentLink final : public HayesModem {
   bool connectSeen_ = false;  // the call check took the modem's "CONNECT"
 };
 
-// The link in use, or nullptr. Set by OpenLink; only ClosePort deletes it.
-extern InstrumentLink* CurrentLink;
-
 // The three ways of opening the current link.
 enum class LinkWay {
   kDirect,       // a cable straight to the instrument
@@ -169,7 +166,7 @@ struct LinkOpening {
 
 // The one way to open the current link: it closes any older link, opens the I/O log
 // when it is enabled and writes the opening there, builds the link, connects it the
-// chosen way and ends with CurrentLink connected (0) or none (the failure's code, logged).
+// chosen way and ends with the current link connected (0) or none (the failure's code, logged).
 // A port that cannot be opened ends it at once with RC_COM_PORT_ERROR: the message,
 // which names the device and the system's reason, is shown (ShowMessage), written to the
 // I/O log and kept for the caller. While an exchange serves the windows (ExchangeGuard.h)
@@ -184,6 +181,8 @@ int OpenAnswerPort(int portIndex, int baud, const std::string& initString, int w
 // refused); the caller shows the code's message otherwise.
 bool OpenFailureShown(int rc);
 void ClosePort();
+// The link in use, or nullptr: only OpenLink makes it and only ClosePort ends it.
+InstrumentLink* CurrentLink();
 
 // The message of the last open whose port could not be opened; empty after an open
 // that got its port.

@@ -97,9 +97,9 @@ int SecuritySession::Done(int result) {
 }
 
 int SecuritySession::QueryState() {
-  if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
-  if (int rc = CurrentLink->SendCommand("?WHO", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
-  if (ParseWhoField(reply, WHO_STATUS, CurrentLink->ReplyText()) != 0) return Done(RC_FIELD_NOT_FOUND);
+  if (!CurrentLink()) return Done(RC_COM_PORT_ERROR);
+  if (int rc = CurrentLink()->SendCommand("?WHO", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  if (ParseWhoField(reply, WHO_STATUS, CurrentLink()->ReplyText()) != 0) return Done(RC_FIELD_NOT_FOUND);
   std::string flags = reply.Text().substr(0, 10);
   if (flags.size() < 9) {
     state = SECURITY_NOT_SUPPORTED;
@@ -132,11 +132,11 @@ std::string SecuritySession::DecodePassword(const std::string& received) {
 
 int SecuritySession::GetPassword() {
   password.Clear();
-  if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
-  if (int rc = CurrentLink->SendCommand("?GETPW", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
+  if (!CurrentLink()) return Done(RC_COM_PORT_ERROR);
+  if (int rc = CurrentLink()->SendCommand("?GETPW", kTimeoutMs, "DONE", true); rc != 0) return Done(rc);
   // The reply and every plain copy made here are wiped once the password is held.
-  std::string field = LastFieldOfFirstLine(CurrentLink->ReplyText());
-  CurrentLink->WipeReply();
+  std::string field = LastFieldOfFirstLine(CurrentLink()->ReplyText());
+  CurrentLink()->WipeReply();
   std::string plain = field.size() == kPasswordLength ? DecodePassword(field) : std::string();
   const bool usable = UsablePassword(plain);
   if (usable) {
@@ -155,10 +155,10 @@ int SecuritySession::SetSecure(bool on) {
   if (int rc = GetPassword(); rc != 0) return Done(rc);
   std::string command =
       password.Use([on](std::string_view p) { return "?SECURE=" + std::string(p) + (on ? ",1" : ",0"); });
-  const int sent = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true);
+  const int sent = CurrentLink()->SendCommand(command.c_str(), kTimeoutMs, "DONE", true);
   platform::WipeString(command);
   if (sent != 0) return Done(sent);
-  std::string flag = LastFieldOfFirstLine(CurrentLink->ReplyText());
+  std::string flag = LastFieldOfFirstLine(CurrentLink()->ReplyText());
   if (flag.size() != 1 || flag[0] != (on ? '1' : '0')) return Done(RC_SECURITY_REPLY_ERROR);
   return Done(0);
 }
@@ -167,10 +167,10 @@ int SecuritySession::SetPassword(const std::string& newPassword) {
   if (newPassword.size() != kPasswordLength) return Done(RC_PASSWORD_LENGTH_ERROR);
   for (unsigned char c : newPassword)
     if (!std::isdigit(c)) return Done(RC_PASSWORD_LENGTH_ERROR);
-  if (!CurrentLink) return Done(RC_COM_PORT_ERROR);
+  if (!CurrentLink()) return Done(RC_COM_PORT_ERROR);
   IoLogAddSecret(newPassword);
   std::string command = "?SETPW=" + newPassword;
-  const int sent = CurrentLink->SendCommand(command.c_str(), kTimeoutMs, "DONE", true);
+  const int sent = CurrentLink()->SendCommand(command.c_str(), kTimeoutMs, "DONE", true);
   platform::WipeString(command);
   if (sent != 0) return Done(sent);
   if (int rc = GetPassword(); rc != 0) return Done(rc);
@@ -195,7 +195,7 @@ int SecurityOffScope::SwitchOff() {
 int SecurityOffScope::Restore() {
   if (!off_) return 0;
   off_ = false;
-  if (!CurrentLink) return RC_COM_PORT_ERROR;
-  if (CurrentLink->UserAbort()) CurrentLink->ClearAbort();
+  if (!CurrentLink()) return RC_COM_PORT_ERROR;
+  if (CurrentLink()->UserAbort()) CurrentLink()->ClearAbort();
   return session_.SetSecure(true);
 }

@@ -35,7 +35,7 @@ PasswordTransform LoadPasswordTransform();
 
 class SecuritySession {
  public:
-  // The session always works on CurrentLink and never opens or closes a port.
+  // The session always works on CurrentLink() and never opens or closes a port.
   explicit SecuritySession(bool linkBorrowed = true);
   virtual ~SecuritySession();
   SecuritySession(const SecuritySession&) = delete;

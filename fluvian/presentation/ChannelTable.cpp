@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
@@ -70,7 +71,7 @@ std::vector<int16_t> ChannelTable::ChannelTypes(const std::string& path) {
   std::vector<int16_t> types;
   SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   if (stream.OpenError() != 0) return types;
-  for (int16_t t = 1; t <= 23; ++t) {
+  for (int16_t t = kFirstLoggedChannelType; t <= kLastLoggedChannelType; ++t) {
     ChannelHeader h;
     if (stream.FindChannel(t, h) == 0) types.push_back(t);
   }
@@ -96,7 +97,7 @@ int ChannelTable::Open(const std::string& path, int16_t channelType) {
 }
 
 std::string ChannelTable::ValueHeading() const {
-  return ChannelTypeName(channelType_ == 12 ? 4 : channelType_) + " (" + UnitAbbreviation(unitCode_) + ")";
+  return ChannelTypeName(ShownChannelType(channelType_)) + " (" + UnitAbbreviation(unitCode_) + ")";
 }
 
 size_t ChannelTable::GotoRow(const TableTime& when) const {

@@ -12,6 +12,8 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
+#include "fluvian/sitedata/ChannelTypes.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 
@@ -96,34 +98,18 @@ void FlowDeviceSetting::BindRef(PrimaryDeviceRef& ref) {
 bool SameFlowDevice(const PrimaryDeviceRecord& record, const ProgramTemplate& tpl) {
   auto image = std::make_unique<ProgramImage>();
   if (!TemplateDevice(tpl, *image)) return false;
-  const int type = ClampDeviceType(record.type);
-  if (type != ClampDeviceType(image->PrimaryDev)) return false;
-  const float* a = record.parameters;
-  const float* b = image->Args;
-  switch (type) {
-    case 0:
-      return a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-    case 1:
-    case 13:
-      return a[0] == b[0];
-    case 5:
-      return a[0] == b[0] && a[3] == b[3];
-    case 20:
-      return a[3] == b[3];
-    default:
-      return true;
-  }
+  return SameDevice(ClampDeviceType(record.type), record.parameters, ClampDeviceType(image->PrimaryDev), image->Args);
 }
 
 FlowDeviceSetting FlowDeviceOfSiteFile(const SiteFile& file) {
   FlowDeviceSetting setting;
   PrimaryDeviceRecord record;
   if (!file.HasPrimaryDevice() || !file.GetPrimaryDevice(record)) return setting;
-  if (ClampDeviceType(record.type) != 22) setting = FlowDeviceSetting::FromDeviceRecord(record);
+  if (ClampDeviceType(record.type) != PD_UNKNOWN) setting = FlowDeviceSetting::FromDeviceRecord(record);
   ProgramTemplate tpl;
   if (file.HasTemplate() && file.GetTemplate(tpl) && SameFlowDevice(record, tpl)) {
     FlowDeviceSetting fromTemplate;
-    if (fromTemplate.FromTemplate(tpl) && fromTemplate.type != 22 && fromTemplate.type == ClampDeviceType(record.type))
+    if (fromTemplate.FromTemplate(tpl) && fromTemplate.type != PD_UNKNOWN && fromTemplate.type == ClampDeviceType(record.type))
       setting = fromTemplate;
   }
   return setting;
@@ -146,15 +132,15 @@ std::vector<GraphChannelEntry> BuildGraphChannelTable(const ChannelList& channel
     e.channelType = ClampChannelType(r.channelType);
     e.typeName = GetChannelTypeName(e.channelType);
     e.unitCode = ClampUnitCode(r.unitCode);
-    level = level || e.channelType == 4 || e.channelType == 20 || e.channelType == 22;
+    level = level || LevelNumber(e.channelType) != 0;
     table.push_back(std::move(e));
   }
   if (level) {
-    for (int type : {12, 50, 51}) {
+    for (int n = 1; n <= 3; ++n) {
       GraphChannelEntry e;
       e.position = int(table.size());
-      e.channelType = type;
-      e.typeName = type == 12 ? GetChannelTypeName(12) : GetChannelTypeNameEx(type);
+      e.channelType = ChannelCode(ComputedFlowType(n));
+      e.typeName = GetChannelTypeNameEx(e.channelType);
       e.unitCode = flowUnit;
       table.push_back(std::move(e));
     }
@@ -173,7 +159,7 @@ std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& s) {
   if (!name.empty()) out.push_back(name);
   for (const std::string& l : lines)
     if (!l.empty()) out.push_back(l);
-  if (s.type == 17 || s.type == 21) {
+  if (IsTableDeviceType(s.type)) {
     for (int i = 0; i < kTablePoints - 1; ++i) {
       if (i > 0 && s.Heads()[i] == 0) break;
       char row[64];
@@ -223,7 +209,7 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
                        uint16_t flowUnit, float* values) {
   if (!level || !values) return false;
   const int levelType = ClampChannelType(level->channelType);
-  if (levelType != 4 && levelType != 20 && levelType != 22) {
+  if (LevelNumber(levelType) == 0) {
     Box(697, 698);
     return false;
   }
@@ -232,7 +218,7 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
   float velocityFactor = 0;
   if (velocity) {
     const int velocityType = ClampChannelType(velocity->channelType);
-    if (velocityType != 19 && velocityType != 21 && velocityType != 23) {
+    if (VelocityNumber(velocityType) == 0) {
       Box(699, 698);
       return false;
     }
@@ -249,8 +235,7 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
   float p[6];
   ConvertDeviceParameters(setting.type, setting.p, u, p, uint16_t(setting.tableHeadUnit),
                           uint16_t(setting.tableFlowUnit), 1);
-  // The stored compound V-notch flag means the reverse of the equation's.
-  if (setting.type == 5) p[3] = setting.p[3] == 0.0f ? 1.0f : 0.0f;
+  ToEquationFlags(setting.type, p);
   FlowCalculator calculator;
   if (calculator.Create(setting.type, p[0], p[1], p[2], p[3], p[4], p[5], setting.table) != 0) {
     ShowErrorMessage(55, true);
@@ -258,7 +243,7 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
   }
   const float flowFactor = FlowUnitFactor(MapDeviceUnitCode(flowUnit));
   const float gap = std::numeric_limits<float>::quiet_NaN();
-  const bool areaVelocity = setting.type == 20 || setting.type == 21;
+  const bool areaVelocity = UsesVelocity(setting.type);
   if (!areaVelocity) {
     for (uint32_t i = 0; i < n; ++i) {
       const float h = levelFactor * level->values[i];
@@ -364,9 +349,10 @@ std::unique_ptr<GraphView> CreateGraphView(const SiteFile& file, const GraphChoi
     if (!choices.showGrid) flags |= GRAPH_NO_GRID;
     std::string filePart, idPart;
     if (choices.showFileName) {
-      const std::string& path = file.FileName();
+      const std::string& path = file.FileName().Utf8();
       const size_t slash = path.find_last_of("\\/");
-      filePart = std::string(LangText(539)) + ": " + (slash == std::string::npos ? path : path.substr(slash + 1));
+      const platform::FilePath name(slash == std::string::npos ? path : path.substr(slash + 1));
+      filePart = std::string(LangText(539)) + ": " + platform::ShownPath(name).Bytes();
     }
     SiteStrings site;
     if (choices.showSiteId && file.GetSiteStrings(site)) idPart = std::string(LangText(428)) + ": " + site.siteId;
@@ -403,7 +389,7 @@ void LoadPlot(const GraphPlotChoice& choice, const GraphChoices& choices, const 
     GraphSeries series;
     bool loaded;
     if (choice.entry->IsComputedFlow()) {
-      const int flow = choice.entry->channelType == 12 ? 0 : choice.entry->channelType == 50 ? 1 : 2;
+      const int flow = ComputedFlowNumber(choice.entry->channelType) - 1;
       loaded = LoadFlowPlot(channels, choices.flows[flow], choice.unit, plotIndex, series);
     } else {
       loaded = LoadChannelPlot(channels, choice.entry->channelIndex, choice.unit, plotIndex, series);

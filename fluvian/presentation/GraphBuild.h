@@ -11,6 +11,7 @@
 #include "fluvian/flow/FlowEquation.h"
 #include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/presentation/GraphView.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
 
 class ProgramTemplate;
@@ -55,7 +56,7 @@ struct GraphChannelEntry {
   int channelType = 0;    // 12, 50, 51 for computed flows 1, 2, 3
   std::string typeName;
   uint16_t unitCode = 0;
-  bool IsComputedFlow() const { return channelType == 12 || channelType == 50 || channelType == 51; }
+  bool IsComputedFlow() const { return ComputedFlowNumber(channelType) != 0; }
 };
 
 // Builds the channel table of a site file's channel list: one entry per channel, then,

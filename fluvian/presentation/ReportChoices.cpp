@@ -1,44 +1,17 @@
 #include "fluvian/presentation/ReportChoices.h"
 
+#include "fluvian/sitedata/ChannelTypes.h"
+
 int ReportWindowOpen = 0;
 
 bool IsReportBusy() { return ReportWindowOpen != 0; }
 
 int ReportUnitCode(int channelType, int index) {
-  switch (channelType) {
-    case 1:
-    case 14:
-    case 16:
-    case 18:
-      return index == 0 ? 41 : 42;
-    case 2:
-      return index == 0 ? 7 : index == 1 ? 8 : 52;
-    case 3:
-    case 13:
-      return index == 0 ? 31 : 32;
-    case 4:
-    case 20:
-    case 22:
-      return index == 0 ? 7 : index == 1 ? 8 : index == 2 ? 9 : 10;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 15:
-    case 17:
-      return index >= 0 && index <= 50 ? index + 1 : 52;
-    case 12:
-      return index >= 0 && index <= 14 ? index + 15 : 30;
-    case 19:
-    case 21:
-    case 23:
-      return index == 0 ? 45 : 46;
-    default:
-      return 0;
-  }
+  // An index past either end of the list takes its last unit.
+  const ChannelTypeRow* row = FindLoggedChannelType(channelType);
+  if (!row) return 0;
+  const std::span<const uint16_t> units = row->units;
+  return index >= 0 && size_t(index) < units.size() ? units[size_t(index)] : units.back();
 }
 
 int ReportSpanMinutes(int item) {
@@ -92,15 +65,15 @@ int FillReportSettings(const ReportChoices& c, const DateTime& dataStart, const 
     ChannelSummary& ch = channels[n];
     ch.channelType = int16_t(r.channelType);
     if (!r.checked) continue;
-    ch.unitCode = ReportUnitCode(r.channelType == 12 ? 4 : r.channelType, r.unitIndex);
+    ch.unitCode = ReportUnitCode(ShownChannelType(r.channelType), r.unitIndex);
     ch.SetName(r.name);
     ch.included = 1;
   }
   for (int k = 0; k < 3; ++k) {
     ChannelSummary& ch = channels[rows + size_t(k)];
-    ch.channelType = int16_t(49 + k);
+    ch.channelType = int16_t(kReportFlowChannelType + k);
     if (!c.flowsPresent || !c.flows[k].checked) continue;
-    ch.unitCode = ReportUnitCode(12, c.flows[k].unitIndex);
+    ch.unitCode = ReportUnitCode(ChannelCode(ChannelType::Flow1), c.flows[k].unitIndex);
     ch.SetName(c.flows[k].name);
     ch.included = 1;
   }

@@ -41,6 +41,9 @@ struct ReportHeaderRecord {
   std::string info2;
 };
 
+// The channel type of computed flow k's record (k = 0..2) in the settings: 49 + k.
+constexpr int kReportFlowChannelType = 49;
+
 // One report column (or one channel as the writer describes it to the window).
 struct ChannelSummary {
   int32_t included = 0;

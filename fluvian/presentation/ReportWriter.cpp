@@ -18,6 +18,7 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/Support.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
 #include "fluvian/sitedata/Units.h"
@@ -28,10 +29,8 @@ namespace {
 
 constexpr int32_t kEntryPgm = 28, kEntryEvt = 32, kEntryHist = 36, kEntryStatus = 44;
 constexpr int kAveragingChoices[11] = {1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60};
-constexpr int kRainType = 2, kPhType = 3;
+constexpr int kRainType = ChannelCode(ChannelType::Rain), kPhType = ChannelCode(ChannelType::Ph);
 constexpr int kValuesPerRead = 2048;
-
-bool IsTemperature(int type) { return type == 1 || type == 14 || type == 16 || type == 18; }
 
 DateTime StartOf(const ChannelHeader& h) {
   return DateTime(h.startMonth, h.startDay, h.startYear, h.startHour, h.startMinute);
@@ -226,37 +225,15 @@ int ReportWriter::LoadPrimaryDevice() {
     device_.headUnits = head;
     device_.flowUnits = flow;
   }
-  if (programLoaded_ && program_->PrimaryDev == type) {
-    const float* a = program_->Args;
-    const float* b = device_.params;
-    bool same = true;
-    switch (type) {
-      case 0:
-        same = a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-        break;
-      case 1:
-      case 13:
-        same = a[0] == b[0];
-        break;
-      case 5:
-        same = a[0] == b[0] && a[3] == b[3];
-        break;
-      case 20:
-        same = a[3] == b[3];
-        break;
-      default:
-        break;
+  if (programLoaded_ && SameDevice(type, device_.params, program_->PrimaryDev, program_->Args)) {
+    for (int i = 0; i < 6; ++i) {
+      device_.params[i] = program_->Args[i];
+      device_.units[i] = program_->ArgUnits[i];
     }
-    if (same) {
-      for (int i = 0; i < 6; ++i) {
-        device_.params[i] = program_->Args[i];
-        device_.units[i] = program_->ArgUnits[i];
-      }
-      if (table) {
-        device_.pointCount = program_->HFTablePoints;
-        device_.headUnits = program_->HFTableHeadUnits;
-        device_.flowUnits = program_->HFTableFlowUnits;
-      }
+    if (table) {
+      device_.pointCount = program_->HFTablePoints;
+      device_.headUnits = program_->HFTableHeadUnits;
+      device_.flowUnits = program_->HFTableFlowUnits;
     }
   }
   return 0;
@@ -264,7 +241,7 @@ int ReportWriter::LoadPrimaryDevice() {
 
 bool ReportWriter::HasLoggedData() {
   if (stream_->ReadChannelCount() == 0) return false;
-  for (int16_t t = 1; t <= 23; ++t) {
+  for (int16_t t = kFirstLoggedChannelType; t <= kLastLoggedChannelType; ++t) {
     ChannelHeader h;
     if (stream_->FindChannel(t, h) == 0) return h.pointCount > 0;
   }
@@ -289,7 +266,7 @@ int ReportWriter::LoadChannels() {
     const int16_t t = types[i];
     ChannelSummary& s = summaries_[i];
     s.channelType = t;
-    if (t < 0 || t > 23) continue;
+    if (t < 0 || t > kLastLoggedChannelType) continue;
     ChannelEntry& e = channels_[t];
     // A second channel of a type shares the entry of the first, which a search finds.
     if (!e.present) {
@@ -350,7 +327,7 @@ int ReportWriter::AveragingIntervals(int& count, int intervals[11]) const {
   count = 0;
   for (int choice : kAveragingChoices) {
     bool fits = true;
-    for (int t = 0; t < 24 && fits; ++t) {
+    for (int t = 0; t < kFirstFlowSlot && fits; ++t) {
       if (!channels_[t].present) continue;
       const int interval = channels_[t].header.logInterval;
       fits = interval != 0 && choice % interval == 0;
@@ -372,7 +349,10 @@ int ReportWriter::GetSiteLocation(std::string& out) {
   return 0;
 }
 
-int ReportWriter::Decimals(int slot) const { return ChannelTypeClass(slot >= kFirstFlowSlot ? 4 : slot); }
+// The computed flows show as many decimals as a level.
+int ReportWriter::Decimals(int slot) const {
+  return ChannelTypeClass(slot >= kFirstFlowSlot ? ChannelCode(ChannelType::Level1) : slot);
+}
 
 bool ReportWriter::FlowIncluded(int k) const {
   return settings_ && settings_->channels && settings_->channels[channelCount_ + k].included != 0;
@@ -421,7 +401,7 @@ void ReportWriter::BuildFixedHeadings(std::string& line1, std::string& line2) co
     if (!r.included) continue;
     if (i >= channelCount_) {
       if (!flowValid_[i - channelCount_]) continue;
-    } else if (r.channelType < 0 || r.channelType > 23 || !work_[r.channelType].selected) {
+    } else if (r.channelType < 0 || r.channelType > kLastLoggedChannelType || !work_[r.channelType].selected) {
       continue;
     }
     line1 += Format("%*s", w, r.Name().c_str());
@@ -432,7 +412,7 @@ void ReportWriter::BuildFixedHeadings(std::string& line1, std::string& line2) co
 void ReportWriter::PrepareChannels() {
   columnCount_ = 0;
   for (int t = 0; t < kReportSlots; ++t) work_[t] = WorkEntry();
-  for (int t = 0; t < 24; ++t) {
+  for (int t = 0; t < kFirstFlowSlot; ++t) {
     if (!channels_[t].present) continue;
     work_[t].present = 1;
     work_[t].header = channels_[t].header;
@@ -444,10 +424,10 @@ void ReportWriter::PrepareChannels() {
     ++columnCount_;
     if (i >= channelCount_) continue;
     const int t = r.channelType;
-    if (t < 0 || t > 23 || !work_[t].present) continue;
+    if (t < 0 || t > kLastLoggedChannelType || !work_[t].present) continue;
     work_[t].selected = 1;
     work_[t].columnUnit = r.unitCode;
-    if (!IsTemperature(t))
+    if (!IsTemperatureChannel(t))
       work_[t].factor = float(ConvertUnitsChecked(1.0, uint16_t(work_[t].unitCode), uint16_t(r.unitCode)));
   }
 }
@@ -470,8 +450,7 @@ void ReportWriter::CreateFlowCalculators() {
     } else {
       std::copy(d->params, d->params + 6, p);
     }
-    // The stored compound V-notch flag means the reverse of the equation's.
-    if (d->type == 5) p[3] = p[3] == 0.0f ? 1.0f : 0.0f;
+    ToEquationFlags(d->type, p);
     auto calculator = std::make_unique<ReportFlow>(sinkUi_.get());
     if (calculator->Create(d->type, p, d->table) == 0) {
       flows_[k] = std::move(calculator);
@@ -709,7 +688,7 @@ void ReportWriter::AlignChannels() {
       AddMinutes(start, 1);
     }
   }
-  for (int t = 0; t < 24; ++t) {
+  for (int t = 0; t < kFirstFlowSlot; ++t) {
     WorkEntry& w = work_[t];
     if (!w.present || (offGridRain_ && t != kRainType)) continue;
     DateTime first = StartOf(w.header);
@@ -728,7 +707,7 @@ void ReportWriter::AlignChannels() {
 void ReportWriter::ComputeDataRanges() {
   const DateTime& start = settings_->startTime;
   for (int t = 0; t < kReportSlots; ++t) hasRange_[t] = false;
-  for (int t = 0; t < 24; ++t) {
+  for (int t = 0; t < kFirstFlowSlot; ++t) {
     if (!work_[t].present) continue;
     firstIndex_[t] = SignedMinutes(start, StartOf(work_[t].header));
     lastIndex_[t] = SignedMinutes(start, EndOf(work_[t].header));
@@ -737,12 +716,12 @@ void ReportWriter::ComputeDataRanges() {
   for (int k = 0; k < 3; ++k) {
     const int slot = kFirstFlowSlot + k;
     const int level = settings_->flowLevelType[k], velocity = settings_->flowVelocityType[k];
-    if (level < 0 || level > 23 || !hasRange_[level]) continue;
+    if (level < 0 || level > kLastLoggedChannelType || !hasRange_[level]) continue;
     firstIndex_[slot] = firstIndex_[level];
     lastIndex_[slot] = lastIndex_[level];
     hasRange_[slot] = true;
     const ReportDevice* d = settings_->flowDevices[k];
-    if (d && UsesVelocity(d->type) && velocity >= 0 && velocity <= 23 && hasRange_[velocity] &&
+    if (d && UsesVelocity(d->type) && velocity >= 0 && velocity <= kLastLoggedChannelType && hasRange_[velocity] &&
         lastIndex_[velocity] < lastIndex_[level]) {
       firstIndex_[slot] = firstIndex_[velocity];
       lastIndex_[slot] = lastIndex_[velocity];
@@ -813,19 +792,19 @@ void ReportWriter::LoggedDataPass() {
   ComputeDataRanges();
 
   FILE* in = platform::OpenRegularStream(path_, "rb");
-  auto cursors = std::make_unique<ChannelCursor[]>(24);
-  int slotsToRead[24], readCount = 0;
-  for (int t = 0; t < 24; ++t) {
+  auto cursors = std::make_unique<ChannelCursor[]>(kFirstFlowSlot);
+  int slotsToRead[kFirstFlowSlot], readCount = 0;
+  for (int t = 0; t < kFirstFlowSlot; ++t) {
     if (!work_[t].present) continue;
     cursors[t].Start(in, work_[t].header.dataOffset, work_[t].header.pointCount);
     slotsToRead[readCount++] = t;
   }
   for (int k = 0; k < 3; ++k) {
     const int level = rs.flowLevelType[k], velocity = rs.flowVelocityType[k];
-    flowLevelFactor_[k] = (level >= 0 && level < 24 && work_[level].present)
+    flowLevelFactor_[k] = (level >= 0 && level < kFirstFlowSlot && work_[level].present)
                               ? float(ConvertUnitsChecked(1.0, uint16_t(work_[level].unitCode), UNIT_FT))
                               : 0;
-    flowVelocityFactor_[k] = (velocity >= 0 && velocity < 24 && work_[velocity].present)
+    flowVelocityFactor_[k] = (velocity >= 0 && velocity < kFirstFlowSlot && work_[velocity].present)
                                  ? float(ConvertUnitsChecked(1.0, uint16_t(work_[velocity].unitCode), UNIT_FPS))
                                  : 0;
     flowLevel_[k] = flowVelocity_[k] = 0;
@@ -865,7 +844,7 @@ void ReportWriter::LoggedDataPass() {
       const bool finite = std::isfinite(raw);
       float value = 0;
       if (inWindow && finite)
-        value = IsTemperature(t) ? float(ConvertUnitsChecked(raw, uint16_t(w.unitCode), uint16_t(w.columnUnit)))
+        value = IsTemperatureChannel(t) ? float(ConvertUnitsChecked(raw, uint16_t(w.unitCode), uint16_t(w.columnUnit)))
                                  : raw * w.factor;
       if (inWindow && finite && std::isfinite(value)) {
         StartStatistics(value, t, dayNumber);
@@ -979,7 +958,7 @@ std::string ReportWriter::UnitText(int32_t unitCode) const { return "(" + UnitAb
 
 float ReportWriter::FlowTotal(int k, const ChannelStatistics& s) const {
   const int level = settings_->flowLevelType[k];
-  const int levelInterval = (level >= 0 && level < 24) ? work_[level].header.logInterval : 0;
+  const int levelInterval = (level >= 0 && level < kFirstFlowSlot) ? work_[level].header.logInterval : 0;
   const double cfs = ConvertUnitsChecked(1.0, uint16_t(FlowRecord(k).unitCode), UNIT_CFS);
   const double cubicFeet = cfs * double(s.sum) * 86400.0 * levelInterval / 1440.0;
   return float(cubicFeet * ConvertUnitsChecked(1.0, UNIT_CF, uint16_t(settings_->totalizerUnit)));
@@ -1076,7 +1055,7 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
         if (!flowValid_[k]) continue;
         slot = kFirstFlowSlot + k;
       } else {
-        if (r.channelType < 0 || r.channelType > 23 || !work_[r.channelType].selected) continue;
+        if (r.channelType < 0 || r.channelType > kLastLoggedChannelType || !work_[r.channelType].selected) continue;
         slot = r.channelType;
       }
       const bool flow = slot >= kFirstFlowSlot, rain = slot == kRainType, ph = slot == kPhType;

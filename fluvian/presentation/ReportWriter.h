@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fluvian/presentation/ReportSettings.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/DateTime.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 
@@ -35,8 +36,9 @@ struct ChannelStatistics {
   uint16_t hasData = 0;
 };
 
-constexpr int kReportSlots = 27;  // channel types 0..23, computed flows 1..3
-constexpr int kFirstFlowSlot = 24;
+// Slots by channel type 0..23, then computed flows 1..3.
+constexpr int kFirstFlowSlot = kLastLoggedChannelType + 1;
+constexpr int kReportSlots = kFirstFlowSlot + 3;
 
 // Receives the messages of a report that must not wait for a user (the unattended CSV
 // report hands them to the schedule's log).
@@ -98,7 +100,7 @@ class ReportWriter {
   // For each column in value order: its slot.
   template <typename F>
   void ForEachColumn(F&& f) const {
-    for (int t = 0; t < 24; ++t)
+    for (int t = 0; t < kFirstFlowSlot; ++t)
       if (work_[t].selected) f(t);
     for (int k = 0; k < 3; ++k)
       if (FlowIncluded(k) && flowValid_[k]) f(kFirstFlowSlot + k);
@@ -196,7 +198,7 @@ class ReportWriter {
   bool identified_ = false;
   uint64_t siteDevice_ = 0, siteInode_ = 0;
   ReportDevice device_;
-  ChannelEntry channels_[24];
+  ChannelEntry channels_[kFirstFlowSlot];
   std::vector<ChannelSummary> summaries_;
   std::unique_ptr<Slot[]> stats_;
 

@@ -176,7 +176,7 @@ void CsvReportWriter::BuildColumnHeadings() {
     if (!r.included) continue;
     if (i >= channelCount_) {
       if (!flowValid_[i - channelCount_]) continue;
-    } else if (r.channelType < 0 || r.channelType > 23 || !work_[r.channelType].selected) {
+    } else if (r.channelType < 0 || r.channelType > kLastLoggedChannelType || !work_[r.channelType].selected) {
       continue;
     }
     heading1_ += d + QuoteCsv(r.Name());

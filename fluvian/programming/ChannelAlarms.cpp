@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 
 namespace {
 
@@ -99,27 +100,8 @@ int AlarmActionRowOf(const std::vector<AlarmActionRow>& rows, uint16_t actionBit
 }
 
 int AlarmUnitCode(int kind, const int32_t* logUnits, int32_t levelUnits, int32_t flowUnits) {
-  switch (kind) {
-    case 0:
-    case 13:
-      return logUnits[0];
-    case 1:
-      return logUnits[1];
-    case 2:
-    case 12:
-      return logUnits[2];
-    case 11:
-      return flowUnits;
-    case 18:
-    case 20:
-    case 22:
-      return logUnits[4];
-    default:
-      break;
-  }
-  if (kind >= 4 && kind <= 10) return logUnits[kind + 1];
-  if (kind >= 14 && kind <= 17) return logUnits[kind - 6];
-  return levelUnits;  // level 1 to 3, and a kind outside the scheme
+  // Kind k alarms on channel type k + 1; a kind outside the scheme takes the level's unit.
+  return ProgramUnitCode(AlarmChannelType(kind), logUnits, levelUnits, flowUnits, levelUnits);
 }
 
 AlarmChannelChoice AlarmChannelRowOf(const std::vector<AlarmChannelRow>& rows, int kind, int trigger,

@@ -34,6 +34,9 @@ std::vector<AlarmChannelRow> AlarmChannelRows(int modelCode);
 // The row an alarm's action bits show: the last row whose bit is set, else row 0.
 int AlarmActionRowOf(const std::vector<AlarmActionRow>& rows, uint16_t actionBits);
 
+// The channel type an alarm kind watches: kind k is type k + 1; 0 outside 0..22.
+constexpr int AlarmChannelType(int kind) { return kind >= 0 && kind < kAlarmKinds ? kind + 1 : 0; }
+
 // The unit code of a kind's values (a kind outside 0..22 takes the level's).
 int AlarmUnitCode(int kind, const int32_t* logUnits, int32_t levelUnits, int32_t flowUnits);
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "fluvian/programming/ChannelAlarms.h"
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 namespace {
@@ -289,35 +291,34 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
   const char* levelWord = LangText(triggerType == 1 ? 513 : 514);
   auto withLevel = [&](int slot) { return Fmt("%s (%s)", LangText(slot), levelWord); };
   std::string channel;
-  int unit = -1;  // no unit for a channel type outside the scheme
   if (channelType == 0)
-    channel = withLevel(148), unit = p.LogUnits[0];
+    channel = withLevel(148);
   else if (channelType == 1)
-    channel = T(187), unit = p.LogUnits[1];
+    channel = T(187);
   else if (channelType == 2)
-    channel = withLevel(174), unit = p.LogUnits[2];
+    channel = withLevel(174);
   else if (channelType == 3)
-    channel = withLevel(176), unit = p.LevelUnits;
+    channel = withLevel(176);
   else if (channelType >= 4 && channelType <= 10)
-    channel = withLevel(151 + channelType - 4), unit = p.LogUnits[channelType + 1];
-  else if (channelType == 11) {
+    channel = withLevel(151 + channelType - 4);
+  else if (channelType == 11)
     channel = triggerType == 1 || triggerType == 0 ? withLevel(170) : T(186);
-    unit = p.FlowUnits;
-  } else if (channelType == 12)
-    channel = withLevel(175), unit = p.LogUnits[2];
+  else if (channelType == 12)
+    channel = withLevel(175);
   else if (channelType == 13)
-    channel = withLevel(184), unit = p.LogUnits[0];
+    channel = withLevel(184);
   else if (channelType >= 14 && channelType <= 17)
-    channel = withLevel(180 + channelType - 14), unit = p.LogUnits[channelType - 6];
+    channel = withLevel(180 + channelType - 14);
   else if (channelType == 18)
-    channel = withLevel(144), unit = p.LogUnits[4];
+    channel = withLevel(144);
   else if (channelType >= 19 && channelType <= 22) {
     const bool isLevel = channelType == 19 || channelType == 21;
     channel = Fmt("%s %d (%s)", LangText(isLevel ? 176 : 144), channelType <= 20 ? 2 : 3, levelWord);
-    unit = isLevel ? p.LevelUnits : p.LogUnits[4];
   } else {
     channel = T(kUnknown);
   }
+  // No unit for a kind outside the scheme.
+  const int unit = ProgramUnitCode(AlarmChannelType(channelType), p.LogUnits, p.LevelUnits, p.FlowUnits, -1);
   const std::string unitText = unit < 0 ? std::string() : Unit(unit);
   return Fmt("%-*s%-*s%-*s%-*s%-*s%s", w[0], numberText.c_str(), w[1], action.c_str(), w[2], channel.c_str(), w[3],
              Fmt("%.2f", double(tripValue)).c_str(), w[4], Fmt("%.2f", double(deadBand)).c_str(), unitText.c_str());

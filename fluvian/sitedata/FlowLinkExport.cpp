@@ -19,7 +19,9 @@ const char* const kFlowLinkUnits[53] = {
 
 }  // namespace
 
-std::string FlowLinkExportPath(const std::string& sitePath) { return sitePath + ".fl.csv"; }
+platform::FilePath FlowLinkExportPath(const platform::FilePath& sitePath) {
+  return platform::FilePath(sitePath.Utf8() + ".fl.csv");
+}
 
 bool SiteFile::ExportFlowLinkCsv(std::string* reason) const {
   if (reason) reason->clear();
@@ -75,19 +77,19 @@ bool SiteFile::ExportFlowLinkCsv(std::string* reason) const {
   }
   // Written whole or not at all: a failed export never leaves a shortened file behind.
   errno = 0;
-  if (platform::WriteFileAtomic(FlowLinkExportPath(path_), out)) return true;
+  if (platform::WriteFileAtomic(FlowLinkExportPath(path_).Utf8(), out)) return true;
   if (reason) *reason = errno ? std::strerror(errno) : "the file could not be written";
   return false;
 }
 
-bool ExportFlowLinkCsvOf(const std::string& sitePath) {
+bool ExportFlowLinkCsvOf(const platform::FilePath& sitePath) {
   SiteFile site;
   // A file that does not load has been reported by the load, when it matters, and has
   // nothing to export.
   if (!site.Load(sitePath)) return true;
   std::string reason;
   if (site.ExportFlowLinkCsv(&reason)) return true;
-  ShowMessage(CannotCreateText(platform::FilePath(FlowLinkExportPath(sitePath))) + "\n" + reason, true,
+  ShowMessage(CannotCreateText(FlowLinkExportPath(sitePath)) + "\n" + reason, true,
               ICON_EXCLAMATION);
   return false;
 }

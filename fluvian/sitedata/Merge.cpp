@@ -23,6 +23,8 @@ public:
   Trace() : log_(MergeDebugLog()) {}
   ~Trace() { log_.Commit(DebugLog::COMMIT_WRITE); }
   Trace& operator<<(const std::string& text) { return Text(text); }
+  // The log records a path as its bytes.
+  Trace& operator<<(const platform::FilePath& path) { return Text(path.Utf8()); }
   Trace& Text(const std::string& text) {
     log_.AppendText(text);
     return *this;
@@ -144,33 +146,33 @@ int64_t RangeGap(int64_t s0, int64_t s1, int64_t c0, int64_t c1) {
   return c0 - s1;
 }
 
-void GetMergeFileCandidates(const std::string& directory, const std::string& siteId, const ChannelList& siteChannels,
-                            std::vector<MergeCandidate>& out) {
-  Trace() << "GetMergeFileCandidates - Path:" << directory << "Site:" << siteId;
+void GetMergeFileCandidates(const platform::FilePath& directory, const platform::WinText& siteId,
+                            const ChannelList& siteChannels, std::vector<MergeCandidate>& out) {
+  Trace() << "GetMergeFileCandidates - Path:" << directory << "Site:" << siteId.Bytes();
   out.clear();
   platform::FilePath name;
-  if (!platform::FileNameOfText(platform::WinText(siteId), name)) return;
+  if (!platform::FileNameOfText(siteId, name)) return;
   FileList files;
-  if (!files.Fill(platform::FilePath(directory), (platform::EscapeFilePattern(name.Utf8()) + ".*").c_str())) return;
+  if (!files.Fill(directory, (platform::EscapeFilePattern(name.Utf8()) + ".*").c_str())) return;
   FileEntry entry;
   while (files.Next(entry)) {
-    Trace() << "File:" << entry.name.Utf8();
+    Trace() << "File:" << entry.name;
     if (entry.size >= kMaxMergeFileSize) {
       Trace() << "\tToo large";
       continue;
     }
-    if (!IsSiteFile(entry.path.Utf8())) {
+    if (!IsSiteFile(entry.path)) {
       Trace() << "\tFailed to validate";
       continue;
     }
     SiteFile file;
     // A database that had blocks left out would lose them when written again.
-    if (!file.Load(entry.path.Utf8()) || file.DroppedBlocks()) {
+    if (!file.Load(entry.path) || file.DroppedBlocks()) {
       Trace() << "\tFailed to load";
       continue;
     }
     SiteStrings strings;
-    if (!file.GetSiteStrings(strings) || strings.siteId != siteId) {
+    if (!file.GetSiteStrings(strings) || strings.siteId != siteId.Bytes()) {
       Trace() << "\tInvalid site";
       continue;
     }
@@ -182,7 +184,7 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
     bool fit = ChannelsFit(siteChannels, channels);
     if (!fit) continue;
     MergeCandidate c;
-    c.path = entry.path.Utf8();
+    c.path = entry.path;
     c.size = entry.size;
     channels.Span(c.start, c.end);
     out.push_back(c);
@@ -190,9 +192,10 @@ void GetMergeFileCandidates(const std::string& directory, const std::string& sit
   }
 }
 
-bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirectory, std::string& out) {
+bool FindMergeFile(const platform::FilePath& sitePath, const platform::FilePath& mergeDirectory,
+                   platform::FilePath& out) {
   Trace() << "\n\n\nFindMergeFile:\nSite:" << sitePath << "\nPath:" << mergeDirectory;
-  out.clear();
+  out = {};
   if (sitePath.empty() || mergeDirectory.empty()) return false;
   SiteFile site;
   if (!site.Load(sitePath)) {
@@ -219,7 +222,7 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
   channels.Span(siteStart, siteEnd);
 
   std::vector<MergeCandidate> candidates;
-  GetMergeFileCandidates(mergeDirectory, strings.siteId, channels, candidates);
+  GetMergeFileCandidates(mergeDirectory, platform::WinText(strings.siteId), channels, candidates);
   if (!candidates.empty()) {
     const MergeCandidate* selected = nullptr;
     int64_t selectedGap = 0;
@@ -248,8 +251,8 @@ bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirector
   for (int n = 0; n <= 999; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, ".%03d", n);
-    std::string path = platform::JoinPath(mergeDirectory, siteName.Utf8() + name);
-    if (!platform::FileExists(path)) {
+    platform::FilePath path = mergeDirectory / platform::FilePath(siteName.Utf8() + name);
+    if (!platform::FileExists(path.Utf8())) {
       out = path;
       Trace() << "FindMergeFile: No merge files found, new merge file name:" << out;
       return true;
@@ -392,7 +395,7 @@ bool MergeBlks(const ChannelRecord& s, ChannelRecord& d) {
 namespace {
 
 template <typename Channels>
-bool SaveBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace, const ProgramList& program,
+bool SaveBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace, const ProgramList& program,
                 const EventList& events, const HistoryList& history, const PrimaryDeviceRecord& device,
                 const StatusList& status, SoftwareRecord& software, Channels&& channels,
                 const ProgramTemplate* programTemplate) {
@@ -414,7 +417,7 @@ bool SaveBlocks(const std::string& path, const SiteStrings& strings, const Trace
 
 }  // namespace
 
-bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+bool SaveSiteFileBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace,
                         const ProgramList& program, const EventList& events, const HistoryList& history,
                         const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
                         const ChannelList& channels, const ProgramTemplate* programTemplate) {
@@ -422,7 +425,7 @@ bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, con
                     programTemplate);
 }
 
-bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+bool SaveSiteFileBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace,
                         const ProgramList& program, const EventList& events, const HistoryList& history,
                         const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
                         ChannelList&& channels, const ProgramTemplate* programTemplate) {
@@ -460,8 +463,8 @@ struct Blocks {
 };
 }  // namespace
 
-bool MergeFiles(const std::string& sitePath, const std::string& databasePath) {
-  if (sitePath.empty() || !platform::FileExists(sitePath)) {
+bool MergeFiles(const platform::FilePath& sitePath, const platform::FilePath& databasePath) {
+  if (sitePath.empty() || !platform::FileExists(sitePath.Utf8())) {
     Trace() << "MergeFiles - invalid site path file";
     return false;
   }
@@ -478,7 +481,7 @@ bool MergeFiles(const std::string& sitePath, const std::string& databasePath) {
   Blocks site;
   site.TakeFrom(siteFile);
 
-  if (!platform::FileExists(databasePath)) {
+  if (!platform::FileExists(databasePath.Utf8())) {
     Trace() << "MergeFiles - merge file does not exist, creating copy of site file";
     return SaveSiteFileBlocks(databasePath, site.strings, site.trace, site.program, site.events, site.history,
                               site.device, site.status, site.software, std::move(site.channels),

@@ -8,6 +8,7 @@
 
 #include "fluvian/sitedata/ProgramTemplate.h"
 #include "fluvian/sitedata/SiteTypes.h"
+#include "platform/system/PathText.h"
 
 class DebugLog;
 
@@ -15,7 +16,7 @@ class DebugLog;
 constexpr uint64_t kMaxMergeFileSize = 20971520;
 
 struct MergeCandidate {
-  std::string path;
+  platform::FilePath path;
   int64_t start = 0;  // ticks, earliest channel start
   int64_t end = 0;    // ticks, latest channel end
   uint64_t size = 0;
@@ -26,10 +27,11 @@ void OpenMergeDebugLog();
 void CloseMergeDebugLog();
 
 int64_t RangeGap(int64_t siteStart, int64_t siteEnd, int64_t candStart, int64_t candEnd);
-void GetMergeFileCandidates(const std::string& directory, const std::string& siteId, const ChannelList& siteChannels,
-                            std::vector<MergeCandidate>& out);
-bool FindMergeFile(const std::string& sitePath, const std::string& mergeDirectory, std::string& out);
-bool MergeFiles(const std::string& sitePath, const std::string& databasePath);
+void GetMergeFileCandidates(const platform::FilePath& directory, const platform::WinText& siteId,
+                            const ChannelList& siteChannels, std::vector<MergeCandidate>& out);
+bool FindMergeFile(const platform::FilePath& sitePath, const platform::FilePath& mergeDirectory,
+                   platform::FilePath& out);
+bool MergeFiles(const platform::FilePath& sitePath, const platform::FilePath& databasePath);
 
 bool MergeTraceLists(const TraceList& site, TraceList& database);
 bool MergeEventLists(const EventList& site, EventList& database);
@@ -40,12 +42,12 @@ bool MergeChannelLists(const ChannelList& site, ChannelList& database);
 // The same, taking the site's points instead of copying them; `site` is left empty.
 bool MergeChannelLists(ChannelList&& site, ChannelList& database);
 bool MergeBlks(const ChannelRecord& site, ChannelRecord& database);
-bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+bool SaveSiteFileBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace,
                         const ProgramList& program, const EventList& events, const HistoryList& history,
                         const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
                         const ChannelList& channels, const ProgramTemplate* programTemplate);
 // The same, moving the channels into the file instead of copying them.
-bool SaveSiteFileBlocks(const std::string& path, const SiteStrings& strings, const TraceList& trace,
+bool SaveSiteFileBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace,
                         const ProgramList& program, const EventList& events, const HistoryList& history,
                         const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
                         ChannelList&& channels, const ProgramTemplate* programTemplate);

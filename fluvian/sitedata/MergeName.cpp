@@ -16,7 +16,7 @@ constexpr int kSlotDataSaved = 326;
 
 void Say(const std::string& text) { ShowMessage(text, true, ICON_EXCLAMATION); }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameFile(const platform::FilePath& a, const platform::FilePath& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -24,15 +24,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-MergeNameStep::MergeNameStep(std::string sitePath) : sitePath_(std::move(sitePath)) {
+MergeNameStep::MergeNameStep(platform::FilePath sitePath) : sitePath_(std::move(sitePath)) {
   OpenMergeDebugLog();
   platform::FilePath mergeDir, editDir;
   GetMergeDir(mergeDir);
   GetEditDir(editDir);
-  if (FindMergeFile(sitePath_, mergeDir.Utf8(), databasePath_)) {
-    if (!FindMergeFile(sitePath_, editDir.Utf8(), editPath_)) editPath_.clear();
+  if (FindMergeFile(sitePath_, mergeDir, databasePath_)) {
+    if (!FindMergeFile(sitePath_, editDir, editPath_)) editPath_ = {};
   } else {
-    databasePath_.clear();
+    databasePath_ = {};
   }
 }
 
@@ -44,8 +44,8 @@ void MergeNameStep::Close() {
   CloseMergeDebugLog();
 }
 
-bool MergeNameStep::MergeInto(const std::string& target, const char* failure, const char* success) {
-  std::string shown = platform::ShownPath(platform::FilePath(target)).Bytes();
+bool MergeNameStep::MergeInto(const platform::FilePath& target, const char* failure, const char* success) {
+  std::string shown = platform::ShownPath(target).Bytes();
   // A database is never merged into itself (the user chose a file of MERGE or EDIT).
   if (target.empty() || SameFile(sitePath_, target)) {
     Say(failure + shown + (target.empty() ? std::string() : "\nThe site file is this file itself."));
@@ -70,13 +70,13 @@ void MergeNameStep::Merge(bool merge) {
   MergeInto(editPath_, "Error merging with edit file:\n", "Edit database update successfull!!");
 }
 
-bool CheckImportToDatabase(const std::string& path) { return CheckSiteFileForImport(path).ok; }
+bool CheckImportToDatabase(const platform::FilePath& path) { return CheckSiteFileForImport(path).ok; }
 
 std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(platform::FilePath& path)>& chooseFile) {
   for (;;) {
     platform::FilePath path;
     if (!chooseFile(path)) return std::nullopt;
-    ImportCopyResult result = ImportSiteFileCopy(path.Utf8());
+    ImportCopyResult result = ImportSiteFileCopy(path);
     if (result != ImportCopyResult::AskAgain) return result;
   }
 }

@@ -13,7 +13,7 @@ class MergeNameStep {
 public:
   // Opens the merge debug log and finds the database file and, when there is one, the
   // edit file the site file belongs to.
-  explicit MergeNameStep(std::string sitePath);
+  explicit MergeNameStep(platform::FilePath sitePath);
   // Closes the debug log when Close has not.
   ~MergeNameStep();
   MergeNameStep(const MergeNameStep&) = delete;
@@ -21,9 +21,9 @@ public:
 
   // False when no database file could be found (the site file cannot be loaded).
   bool Found() const { return !databasePath_.empty(); }
-  const std::string& SitePath() const { return sitePath_; }
-  const std::string& DatabasePath() const { return databasePath_; }
-  const std::string& EditPath() const { return editPath_; }
+  const platform::FilePath& SitePath() const { return sitePath_; }
+  const platform::FilePath& DatabasePath() const { return databasePath_; }
+  const platform::FilePath& EditPath() const { return editPath_; }
 
   // Merges into the database and then into the edit copy, with a message after each and
   // the FlowLink export of each merged file when that export is on. With merge cleared,
@@ -32,13 +32,13 @@ public:
   void Close();
 
 private:
-  bool MergeInto(const std::string& target, const char* failure, const char* success);
-  std::string sitePath_, databasePath_, editPath_;
+  bool MergeInto(const platform::FilePath& target, const char* failure, const char* success);
+  platform::FilePath sitePath_, databasePath_, editPath_;
   bool open_ = true;
 };
 
 // The database import's check of a chosen file; true when the merge window may open.
-bool CheckImportToDatabase(const std::string& path);
+bool CheckImportToDatabase(const platform::FilePath& path);
 // The directory import: asks for a file until one is copied or already in place, a copy
 // fails, or the user cancels (chooseFile false; no result).
 std::optional<ImportCopyResult> RunImportToDirectory(const std::function<bool(platform::FilePath& path)>& chooseFile);

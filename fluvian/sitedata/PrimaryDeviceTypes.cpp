@@ -30,60 +30,60 @@ constexpr DeviceLineRow kSlope = Line(K::Value4, L_SLOPE, 1), kRoughness = Line(
 // clang-format off
 constexpr PrimaryDeviceVariant kVariants[] = {
   // Manning channels, by shape; a shape value that names none still lists slope and roughness.
-  {PD_MANNING, SHAPE_U,           128, {FT},                true, DeviceTableKind::None, false,
+  {PD_MANNING, SHAPE_U,           128, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_WIDTH, 0), kSlope, kRoughness}},
-  {PD_MANNING, SHAPE_CIRCULAR,    126, {FT},                true, DeviceTableKind::None, false,
+  {PD_MANNING, SHAPE_CIRCULAR,    126, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_DIAMETER, 0), kSlope, kRoughness}},
-  {PD_MANNING, SHAPE_RECTANGULAR, 127, {FT},                true, DeviceTableKind::None, false,
+  {PD_MANNING, SHAPE_RECTANGULAR, 127, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_WIDTH, 0), kSlope, kRoughness}},
-  {PD_MANNING, SHAPE_TRAPEZOIDAL, 129, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, false,
+  {PD_MANNING, SHAPE_TRAPEZOIDAL, 129, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_BOTTOM_WIDTH, 0), kSlope, kRoughness, Line(K::Length, L_TOP_WIDTH, 4),
     Line(K::Length, L_DEPTH, 5)}},
-  {PD_MANNING, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, false, {kNoLine, kSlope, kRoughness}},
+  {PD_MANNING, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, false, 0b001110, -1, {kNoLine, kSlope, kRoughness}},
 
-  {PD_VNOTCH_WEIR,          kAnyShape, 120, {},           true, DeviceTableKind::None, false, {Line(K::Value2, L_ANGLE, 0)}},
-  {PD_CONT_RECT_WEIR,       kAnyShape, 117, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_SIZE, 0)}},
-  {PD_NONCONT_RECT_WEIR,    kAnyShape, 118, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_SIZE, 0)}},
-  {PD_CIPOLLETTI_WEIR,      kAnyShape, 116, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_SIZE, 0)}},
+  {PD_VNOTCH_WEIR,          kAnyShape, 120, {},           true, DeviceTableKind::None, false, 0b000001, -1, {Line(K::Value2, L_ANGLE, 0)}},
+  {PD_CONT_RECT_WEIR,       kAnyShape, 117, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PD_NONCONT_RECT_WEIR,    kAnyShape, 118, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PD_CIPOLLETTI_WEIR,      kAnyShape, 116, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
   // Angle in degrees, notch depth in inches, width, contraction flag.
-  {PD_COMPOUND_VNOTCH_WEIR, kAnyShape, 121, {0, IN, FT},  true, DeviceTableKind::None, false,
+  {PD_COMPOUND_VNOTCH_WEIR, kAnyShape, 121, {0, IN, FT},  true, DeviceTableKind::None, false, 0b001001, 3,
    {Line(K::Value2, L_ANGLE, 0), Line(K::Inches, L_DEPTH, 1), Line(K::Length, L_WIDTH, 2),
     Line(K::Contraction, L_CONTRACTION, 3)}},
-  {PD_THELMAR_WEIR,         kAnyShape, 119, {IN},         true, DeviceTableKind::None, false, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_H_FLUME,              kAnyShape, 105, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_SIZE, 0)}},
-  {PD_HL_FLUME,             kAnyShape, 106, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_SIZE, 0)}},
-  {PD_HS_FLUME,             kAnyShape, 107, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_SIZE, 0)}},
-  {PD_LEOPOLD_LAGCO_FLUME,  kAnyShape, 108, {IN},         true, DeviceTableKind::None, false, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_PALMER_BOWLUS_FLUME,  kAnyShape, 109, {IN},         true, DeviceTableKind::None, false, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_PARSHALL_FLUME,       kAnyShape, 110, {IN},         true, DeviceTableKind::None, false, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_TRAPEZOIDAL_FLUME,    kAnyShape, 111, {},           true, DeviceTableKind::None, false,
+  {PD_THELMAR_WEIR,         kAnyShape, 119, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PD_H_FLUME,              kAnyShape, 105, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PD_HL_FLUME,             kAnyShape, 106, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PD_HS_FLUME,             kAnyShape, 107, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PD_LEOPOLD_LAGCO_FLUME,  kAnyShape, 108, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PD_PALMER_BOWLUS_FLUME,  kAnyShape, 109, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PD_PARSHALL_FLUME,       kAnyShape, 110, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PD_TRAPEZOIDAL_FLUME,    kAnyShape, 111, {},           true, DeviceTableKind::None, false, 0b000001, -1,
    {Line(K::TrapezoidSize, L_SIZE, 1)}},
-  {PD_NOZZLE,               kAnyShape, 114, {FT},         true, DeviceTableKind::None, false, {Line(K::Length, L_DIAMETER, 0)}},
-  {PD_HEAD_FLOW_TABLE,      kAnyShape, 112, {},           true, DeviceTableKind::HeadFlow, false,
+  {PD_NOZZLE,               kAnyShape, 114, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_DIAMETER, 0)}},
+  {PD_HEAD_FLOW_TABLE,      kAnyShape, 112, {},           true, DeviceTableKind::HeadFlow, false, 0, -1,
    {Line(K::Table, L_FLOW_UNIT)}},
   // The coefficients stay as they are: the formula works in the stored units.
-  {PD_POWER_EQUATION,       kAnyShape, 115, {FT, UNIT_CFS}, false, DeviceTableKind::None, false,
+  {PD_POWER_EQUATION,       kAnyShape, 115, {FT, UNIT_CFS}, false, DeviceTableKind::None, false, 0, -1,
    {Line(K::PowerEquation)}},
-  {PD_NONE,                 kAnyShape, 104, {},           true, DeviceTableKind::None, false, {}},
+  {PD_NONE,                 kAnyShape, 104, {},           true, DeviceTableKind::None, false, 0, -1, {}},
 
   // Area-velocity channels, by shape.
-  {PD_AREA_VELOCITY, SHAPE_U,           124, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true,
+  {PD_AREA_VELOCITY, SHAPE_U,           124, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_WIDTH, 0), Line(K::Length, L_DEPTH, 5)}},
-  {PD_AREA_VELOCITY, SHAPE_CIRCULAR,    122, {FT},                  true, DeviceTableKind::None, true,
+  {PD_AREA_VELOCITY, SHAPE_CIRCULAR,    122, {FT},                  true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_DIAMETER, 0)}},
-  {PD_AREA_VELOCITY, SHAPE_RECTANGULAR, 123, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true,
+  {PD_AREA_VELOCITY, SHAPE_RECTANGULAR, 123, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_WIDTH, 0), Line(K::Length, L_DEPTH, 5)}},
-  {PD_AREA_VELOCITY, SHAPE_TRAPEZOIDAL, 125, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, true,
+  {PD_AREA_VELOCITY, SHAPE_TRAPEZOIDAL, 125, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_BOTTOM_WIDTH, 0), Line(K::Length, L_TOP_WIDTH, 4), Line(K::Length, L_DEPTH, 5)}},
-  {PD_AREA_VELOCITY, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, true, {}},
+  {PD_AREA_VELOCITY, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, true, 0b001000, -1, {}},
 
-  {PD_AREA_VELOCITY_TABLE,  kAnyShape, 113, {},           true, DeviceTableKind::HeadArea, true,
+  {PD_AREA_VELOCITY_TABLE,  kAnyShape, 113, {},           true, DeviceTableKind::HeadArea, true, 0, -1,
    {Line(K::Table, L_AREA_UNIT)}},
 };
 // clang-format on
 
 constexpr PrimaryDeviceVariant kUnknownDevice{
-    PD_UNKNOWN, kAnyShape, kUnknownDeviceName, {}, false, DeviceTableKind::None, false, {}};
+    PD_UNKNOWN, kAnyShape, kUnknownDeviceName, {}, false, DeviceTableKind::None, false, 0, -1, {}};
 
 bool HasShape(int type) { return type == PD_MANNING || type == PD_AREA_VELOCITY; }
 
@@ -113,6 +113,30 @@ const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape)
   for (const PrimaryDeviceVariant& v : kVariants)
     if (v.type == type && v.shape == shape) return &v;
   return nullptr;
+}
+
+namespace {
+
+// The columns that hold for a whole type: its first row, the unknown device's without one.
+const PrimaryDeviceVariant& TypeRow(int type) {
+  for (const PrimaryDeviceVariant& v : kVariants)
+    if (v.type == type) return v;
+  return kUnknownDevice;
+}
+
+}  // namespace
+
+bool SameDevice(int typeA, const float a[6], int typeB, const float b[6]) {
+  if (typeA != typeB) return false;
+  const uint8_t identifying = TypeRow(typeA).identifyingParams;
+  for (int i = 0; i < 6; ++i)
+    if ((identifying & (1u << i)) && !(a[i] == b[i])) return false;
+  return true;
+}
+
+void ToEquationFlags(int type, float p[6]) {
+  const int flag = TypeRow(type).reversedFlag;
+  if (flag >= 0) p[flag] = p[flag] == 0.0f ? 1.0f : 0.0f;
 }
 
 const PrimaryDeviceVariant& FindPrimaryDeviceVariant(int type, float p4) {

@@ -78,6 +78,11 @@ struct PrimaryDeviceVariant {
   bool toFeet;        // parameters whose unit is ft are converted from their stored unit
   DeviceTableKind table;
   bool velocity;           // the flow comes from the level and a velocity
+  // Bit i: parameter i tells two installations of the type apart, so two devices of the
+  // type are the same only when these parameters are equal. Alike on every row of a type.
+  uint8_t identifyingParams;
+  // The parameter whose stored 0/1 flag is the reverse of the flow equation's; -1: none.
+  int8_t reversedFlag;
   DeviceLineRow lines[5];  // description line i from row i
 };
 
@@ -92,3 +97,9 @@ bool IsTableDeviceType(int type);
 bool UsesVelocity(int type);
 // The row of a type and shape code (kAnyShape for types without one); null when none.
 const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape);
+// Whether two devices are the same: equal types and equal identifying parameters
+// (compared exactly, so NaN matches nothing).
+bool SameDevice(int typeA, const float a[6], int typeB, const float b[6]);
+// Turns stored parameters into the flow equation's: a reversed flag becomes 1 when it is
+// stored as 0, else 0.
+void ToEquationFlags(int type, float p[6]);

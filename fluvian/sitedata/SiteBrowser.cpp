@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/system/Files.h"
@@ -33,7 +34,7 @@ std::string LocationWord() {
 // "m/d/y" of the first channel of types 1..23; "0/0/0" for both without one.
 void ChannelSpan(SiteFileStream& stream, std::string& start, std::string& end) {
   start = end = "0/0/0";
-  for (int16_t type = 1; type <= 23; ++type) {
+  for (int16_t type = kFirstLoggedChannelType; type <= kLastLoggedChannelType; ++type) {
     ChannelHeader h;
     if (stream.FindChannel(type, h) != 0) continue;
     start = Format("%d/%d/%d", h.startMonth, h.startDay, h.startYear % 100);

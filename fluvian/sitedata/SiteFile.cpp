@@ -24,8 +24,8 @@ public:
     if (fd_ >= 0) ::close(fd_);
   }
   // Only a regular file is opened; anything else is never waited on.
-  bool Open(const std::string& path, std::string& reason) {
-    fd_ = platform::OpenRegularFile(path, O_RDONLY, &reason);
+  bool Open(const platform::FilePath& path, std::string& reason) {
+    fd_ = platform::OpenRegularFile(path.Utf8(), O_RDONLY, &reason);
     struct stat st {};
     if (fd_ < 0) return false;
     if (::fstat(fd_, &st) != 0) {
@@ -166,7 +166,7 @@ bool SiteFileReader::Index() {
     std::snprintf(text, sizeof text,
                   "File: %s\nInvalid index value: Chan: %d, Site: %d, Trace: %d, Pgm: %d, Evt: %d, Hist: %d, PD: %d, "
                   "Status: %d, Garbage: %d, Template: %d",
-                  f_.path_.c_str(), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
+                  platform::ShownPath(f_.path_).Bytes().c_str(), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
     CurrentMessageUi().Message("Tavro File Error", text, false, 0);
     return Fail(SFE_INDEX_VALUE);
   }
@@ -326,7 +326,7 @@ void SiteFile::Reset() {
   *this = SiteFile();
 }
 
-bool SiteFile::ReadHeaderOnly(const std::string& path, int& version) {
+bool SiteFile::ReadHeaderOnly(const platform::FilePath& path, int& version) {
   Reset();
   version = 0;
   struct stat st {};
@@ -348,7 +348,7 @@ bool SiteFile::ReadHeaderOnly(const std::string& path, int& version) {
   return true;
 }
 
-bool SiteFile::Load(const std::string& path) {
+bool SiteFile::Load(const platform::FilePath& path) {
   Reset();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -434,12 +434,12 @@ std::string SiteFileErrorText(int code) {
   return LangText(LANG_SITE_FILE_ERRORS + code);
 }
 
-bool ProbeSiteFileVersion(const std::string& path, int& version) {
+bool ProbeSiteFileVersion(const platform::FilePath& path, int& version) {
   SiteFile f;
   return f.ReadHeaderOnly(path, version) && (version == 4 || version == 5);
 }
 
-bool IsSiteFile(const std::string& path) {
+bool IsSiteFile(const platform::FilePath& path) {
   int version = 0;
   return ProbeSiteFileVersion(path, version);
 }
@@ -735,11 +735,11 @@ bool SiteFile::WriteAll(SiteFileWriter& w) {
   return w.PatchIndex(index_);
 }
 
-bool SiteFile::Save(const std::string& path) {
+bool SiteFile::Save(const platform::FilePath& path) {
   if (!siteLoaded_ || !traceLoaded_) return false;
   path_ = path;
   lastErrorLine_ = LN;
-  platform::AtomicFile file(path);
+  platform::AtomicFile file(path.Utf8());
   if (!file.Open()) {
     lastError_ = SFE_OPEN_FAIL;
     return false;

@@ -7,6 +7,7 @@
 
 #include "fluvian/sitedata/ProgramTemplate.h"
 #include "fluvian/sitedata/SiteTypes.h"
+#include "platform/system/PathText.h"
 
 // The signature at the start of every site data file (seven characters and a NUL).
 inline constexpr char kSiteFileSignature[] = "*Tavro*";
@@ -50,10 +51,10 @@ public:
 
   // Reads and validates the file. Warnings drop the faulty optional blocks and the load
   // succeeds; a critical finding is shown ("Site File Error") and the load fails.
-  bool Load(const std::string& path);
+  bool Load(const platform::FilePath& path);
   // Writes a complete file (replacing any old one atomically); needs the site and trace
   // blocks.
-  bool Save(const std::string& path);
+  bool Save(const platform::FilePath& path);
 
   bool GetHeader(SiteFileHeader& out) const;
   bool GetSiteStrings(SiteStrings& out) const;
@@ -92,7 +93,7 @@ public:
 
   bool HasPrimaryDevice() const { return primaryDeviceLoaded_ && primaryDevice_.type != -1; }
   bool HasTemplate() const { return templateLoaded_; }
-  const std::string& FileName() const { return path_; }
+  const platform::FilePath& FileName() const { return path_; }
   bool IsLoaded() const { return loaded_; }
 
   int LastErrorCode() const { return lastError_; }
@@ -117,7 +118,7 @@ public:
   [[nodiscard]] bool ExportFlowLinkCsv(std::string* reason = nullptr) const;
 
   // Reads only the header: the file's format version (0 when the header was refused).
-  bool ReadHeaderOnly(const std::string& path, int& version);
+  bool ReadHeaderOnly(const platform::FilePath& path, int& version);
 
 private:
   friend class SiteFileReader;
@@ -130,7 +131,7 @@ private:
   bool programLoaded_ = false, eventsLoaded_ = false, historyLoaded_ = false;
   bool primaryDeviceLoaded_ = false, statusLoaded_ = false, softwareLoaded_ = false;
   bool channelsLoaded_ = false, templateLoaded_ = false, loaded_ = false;
-  std::string path_;
+  platform::FilePath path_;
   std::string openReason_;
   int lastError_ = 0;
   int lastErrorLine_ = 0;
@@ -153,16 +154,16 @@ private:
 };
 
 // The FlowLink export's path beside a site file.
-std::string FlowLinkExportPath(const std::string& sitePath);
+platform::FilePath FlowLinkExportPath(const platform::FilePath& sitePath);
 // The FlowLink export of a saved site file, as the download, the merge and the table
 // editor write it: the file is loaded and exported, and a failed export is shown with
 // its path and reason. Only the export failed then; the site file is as it was saved.
-bool ExportFlowLinkCsvOf(const std::string& sitePath);
+bool ExportFlowLinkCsvOf(const platform::FilePath& sitePath);
 
 // The text of a failure code; empty for any other code.
 std::string SiteFileErrorText(int code);
 // Reads only the header; true when it was accepted and the version is 4 or 5.
-bool ProbeSiteFileVersion(const std::string& path, int& version);
-bool IsSiteFile(const std::string& path);
+bool ProbeSiteFileVersion(const platform::FilePath& path, int& version);
+bool IsSiteFile(const platform::FilePath& path);
 // The primary-device checks of the validation; false with a warning text.
 bool ValidatePrimaryDevice(const PrimaryDeviceRecord& record, std::string& message);

@@ -1,6 +1,7 @@
 // What a loaded site file must satisfy before the rest of the program uses it.
 #include <cstdio>
 
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
 
 namespace {
@@ -125,7 +126,7 @@ bool SiteFile::Validate(std::string& message, int& severity) {
   if (channelsLoaded_) {
     uint32_t i = 0;
     for (const auto& c : channels_.Records()) {
-      if (c.channelType > 23) return critical(ChannelMessage("Critical Error - Invalid channel type for chnl#: %d", i));
+      if (c.channelType > kLastLoggedChannelType) return critical(ChannelMessage("Critical Error - Invalid channel type for chnl#: %d", i));
       if (!ValidUnit(c.unitCode)) return critical(ChannelMessage("Critical Error - Invalid units for chnl#: %d", i));
       if (const char* problem = ChannelTimeProblem(c)) return critical(ChannelMessage(problem, i));
       ++i;

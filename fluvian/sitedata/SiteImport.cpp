@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kErrOpen = 16, kErrSignature = 31, kErrVersion = 26;
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameFile(const platform::FilePath& a, const platform::FilePath& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -22,11 +22,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-ImportCheck CheckSiteFileForImport(const std::string& path) {
+ImportCheck CheckSiteFileForImport(const platform::FilePath& path) {
   ImportCheck result;
-  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
+  SiteFileStream stream(path, SiteFileStream::READ);
   if (stream.OpenError()) {
-    ShowFileError(kErrOpen, platform::FilePath(path), stream.OpenReason());
+    ShowFileError(kErrOpen, path, stream.OpenReason());
     return result;
   }
   if (stream.CheckSignature()) {
@@ -64,12 +64,12 @@ ImportCheck CheckSiteFileForImport(const std::string& path) {
   return result;
 }
 
-ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destinationOut) {
+ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::FilePath* destinationOut) {
   std::string siteId;
   {
-    SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
+    SiteFileStream stream(path, SiteFileStream::READ);
     if (stream.OpenError()) {
-      ShowFileError(kErrOpen, platform::FilePath(path), stream.OpenReason());
+      ShowFileError(kErrOpen, path, stream.OpenReason());
       return ImportCopyResult::AskAgain;
     }
     if (stream.CheckSignature()) {
@@ -94,17 +94,17 @@ ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destin
   }
   platform::FilePath dir;
   GetSiteDataDir(dir);
-  std::string destination = platform::JoinPath(dir.Utf8(), platform::FileNameOfPath(path));
+  platform::FilePath destination = dir / platform::FilePath(platform::FileNameOfPath(path.Utf8()));
   if (destinationOut) *destinationOut = destination;
   // The same file under another spelling is also already in place.
   if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;
-  if (platform::FileExists(destination)) {
+  if (platform::FileExists(destination.Utf8())) {
     std::string question = std::string(LangText(619)) + "\r\n\r\n" + LangText(618) + "?";
     if (CurrentMessageUi().Question(LangText(392), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
   }
   std::string reason;
-  if (!platform::CopyFileAtomic(path, destination, &reason)) {
-    ShowMessage(CannotCreateText(platform::FilePath(destination)) + "\n" + reason, true, ICON_EXCLAMATION);
+  if (!platform::CopyFileAtomic(path.Utf8(), destination.Utf8(), &reason)) {
+    ShowMessage(CannotCreateText(destination) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }
   return ImportCopyResult::Copied;

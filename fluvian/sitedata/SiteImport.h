@@ -4,6 +4,8 @@
 // message interface; the file dialogs around them belong to the main window.
 #include <string>
 
+#include "platform/system/PathText.h"
+
 struct ImportCheck {
   bool ok = false;
   std::string siteId;
@@ -11,7 +13,7 @@ struct ImportCheck {
 
 // Checks the chosen file for a merge into the databases; every refused check shows its
 // message. When ok, the site's sub-directory has been set.
-ImportCheck CheckSiteFileForImport(const std::string& path);
+ImportCheck CheckSiteFileForImport(const platform::FilePath& path);
 
 enum class ImportCopyResult {
   AskAgain,    // a check failed or the user declined to overwrite: show the dialog again
@@ -21,4 +23,4 @@ enum class ImportCopyResult {
 };
 
 // One pass of the import copy for a chosen path.
-ImportCopyResult ImportSiteFileCopy(const std::string& path, std::string* destination = nullptr);
+ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::FilePath* destination = nullptr);

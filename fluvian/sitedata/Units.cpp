@@ -1,5 +1,6 @@
 #include "fluvian/sitedata/Units.h"
 
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "platform/system/Clock.h"
@@ -72,9 +73,6 @@ const UnitRow kUnits[53] = {
     {nullptr, 0.1f, 10},
 };
 
-// Name slots of channel types 0..23 (0: unknown), and of the computed flows 50, 51.
-const int kChannelNameSlots[24] = {185, 148, 149, 174, 177, 151, 152, 153, 154, 155, 156, 157,
-                                   171, 175, 184, 180, 181, 182, 183, 145, 178, 146, 179, 147};
 constexpr int kUnknownChannelSlot = 185;
 
 std::function<void()>& BeepHook() {
@@ -109,54 +107,31 @@ uint16_t ValidUnitCode(uint16_t code) { return code > 51 ? 0 : code; }
 uint16_t ClampUnitCode(uint16_t code) { return code > 53 ? 0 : code; }
 uint16_t MapDeviceUnitCode(uint16_t code) { return code >= 1 && code <= 51 ? code : 0; }
 uint16_t MapChannelUnitCode(uint16_t code) { return code >= 1 && code <= 51 ? code : 0; }
-int ClampDeviceType(int type) { return type > 22 ? 22 : type; }
+int ClampDeviceType(int type) { return type > PD_UNKNOWN ? int(PD_UNKNOWN) : type; }
 
 std::string ChannelTypeName(int type) {
-  return LangText(type >= 1 && type <= 23 ? kChannelNameSlots[type] : kUnknownChannelSlot);
+  const ChannelTypeRow* row = FindLoggedChannelType(type);
+  return LangText(row ? row->nameSlot : kUnknownChannelSlot);
 }
 std::string ChannelTypeNameEx(int type) {
-  if (type == 50) return LangText(172);
-  if (type == 51) return LangText(173);
-  return ChannelTypeName(type);
+  const ChannelTypeRow* row = FindChannelType(type);
+  return LangText(row ? row->nameSlot : kUnknownChannelSlot);
 }
 std::string GetChannelTypeName(int type) { return ChannelTypeName(type); }
 std::string GetChannelTypeNameEx(int type) { return ChannelTypeNameEx(type); }
 void CopyChannelTypeName(int type, std::string& out) { out = ChannelTypeName(type); }
 
-int ClampChannelType(int type) {
-  if (type > 24) return 24;
-  if (type == 12) return 4;
-  return type;
-}
+int ClampChannelType(int type) { return type > 24 ? 24 : ShownChannelType(type); }
 
 int ChannelTypeClass(int type) {
-  switch (type) {
-    case 1: case 14: case 16: case 18: return 1;
-    case 4: case 12: return 3;
-    case 13: return 0;
-    default: return 2;
-  }
+  const ChannelTypeRow* row = FindChannelType(type);
+  return row ? row->decimals : 2;
 }
 
 std::vector<uint16_t> UnitsForChannelType(int type) {
-  switch (type) {
-    case 1: case 14: case 16: case 18: return {UNIT_C, UNIT_F};
-    case 2: return {UNIT_IN, UNIT_CM, UNIT_MM};
-    case 3: case 13: return {UNIT_PH, UNIT_MV};
-    case 4: case 20: case 22: return {UNIT_IN, UNIT_CM, UNIT_FT, UNIT_M};
-    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 15: case 17: {
-      std::vector<uint16_t> all;
-      for (uint16_t c = 1; c <= 52; ++c) all.push_back(c);
-      return all;
-    }
-    case 12: case 50: case 51: {
-      std::vector<uint16_t> flows;
-      for (uint16_t c = UNIT_AFD; c <= UNIT_MGD; ++c) flows.push_back(c);
-      return flows;
-    }
-    case 19: case 21: case 23: return {UNIT_FPS, UNIT_MPS};
-    default: return {};
-  }
+  const ChannelTypeRow* row = FindChannelType(type);
+  if (!row) return {};
+  return std::vector<uint16_t>(row->units.begin(), row->units.end());
 }
 
 int UnitListPosition(int type, uint16_t currentUnit) {

@@ -7,24 +7,47 @@
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 
 namespace {
 
 struct SlotRow {
-  int channelType;
+  ChannelType channelType;
   int textSlot;
   const char* number;  // appended as "%s n", or null
 };
 
+using T = ChannelType;
+
 // Slots 1..25 in order.
 const SlotRow kSlots[kUserChannelSlots] = {
-    {1, 16, nullptr},  {2, 149, nullptr}, {3, 150, nullptr}, {4, 176, nullptr},  {20, 176, "2"},
-    {22, 176, "3"},    {5, 158, nullptr}, {6, 159, nullptr}, {7, 160, nullptr},  {8, 161, nullptr},
-    {9, 10, nullptr},  {10, 163, nullptr}, {11, 164, nullptr}, {12, 170, "1"},   {50, 170, "2"},
-    {51, 170, "3"},    {13, 150, nullptr}, {14, 17, nullptr}, {15, 13, nullptr},  {16, 14, nullptr},
-    {17, 11, nullptr}, {18, 12, nullptr}, {19, 15, "1"},     {21, 15, "2"},      {23, 15, "3"},
+    {T::Temperature, 16, nullptr},
+    {T::Rain, 149, nullptr},
+    {T::Ph, 150, nullptr},
+    {T::Level1, 176, nullptr},
+    {T::Level2, 176, "2"},
+    {T::Level3, 176, "3"},
+    {T::Channel1, 158, nullptr},
+    {T::Channel2, 159, nullptr},
+    {T::Channel3, 160, nullptr},
+    {T::Channel4, 161, nullptr},
+    {T::Channel5, 10, nullptr},
+    {T::Channel6, 163, nullptr},
+    {T::Channel7, 164, nullptr},
+    {T::Flow1, 170, "1"},
+    {T::Flow2, 170, "2"},
+    {T::Flow3, 170, "3"},
+    {T::Redox, 150, nullptr},
+    {T::CoolerTemperature, 17, nullptr},
+    {T::Oxygen, 13, nullptr},
+    {T::OxygenTemperature, 14, nullptr},
+    {T::Conductivity, 11, nullptr},
+    {T::ConductivityTemperature, 12, nullptr},
+    {T::Velocity1, 15, "1"},
+    {T::Velocity2, 15, "2"},
+    {T::Velocity3, 15, "3"},
 };
 
 std::vector<std::string> names;
@@ -41,7 +64,7 @@ std::string FilePath() { return platform::JoinPath(GetProgramDir(), "userch.dat"
 
 int UserChannelSlot(int channelType) {
   for (int i = 0; i < kUserChannelSlots; ++i)
-    if (kSlots[i].channelType == channelType) return i + 1;
+    if (ChannelCode(kSlots[i].channelType) == channelType) return i + 1;
   return 0;
 }
 

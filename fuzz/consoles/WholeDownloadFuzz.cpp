@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rc != 0 && !files.empty()) std::abort();
     if (rc == 0) {
       SiteFile site;
-      if (files.size() != 1 || !fs::equivalent(files[0], path) || !site.Load(path)) std::abort();
+      if (files.size() != 1 || !fs::equivalent(files[0], path) || !site.Load(platform::FilePath(path))) std::abort();
     }
   }
   return 0;

@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The modem part takes the link's stream as answer mode would; the input's first
   // pieces answer its reset and init string.
   if (OpenDirectPort(0, 9600, 90) == 0 &&
-      CurrentLink->Initialize(CurrentLink->LinkStream(), &CurrentLink->LinkDescription()) == 0) {
+      CurrentLink()->Initialize(CurrentLink()->LinkStream(), &CurrentLink()->LinkDescription()) == 0) {
     CallInReport report;
     int events = 0;
-    CurrentLink->ReadCallInReport(report, events);
+    CurrentLink()->ReadCallInReport(report, events);
     CheckReport(report);
     if (events != report.eventCount) std::abort();
   }

@@ -22,7 +22,7 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzLink fuzzLink(data, size);
   if (OpenDirectPort(0, 19200, 90) == 0) {
-    InstrumentLink& link = *CurrentLink;
+    InstrumentLink& link = *CurrentLink();
     ReplyBuffer b;
     int rc = link.SendCommand("?FAWHO", 30000, "DONE", true);
     Check(link.ReplyText().size() <= kReplyTextMax);

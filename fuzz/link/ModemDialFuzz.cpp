@@ -31,7 +31,7 @@ std::string Delivered(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzLink fuzzLink(data, size);
   const int rc = OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60);
-  if (rc == 0 && (!CurrentLink || Delivered(data, size).find("CONNECT") == std::string::npos)) std::abort();
-  if (rc != 0 && CurrentLink) std::abort();
+  if (rc == 0 && (!CurrentLink() || Delivered(data, size).find("CONNECT") == std::string::npos)) std::abort();
+  if (rc != 0 && CurrentLink()) std::abort();
   return 0;
 }

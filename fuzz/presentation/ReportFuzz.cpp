@@ -76,7 +76,7 @@ const std::string& WellFormed() {
       channels.Add(std::move(r));
     }
     file.SetChannels(channels);
-    file.Save(SitePath());
+    file.Save(platform::FilePath(SitePath()));
     return ReadAll(SitePath());
   }();
   return bytes;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 
   SiteFile site;
-  if (site.Load(path)) {
+  if (site.Load(platform::FilePath(path))) {
     ChannelList channels;
     site.GetChannels(channels);
     int64_t start = 0, end = 0;

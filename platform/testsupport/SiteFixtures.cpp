@@ -137,7 +137,7 @@ bool Save(SiteFixture which, const std::string& path) {
   ChannelList channels;
   channels.Assign(ChannelsOf(which));
   f.SetChannels(std::move(channels));
-  return f.Save(path);
+  return f.Save(platform::FilePath(path));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(RainGauge, OneExchangeAtATimeWithTheLink) {
     RainGaugeLogger logger(0, &pump);
     EXPECT_EQ(logger.WakeUp(), 0);
     EXPECT_EQ(pump.opened, RC_EXCHANGE_RUNNING);
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     EXPECT_TRUE(bench_.messages.shown.empty());  // the port was never tried
 
     bench_.pair.TakeWritten(0);
@@ -348,7 +348,7 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   EXPECT_TRUE(HasMessage(bench_.messages, 326));
 
   SiteFile f;
-  ASSERT_TRUE(f.Load(path));
+  ASSERT_TRUE(f.Load(platform::FilePath(path)));
   std::string message;
   int severity = 0;
   EXPECT_TRUE(f.Validate(message, severity));
@@ -402,7 +402,7 @@ TEST_F(RainGauge, TheDestinationIsToldOnlyOnceItsFileIsWhole) {
       // The message shows the path as window text.
       const std::string path = platform::TypedPath(platform::WinText(text.substr(at + 4))).Utf8();
       SiteFile f;
-      (f.Load(path) ? loaded : unloadable).push_back(path);
+      (f.Load(platform::FilePath(path)) ? loaded : unloadable).push_back(path);
     }
     int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
   } check;

@@ -125,7 +125,7 @@ TEST(ScheduleRun, WednesdayNoonMissesTheEarlierEntriesThenCallsTheNextAtItsTime)
   ASSERT_EQ(bench.lines.size(), 4u);
   EXPECT_EQ(bench.lines[3], GetErrorText(0));
   EXPECT_TRUE(bench.model->Secured()) << "security is on again after the download";
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
 
   auto log = bench.Log();
   ASSERT_EQ(log.size(), 2u);
@@ -186,7 +186,7 @@ TEST(ScheduleRun, FailedCallsAreRetriedAtTheIntervalAndEachTryIsLogged) {
     EXPECT_EQ(run.Index(), 1u) << "the next entry follows the last retry";
     EXPECT_EQ(bench.lines.back().find(LangText(602)), 0u);
     EXPECT_NE(bench.lines.back().find("16:00 5550004"), std::string::npos);
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
   }
 }
 
@@ -198,7 +198,7 @@ TEST(ScheduleRun, ATickDuringAnotherRunsCallWaitsForTheCallToEnd) {
   std::vector<size_t> logDuringCall;
   bool ticked = false;
   ScheduleRun first = bench.Make({Entry(3, 14, 0, "5550003")}, {}, [&](bool on) {
-    if (!on || ticked || CurrentLink == nullptr) return;
+    if (!on || ticked || CurrentLink() == nullptr) return;
     ticked = true;
     EXPECT_TRUE(second.Tick());
     logDuringCall.push_back(bench.Log().size());

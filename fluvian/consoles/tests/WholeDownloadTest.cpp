@@ -178,7 +178,7 @@ std::vector<std::string> ExpectedActivityLines(const std::vector<int>& types) {
 // Loads the file as the site windows do and checks it against the instrument.
 void ExpectReadsBack(const std::string& path, instsim::InstrumentModel& model, bool allData) {
   SiteFile site;
-  ASSERT_TRUE(site.Load(path));
+  ASSERT_TRUE(site.Load(platform::FilePath(path)));
   EXPECT_EQ(site.LastValidationSeverity(), 0);
   TraceList trace;
   ProgramList listing;
@@ -336,7 +336,7 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
       EXPECT_EQ(b.ui.lines, ExpectedActivityLines(types));
     } else {
       SiteFile site;
-      EXPECT_TRUE(site.Load(path));
+      EXPECT_TRUE(site.Load(platform::FilePath(path)));
       SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
       EXPECT_EQ(stream.CheckSignature(), 0);
       EXPECT_EQ(stream.ReadChannelCount(), 0);
@@ -529,7 +529,7 @@ TEST(WholeDownload, EveryModelDirectAndThroughTheModem) {
       EXPECT_TRUE(b.messages.shown.empty());
 
       SiteFile site;
-      ASSERT_TRUE(site.Load(path));
+      ASSERT_TRUE(site.Load(platform::FilePath(path)));
       PrimaryDeviceRecord pd;
       const bool hasDevice = site.GetPrimaryDevice(pd);
       if (m == Model::kQ1A) {

@@ -9,9 +9,8 @@
 #include "fluvian/consoles/windows/RainGaugeWindows.h"
 #include "fluvian/consoles/windows/ScheduleWindows.h"
 #include "fluvian/consoles/windows/TransferUnitWindow.h"
-#include "fluvian/link/windows/PasswordWindows.h"
-#include "fluvian/link/windows/Rs232SetupWindow.h"
 #include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Services.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -20,12 +19,12 @@ void Post(ZafWindow* window) { EventManager->Put(ZafEvent(EV_ADD_OBJECT, window)
 
 // The speed operation and the main window's timer that lets the port settle.
 struct SpeedBinding {
-  SpeedBinding()
-      : operation({[] { Post(new PasswordWindow(3, true)); },
+  explicit SpeedBinding(const ConsoleServices* bound)
+      : operation({[] { CallService(AppServices().link.openPasswordWindow); },
                    [](const std::string& reply) { Post(new EventLogWindow(reply)); },
                    [](LoggerType type) { Post(new CurrentStatusWindow(type)); },
-                   [](LoggerType type) {
-                     WindowManager->Add(new DownloadWindow(1, type));
+                   [bound](LoggerType type) {
+                     bound->openDownloadWindow(type);
                      return true;
                    },
                    [this](bool on) {
@@ -81,14 +80,11 @@ void BindConsoleServices(ConsoleServices& services) {
       WindowManager->Add(new TransferUnitWindow());
   };
 
-  // What a connection leads to.
-  Connections().loggerConsole = [](LoggerType type, int carrierCheck) -> ZafWindow* {
-    return new LoggerConsoleWindow(type, carrierCheck);
+  services.openLoggerConsole = [](LoggerType type, int carrierCheck) {
+    Post(new LoggerConsoleWindow(type, carrierCheck));
   };
-  Connections().transferUnit = []() -> ZafWindow* { return new TransferUnitWindow(); };
-  Connections().transferUnit2 = []() -> ZafWindow* { return new TransferUnit2Window(); };
 
-  auto speed = std::make_shared<SpeedBinding>();
+  auto speed = std::make_shared<SpeedBinding>(&services);
   services.speedStatus = [speed] { speed->Start(SpeedOperation::STATUS); };
   services.speedTransfer = [speed] { speed->Start(SpeedOperation::TRANSFER); };
   services.speedEvents = [speed] { speed->Start(SpeedOperation::EVENTS); };

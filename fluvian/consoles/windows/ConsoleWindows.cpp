@@ -6,7 +6,7 @@
 #include "fluvian/consoles/windows/TextPrintout.h"
 #include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
-#include "fluvian/link/windows/PasswordWindows.h"
+#include "fluvian/link/SecuritySession.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -123,7 +123,7 @@ void LoggerConsoleWindow::Resecure() {
   if (!reSecureOnReturn_) return;
   reSecureOnReturn_ = 0;
   EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  const int rc = CurrentLink ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
+  const int rc = CurrentLink() ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
   EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
   if (rc != 0) ShowErrorMessage(rc, true);
 }
@@ -135,12 +135,12 @@ void LoggerConsoleWindow::Return() {
 }
 
 bool LoggerConsoleWindow::LinkReady() {
-  if (!CurrentLink) {
+  if (!CurrentLink()) {
     ShowErrorMessage(RC_COM_PORT_ERROR, true);
     PostTo(this, EV_CLOSE);
     return false;
   }
-  if (carrierCheck_ && !CurrentLink->IsConnected()) {
+  if (carrierCheck_ && !CurrentLink()->IsConnected()) {
     ShowErrorMessage(RC_NO_CARRIER, true);
     PostTo(this, RETURN);
     return false;
@@ -163,7 +163,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
       int rc;
       {
         BusyBracket busy(this, nullptr, "", false);
-        rc = CurrentLink->SendCommand("?CURR", 20000, "DONE", true);
+        rc = CurrentLink()->SendCommand("?CURR", 20000, "DONE", true);
       }
       if (rc == 0)
         OpenWindow(new CurrentStatusWindow(type_));
@@ -209,7 +209,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
         ClosePort();
         PostTo(this, EV_CLOSE);
       } else {
-        OpenWindow(new SecurityWindow(&reSecureOnReturn_));
+        CallService(AppServices().link.openSecurityWindow, &reSecureOnReturn_);
       }
       return event.type;
     }
@@ -239,19 +239,19 @@ ZafEventType ConsoleAdvancedWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EVENTS:
     case SAMPLES: {
-      if (!CurrentLink) {
+      if (!CurrentLink()) {
         ShowErrorMessage(RC_COM_PORT_ERROR, true);
         return event.type;
       }
       int rc;
       {
         BusyBracket busy(this, nullptr, "", false);
-        rc = CurrentLink->SendCommand(event.type == EVENTS ? "?EVENTS" : "?SAMP", 30000, "DONE", true);
+        rc = CurrentLink()->SendCommand(event.type == EVENTS ? "?EVENTS" : "?SAMP", 30000, "DONE", true);
       }
       if (rc != 0)
         ShowErrorMessage(rc, true);
       else if (event.type == EVENTS)
-        OpenWindow(new EventLogWindow(CurrentLink->ReplyText()));
+        OpenWindow(new EventLogWindow(CurrentLink()->ReplyText()));
       else
         OpenWindow(new SampleHistoryWindow());
       return event.type;
@@ -273,7 +273,7 @@ std::span<const FormText> CurrentStatusWindow::Texts() { return kCurrentTexts; }
 
 CurrentStatusWindow::CurrentStatusWindow(LoggerType type) : FormWindow("CURR_Q6A_WIN"), type_(type) {
   SetTexts(kCurrentTexts);
-  view_.Open(CurrentLink ? CurrentLink->ReplyText() : std::string());
+  view_.Open(CurrentLink() ? CurrentLink()->ReplyText() : std::string());
   Show();
   StartTimer(2000);
   WindowManager->CenterWindow(this);
@@ -289,26 +289,26 @@ void CurrentStatusWindow::Refresh() {
   {
     BusyBracket busy(this, "CURR_Q6A_STATUS", LangText(508), false);
     busy.SetResultText(" ");
-    rc = CurrentLink ? CurrentLink->SendCommand("?CURR", 20000, "DONE", true) : RC_COM_PORT_ERROR;
-    if (rc == 0 && view_.Refresh(CurrentLink->ReplyText())) Show();
+    rc = CurrentLink() ? CurrentLink()->SendCommand("?CURR", 20000, "DONE", true) : RC_COM_PORT_ERROR;
+    if (rc == 0 && view_.Refresh(CurrentLink()->ReplyText())) Show();
   }
   busy_ = false;
   if (rc == 0) {
     if (Timer()) Timer()->SetState(TIMER_ON);
     return;
   }
-  ShowErrorMessage(rc == RC_USER_ABORT || !CurrentLink ? rc : CurrentLink->NoResponseCode(), true);
+  ShowErrorMessage(rc == RC_USER_ABORT || !CurrentLink() ? rc : CurrentLink()->NoResponseCode(), true);
   PostToSelf(CLOSE);
 }
 
 void CurrentStatusWindow::FlowPulse() {
   if (Timer()) Timer()->SetState(TIMER_OFF);
   const InstrumentModel* model = FindInstrumentModel(type_);
-  if (model && model->flowPulse && CurrentLink) {
+  if (model && model->flowPulse && CurrentLink()) {
     int rc;
     {
       BusyBracket busy(this, nullptr, "", false);
-      rc = CurrentLink->SendCommand("?PULSE", 20000, "DONE", true);
+      rc = CurrentLink()->SendCommand("?PULSE", 20000, "DONE", true);
     }
     ShowMessage(rc == 0 ? "Flow Pulse Success" : "Flow Pulse Error", true, ICON_EXCLAMATION);
   } else {
@@ -387,9 +387,9 @@ std::span<const FormText> SampleHistoryWindow::Texts() { return kSampleTexts; }
 SampleHistoryWindow::SampleHistoryWindow() : FormWindow("SAMPLE_WIN") {
   SetTexts(kSampleTexts);
   WindowManager->CenterWindow(this);
-  const int rc = CurrentLink ? CurrentLink->SendCommand("?SAMP", 10000, "DONE", true) : RC_COM_PORT_ERROR;
+  const int rc = CurrentLink() ? CurrentLink()->SendCommand("?SAMP", 10000, "DONE", true) : RC_COM_PORT_ERROR;
   if (rc == 0)
-    SetCourier(this, "SAMPLE_SAMPLES", InstrumentLogText(CurrentLink->ReplyText()));
+    SetCourier(this, "SAMPLE_SAMPLES", InstrumentLogText(CurrentLink()->ReplyText()));
   else
     ShowErrorMessage(rc, true);
 }

@@ -50,14 +50,14 @@ void DownloadWindow::Run() {
     return;
   }
   // A failed export is shown; the download itself has succeeded and goes on.
-  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(path);
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(platform::FilePath(path));
   int16_t channels = 0;
   {
     SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
     if (stream.OpenError() == 0) channels = int16_t(stream.ReadChannelCount());
   }
   if (channels != 0 && UseSiteDatabase && AppServices().siteData.openMergeNameWindow) {
-    AppServices().siteData.openMergeNameWindow(path);
+    AppServices().siteData.openMergeNameWindow(platform::FilePath(path));
   } else {
     ShowErrorMessage(0, true);  // "Operation utförd"
   }

@@ -186,7 +186,7 @@ ModemReportWindow::ModemReportWindow() : FormWindow("MODEM_REPORT_WIN") {
 }
 
 ModemReportWindow::~ModemReportWindow() {
-  if (startResult_ == 0 && CurrentLink) CurrentLink->StopAnswerMode();
+  if (startResult_ == 0 && CurrentLink()) CurrentLink()->StopAnswerMode();
   ClosePort();
   if (reportFile_) std::fclose(reportFile_);
   if (!reportPath_.empty()) ::unlink(reportPath_.c_str());
@@ -229,7 +229,7 @@ void ModemReportWindow::ReadReport() {
   SetChildText("MODEM_REPORT_STATUS", LangText(508));
   CallInReport report;  // every caller starts from an empty record
   int eventCount = 0;
-  if (CurrentLink && CurrentLink->ReadCallInReport(report, eventCount) == 0)
+  if (CurrentLink() && CurrentLink()->ReadCallInReport(report, eventCount) == 0)
     AddLines(FormatCallInReport(report, eventCount, entryNumber_));
   else
     AddLines(CallInErrorEntry(entryNumber_));
@@ -253,7 +253,7 @@ ZafEventType ModemReportWindow::Event(const ZafEventStruct& event) {
       if (startResult_ == 0) {
         ZafTimer* timer = Timer();
         if (timer) timer->SetState(TIMER_OFF);
-        if (CurrentLink && CurrentLink->CallComing()) ReadReport();
+        if (CurrentLink() && CurrentLink()->CallComing()) ReadReport();
         if (timer) timer->SetState(TIMER_ON);
       }
       return event.type;

@@ -87,8 +87,8 @@ void TransferUnitWindow::AddInfoLine(ZafVtList* list, const std::string& text) {
 
 void TransferUnitWindow::Init() {
   // A failed "?CELLS" is not reported: the cells it did not list stay empty.
-  if (CurrentLink && CurrentLink->SendCommand("?CELLS", 2000, "DONE", family_.checkLine) == 0)
-    ParseCellsReply(cells_, CurrentLink->ReplyText());
+  if (CurrentLink() && CurrentLink()->SendCommand("?CELLS", 2000, "DONE", family_.checkLine) == 0)
+    ParseCellsReply(cells_, CurrentLink()->ReplyText());
 
   for (int n = 1; n <= family_.cells; ++n) {
     ZafWindowObject* box = GetObject(CellBox(n));
@@ -102,19 +102,19 @@ void TransferUnitWindow::Init() {
   auto* info = dynamic_cast<ZafVtList*>(GetObject(Child("_CELLINFO")));
   BeginActivity();
   WaitCursor cursor;
-  for (int n = 1; n <= family_.cells && CurrentLink; ++n) {
+  for (int n = 1; n <= family_.cells && CurrentLink(); ++n) {
     if (cells_[size_t(n - 1)] != 2) continue;
-    CurrentLink->SendCellCommand(n - 1);
+    CurrentLink()->SendCellCommand(n - 1);
     Wait(500);
     AddActivityLine(Format("%s #%d", LangText(kSlotCheckingCell), n));
-    if (CurrentLink->SendCommand("?MEM", 30000, "DONE", family_.checkLine) != 0) {
+    if (CurrentLink()->SendCommand("?MEM", 30000, "DONE", family_.checkLine) != 0) {
       ShowMessage(LangText(kSlotError), true, ICON_EXCLAMATION);
       break;
     }
     AddActivityLine(LangText(kSlotOk));
     ReplyBuffer buffer;
     std::vector<std::string> labels;
-    BuildChannelLabels(buffer, CurrentLink->ReplyText(), labels, kLabelLines, kLabelWidth);
+    BuildChannelLabels(buffer, CurrentLink()->ReplyText(), labels, kLabelLines, kLabelWidth);
     if (!info) continue;
     info->SetFont(CourierFontId);
     AddInfoLine(info, "=========");
@@ -134,14 +134,14 @@ void TransferUnitWindow::Download() {
   int downloaded = 0;
   {
     WaitCursor cursor;
-    for (int n = 1; n <= family_.cells && CurrentLink; ++n) {
+    for (int n = 1; n <= family_.cells && CurrentLink(); ++n) {
       if (cells_[size_t(n - 1)] != 2) continue;
       BeginActivity();
-      CurrentLink->SendCellCommand(n - 1);
+      CurrentLink()->SendCellCommand(n - 1);
       Wait(1000);
       platform::FilePath dir;
       GetSiteDataDir(dir);
-      const int rc = CurrentLink->DownloadMemory(dir.Utf8(), n, family_.mode);
+      const int rc = CurrentLink()->DownloadMemory(dir.Utf8(), n, family_.mode);
       if (rc != 0)
         failed[n] = rc;
       else

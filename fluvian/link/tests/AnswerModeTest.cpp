@@ -25,7 +25,12 @@ class AnswerMode : public LinkFixture {
       }
     };
     // A link that answer mode is started on step by step.
-    CurrentLink = new InstrumentLink(0, 9600);
+    link = std::make_unique<InstrumentLink>(0, 9600);
+  }
+  // The link hangs up while the peer is still whole, as closing the current link does.
+  void TearDown() override {
+    link->HangUp();
+    link.reset();
   }
 
   // A call: the modem reports the connection, the caller asks who answers.
@@ -38,6 +43,7 @@ class AnswerMode : public LinkFixture {
   std::string report;
   std::string answered;
   int hangUps = 0;
+  std::unique_ptr<InstrumentLink> link;
 };
 
 TEST_F(AnswerMode, StartSetsUpTheModemToAnswer) {
@@ -49,7 +55,7 @@ TEST_F(AnswerMode, StartSetsUpTheModemToAnswer) {
     SCOPED_TRACE(c.baud);
     peer.lines.clear();
     ui.lines.clear();
-    EXPECT_EQ(0, CurrentLink->StartAnswerMode(c.baud, 45));
+    EXPECT_EQ(0, link->StartAnswerMode(c.baud, 45));
     EXPECT_EQ(c.line, pair.LineHistory(0).back().baud);
     const std::vector<std::string> sent = {
         "ATZ", "AT&FS7=90S37=9S11=50", "AT&F", "ATE1V1", "AT&FS7=90S37=9S11=50", "ATS7=45", "ATS0=1"};
@@ -62,17 +68,17 @@ TEST_F(AnswerMode, StartSetsUpTheModemToAnswer) {
 
 TEST_F(AnswerMode, NumericAcknowledgementCountsAndSilenceGives54) {
   ack = "0";
-  EXPECT_EQ(0, CurrentLink->StartAnswerMode(9600, 45));
-  EXPECT_EQ(0, CurrentLink->StopAnswerMode());
+  EXPECT_EQ(0, link->StartAnswerMode(9600, 45));
+  EXPECT_EQ(0, link->StopAnswerMode());
   EXPECT_EQ("ATS0=0", peer.lines.back());
   ack = "ERROR";
-  EXPECT_EQ(RC_MODEM_SETUP_FAILED, CurrentLink->StartAnswerMode(9600, 45));
-  EXPECT_EQ(RC_MODEM_SETUP_FAILED, CurrentLink->StopAnswerMode());
+  EXPECT_EQ(RC_MODEM_SETUP_FAILED, link->StartAnswerMode(9600, 45));
+  EXPECT_EQ(RC_MODEM_SETUP_FAILED, link->StopAnswerMode());
 }
 
 TEST_F(AnswerMode, ACallIsAnsweredAndItsReportFiled) {
-  ASSERT_EQ(0, CurrentLink->StartAnswerMode(9600, 45));
-  EXPECT_EQ(0, CurrentLink->CarrierPresent());
+  ASSERT_EQ(0, link->StartAnswerMode(9600, 45));
+  EXPECT_EQ(0, link->CarrierPresent());
   report = Lines({"SITEID=NORTH01", "INT=5 before any event", "LOGGERID=Q6A-77", "EVENTTIME=05/20/26 10:15"});
   for (int i = 1; i <= 51; ++i) {
     std::string id = "EVENTID=" + std::to_string(i);
@@ -84,7 +90,7 @@ TEST_F(AnswerMode, ACallIsAnsweredAndItsReportFiled) {
   CallInReport record;
   record.siteId = "left over from an earlier caller";
   int count = -1;
-  EXPECT_EQ(0, CurrentLink->ReadCallInReport(record, count));
+  EXPECT_EQ(0, link->ReadCallInReport(record, count));
   EXPECT_EQ("BROOKLETII|DONE|", answered);
   EXPECT_EQ(50, count);
   EXPECT_EQ("SITEID=NORTH01", record.siteId);
@@ -96,22 +102,22 @@ TEST_F(AnswerMode, ACallIsAnsweredAndItsReportFiled) {
 }
 
 TEST_F(AnswerMode, CallsThatEndEarly) {
-  ASSERT_EQ(0, CurrentLink->StartAnswerMode(9600, 45));
+  ASSERT_EQ(0, link->StartAnswerMode(9600, 45));
   CallInReport record;
   int count = -1;
   // A caller that asks nothing: no answer, an empty record, result 0.
   Ring("HELLO\n\r");
-  EXPECT_EQ(0, CurrentLink->ReadCallInReport(record, count));
+  EXPECT_EQ(0, link->ReadCallInReport(record, count));
   EXPECT_EQ("", answered);
   EXPECT_EQ("", record.siteId);
   EXPECT_EQ(0, count);
   // A caller that drops after the answer keeps what came so far.
   report = Lines({"SITEID=EAST"});
   Ring();
-  EXPECT_EQ(1, CurrentLink->ReadCallInReport(record, count));
+  EXPECT_EQ(1, link->ReadCallInReport(record, count));
   EXPECT_EQ("SITEID=EAST", record.siteId);
   // Nobody calls.
-  EXPECT_EQ(1, CurrentLink->ReadCallInReport(record, count));
+  EXPECT_EQ(1, link->ReadCallInReport(record, count));
   EXPECT_EQ(3, hangUps);
 }
 
@@ -119,22 +125,22 @@ TEST_F(AnswerMode, CallsThatEndEarly) {
 // the modem's own text, never waits, and leaves the caller's first line for the read.
 TEST_F(AnswerMode, WithoutModemLinesACallIsFoundByTheModemsText) {
   pair.SetNoModemLines(0, true);
-  ASSERT_EQ(0, CurrentLink->StartAnswerMode(9600, 45));
+  ASSERT_EQ(0, link->StartAnswerMode(9600, 45));
   report = Lines({"SITEID=WEST", "DONE"});
   const uint32_t start = clock.TickCount();
-  EXPECT_EQ(0, CurrentLink->CallComing()) << "nothing rings: the carrier alone says nothing";
+  EXPECT_EQ(0, link->CallComing()) << "nothing rings: the carrier alone says nothing";
   peer.Send("\r\nRI");
-  EXPECT_EQ(0, CurrentLink->CallComing()) << "half a line";
+  EXPECT_EQ(0, link->CallComing()) << "half a line";
   EXPECT_EQ(start, clock.TickCount()) << "the check never waits";
   peer.Send("NG\r\n");
-  EXPECT_EQ(1, CurrentLink->CallComing());
+  EXPECT_EQ(1, link->CallComing());
   // The modem answered while the window was busy: "CONNECT" and the caller's question
   // came together.
   peer.Send("\r\nCONNECT 9600\r\n?WHO\n\r");
-  ASSERT_EQ(1, CurrentLink->CallComing());
+  ASSERT_EQ(1, link->CallComing());
   CallInReport record;
   int count = -1;
-  EXPECT_EQ(0, CurrentLink->ReadCallInReport(record, count));
+  EXPECT_EQ(0, link->ReadCallInReport(record, count));
   EXPECT_EQ("BROOKLETII|DONE|", answered);
   EXPECT_EQ("SITEID=WEST", record.siteId);
 }

@@ -20,42 +20,42 @@ struct Nested {
 
 int Program() {
   const uint8_t program[4] = {1, 2, 3, 4};
-  return CurrentLink->SendProgram(program, 4, 1);
+  return CurrentLink()->SendProgram(program, 4, 1);
 }
 
 int CallIn() {
   CallInReport report;
   int count = 0;
-  return CurrentLink->ReadCallInReport(report, count);
+  return CurrentLink()->ReadCallInReport(report, count);
 }
 
 int ReadProgram() {
   uint32_t length = 0;
-  return CurrentLink->ReadWholeProgram(length);
+  return CurrentLink()->ReadWholeProgram(length);
 }
 
 // What a window's tick, key or click might start while the instrument answers "?CURR".
 const Nested kNested[] = {
-    {"SendCommand", [] { return CurrentLink->SendCommand("?WHO", 1000, "DONE", true); }},
-    {"SendCommandTwoDone", [] { return CurrentLink->SendCommandTwoDone("?CHALL", 1000, false); }},
-    {"SendAndReadBytes", [] { return CurrentLink->SendAndReadBytes("?PULSE", 1000, 4); }},
-    {"ReadReplyLine", [] { return CurrentLink->ReadReplyLine(1000); }},
+    {"SendCommand", [] { return CurrentLink()->SendCommand("?WHO", 1000, "DONE", true); }},
+    {"SendCommandTwoDone", [] { return CurrentLink()->SendCommandTwoDone("?CHALL", 1000, false); }},
+    {"SendAndReadBytes", [] { return CurrentLink()->SendAndReadBytes("?PULSE", 1000, 4); }},
+    {"ReadReplyLine", [] { return CurrentLink()->ReadReplyLine(1000); }},
     {"ReadWholeProgram", ReadProgram},
-    {"ReceiveFile", [] { return CurrentLink->ReceiveFile("x.bin", 16, false); }},
+    {"ReceiveFile", [] { return CurrentLink()->ReceiveFile("x.bin", 16, false); }},
     {"SendProgram", Program},
-    {"SendCellCommand", [] { return CurrentLink->SendCellCommand(0); }},
-    {"DownloadMemory", [] { return CurrentLink->DownloadMemory(".", 1, 1); }},
-    {"StartAnswerMode", [] { return CurrentLink->StartAnswerMode(9600, 45); }},
+    {"SendCellCommand", [] { return CurrentLink()->SendCellCommand(0); }},
+    {"DownloadMemory", [] { return CurrentLink()->DownloadMemory(".", 1, 1); }},
+    {"StartAnswerMode", [] { return CurrentLink()->StartAnswerMode(9600, 45); }},
     {"ReadCallInReport", CallIn},
-    {"StopAnswerMode", [] { return CurrentLink->StopAnswerMode(); }},
-    {"Connect", [] { return CurrentLink->Connect(0, 19200, nullptr, 90); }},
-    {"HangUp", [] { return CurrentLink->HangUp(); }},
+    {"StopAnswerMode", [] { return CurrentLink()->StopAnswerMode(); }},
+    {"Connect", [] { return CurrentLink()->Connect(0, 19200, nullptr, 90); }},
+    {"HangUp", [] { return CurrentLink()->HangUp(); }},
     {"OpenDirectPort", [] { return OpenDirectPort(0, 19200, 90); }},
     {"OpenModemPort", [] { return OpenModemPort(0, 9600, "Modem", "&F", "5551234", 60); }},
     {"ClosePort",
      [] {
        ClosePort();
-       return CurrentLink ? RC_EXCHANGE_RUNNING : 0;
+       return CurrentLink() ? RC_EXCHANGE_RUNNING : 0;
      }},
 };
 
@@ -66,7 +66,7 @@ TEST(ExchangeGuard, NothingStartedFromThePumpReachesThePort) {
     instsim::InstrumentOptions options;
     bench.Direct(options);
     ASSERT_EQ(bench.OpenDirect(), 0);
-    InstrumentLink* link = CurrentLink;
+    InstrumentLink* link = CurrentLink();
     bench.TakeSent();
     int nested = -1;
     bool running = false;
@@ -75,13 +75,13 @@ TEST(ExchangeGuard, NothingStartedFromThePumpReachesThePort) {
       running = ExchangeRunning();
       nested = n.start();
     };
-    EXPECT_EQ(CurrentLink->SendCommand("?CURR", 30000, "DONE", true), 0);
+    EXPECT_EQ(CurrentLink()->SendCommand("?CURR", 30000, "DONE", true), 0);
     EXPECT_TRUE(running);
     EXPECT_EQ(nested, RC_EXCHANGE_RUNNING);
-    EXPECT_EQ(CurrentLink, link);
+    EXPECT_EQ(CurrentLink(), link);
     EXPECT_EQ(bench.TakeSent(), "?CURR\n\r");
-    EXPECT_EQ(CurrentLink->ReplyText().compare(0, 5, "CURR:"), 0) << CurrentLink->ReplyText();
-    EXPECT_NE(CurrentLink->ReplyText().find("DONE"), std::string::npos);
+    EXPECT_EQ(CurrentLink()->ReplyText().compare(0, 5, "CURR:"), 0) << CurrentLink()->ReplyText();
+    EXPECT_NE(CurrentLink()->ReplyText().find("DONE"), std::string::npos);
     EXPECT_FALSE(ExchangeRunning());
   }
 }
@@ -93,17 +93,17 @@ TEST(ExchangeGuard, BusyDisplayUpdatesServeTheWindowsInsideTheExchange) {
   bench.Direct({});
   ASSERT_EQ(bench.OpenDirect(), 0);
   std::vector<int> nested;
-  bench.ui.onGauge = [&] { nested.push_back(CurrentLink->SendCommand("?WHO", 1000, "DONE", true)); };
-  ASSERT_EQ(CurrentLink->SendCommand("?CURR", 30000, "DONE", true), 0);
-  const std::string reply = CurrentLink->ReplyText();
+  bench.ui.onGauge = [&] { nested.push_back(CurrentLink()->SendCommand("?WHO", 1000, "DONE", true)); };
+  ASSERT_EQ(CurrentLink()->SendCommand("?CURR", 30000, "DONE", true), 0);
+  const std::string reply = CurrentLink()->ReplyText();
   bench.TakeSent();
   CurrentLinkUi().SetActivityGauge(50);
   EXPECT_EQ(nested, std::vector<int>{RC_EXCHANGE_RUNNING});
-  EXPECT_EQ(CurrentLink->ReplyText(), reply);
+  EXPECT_EQ(CurrentLink()->ReplyText(), reply);
   EXPECT_EQ(bench.TakeSent(), "");
   // Outside any exchange the same command goes out.
   bench.ui.onGauge = nullptr;
-  EXPECT_EQ(CurrentLink->SendCommand("?WHO", 1000, "DONE", true), 0);
+  EXPECT_EQ(CurrentLink()->SendCommand("?WHO", 1000, "DONE", true), 0);
   EXPECT_EQ(bench.TakeSent(), "?WHO\n\r");
 }
 

@@ -23,7 +23,7 @@ class LiveWindow : public ZafWindow {
   LiveWindow() : ZafWindow(0, 0, 200, 100) { SetStringID("LIVE_WIN"); }
   ZafEventType Event(const ZafEventStruct& event) override {
     if (event.type == E_TIMER_TICK) {
-      results.push_back(CurrentLink ? CurrentLink->SendCommand("?CURR", 5000, "DONE", true) : -1);
+      results.push_back(CurrentLink() ? CurrentLink()->SendCommand("?CURR", 5000, "DONE", true) : -1);
       return event.type;
     }
     return ZafWindow::Event(event);
@@ -49,14 +49,14 @@ TEST(ExchangeGuardWindow, LiveTimerTicksDuringAnExchangeAreRefused) {
   // Every wait of the port serves the windows, as the program's pump does.
   platform::SetIdlePump([&driver] { driver.Run(); });
 
-  const int rc = CurrentLink->SendCommand("?WHO", 30000, "DONE", true);
+  const int rc = CurrentLink()->SendCommand("?WHO", 30000, "DONE", true);
   platform::SetIdlePump({});
   EXPECT_EQ(rc, 0);
   EXPECT_GE(window->results.size(), 9u);
   EXPECT_EQ(window->results, std::vector<int>(window->results.size(), RC_EXCHANGE_RUNNING));
   EXPECT_EQ(bench.TakeSent(), "?WHO\n\r");
-  EXPECT_NE(CurrentLink->ReplyText().find("DONE"), std::string::npos);
-  EXPECT_EQ(CurrentLink->ReplyText().find("CURR:"), std::string::npos) << CurrentLink->ReplyText();
+  EXPECT_NE(CurrentLink()->ReplyText().find("DONE"), std::string::npos);
+  EXPECT_EQ(CurrentLink()->ReplyText().find("CURR:"), std::string::npos) << CurrentLink()->ReplyText();
 
   // Once the exchange has ended, the next tick's exchange goes out.
   bench.SetFront(nullptr);
@@ -65,7 +65,7 @@ TEST(ExchangeGuardWindow, LiveTimerTicksDuringAnExchangeAreRefused) {
   ASSERT_EQ(window->results.size(), 1u);
   EXPECT_EQ(window->results[0], 0);
   EXPECT_EQ(bench.TakeSent(), "?CURR\n\r");
-  EXPECT_NE(CurrentLink->ReplyText().find("CURR:"), std::string::npos);
+  EXPECT_NE(CurrentLink()->ReplyText().find("CURR:"), std::string::npos);
   zafEventManager->Subtract(&timer);
 }
 

@@ -279,7 +279,7 @@ TEST_F(SecuredInstrument, SecurityComesBackOnOnEveryWayOut) {
     EXPECT_FALSE(secured);
     // The work is cancelled with Esc and left early.
     ui.escWhen = [] { return true; };
-    EXPECT_EQ(RC_USER_ABORT, CurrentLink->SendCommand("?SAMP", 30000, "DONE", false));
+    EXPECT_EQ(RC_USER_ABORT, CurrentLink()->SendCommand("?SAMP", 30000, "DONE", false));
   }
   EXPECT_TRUE(secured);
   EXPECT_TRUE(reported.empty());
@@ -304,7 +304,7 @@ TEST_F(SecuredInstrument, PasswordsAreKeptOnlyInGuardedMemory) {
   OpenDirect();
   SecuritySession session;
   ASSERT_EQ(0, session.GetPassword());
-  EXPECT_EQ(std::string::npos, CurrentLink->ReplyText().find(sent));
+  EXPECT_EQ(std::string::npos, CurrentLink()->ReplyText().find(sent));
   for (const platform::GuardedSecret* secret : {&session.Password(), &session.ReceivedPassword()}) {
     const void* at = secret->Use([](std::string_view p) { return static_cast<const void*>(p.data()); });
     const testsupport::MemoryMapping m = testsupport::MappingOf(at);
@@ -312,7 +312,7 @@ TEST_F(SecuredInstrument, PasswordsAreKeptOnlyInGuardedMemory) {
     EXPECT_TRUE(m.leftOutOfCore);
   }
   EXPECT_EQ(0, session.SetSecure(false));
-  EXPECT_EQ(std::string::npos, CurrentLink->ReplyText().find(sent));
+  EXPECT_EQ(std::string::npos, CurrentLink()->ReplyText().find(sent));
 }
 
 TEST_F(SecuredInstrument, NoPasswordReachesTheIoLog) {

@@ -16,8 +16,8 @@ TEST_F(CommandLayer, ReplyHoldsEveryLineWithItsLineEnds) {
   OpenDirect();
   Answer([](const std::string& cmd) { return cmd == "?WHO" ? kWho : std::string(); });
   pair.TakeWritten(0);
-  EXPECT_EQ(0, CurrentLink->SendCommand("?WHO", 30000, "DONE", true));
-  EXPECT_EQ(kWho, CurrentLink->ReplyText());
+  EXPECT_EQ(0, CurrentLink()->SendCommand("?WHO", 30000, "DONE", true));
+  EXPECT_EQ(kWho, CurrentLink()->ReplyText());
   EXPECT_EQ(std::vector<std::string>{"?WHO"}, peer.lines);
 }
 
@@ -29,8 +29,8 @@ TEST_F(CommandLayer, RetryKeepsOnlyTheLastAttemptsLines) {
     // The first answer breaks off after one line.
     return ++asked == 1 ? Lines({"PARTIAL"}) : Lines({"SECOND", "DONE"});
   });
-  EXPECT_EQ(0, CurrentLink->SendCommand("?CURR", 3000, "DONE", false));
-  EXPECT_EQ(Lines({"SECOND", "DONE"}), CurrentLink->ReplyText());
+  EXPECT_EQ(0, CurrentLink()->SendCommand("?CURR", 3000, "DONE", false));
+  EXPECT_EQ(Lines({"SECOND", "DONE"}), CurrentLink()->ReplyText());
   EXPECT_EQ(2, asked);
   EXPECT_NE(std::string::npos, LogText().find("Retry Attempt: 1\r\n"));
 }
@@ -46,7 +46,7 @@ TEST_F(CommandLayer, AttemptsFollowTheRetrySettingOnASilentInstrument) {
     ProgramSettings.numMsgRetry = c.setting;
     peer.lines.clear();
     uint32_t start = clock.TickCount();
-    EXPECT_EQ(RC_NO_RESPONSE, CurrentLink->SendCommand("?WHO", 2000, "DONE", false));
+    EXPECT_EQ(RC_NO_RESPONSE, CurrentLink()->SendCommand("?WHO", 2000, "DONE", false));
     EXPECT_EQ(c.attempts, peer.Count("?WHO"));
     EXPECT_GE(clock.TickCount() - start, uint32_t(c.attempts) * 2000);
     ClosePort();
@@ -57,16 +57,16 @@ TEST_F(CommandLayer, EndlessReplyStopsAtTheReplyTextWith66) {
   OpenDirect();
   ProgramSettings.numMsgRetry = 1;
   peer.onStep = [this] { pair.Inject(0, std::string(999, 'x') + "\n\r"); };
-  EXPECT_EQ(RC_REPLY_OVERFLOW, CurrentLink->SendCommand("?EVENTS", 30000, "DONE", false));
-  EXPECT_LE(CurrentLink->ReplyText().size(), kReplyTextMax);
-  EXPECT_GT(CurrentLink->ReplyText().size(), kReplyTextMax - 1001);
+  EXPECT_EQ(RC_REPLY_OVERFLOW, CurrentLink()->SendCommand("?EVENTS", 30000, "DONE", false));
+  EXPECT_LE(CurrentLink()->ReplyText().size(), kReplyTextMax);
+  EXPECT_GT(CurrentLink()->ReplyText().size(), kReplyTextMax - 1001);
 }
 
 TEST_F(CommandLayer, MissingCommandGives65AndSendsNothing) {
   OpenDirect();
   pair.TakeWritten(0);
-  EXPECT_EQ(RC_BAD_ARGUMENT, CurrentLink->SendCommand("", 1000, "DONE", false));
-  EXPECT_EQ(RC_BAD_ARGUMENT, CurrentLink->SendCommand(nullptr, 1000, "DONE", false));
+  EXPECT_EQ(RC_BAD_ARGUMENT, CurrentLink()->SendCommand("", 1000, "DONE", false));
+  EXPECT_EQ(RC_BAD_ARGUMENT, CurrentLink()->SendCommand(nullptr, 1000, "DONE", false));
   EXPECT_EQ("", pair.TakeWritten(0));
 }
 
@@ -75,21 +75,21 @@ TEST_F(CommandLayer, EscGives43UntilTheResultIsReported) {
   Answer([](const std::string& cmd) { return cmd == "?WHO" ? kWho : std::string(); });
   // Esc while the silent "?SAMP" waits for its first line.
   ui.escWhen = [this] { return peer.Count("?SAMP") == 1; };
-  EXPECT_EQ(RC_USER_ABORT, CurrentLink->SendCommand("?SAMP", 30000, "DONE", false));
+  EXPECT_EQ(RC_USER_ABORT, CurrentLink()->SendCommand("?SAMP", 30000, "DONE", false));
   EXPECT_EQ(1, peer.Count("?SAMP"));
   EXPECT_EQ(1, ui.beeps);
   // Until reported, every command ends at once with nothing sent.
-  EXPECT_EQ(RC_USER_ABORT, CurrentLink->SendCommand("?WHO", 30000, "DONE", false));
+  EXPECT_EQ(RC_USER_ABORT, CurrentLink()->SendCommand("?WHO", 30000, "DONE", false));
   EXPECT_EQ(0, peer.Count("?WHO"));
   GetErrorText(RC_USER_ABORT);
-  EXPECT_FALSE(CurrentLink->UserAbort());
-  EXPECT_EQ(0, CurrentLink->SendCommand("?WHO", 30000, "DONE", false));
+  EXPECT_FALSE(CurrentLink()->UserAbort());
+  EXPECT_EQ(0, CurrentLink()->SendCommand("?WHO", 30000, "DONE", false));
 }
 
 TEST_F(CommandLayer, CheckedCommandOnADroppedLineGives41) {
   OpenDirect();
   pair.SetDrivenLine(1, platform::kLineDsr, false);
-  EXPECT_EQ(RC_NOT_CONNECTED, CurrentLink->SendCommand("?WHO", 30000, "DONE", true));
+  EXPECT_EQ(RC_NOT_CONNECTED, CurrentLink()->SendCommand("?WHO", 30000, "DONE", true));
   EXPECT_EQ(0, peer.Count("?WHO"));
 }
 
@@ -110,8 +110,8 @@ TEST_F(CommandLayer, TwoDoneReplies) {
     SCOPED_TRACE(c.name);
     OpenDirect();
     Answer([&c](const std::string& cmd) { return cmd == "?CHALL" ? c.reply : std::string(); });
-    EXPECT_EQ(c.result, CurrentLink->SendCommandTwoDone("?CHALL", 5000, false));
-    EXPECT_EQ(c.text, CurrentLink->ReplyText());
+    EXPECT_EQ(c.result, CurrentLink()->SendCommandTwoDone("?CHALL", 5000, false));
+    EXPECT_EQ(c.text, CurrentLink()->ReplyText());
     ClosePort();
   }
 }
@@ -119,19 +119,19 @@ TEST_F(CommandLayer, TwoDoneReplies) {
 TEST_F(CommandLayer, TwoDoneReplyStopsAtTheReplyTextWith66) {
   OpenDirect();
   peer.onStep = [this] { pair.Inject(0, std::string(999, 'x') + "\n\r"); };
-  EXPECT_EQ(RC_REPLY_OVERFLOW, CurrentLink->SendCommandTwoDone("?CHALL", 30000, false));
-  EXPECT_LE(CurrentLink->ReplyText().size(), kReplyTextMax);
+  EXPECT_EQ(RC_REPLY_OVERFLOW, CurrentLink()->SendCommandTwoDone("?CHALL", 30000, false));
+  EXPECT_LE(CurrentLink()->ReplyText().size(), kReplyTextMax);
 }
 
 TEST_F(CommandLayer, SendAndReadBytes) {
   OpenDirect();
   Answer([](const std::string& cmd) { return cmd == "?PULSE" ? std::string("\x01\x02\x00\x04", 4) : std::string(); });
-  EXPECT_EQ(0, CurrentLink->SendAndReadBytes("?PULSE", 1000, 4));
-  EXPECT_EQ(std::string("\x01\x02\x00\x04", 4), CurrentLink->ReplyText());
+  EXPECT_EQ(0, CurrentLink()->SendAndReadBytes("?PULSE", 1000, 4));
+  EXPECT_EQ(std::string("\x01\x02\x00\x04", 4), CurrentLink()->ReplyText());
   // A silent instrument: the no-response code after each attempt's byte time-out.
-  EXPECT_EQ(RC_NO_RESPONSE, CurrentLink->SendAndReadBytes("?SILENT", 1000, 4));
+  EXPECT_EQ(RC_NO_RESPONSE, CurrentLink()->SendAndReadBytes("?SILENT", 1000, 4));
   EXPECT_EQ(3, peer.Count("?SILENT"));
-  EXPECT_EQ("", CurrentLink->ReplyText());
+  EXPECT_EQ("", CurrentLink()->ReplyText());
 }
 
 TEST_F(CommandLayer, ReceiveFileAppendsToTheHeaderAlreadyInTheFile) {
@@ -142,7 +142,7 @@ TEST_F(CommandLayer, ReceiveFileAppendsToTheHeaderAlreadyInTheFile) {
   std::string values(400, '\0');
   for (size_t i = 0; i < values.size(); ++i) values[i] = char(i * 7);
   peer.StartXmodemSend(values);
-  EXPECT_EQ(0, CurrentLink->ReceiveFile(path.c_str(), 100, true));
+  EXPECT_EQ(0, CurrentLink()->ReceiveFile(path.c_str(), 100, true));
   EXPECT_TRUE(testsupport::SameBytes(header + values, testsupport::ReadFile(path)));
 }
 
@@ -166,9 +166,9 @@ TEST_F(CommandLayer, ReadWholeProgramLoadsTheStatedLength) {
     return Lines({"RPALL", "VER=0002", "LEN=00000300", "DONE"});
   });
   uint32_t length = 0;
-  EXPECT_EQ(0, CurrentLink->ReadWholeProgram(length));
+  EXPECT_EQ(0, CurrentLink()->ReadWholeProgram(length));
   EXPECT_EQ(300u, length);
-  EXPECT_TRUE(testsupport::SameBytes(program.substr(0, 300), CurrentLink->ReplyText()));
+  EXPECT_TRUE(testsupport::SameBytes(program.substr(0, 300), CurrentLink()->ReplyText()));
   EXPECT_EQ(0, TempFilesNamed(dirs.Root() + "/tmp", "program."));
 }
 
@@ -181,7 +181,7 @@ TEST_F(CommandLayer, EscDuringTheProgramTransferGives43AndLeavesNoFile) {
   });
   ui.escWhen = [this] { return peer.blocksSent == 2; };
   uint32_t length = 0;
-  EXPECT_EQ(RC_USER_ABORT, CurrentLink->ReadWholeProgram(length));
+  EXPECT_EQ(RC_USER_ABORT, CurrentLink()->ReadWholeProgram(length));
   EXPECT_EQ(0, TempFilesNamed(dirs.Root() + "/tmp", "program."));
 }
 
@@ -189,14 +189,14 @@ TEST_F(CommandLayer, SilentProgramReadGives32) {
   OpenDirect();
   ProgramSettings.numMsgRetry = 1;
   uint32_t length = 0;
-  EXPECT_EQ(RC_RPALL_UNANSWERED, CurrentLink->ReadWholeProgram(length));
+  EXPECT_EQ(RC_RPALL_UNANSWERED, CurrentLink()->ReadWholeProgram(length));
 }
 
 TEST_F(CommandLayer, ChannelDataCommandsTakeTwoCharactersOfTheId) {
   OpenDirect();
   Answer([](const std::string&) { return Lines({"DONE"}); });
-  EXPECT_EQ(0, CurrentLink->SendFadatcCommand("12xyz"));
-  EXPECT_EQ(0, CurrentLink->SendLstdatcCommand("03"));
+  EXPECT_EQ(0, CurrentLink()->SendFadatcCommand("12xyz"));
+  EXPECT_EQ(0, CurrentLink()->SendLstdatcCommand("03"));
   EXPECT_EQ((std::vector<std::string>{"?FADATC=12", "?LSTDATC=03"}), peer.lines);
 }
 

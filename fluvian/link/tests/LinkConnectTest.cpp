@@ -57,9 +57,9 @@ TEST_F(ModemLink, ConnectSendsTheSetUpLinesInOrderEachFollowedByASecondOfSilence
     peer.lines.clear();
     peer.lineTicks.clear();
     ASSERT_EQ(0, Open());
-    ASSERT_NE(nullptr, CurrentLink);
-    EXPECT_TRUE(CurrentLink->IsOnline());
-    EXPECT_EQ(1, CurrentLink->IsConnected());
+    ASSERT_NE(nullptr, CurrentLink());
+    EXPECT_TRUE(CurrentLink()->IsOnline());
+    EXPECT_EQ(1, CurrentLink()->IsConnected());
     const std::vector<std::string> expected = {"ATZ",
                                                "AT&FS7=90S37=9S11=50E1V1",
                                                "AT&F",
@@ -72,7 +72,7 @@ TEST_F(ModemLink, ConnectSendsTheSetUpLinesInOrderEachFollowedByASecondOfSilence
     EXPECT_EQ(expected, peer.lines);
     for (size_t i = 0; i + 1 < peer.lineTicks.size(); ++i) EXPECT_GE(peer.lineTicks[i + 1] - peer.lineTicks[i], 1000u);
     ClosePort();
-    EXPECT_EQ(nullptr, CurrentLink);
+    EXPECT_EQ(nullptr, CurrentLink());
     pair.SetDrivenLine(1, platform::kLineCd, false);
   }
   EXPECT_EQ(2, hangUps);  // one per call, at the close
@@ -113,7 +113,7 @@ TEST_F(ModemLink, DialFailuresHangUpOnceAndLeaveNoLink) {
     dialAnswer = c.answer;
     hangUps = 0;
     EXPECT_EQ(c.result, Open());
-    EXPECT_EQ(nullptr, CurrentLink);
+    EXPECT_EQ(nullptr, CurrentLink());
     EXPECT_EQ(1, hangUps);
     if (!*c.answer) {
       EXPECT_GE(clock.TickCount() - dialTick, 90000u);
@@ -124,7 +124,7 @@ TEST_F(ModemLink, DialFailuresHangUpOnceAndLeaveNoLink) {
 TEST_F(ModemLink, SilentModemGives54) {
   silent = true;
   EXPECT_EQ(RC_MODEM_SETUP_FAILED, Open());
-  EXPECT_EQ(nullptr, CurrentLink);
+  EXPECT_EQ(nullptr, CurrentLink());
   EXPECT_EQ(0, peer.Count("ATE1V1"));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ModemLink, FastRequestsRunTheLineAt19200) {
 TEST_F(ModemLink, RefusedArgumentsTouchNoPort) {
   pair.SetDrivenLines(1, platform::kLineCts | platform::kLineDsr | platform::kLineCd);
   ASSERT_EQ(0, OpenDirectPort(0, 19200, 90));
-  InstrumentLink* open = CurrentLink;
+  InstrumentLink* open = CurrentLink();
   struct Case {
     const char* init;
     std::string number;
@@ -157,7 +157,7 @@ TEST_F(ModemLink, RefusedArgumentsTouchNoPort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(RC_MODEM_SETUP_FAILED, OpenModemPort(0, 9600, "m", c.init, c.number, 60));
-    EXPECT_EQ(open, CurrentLink);
+    EXPECT_EQ(open, CurrentLink());
   }
   EXPECT_TRUE(peer.lines.empty());
   ClosePort();
@@ -170,7 +170,7 @@ TEST_F(ModemLink, EscWhileWaitingForConnectHangsUpAndGives43) {
   dialAnswer = "";
   ui.escWhen = [this] { return dialTick != 0 && clock.TickCount() - dialTick > 5000; };
   EXPECT_EQ(RC_USER_ABORT, Open());
-  EXPECT_EQ(nullptr, CurrentLink);
+  EXPECT_EQ(nullptr, CurrentLink());
   EXPECT_EQ(1, hangUps);
   EXPECT_LT(clock.TickCount() - dialTick, 20000u);
 }
@@ -181,7 +181,7 @@ TEST_F(DirectLink, UnpluggedInstrumentGives42AfterTwentySeconds) {
   pair.SetDrivenLines(1, 0);
   uint32_t start = clock.TickCount();
   EXPECT_EQ(RC_NO_RESPONSE, OpenDirectPort(0, 19200, 90));
-  EXPECT_EQ(nullptr, CurrentLink);
+  EXPECT_EQ(nullptr, CurrentLink());
   uint32_t took = clock.TickCount() - start;
   EXPECT_GE(took, 20000u);
   EXPECT_LT(took, 22000u);
@@ -209,7 +209,7 @@ TEST_F(DirectLink, PortThatCannotBeOpenedIsReportedAtOnceWithDeviceAndReason) {
       const uint32_t start = clock.TickCount();
       const int rc = modem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirectPort(0, 19200, 90);
       EXPECT_EQ(RC_COM_PORT_ERROR, rc);
-      EXPECT_EQ(nullptr, CurrentLink);
+      EXPECT_EQ(nullptr, CurrentLink());
       EXPECT_LT(clock.TickCount() - start, 1000u);
       ASSERT_EQ(1u, messages.shown.size());
       const std::string& text = messages.shown[0].text;
@@ -224,11 +224,11 @@ TEST_F(DirectLink, PortThatCannotBeOpenedIsReportedAtOnceWithDeviceAndReason) {
 TEST_F(DirectLink, OpenSetsTheLineAndPulsesDtr) {
   ASSERT_EQ(0, OpenDirectPort(0, 9600, 90));
   EXPECT_EQ(9600u, pair.LineHistory(0).back().baud);
-  EXPECT_EQ(RC_NO_RESPONSE, CurrentLink->NoResponseCode());
+  EXPECT_EQ(RC_NO_RESPONSE, CurrentLink()->NoResponseCode());
   EXPECT_NE(0u, pair.ModemLines(0) & platform::kLineDtr);
   // A second open replaces the first link.
   ASSERT_EQ(0, OpenDirectPort(0, 19200, 90));
-  EXPECT_EQ(19200u, CurrentLink->Baud());
+  EXPECT_EQ(19200u, CurrentLink()->Baud());
 }
 
 TEST_F(DirectLink, OpenAndCloseAreLogged) {

@@ -161,7 +161,7 @@ class LinkFixture : public ::testing::Test {
   // A direct link on COM1 at 19200 baud.
   void OpenDirect() {
     ASSERT_EQ(0, bench.OpenDirect());
-    ASSERT_NE(nullptr, CurrentLink);
+    ASSERT_NE(nullptr, CurrentLink());
   }
   // An instrument answering each command from a table: command -> reply lines.
   void Answer(std::function<std::string(const std::string&)> reply) {

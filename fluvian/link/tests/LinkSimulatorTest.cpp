@@ -95,13 +95,13 @@ TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
     ASSERT_EQ(Direct(o), 0);
     std::string dir = bench.dirs.Path(chall ? "chall" : "all");
     std::filesystem::create_directories(dir);
-    ASSERT_EQ(CurrentLink->SendCellCommand(0), 0);
-    ASSERT_EQ(CurrentLink->DownloadMemory(dir, 1, 2), 0) << chall;
+    ASSERT_EQ(CurrentLink()->SendCellCommand(0), 0);
+    ASSERT_EQ(CurrentLink()->DownloadMemory(dir, 1, 2), 0) << chall;
     std::vector<std::string> files;
     for (auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
     ASSERT_EQ(files.size(), 1u);
     SiteFile f;
-    ASSERT_TRUE(f.Load(files[0])) << files[0];
+    ASSERT_TRUE(f.Load(platform::FilePath(files[0]))) << files[0];
     EXPECT_EQ(f.LastValidationSeverity(), 0);
     ChannelList channels;
     ASSERT_TRUE(f.GetChannels(channels));
@@ -122,7 +122,7 @@ TEST_F(Simulated, UploadsAProgramWhateverTheTemporaryDirectoryHolds) {
   instsim::InstrumentOptions options;
   ASSERT_EQ(Direct(options), 0);
   const std::vector<uint8_t> program = bench.model->Program().Bytes();
-  EXPECT_EQ(0, CurrentLink->SendProgram(program.data(), uint32_t(program.size()), options.programRevision));
+  EXPECT_EQ(0, CurrentLink()->SendProgram(program.data(), uint32_t(program.size()), options.programRevision));
   EXPECT_EQ(program, bench.model->Program().Bytes());
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
@@ -139,7 +139,7 @@ TEST_F(Simulated, ThroughTheModem) {
   instsim::FaultSwitches drop;
   drop.drop = instsim::LineDrop::kCarrier;
   model.SetFaults(drop);
-  EXPECT_EQ(CurrentLink->SendCommand("?CURR", 30000, "DONE", true), 41);
+  EXPECT_EQ(CurrentLink()->SendCommand("?CURR", 30000, "DONE", true), 41);
   ASSERT_EQ(bench.OpenModem("&FS7=90S37=9S11=50"), 0);
   // The carrier goes while a reply is awaited and no modem text tells of it: the loss
   // ends the wait at once, not the reply's time-out.
@@ -150,7 +150,7 @@ TEST_F(Simulated, ThroughTheModem) {
   bench.ui.onPump = [&] {
     if (bench.clock.TickCount() - start >= 1000) bench.pair.SetDrivenLine(1, platform::kLineCd, false);
   };
-  EXPECT_EQ(CurrentLink->SendCommand("?CURR", 90000, "DONE", true), 41);
+  EXPECT_EQ(CurrentLink()->SendCommand("?CURR", 90000, "DONE", true), 41);
   EXPECT_LT(bench.clock.TickCount() - start, 5000u);
   bench.ui.onPump = nullptr;
   ClosePort();
@@ -164,7 +164,7 @@ TEST_F(Simulated, ThroughTheModem) {
   bench.ui.onPump = [&] {
     if (bench.clock.TickCount() - quietStart >= 1000) bench.modem->RemoteHangUp();
   };
-  EXPECT_EQ(CurrentLink->SendCommand("?CURR", 90000, "DONE", true), 41);
+  EXPECT_EQ(CurrentLink()->SendCommand("?CURR", 90000, "DONE", true), 41);
   EXPECT_LT(bench.clock.TickCount() - quietStart, 5000u);
   bench.ui.onPump = nullptr;
   ClosePort();
@@ -172,7 +172,7 @@ TEST_F(Simulated, ThroughTheModem) {
 
   bench.modem->SetDialOutcome(instsim::DialOutcome::kBusy);
   EXPECT_EQ(bench.OpenModem(), 50);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
 }
 
 TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
@@ -189,16 +189,16 @@ TEST_F(Simulated, CallInThroughTheModemKeepsFiftyEvents) {
   instsim::HayesModemSim& modem = bench.Modem(&caller);
   ASSERT_EQ(OpenAnswerPort(0, 9600, "&F", 45), 0);
   modem.IncomingCall();
-  for (int i = 0; i < 100 && !CurrentLink->CarrierPresent(); ++i) bench.clock.Sleep(500), modem.Poll();
-  ASSERT_TRUE(CurrentLink->CarrierPresent());
+  for (int i = 0; i < 100 && !CurrentLink()->CarrierPresent(); ++i) bench.clock.Sleep(500), modem.Poll();
+  ASSERT_TRUE(CurrentLink()->CarrierPresent());
   CallInReport report;
   int count = 0;
-  EXPECT_EQ(CurrentLink->ReadCallInReport(report, count), 0);
+  EXPECT_EQ(CurrentLink()->ReadCallInReport(report, count), 0);
   EXPECT_EQ(count, 50);
   EXPECT_NE(report.siteId.find("00000042"), std::string::npos) << report.siteId;
   EXPECT_NE(report.events[49].eventId.find("50"), std::string::npos) << report.events[49].eventId;
   EXPECT_NE(report.events[49].floatValue.find("50.5"), std::string::npos) << report.events[49].floatValue;
-  EXPECT_EQ(CurrentLink->StopAnswerMode(), 0);
+  EXPECT_EQ(CurrentLink()->StopAnswerMode(), 0);
 }
 
 // Each way of opening a link (cable, dial-out, answer mode) writes its opening, its
@@ -221,10 +221,10 @@ TEST_F(Simulated, EveryWayOfOpeningWritesTheIoLog) {
   instsim::HayesModemSim& modem = bench.Modem(&caller);
   ASSERT_EQ(OpenAnswerPort(0, 9600, "&F", 45), 0);
   modem.IncomingCall();
-  for (int i = 0; i < 100 && !CurrentLink->CallComing(); ++i) bench.Run(500);
+  for (int i = 0; i < 100 && !CurrentLink()->CallComing(); ++i) bench.Run(500);
   CallInReport report;
   int count = 0;
-  EXPECT_EQ(CurrentLink->ReadCallInReport(report, count), 0);
+  EXPECT_EQ(CurrentLink()->ReadCallInReport(report, count), 0);
   ClosePort();
 
   const std::string log = testsupport::ReadFile(IoLogPathIn(bench.dirs.Home()));

@@ -73,13 +73,13 @@ class DataTransferUnit : public LinkFixture {
 
 TEST_F(DataTransferUnit, InvalidChallFallsBackToAllAndTheFileReadsBack) {
   OpenDirect();
-  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?CHALL", "?ALL"}), peer.lines);
   ASSERT_EQ((std::vector<std::string>{"05201045.471"}), FilesIn(dataDir));
   std::string path = dataDir + "/05201045.471";
 
   SiteFile site;
-  ASSERT_TRUE(site.Load(path));
+  ASSERT_TRUE(site.Load(platform::FilePath(path)));
   SiteStrings strings;
   ASSERT_TRUE(site.GetSiteStrings(strings));
   EXPECT_EQ("0042", strings.siteId);
@@ -138,11 +138,11 @@ TEST_F(DataTransferUnit, AcceptedChallKeepsEventsAndStatusAndTakesTheTrailingBlo
                   "PGM:", "UNIT REPORT", "S/N: 4711-A", "SITE ID 0042", "SAMP:", "TALLY:", "DATA:"}) +
            ChannelLines(firstPoints) + Lines({"DONE"});
   });
-  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?CHALL"}), peer.lines);
   EXPECT_EQ(4, peer.blocksSent);  // one block per channel and the two of the trailing block
   SiteFile site;
-  ASSERT_TRUE(site.Load(dataDir + "/05201045.471"));
+  ASSERT_TRUE(site.Load(platform::FilePath(dataDir + "/05201045.471")));
   EventList events;
   ASSERT_TRUE(site.GetEvents(events));
   EXPECT_TRUE(events.Contains("05/20/26 09:00 POWER ON"));
@@ -162,7 +162,7 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
     if (cmd == "?ALL") return Lines({"ALL", "PGM:", "UNIT REPORT", "SAMP:", "TALLY:", "DATA:", "DONE"});
     return Reply(cmd);
   });
-  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 1));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 1));
   platform::LocalTime now = clock.Now();
   char name[32];
   std::snprintf(name, sizeof name, "%02d%02d%02d%02d.000", now.month, now.day, now.hour, now.minute);
@@ -172,7 +172,7 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
   EXPECT_EQ(-1, stream.ReadDeviceType());
   EXPECT_EQ(0, stream.ReadChannelCount());
   SiteFile site;
-  EXPECT_TRUE(site.Load(dataDir + "/" + name));
+  EXPECT_TRUE(site.Load(platform::FilePath(dataDir + "/" + name)));
   SoftwareRecord software;
   ASSERT_TRUE(site.GetSoftware(software));
   EXPECT_EQ(5, software.supportIndicator);
@@ -180,24 +180,24 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
 
 TEST_F(DataTransferUnit, ASecondDownloadOfTheCellTakesTheNextFreeName) {
   OpenDirect();
-  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
-  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
   EXPECT_EQ((std::vector<std::string>{"05201045.#01", "05201045.471"}), FilesIn(dataDir));
   SiteFile site;
-  ASSERT_TRUE(site.Load(dataDir + "/05201045.#01"));
+  ASSERT_TRUE(site.Load(platform::FilePath(dataDir + "/05201045.#01")));
 }
 
 TEST_F(DataTransferUnit, AChannelWithoutPointsEndsWith21AndLeavesNoFile) {
   firstPoints = "#PT=    0";
   OpenDirect();
-  EXPECT_EQ(RC_NO_LOGGED_DATA, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  EXPECT_EQ(RC_NO_LOGGED_DATA, CurrentLink()->DownloadMemory(dataDir, 3, 2));
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }
 
 TEST_F(DataTransferUnit, EscDuringAChannelDeletesTheFile) {
   OpenDirect();
   ui.escWhen = [this] { return peer.blocksSent == 1 && peer.XmodemActive(); };
-  EXPECT_EQ(RC_USER_ABORT, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  EXPECT_EQ(RC_USER_ABORT, CurrentLink()->DownloadMemory(dataDir, 3, 2));
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(DataTransferUnit, NoFileHasADownloadsNameBeforeItIsWhole) {
     }
     return false;
   };
-  ASSERT_EQ(0, CurrentLink->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
   EXPECT_TRUE(transferred);
   EXPECT_FALSE(seenEarly);
   EXPECT_EQ(FilesIn(dataDir), std::vector<std::string>{"05201045.471"});
@@ -225,7 +225,7 @@ TEST_F(DataTransferUnit, MissingProgramSectionGives38WithoutTouchingTheDisk) {
     if (cmd == "?ALL") return Lines({"ALL", "NOTHING HERE", "DONE"});
     return Reply(cmd);
   });
-  EXPECT_EQ(RC_SECTION_MISSING, CurrentLink->DownloadMemory(dataDir, 3, 1));
+  EXPECT_EQ(RC_SECTION_MISSING, CurrentLink()->DownloadMemory(dataDir, 3, 1));
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?ALL"}), peer.lines);
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }
@@ -233,9 +233,9 @@ TEST_F(DataTransferUnit, MissingProgramSectionGives38WithoutTouchingTheDisk) {
 TEST_F(DataTransferUnit, CellCommandIsWrittenAsIs) {
   OpenDirect();
   pair.TakeWritten(0);
-  EXPECT_EQ(0, CurrentLink->SendCellCommand(6));
+  EXPECT_EQ(0, CurrentLink()->SendCellCommand(6));
   EXPECT_EQ("?CELL07\n\r", pair.TakeWritten(0));
-  EXPECT_EQ(RC_BAD_ARGUMENT, CurrentLink->SendCellCommand(99));
+  EXPECT_EQ(RC_BAD_ARGUMENT, CurrentLink()->SendCellCommand(99));
 }
 
 using ProgramUpload = LinkFixture;
@@ -249,7 +249,7 @@ TEST_F(ProgramUpload, NoAcknowledgementGives37AndNothingMoreIsSent) {
     if (start == 0 && peer.Count("?RPTOYOU") == 1) start = clock.TickCount();
   };
   EXPECT_EQ(LINK_RC_NO_UPLOAD_ACK,
-            CurrentLink->SendProgram(reinterpret_cast<const uint8_t*>(program.data()), uint32_t(program.size()), 2));
+            CurrentLink()->SendProgram(reinterpret_cast<const uint8_t*>(program.data()), uint32_t(program.size()), 2));
   EXPECT_GE(clock.TickCount() - start, 9900u);  // ten seconds from the write, seen one poll later
   EXPECT_EQ((std::vector<std::string>{"?RPVER", "?RPTOYOU"}), peer.lines);
 }
@@ -258,7 +258,7 @@ TEST_F(ProgramUpload, UnansweredVersionQueryGives32) {
   OpenDirect();
   ProgramSettings.numMsgRetry = 1;
   uint8_t byte = 0;
-  EXPECT_EQ(RC_RPALL_UNANSWERED, CurrentLink->SendProgram(&byte, 1, 2));
+  EXPECT_EQ(RC_RPALL_UNANSWERED, CurrentLink()->SendProgram(&byte, 1, 2));
   EXPECT_EQ(0, peer.Count("?RPTOYOU"));
 }
 

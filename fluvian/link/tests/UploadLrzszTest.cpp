@@ -72,7 +72,7 @@ TEST_F(LrzszUpload, ProgramArrivesByteExactInWholeBlocks) {
     std::thread instrument([&] { status = Instrument(out, header); });
     int opened = OpenDirectPort(0, 19200, 90);
     int rc = opened != 0 ? opened
-                         : CurrentLink->SendProgram(reinterpret_cast<const uint8_t*>(program.data()),
+                         : CurrentLink()->SendProgram(reinterpret_cast<const uint8_t*>(program.data()),
                                                     uint32_t(program.size()), 2);
     uploadDone_.set_value();
     instrument.join();

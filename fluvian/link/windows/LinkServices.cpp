@@ -2,6 +2,7 @@
 
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/windows/ModemWindows.h"
+#include "fluvian/link/windows/PasswordWindows.h"
 #include "fluvian/link/windows/Rs232SetupWindow.h"
 
 void BindLinkServices(LinkServices& services) {
@@ -14,5 +15,9 @@ void BindLinkServices(LinkServices& services) {
   };
   services.openModemAdvanced = [](int port, std::string* initString, int* timeoutSecs) {
     EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemAdvancedWindow(port, initString, timeoutSecs)));
+  };
+  services.openPasswordWindow = [] { EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PasswordWindow(3, true))); };
+  services.openSecurityWindow = [](int* reSecure) {
+    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new SecurityWindow(reSecure)));
   };
 }

@@ -16,6 +16,7 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/Support.h"
 #include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Services.h"
 
 namespace {
 
@@ -223,8 +224,7 @@ ZafEventType ModemWindow::Event(const ZafEventStruct& event) {
       // A Q5A reports no carrier; its console does not check it.
       const InstrumentModel* model = FindInstrumentModel(loggerType_);
       const int carrierCheck = model && !model->modemCarrierCheck ? 0 : 1;
-      const auto& make = Connections().loggerConsole;
-      OpenConnectionTarget(make ? make(loggerType_, carrierCheck) : nullptr);
+      CallService(AppServices().consoles.openLoggerConsole, loggerType_, carrierCheck);
       return event.type;
     }
     case EV_PROMPT_CANCEL:

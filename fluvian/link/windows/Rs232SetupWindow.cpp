@@ -9,6 +9,7 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/Support.h"
 #include "fluvian/shell/windows/BusyWindows.h"
+#include "fluvian/shell/windows/Services.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ const FormText kRs232Texts[] = {
 constexpr int kPortCount = 9;
 
 }  // namespace
-
-ConnectionTargets& Connections() {
-  static ConnectionTargets targets;
-  return targets;
-}
-
-void OpenConnectionTarget(ZafWindow* window) {
-  if (window)
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-  else
-    ShowMessage(LangText(277), true, ICON_EXCLAMATION);
-}
 
 int DirectBaudPosition(int baud) {
   for (int i = 0; i < 4; ++i)
@@ -91,7 +80,7 @@ void Rs232SetupWindow::Connect() {
     rc = OpenDirectPort(port, baud, GetCommTimeout());
     if (rc == 0) rc = mode_ == 2 ? IdentifyPdxI() : mode_ == 3 ? IdentifyPdxII() : IdentifyLogger(loggerType_);
   }
-  if (rc != 0 && !CurrentLink) {
+  if (rc != 0 && !CurrentLink()) {
     // The port did not open.
     if (!OpenFailureShown(rc)) ShowErrorMessage(rc, true);
     return;
@@ -100,10 +89,8 @@ void Rs232SetupWindow::Connect() {
     case 0:
       if (mode_ == 1)
         WindowManager->Add(new PasswordWindow(3, true));
-      else if (const auto& make = mode_ == 2 ? Connections().transferUnit : Connections().transferUnit2; make)
-        WindowManager->Add(make());
       else
-        ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+        CallService(AppServices().consoles.openTransferUnitWindow, mode_);
       break;
     case 1:
     case 2: {
@@ -151,8 +138,7 @@ ZafEventType Rs232SetupWindow::Event(const ZafEventStruct& event) {
       ZafEventStruct close = ZafEvent(EV_CLOSE);
       close.target = Serial();
       EventManager->Put(close);
-      const auto& make = Connections().loggerConsole;
-      OpenConnectionTarget(make ? make(loggerType_, 0) : nullptr);
+      CallService(AppServices().consoles.openLoggerConsole, loggerType_, 0);
       return event.type;
     }
     default:

@@ -177,7 +177,7 @@ TEST_F(ChannelTableTest, SaveWritesTheValuesAndKeepsEveryOtherByte) {
   EXPECT_EQ(Outside(after, t.DataOffset(), t.Count()), Outside(before, t.DataOffset(), t.Count()));
 
   SiteFile file;
-  ASSERT_TRUE(file.Load(site));
+  ASSERT_TRUE(file.Load(platform::FilePath(site)));
   ChannelList channels;
   ASSERT_TRUE(file.GetChannels(channels));
   const ChannelRecord* temperature = channels.At(0);

@@ -217,9 +217,9 @@ TEST(GraphLoadTest, DeviceOfTheSiteFilePrefersTheSameDeviceFromTheProgram) {
 // weir and a sample history.
 struct Site {
   testsupport::TestDirs dirs;
-  std::string path = dirs.Path("0604.SIT");
+  std::string path;
   SiteFile file;
-  Site() {
+  explicit Site(const std::string& name = "0604.SIT") : path(dirs.Path(name)) {
     SiteFile out;
     SetSiteIdentity(out, "RIVER01", "Bron vid kvarnen   ");
     std::vector<float> level, velocity, rain;
@@ -238,8 +238,8 @@ struct Site {
     history.Add("08:00 06/04/07    SUCCESS   bottle 1");
     history.Add("09:00 06/04/07    NO LIQUID bottle 2");
     out.SetHistory(history);
-    EXPECT_TRUE(out.Save(path));
-    EXPECT_TRUE(file.Load(path));
+    EXPECT_TRUE(out.Save(platform::FilePath(path)));
+    EXPECT_TRUE(file.Load(platform::FilePath(path)));
   }
 };
 
@@ -265,6 +265,11 @@ TEST(GraphBuildTest, TwoChannelsAndAComputedFlow) {
   EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text;
   EXPECT_EQ(*view->Title(), "Bron vid kvarnen");
   EXPECT_EQ(*view->Subtitle(), "Id  no.: RIVER01    Filnamn: 0604.SIT");
+  // A file name with Swedish letters and a blank is shown as window text.
+  Site swedish("\xC3\x84rt\xC3\xB6\xC3\xA5 0604.SIT");
+  auto swedishView = BuildGraphView(&swedish.file, c);
+  ASSERT_NE(swedishView, nullptr);
+  EXPECT_EQ(*swedishView->Subtitle(), "Id  no.: RIVER01    Filnamn: \xC4rt\xF6\xE5 0604.SIT");
   EXPECT_EQ(view->SpanCode(), 3);
   const GraphPlot& left = view->Plot(0);
   EXPECT_EQ(left.kind, PLOT_LINE);

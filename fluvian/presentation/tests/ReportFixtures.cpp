@@ -131,5 +131,5 @@ bool WriteFixture(Fixture which, const std::string& path, int programAngle) {
   }
   file.SetChannels(channels);
   if (device.type != -1) file.SetPrimaryDevice(device);
-  return file.Save(path);
+  return file.Save(platform::FilePath(path));
 }

@@ -48,9 +48,9 @@ std::vector<Opener> Openers() {
          const platform::FilePath dir(p.substr(0, p.rfind('/')));
          return !ListSiteDirRows(dir).empty() || !ListSiteDirRows(dir, dir).empty();
        }},
-      {"import check", [](const std::string& p) { return CheckSiteFileForImport(p).ok; }},
-      {"import copy", [](const std::string& p) { return ImportSiteFileCopy(p) != ImportCopyResult::AskAgain; }},
-      {"merge", [](const std::string& p) { return MergeFiles(p, p + ".db"); }},
+      {"import check", [](const std::string& p) { return CheckSiteFileForImport(platform::FilePath(p)).ok; }},
+      {"import copy", [](const std::string& p) { return ImportSiteFileCopy(platform::FilePath(p)) != ImportCopyResult::AskAgain; }},
+      {"merge", [](const std::string& p) { return MergeFiles(platform::FilePath(p), platform::FilePath(p + ".db")); }},
       {"report",
        [](const std::string& p) {
          TextReportWriter w(p, [](const std::string&) {});
@@ -61,7 +61,7 @@ std::vector<Opener> Openers() {
       {"graph",
        [](const std::string& p) {
          SiteFile f;
-         return f.Load(p);
+         return f.Load(platform::FilePath(p));
        }},
       {"table",
        [](const std::string& p) {
@@ -97,10 +97,10 @@ TEST(SiteFileOpening, RefusalsNameTheFileAndTheReason) {
       EXPECT_NE(s.OpenReason().find(odd.reason), std::string::npos) << s.OpenReason();
     }
     SiteFile file;
-    EXPECT_FALSE(file.Load(path));
+    EXPECT_FALSE(file.Load(platform::FilePath(path)));
     EXPECT_NE(file.LastErrorReason().find(odd.reason), std::string::npos) << file.LastErrorReason();
     RecordingUi ui;
-    EXPECT_FALSE(CheckSiteFileForImport(path).ok);
+    EXPECT_FALSE(CheckSiteFileForImport(platform::FilePath(path)).ok);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(path), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(odd.reason), std::string::npos) << ui.messages[0].text;
@@ -114,7 +114,7 @@ TEST(SiteFileOpening, ARegularFileStillOpensOnEveryReadingPath) {
   SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.OpenError(), 0);
   SiteFile f;
-  EXPECT_TRUE(f.Load(path));
+  EXPECT_TRUE(f.Load(platform::FilePath(path)));
   EXPECT_FALSE(ChannelTable::ChannelTypes(path).empty());
   EXPECT_FALSE(ListSiteDirRows(platform::FilePath(dirs.Root())).empty());
 }

@@ -6,6 +6,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/windows/WindowPattern.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
@@ -228,7 +229,7 @@ bool ChannelTableWindow::SaveEdits() {
     return false;
   }
   // A failed export is shown; the values are saved all the same.
-  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(model_->Path());
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(platform::FilePath(model_->Path()));
   ShowMessage(LangText(326), true, ICON_EXCLAMATION);  // "Data sparad till fil"
   return true;
 }
@@ -246,7 +247,8 @@ int ChooseTableChannel(const std::string& path) {
   list->SetFont(CourierFontId);
   for (int16_t type : types) {
     char text[80];
-    const std::string name = type == 12 ? LangText(176) : ChannelTypeName(type);
+    // The logged flow channel is the level of computed flow 1: it is listed as the level.
+    const std::string name = AsChannelType(type) == ChannelType::Flow1 ? LangText(176) : ChannelTypeName(type);
     std::snprintf(text, sizeof text, "%-50s%d", name.c_str(), int(type));
     auto* item = new ZafPrompt(0, 0, 50, text);
     item->SetValue(type);

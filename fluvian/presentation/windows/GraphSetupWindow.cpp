@@ -8,6 +8,8 @@
 #include "fluvian/shell/Support.h"
 #include "fluvian/shell/windows/Help.h"
 #include "fluvian/shell/windows/Services.h"
+#include "fluvian/sitedata/ChannelTypes.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/UnitList.h"
 #include "fluvian/sitedata/Units.h"
@@ -95,7 +97,7 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   if (path.empty() || !FileExists(path)) return false;
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
-  if (!file->Load(path)) {
+  if (!file->Load(platform::FilePath(path))) {
     CurrentMessageUi().Message(LangText(706),
                                FileErrorText(LangText(705), platform::FilePath(path), file->LastErrorReason()), false,
                                ICON_ERROR);
@@ -104,7 +106,7 @@ bool GraphSetupWindow::Init(const std::string& path, const std::string& alternat
   primary_ = std::move(file);
   if (!alternatePath.empty() && FileExists(alternatePath)) {
     auto edited = std::make_unique<SiteFile>();
-    if (edited->Load(alternatePath)) {
+    if (edited->Load(platform::FilePath(alternatePath))) {
       alternate_ = std::move(edited);
       alternatePath_ = alternatePath;
     } else {
@@ -140,7 +142,7 @@ void GraphSetupWindow::FillPlotPage() {
   table_ = BuildGraphChannelTable(channels, ComputedFlowUnit(*primary_));
   bool level1 = false, velocity1 = false;
   for (const GraphChannelEntry& e : table_) {
-    if (e.channelType == 2) {
+    if (AsChannelType(e.channelType) == ChannelType::Rain) {
       if (rain_) continue;
       rain_ = &e;
       if (auto* box = Get<ZafComboBox>("GPH_RAIN_PLOT")) {
@@ -151,11 +153,11 @@ void GraphSetupWindow::FillPlotPage() {
     }
     AddPlotChannel(&e);
     const int item = int(linePlots_.size());
-    if (e.channelType == 4 && !level1 && e.channelIndex >= 0) {
+    if (AsChannelType(e.channelType) == ChannelType::Level1 && !level1 && e.channelIndex >= 0) {
       level1 = true;
       if (auto* box = Get<ZafComboBox>("GPH_LEFT_PLOT")) box->SetCurrentIndex(item);
     }
-    if (e.channelType == 19 && !velocity1) {
+    if (AsChannelType(e.channelType) == ChannelType::Velocity1 && !velocity1) {
       velocity1 = true;
       if (auto* box = Get<ZafComboBox>("GPH_RIGHT_PLOT")) box->SetCurrentIndex(item);
     }
@@ -216,7 +218,7 @@ void GraphSetupWindow::FillChannelPage() {
 void GraphSetupWindow::FillFlowPage() {
   bool anyLevel = false;
   for (const GraphChannelEntry& e : table_)
-    anyLevel = anyLevel || (e.channelIndex >= 0 && (e.channelType == 4 || e.channelType == 20 || e.channelType == 22));
+    anyLevel = anyLevel || (e.channelIndex >= 0 && LevelNumber(e.channelType) != 0);
   auto* page = Get<ZafWindow>("GPH_FLOW_WIN");
   if (!anyLevel || !page) return;
   for (int n = 0; n < 3; ++n) {
@@ -236,20 +238,17 @@ void GraphSetupWindow::FillFlowPage() {
     page->Add(group);
   }
   const FlowDeviceSetting device = FlowDeviceOfSiteFile(*primary_);
-  if (device.type != 22)
+  if (device.type != PD_UNKNOWN)
     for (int n = 1; n <= 3; ++n) SetFlowDevice(n, device);
   for (const GraphChannelEntry& e : table_) {
     if (e.channelIndex < 0) continue;
-    const int t = e.channelType;
-    const bool level = t == 4 || t == 20 || t == 22, velocity = t == 19 || t == 21 || t == 23;
+    const bool level = LevelNumber(e.channelType) != 0, velocity = VelocityNumber(e.channelType) != 0;
     if (level && levels_.size() < 3) {
       levels_.push_back(&e);
-      const int slot = t == 4 ? 177 : t == 20 ? 178 : 179;
-      for (FlowGroup& f : flows_) f.level->AddItem(new ZafString(0, 0, 19, LangText(slot)));
+      for (FlowGroup& f : flows_) f.level->AddItem(new ZafString(0, 0, 19, ChannelTypeName(e.channelType)));
     } else if (velocity && velocities_.size() < 3) {
       velocities_.push_back(&e);
-      const int slot = t == 19 ? 145 : t == 21 ? 146 : 147;
-      for (FlowGroup& f : flows_) f.velocity->AddItem(new ZafString(0, 0, 19, LangText(slot)));
+      for (FlowGroup& f : flows_) f.velocity->AddItem(new ZafString(0, 0, 19, ChannelTypeName(e.channelType)));
     }
   }
   for (FlowGroup& f : flows_) {

@@ -10,7 +10,9 @@
 #include "fluvian/shell/windows/BusyWindows.h"
 #include "fluvian/shell/windows/Help.h"
 #include "fluvian/shell/windows/Services.h"
+#include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/UnitList.h"
 #include "fluvian/sitedata/Units.h"
@@ -99,48 +101,9 @@ struct RowKind {
   int nameType;
 };
 RowKind RowKindOf(int type) {
-  switch (type) {
-    case 1:
-      return {148, 0, 1};
-    case 2:
-      return {149, 0, 2};
-    case 3:
-      return {150, 0, 3};
-    case 4:
-      return {176, 0, 4};
-    case 5:
-    case 6:
-    case 7:
-      return {151 + type - 5, 0, type};
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-      return {165 + type - 8, 0, type};
-    case 12:
-      return {176, 0, 4};
-    case 13:
-      return {150, 0, 13};
-    case 14:
-      return {184, 0, 14};
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-      return {180 + type - 15, 0, type};
-    case 19:
-      return {144, 1, 19};
-    case 20:
-      return {176, 2, 20};
-    case 21:
-      return {144, 2, 21};
-    case 22:
-      return {176, 3, 22};
-    case 23:
-      return {144, 3, 23};
-    default:
-      return {185, 0, type};
-  }
+  const ChannelTypeRow* row = FindLoggedChannelType(type);
+  if (!row) return {185, 0, type};
+  return {row->listSlot, row->listNumber, ChannelCode(row->shownAs)};
 }
 
 std::string Numbered(int slot, int n) { return std::string(LangText(slot)) + " " + std::to_string(n); }
@@ -225,13 +188,9 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
   std::vector<ChannelSummary> summaries(size_t(count) + 3);
   writer_->GetChannelSummaries(count, summaries.data());
   for (int i = 0; i < count; ++i) {
-    const int type = summaries[size_t(i)].channelType;
-    if (type == 12) levelPresent_[0] = 1;
-    if (type == 20) levelPresent_[1] = 1;
-    if (type == 22) levelPresent_[2] = 1;
-    if (type == 19) velocityPresent_[0] = 1;
-    if (type == 21) velocityPresent_[1] = 1;
-    if (type == 23) velocityPresent_[2] = 1;
+    const ChannelTypeRow* row = FindLoggedChannelType(summaries[size_t(i)].channelType);
+    if (row && row->reportFlowLevel) levelPresent_[row->reportFlowLevel - 1] = 1;
+    if (row && row->velocity) velocityPresent_[row->velocity - 1] = 1;
   }
   BuildChannelRows();
   if (levelPresent_[0]) {
@@ -362,7 +321,7 @@ void ReportWindow::BuildChannelRows() {
   std::vector<ChannelSummary> summaries(size_t(count) + 3);
   writer_->GetChannelSummaries(count, summaries.data());
   int n = 0;
-  for (int type = 1; type <= 23; ++type) {
+  for (int type = kFirstLoggedChannelType; type <= kLastLoggedChannelType; ++type) {
     const ChannelSummary* found = nullptr;
     for (int i = 0; i < count && !found; ++i)
       if (summaries[size_t(i)].channelType == type) found = &summaries[size_t(i)];
@@ -379,9 +338,9 @@ void ReportWindow::BuildChannelRows() {
       if (stream.OpenError() == 0) flowUnit = stream.ReadFlowUnits();
     }
     if (flowUnit > 51) flowUnit = 0;
-    const int nameTypes[3] = {12, 50, 51};
     for (int k = 0; k < 3; ++k)
-      addRow(n + 1 + k, Numbered(170, k + 1), 12, flowUnit, nameTypes[k], automaticCsv && k == 0);
+      addRow(n + 1 + k, Numbered(170, k + 1), ChannelCode(ChannelType::Flow1), flowUnit,
+             ChannelCode(ComputedFlowType(k + 1)), automaticCsv && k == 0);
     n += 3;
   }
   if (auto* scrolled = dynamic_cast<ZafScrolledWindow*>(list)) scrolled->SetScrollRange(n > 8 ? n + 2 : 10);
@@ -401,10 +360,9 @@ void ReportWindow::BuildFlowGroups() {
     levelSource_[k]->SetStringID("REP_FLOW_LEVEL" + std::to_string(k + 1));
     velocitySource_[k] = new ZafComboBox(36, 4, 17, 1);
     velocitySource_[k]->SetStringID("REP_FLOW_VELOCITY" + std::to_string(k + 1));
-    const int levelTypes[3] = {12, 20, 22}, velocityTypes[3] = {19, 21, 23};
     for (int i = 0; i < 3; ++i) {
-      if (levelPresent_[i]) AddItem(levelSource_[k], Numbered(176, i + 1), levelTypes[i]);
-      if (velocityPresent_[i]) AddItem(velocitySource_[k], Numbered(144, i + 1), velocityTypes[i]);
+      if (levelPresent_[i]) AddItem(levelSource_[k], Numbered(176, i + 1), ChannelCode(ReportFlowLevelType(i + 1)));
+      if (velocityPresent_[i]) AddItem(velocitySource_[k], Numbered(144, i + 1), ChannelCode(VelocityType(i + 1)));
     }
     levelSource_[k]->SetCurrentIndex(0);
     if (velocitySource_[k]->Count() > 0) velocitySource_[k]->SetCurrentIndex(0);
@@ -425,7 +383,7 @@ void ReportWindow::RefreshDeviceTexts() {
     std::string name, lines[5];
     uint16_t units[6];
     for (int i = 0; i < 6; ++i) units[i] = uint16_t(d.units[i]);
-    DescribePrimaryDevice(d.type < 0 ? 22 : d.type, name, lines, 22, d.params, units, uint16_t(d.headUnits),
+    DescribePrimaryDevice(d.type < 0 ? int(PD_UNKNOWN) : d.type, name, lines, 22, d.params, units, uint16_t(d.headUnits),
                           uint16_t(d.flowUnits), unitsKnown_[k]);
     list->Clear();
     if (CourierFontId >= 0) list->SetFont(CourierFontId);
@@ -434,7 +392,7 @@ void ReportWindow::RefreshDeviceTexts() {
     };
     add(name, 50);
     for (const std::string& line : lines) add(line, 50);
-    if (d.type == 17 || d.type == 21)
+    if (IsTableDeviceType(d.type))
       for (int p = 0; p < 99 && (p == 0 || d.table[p] != 0); ++p) {
         char row[64];
         std::snprintf(row, sizeof row, "%-4d%-9.2f = %-9.2f", p + 1, double(d.table[p]), double(d.table[100 + p]));
@@ -509,7 +467,7 @@ ReportChoices ReportWindow::Choices() const {
   c.flowsPresent = levelPresent_[0] != 0;
   if (c.flowsPresent)
     for (int k = 0; k < 3; ++k) {
-      c.flows[k] = row(int(rowTypes_.size()) + 1 + k, 49 + k);
+      c.flows[k] = row(int(rowTypes_.size()) + 1 + k, kReportFlowChannelType + k);
       if (ZafWindowObject* level = levelSource_[k] ? levelSource_[k]->Current() : nullptr)
         c.flowLevelType[k] = level->Value();
       if (ZafWindowObject* velocity = velocitySource_[k] ? velocitySource_[k]->Current() : nullptr)
@@ -550,7 +508,7 @@ void ReportWindow::CreateReport() {
   writer_ = MakeWriter(format_, source, automatic_ ? log_ : nullptr);
   if (levelPresent_[0])
     for (const ReportDevice& d : devices_)
-      if (d.type < 0 || d.type > 21) {
+      if (d.type < 0 || d.type > PD_AREA_VELOCITY_TABLE) {
         Say(LangText(298));  // "FEL 0014: Okänd mätanordning"
         break;
       }
@@ -566,7 +524,7 @@ void ReportWindow::CreateReport() {
   // The names typed into the included rows are kept for later windows.
   for (size_t n = 0; n < choices.rows.size(); ++n)
     if (choices.rows[n].checked)
-      SetUserChannelName(choices.rows[n].channelType == 12 ? 4 : choices.rows[n].channelType, choices.rows[n].name);
+      SetUserChannelName(ShownChannelType(choices.rows[n].channelType), choices.rows[n].name);
   if (choices.flowsPresent) {
     const int nameTypes[3] = {12, 50, 51};
     for (int k = 0; k < 3; ++k)

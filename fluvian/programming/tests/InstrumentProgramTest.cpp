@@ -32,7 +32,7 @@ class InstrumentProgram : public ::testing::Test {
   void Connect(InstrumentOptions options) {
     bench.Direct(options);
     ASSERT_EQ(bench.OpenDirect(), 0);
-    ASSERT_NE(CurrentLink, nullptr);
+    ASSERT_NE(CurrentLink(), nullptr);
   }
 
   bool Sent(const std::string& text) const { return sent.find(text) != std::string::npos; }

@@ -61,11 +61,11 @@ void ShowSetResult(int rc) {
 }  // namespace
 
 int SendRealTime(const RealTimeCommand& command) {
-  if (!CurrentLink) return RC_NOT_CONNECTED;
-  return CurrentLink->SendCommand(command.text.c_str(), command.lineTimeoutMs, command.endMarker.c_str(), true);
+  if (!CurrentLink()) return RC_NOT_CONNECTED;
+  return CurrentLink()->SendCommand(command.text.c_str(), command.lineTimeoutMs, command.endMarker.c_str(), true);
 }
 
-std::string LinkReply() { return CurrentLink ? CurrentLink->ReplyText() : std::string(); }
+std::string LinkReply() { return CurrentLink() ? CurrentLink()->ReplyText() : std::string(); }
 
 // --------------------------------------------------------------------------------------
 

@@ -164,18 +164,18 @@ void RemoteProgramWindow::ResetLogger() {
 }
 
 void RemoteProgramWindow::ChangeLoggerState() {
-  if (!CurrentLink) {
+  if (!CurrentLink()) {
     ShowErrorMessage(RC_NOT_CONNECTED, true);
     return;
   }
-  const int rc = CurrentLink->SendAndReadBytes(std::string(kLoggerStateQuery).c_str(), 30000, 8);
+  const int rc = CurrentLink()->SendAndReadBytes(std::string(kLoggerStateQuery).c_str(), 30000, 8);
   if (rc != RC_OK) {
     ShowErrorMessage(rc, true);
     return;
   }
   const int state = ParseLoggerState(LinkReply());
   if (state < 0) {
-    ShowErrorMessage(CurrentLink->NoResponseCode(), true);
+    ShowErrorMessage(CurrentLink()->NoResponseCode(), true);
     return;
   }
   OpenWindow(new LoggerStateWindow(state));

@@ -152,7 +152,6 @@ void ShowDataDirStatus(const platform::FilePath& directory) {
 MainWindow::MainWindow() : ZafMDIWindow("MAIN_WIN", *AppPersistence) {
   resecureAfter_ = false;
   ClearActivityFlag();
-  if (AppServices().link.clearCurrentLink) AppServices().link.clearCurrentLink();
   ApplyFormTexts(this, kMenuTexts);
 
   databaseMode_ = GetDatabaseModeSetting();

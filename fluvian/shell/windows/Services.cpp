@@ -7,9 +7,4 @@ namespace {
 constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
 }
 
-Services& AppServices() {
-  static Services services;
-  return services;
-}
-
 void ShowNotInstalled() { ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION); }

@@ -1,31 +1,10 @@
 #pragma once
-// The windows and steps that one subsystem serves to the shell and to the other
-// subsystems' windows, one struct per subsystem, each declared and bound by its owner
-// (fluvian/<subsystem>/windows). The program binds them all once at start; the main
-// window and every window that opens another subsystem's window reach it only through
-// AppServices(). An entry left empty is a window not built yet: CallService shows
-// "Funktion ej inlaggd".
+// The services of every subsystem (fluvian/services) and the call of an entry that may be
+// left empty.
 #include <functional>
 #include <utility>
 
-#include "fluvian/consoles/windows/ConsoleServices.h"
-#include "fluvian/flow/windows/FlowServices.h"
-#include "fluvian/link/windows/LinkServices.h"
-#include "fluvian/presentation/windows/PresentationServices.h"
-#include "fluvian/programming/windows/ProgrammingServices.h"
-#include "fluvian/sitedata/windows/SiteDataServices.h"
-
-struct Services {
-  SiteDataServices siteData;
-  LinkServices link;
-  ConsoleServices consoles;
-  FlowServices flow;
-  PresentationServices presentation;
-  ProgrammingServices programming;
-};
-
-// The program's one set of services (empty until bound).
-Services& AppServices();
+#include "fluvian/services/Services.h"
 
 // "Funktion ej inlaggd" with a beep and the exclamation icon.
 void ShowNotInstalled();

@@ -89,7 +89,7 @@ protected:
   }
   static ChannelRecord Points(const std::string& path) {
     SiteFile f;
-    EXPECT_TRUE(f.Load(path)) << path;
+    EXPECT_TRUE(f.Load(platform::FilePath(path))) << path;
     ChannelList c;
     f.GetChannels(c);
     return c.Count() ? *c.At(0) : ChannelRecord{};
@@ -320,10 +320,10 @@ TEST_F(MergeStep, MergesIntoDatabaseAndEditCopy) {
   std::string first = Download("first.abc", 10, [](uint32_t i) { return float(i); });
   std::string second = Download("second.abc", 11, [](uint32_t i) { return 1000.0f + float(i); });
   for (const std::string& site : {first, second}) {
-    MergeNameStep step(site);
+    MergeNameStep step{platform::FilePath(site)};
     ASSERT_TRUE(step.Found());
-    EXPECT_EQ(step.DatabasePath(), data_ + "/MERGE/1234.000");
-    EXPECT_EQ(step.EditPath(), data_ + "/EDIT/1234.000");
+    EXPECT_EQ(step.DatabasePath().Utf8(), data_ + "/MERGE/1234.000");
+    EXPECT_EQ(step.EditPath().Utf8(), data_ + "/EDIT/1234.000");
     step.Merge(true);
   }
   EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!",
@@ -338,7 +338,7 @@ TEST_F(MergeStep, MergesIntoDatabaseAndEditCopy) {
   }
   // The same file again adds nothing.
   std::string before = ReadFile(data_ + "/MERGE/1234.000");
-  MergeNameStep again(second);
+  MergeNameStep again{platform::FilePath(second)};
   again.Merge(true);
   EXPECT_EQ(Points(data_ + "/MERGE/1234.000").values, Points(data_ + "/EDIT/1234.000").values);
   EXPECT_EQ(Points(data_ + "/MERGE/1234.000").pointCount, 192u);
@@ -348,15 +348,15 @@ TEST_F(MergeStep, MergesIntoDatabaseAndEditCopy) {
 TEST_F(MergeStep, MessagesExportsAndRefusals) {
   std::string site = Download("first.abc", 10, [](uint32_t i) { return float(i); });
   {
-    MergeNameStep step(site);
+    MergeNameStep step{platform::FilePath(site)};
     step.Merge(false);
     EXPECT_EQ(Said(), std::vector<std::string>{LangText(326)});
-    EXPECT_FALSE(platform::FileExists(step.DatabasePath()));
+    EXPECT_FALSE(platform::FileExists(step.DatabasePath().Utf8()));
   }
   ui_.messages.clear();
   ProgramSettings.flowLinkDumpEnabled = 1;
   {
-    MergeNameStep step(site);
+    MergeNameStep step{platform::FilePath(site)};
     step.Merge(true);
   }
   EXPECT_TRUE(platform::FileExists(data_ + "/MERGE/1234.000.fl.csv"));
@@ -367,11 +367,11 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
   ui_.messages.clear();
   std::string site2 = Download("second.abc", 11, [](uint32_t i) { return float(i); });
   {
-    MergeNameStep step(site2);
-    ASSERT_EQ(step.EditPath(), data_ + "/EDIT/1234.000");
+    MergeNameStep step{platform::FilePath(site2)};
+    ASSERT_EQ(step.EditPath().Utf8(), data_ + "/EDIT/1234.000");
     ASSERT_EQ(std::remove(step.EditPath().c_str()), 0);
-    testsupport::MakeDirs(step.EditPath());
-    WriteFile(step.EditPath() + "/x", "x");
+    testsupport::MakeDirs(step.EditPath().Utf8());
+    WriteFile(step.EditPath().Utf8() + "/x", "x");
     step.Merge(true);
   }
   EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!",
@@ -381,9 +381,9 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
   ui_.messages.clear();
   std::string beforeDb = ReadFile(data_ + "/MERGE/1234.000");
   {
-    MergeNameStep step(data_ + "/MERGE/1234.000");
+    MergeNameStep step{platform::FilePath(data_ + "/MERGE/1234.000")};
     ASSERT_TRUE(step.Found());
-    ASSERT_EQ(step.DatabasePath(), data_ + "/MERGE/1234.000");
+    ASSERT_EQ(step.DatabasePath().Utf8(), data_ + "/MERGE/1234.000");
     step.Merge(true);
   }
   ASSERT_FALSE(ui_.messages.empty());
@@ -393,7 +393,7 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
 
   // No database for a file that is no site file.
   WriteFile(dirs_.Path("junk"), "junk");
-  MergeNameStep junk(dirs_.Path("junk"));
+  MergeNameStep junk{platform::FilePath(dirs_.Path("junk"))};
   EXPECT_FALSE(junk.Found());
   EXPECT_TRUE(junk.EditPath().empty());
 }

@@ -36,7 +36,7 @@ protected:
   }
   static ChannelList Channels(const std::string& path) {
     SiteFile f;
-    EXPECT_TRUE(f.Load(path));
+    EXPECT_TRUE(f.Load(platform::FilePath(path)));
     ChannelList c;
     f.GetChannels(c);
     return c;
@@ -51,11 +51,11 @@ TEST_F(Merge, FirstDownloadStartsANewDatabase) {
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
   std::string site = Site(content);
   testsupport::WriteFile(mergeDir_ + "/1234.000", "not a site file");
-  std::string db;
-  ASSERT_TRUE(FindMergeFile(site, mergeDir_, db));
-  EXPECT_EQ(db, mergeDir_ + "/1234.001");
-  ASSERT_TRUE(MergeFiles(site, db));
-  EXPECT_EQ(Channels(db).At(0)->values, (std::vector<float>{0, 1, 2}));
+  platform::FilePath db;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(site), platform::FilePath(mergeDir_), db));
+  EXPECT_EQ(db.Utf8(), mergeDir_ + "/1234.001");
+  ASSERT_TRUE(MergeFiles(platform::FilePath(site), db));
+  EXPECT_EQ(Channels(db.Utf8()).At(0)->values, (std::vector<float>{0, 1, 2}));
 }
 
 // A site id with Swedish letters and a blank names its database in UTF-8, and the next
@@ -64,13 +64,13 @@ TEST_F(Merge, SwedishSiteIdNamesItsDatabase) {
   SiteContent content;
   content.siteId = "\xC5sen \xD6";  // "Åsen Ö"
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
-  std::string db;
-  ASSERT_TRUE(FindMergeFile(Site(content, "f\xC3\xB6rsta 0102.abc"), mergeDir_, db));
-  EXPECT_EQ(db, mergeDir_ + "/\xC3\x85sen \xC3\x96.000");
-  ASSERT_TRUE(MergeFiles(Site(content, "f\xC3\xB6rsta 0102.abc"), db));
+  platform::FilePath db;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(Site(content, "f\xC3\xB6rsta 0102.abc")), platform::FilePath(mergeDir_), db));
+  EXPECT_EQ(db.Utf8(), mergeDir_ + "/\xC3\x85sen \xC3\x96.000");
+  ASSERT_TRUE(MergeFiles(platform::FilePath(Site(content, "f\xC3\xB6rsta 0102.abc")), db));
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 45), 2)};
-  std::string next;
-  ASSERT_TRUE(FindMergeFile(Site(content, "andra 0102.abc"), mergeDir_, next));
+  platform::FilePath next;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(Site(content, "andra 0102.abc")), platform::FilePath(mergeDir_), next));
   EXPECT_EQ(next, db);
 }
 
@@ -95,9 +95,9 @@ TEST_F(Merge, ChoosesTheNearestCandidate) {
     SCOPED_TRACE(c.chosen);
     db(c.firstDay, "001");
     db(c.secondDay, "002");
-    std::string out;
-    ASSERT_TRUE(FindMergeFile(sitePath, mergeDir_, out));
-    EXPECT_EQ(out, mergeDir_ + "/1234." + c.chosen);
+    platform::FilePath out;
+    ASSERT_TRUE(FindMergeFile(platform::FilePath(sitePath), platform::FilePath(mergeDir_), out));
+    EXPECT_EQ(out.Utf8(), mergeDir_ + "/1234." + c.chosen);
   }
   // A first candidate at gap 0 gives way to one the site range encloses.
   SiteContent wide;
@@ -108,9 +108,9 @@ TEST_F(Merge, ChoosesTheNearestCandidate) {
   inside.channels = {Channel(4, 7, 15, At(2003, 3, 11, 0, 0), 4)};
   Db(overlap, "001");
   Db(inside, "002");
-  std::string out;
-  ASSERT_TRUE(FindMergeFile(widePath, mergeDir_, out));
-  EXPECT_EQ(out, mergeDir_ + "/1234.002");
+  platform::FilePath out;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(widePath), platform::FilePath(mergeDir_), out));
+  EXPECT_EQ(out.Utf8(), mergeDir_ + "/1234.002");
 }
 
 // Databases that would lose or shift data are passed over and a new one is started.
@@ -128,9 +128,9 @@ TEST_F(Merge, UnfitDatabasesAreNotCandidates) {
   warned.serials = {"SHORT"};  // a trace warning drops the block at load
   warned.channels = {Channel(4, 7, 15, At(2003, 3, 10, 0, 5), 4)};
   Db(warned, "002");
-  std::string out;
-  ASSERT_TRUE(FindMergeFile(sitePath, mergeDir_, out));
-  EXPECT_EQ(out, mergeDir_ + "/1234.003");
+  platform::FilePath out;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(sitePath), platform::FilePath(mergeDir_), out));
+  EXPECT_EQ(out.Utf8(), mergeDir_ + "/1234.003");
 }
 
 TEST_F(Merge, ChannelsJoinOverBothRanges) {
@@ -142,7 +142,7 @@ TEST_F(Merge, ChannelsJoinOverBothRanges) {
   site.events = {"E1", "E2"};
   db.events = {"E0", "E1"};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   ChannelList merged = Channels(dbPath);
   ASSERT_EQ(merged.Count(), 2u);
   const ChannelRecord& level = *merged.At(0);
@@ -156,7 +156,7 @@ TEST_F(Merge, ChannelsJoinOverBothRanges) {
   }
   EXPECT_EQ(merged.At(1)->channelType, 1);  // a new channel type is appended
   SiteFile f;
-  ASSERT_TRUE(f.Load(dbPath));
+  ASSERT_TRUE(f.Load(platform::FilePath(dbPath)));
   EventList events;
   f.GetEvents(events);
   EXPECT_EQ(events.Lines(), (std::vector<std::string>{"E0", "E1", "E2"}));
@@ -167,7 +167,7 @@ TEST_F(Merge, GapsHaveNoData) {
   site.channels = {Channel(4, 7, 60, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 5.0f; })};
   db.channels = {Channel(4, 7, 60, At(2003, 1, 2, 6, 0), 2, [](uint32_t) { return 7.0f; }, true)};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   ChannelList merged = Channels(dbPath);
   const ChannelRecord& c = *merged.At(0);
   EXPECT_EQ(c.values, (std::vector<float>{7, 7, 0, 0, 5, 5}));
@@ -183,16 +183,16 @@ TEST_F(Merge, PrimaryDeviceIsReplacedOnlyOnYes) {
   db.device.parameters[0] = 60;
   site.channels = db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   ASSERT_EQ(ui_.questions.size(), 1u);
   EXPECT_EQ(ui_.questions[0].title, "Primary Device Inconsistency");
   SiteFile f;
   PrimaryDeviceRecord d;
-  ASSERT_TRUE(f.Load(dbPath) && f.GetPrimaryDevice(d));
+  ASSERT_TRUE(f.Load(platform::FilePath(dbPath)) && f.GetPrimaryDevice(d));
   EXPECT_EQ(d.parameters[0], 60);
   ui_.answers = {ANSWER_YES};
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
-  ASSERT_TRUE(f.Load(dbPath) && f.GetPrimaryDevice(d));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
+  ASSERT_TRUE(f.Load(platform::FilePath(dbPath)) && f.GetPrimaryDevice(d));
   EXPECT_EQ(d.parameters[0], 90);
 }
 
@@ -202,35 +202,35 @@ TEST_F(Merge, NewTemplateReachesAnExistingDatabase) {
   std::string dbPath = Db(content, "000");
   std::string sitePath = Site(content);
   SiteFile f;
-  ASSERT_TRUE(f.Load(sitePath));
+  ASSERT_TRUE(f.Load(platform::FilePath(sitePath)));
   ProgramTemplate t;
   t.CreateForVersion(2);
   t.nonDestructiveV1->bytes[1500] = 42;
   f.SetTemplate(t);
-  ASSERT_TRUE(f.Save(sitePath));
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(f.Save(platform::FilePath(sitePath)));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   SiteFile db;
   ProgramTemplate back;
-  ASSERT_TRUE(db.Load(dbPath));
+  ASSERT_TRUE(db.Load(platform::FilePath(dbPath)));
   ASSERT_TRUE(db.GetTemplate(back));
   EXPECT_EQ(back.version, 2);
   EXPECT_EQ(back.nonDestructiveV1->bytes[1500], 42);
 }
 
 TEST_F(Merge, RefusedInputs) {
-  EXPECT_FALSE(MergeFiles(dirs_.Path("none"), mergeDir_ + "/x"));
+  EXPECT_FALSE(MergeFiles(platform::FilePath(dirs_.Path("none")), platform::FilePath(mergeDir_ + "/x")));
   SiteContent content;
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
   std::string sitePath = Site(content);
-  EXPECT_FALSE(MergeFiles(sitePath, ""));
+  EXPECT_FALSE(MergeFiles(platform::FilePath(sitePath), platform::FilePath()));
   testsupport::WriteFile(mergeDir_ + "/1234.000", "garbage");
-  EXPECT_FALSE(MergeFiles(sitePath, mergeDir_ + "/1234.000"));
+  EXPECT_FALSE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(mergeDir_ + "/1234.000")));
   EXPECT_EQ(testsupport::ReadFile(mergeDir_ + "/1234.000"), "garbage");
   SiteContent bad = content;
   bad.siteId = "../x";
   std::string badPath = Site(bad, "bad.abc");
-  std::string out;
-  EXPECT_FALSE(FindMergeFile(badPath, mergeDir_, out));
+  platform::FilePath out;
+  EXPECT_FALSE(FindMergeFile(platform::FilePath(badPath), platform::FilePath(mergeDir_), out));
 }
 
 TEST_F(Merge, BlocksOfDifferentIntervalsAreRefused) {
@@ -248,8 +248,8 @@ TEST_F(Merge, DebugTraceWhenEnabled) {
   OpenMergeDebugLog();
   SiteContent content;
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
-  std::string out;
-  FindMergeFile(Site(content), mergeDir_, out);
+  platform::FilePath out;
+  FindMergeFile(platform::FilePath(Site(content)), platform::FilePath(mergeDir_), out);
   CloseMergeDebugLog();
   ProgramSettings.mergeDebugEnabled = 0;
   std::string log = testsupport::ReadFile(dirs_.Home() + "/MergeDebug.txt");
@@ -267,7 +267,7 @@ TEST_F(Merge, TwoChannelsOfOneTypeStayApart) {
   db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 9, 0), 2, [](uint32_t) { return 3.0f; }),
                  Channel(4, 7, 15, At(2003, 1, 2, 9, 0), 2, [](uint32_t) { return 4.0f; })};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   ChannelList merged = Channels(dbPath);
   ASSERT_EQ(merged.Count(), 2u);
   EXPECT_EQ(merged.At(0)->values, (std::vector<float>{3, 3, 0, 0, 1, 1}));
@@ -289,25 +289,25 @@ TEST_F(Merge, DatabaseWithAnUnreadableBlockIsLeftAlone) {
   std::memcpy(bytes.data() + evt, &huge, 4);
   testsupport::WriteFile(dbPath, bytes);
   SiteFile damaged;
-  ASSERT_TRUE(damaged.Load(dbPath));
+  ASSERT_TRUE(damaged.Load(platform::FilePath(dbPath)));
   EXPECT_TRUE(damaged.DroppedBlocks());
 
   SiteContent site;
   site.events = {"E3"};
   site.channels = {Channel(4, 7, 15, At(2003, 1, 2, 11, 0), 4)};
   std::string sitePath = Site(site);
-  std::string out;
-  ASSERT_TRUE(FindMergeFile(sitePath, mergeDir_, out));
-  EXPECT_EQ(out, mergeDir_ + "/1234.001");
-  ASSERT_TRUE(MergeFiles(sitePath, out));
-  EXPECT_FALSE(MergeFiles(sitePath, dbPath));
+  platform::FilePath out;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(sitePath), platform::FilePath(mergeDir_), out));
+  EXPECT_EQ(out.Utf8(), mergeDir_ + "/1234.001");
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), out));
+  EXPECT_FALSE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   EXPECT_EQ(testsupport::ReadFile(dbPath), bytes);
   // Mended by hand, the old database still holds both events.
   std::memcpy(bytes.data() + evt, &length, 4);
   testsupport::WriteFile(dbPath, bytes);
   SiteFile mended;
   EventList events;
-  ASSERT_TRUE(mended.Load(dbPath) && mended.GetEvents(events));
+  ASSERT_TRUE(mended.Load(platform::FilePath(dbPath)) && mended.GetEvents(events));
   EXPECT_EQ(events.Lines(), (std::vector<std::string>{"E1", "E2"}));
 }
 
@@ -327,7 +327,7 @@ TEST_F(Merge, SitePointsWithoutDataKeepTheDatabaseValues) {
   db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 8, [](uint32_t i) { return 200.0f + i; }),
                  Channel(1, 41, 15, At(2003, 1, 2, 10, 0), 9, [](uint32_t i) { return 200.0f + i; })};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
-  ASSERT_TRUE(MergeFiles(sitePath, dbPath));
+  ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   ChannelList merged = Channels(dbPath);
   const ChannelRecord& c = *merged.At(0);
   //                                10:00 .. 10:45            11:00  11:15  11:30  11:45  12:00
@@ -343,16 +343,16 @@ TEST_F(Merge, SiteIdsWithLettersOfTheCodePage) {
   content.siteId = "\xC5" "by*";
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
   std::string first = Site(content);
-  std::string out;
-  ASSERT_TRUE(FindMergeFile(first, mergeDir_, out));
-  EXPECT_EQ(out, mergeDir_ + "/\xC3\x85" "by*.000");
-  ASSERT_TRUE(MergeFiles(first, out));
+  platform::FilePath out;
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(first), platform::FilePath(mergeDir_), out));
+  EXPECT_EQ(out.Utf8(), mergeDir_ + "/\xC3\x85" "by*.000");
+  ASSERT_TRUE(MergeFiles(platform::FilePath(first), out));
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 30), 2)};
   std::string second = Site(content, "second.abc");
-  ASSERT_TRUE(FindMergeFile(second, mergeDir_, out));
-  EXPECT_EQ(out, mergeDir_ + "/\xC3\x85" "by*.000");
-  ASSERT_TRUE(MergeFiles(second, out));
-  EXPECT_EQ(Channels(out).At(0)->pointCount, 4u);
+  ASSERT_TRUE(FindMergeFile(platform::FilePath(second), platform::FilePath(mergeDir_), out));
+  EXPECT_EQ(out.Utf8(), mergeDir_ + "/\xC3\x85" "by*.000");
+  ASSERT_TRUE(MergeFiles(platform::FilePath(second), out));
+  EXPECT_EQ(Channels(out.Utf8()).At(0)->pointCount, 4u);
 }
 
 TEST_F(Merge, OffGridMergeWritesNothing) {
@@ -361,7 +361,7 @@ TEST_F(Merge, OffGridMergeWritesNothing) {
   db.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
   std::string before = testsupport::ReadFile(dbPath);
-  EXPECT_FALSE(MergeFiles(sitePath, dbPath));
+  EXPECT_FALSE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   EXPECT_EQ(testsupport::ReadFile(dbPath), before);
 }
 

@@ -119,4 +119,46 @@ TEST(PrimaryDeviceTypes, ShapeOfParameterTruncatesAndRefusesWhatNamesNoShape) {
   for (const auto& c : cases) EXPECT_EQ(ShapeOfParameter(c.p4), c.shape) << c.p4;
 }
 
+// The parameters that tell one installation from another, and the stored flag that the
+// flow equation reads the other way round.
+TEST(PrimaryDeviceTypes, SameDeviceAndReversedFlag) {
+  struct Case {
+    const char* what;
+    int typeA;
+    float a[6];
+    int typeB;
+    float b[6];
+    bool same;
+  } cases[] = {
+      {"Manning, another slope", 0, {1, 0.01f, 0.013f, 0}, 0, {1, 0.02f, 0.013f, 0}, false},
+      {"Manning, another width only", 0, {1, 0.01f, 0.013f, 0}, 0, {2, 0.01f, 0.013f, 0}, true},
+      {"V-notch weir, another angle", 1, {90}, 1, {60}, false},
+      {"compound V-notch, another contraction", 5, {90, 6, 2, 0}, 5, {90, 6, 2, 1}, false},
+      {"compound V-notch, another width only", 5, {90, 6, 2, 1}, 5, {90, 6, 3, 1}, true},
+      {"trapezoidal flume, another angle", 13, {60, 1}, 13, {45, 1}, false},
+      {"area-velocity, another shape", 20, {1, 0, 0, 0}, 20, {1, 0, 0, 1}, false},
+      {"H flume, another size", 7, {1}, 7, {2}, true},
+      {"another type", 7, {1}, 8, {1}, false},
+      {"an unknown type", 30, {1}, 30, {2}, true},
+      {"a parameter that is not a number", 1, {kNaN}, 1, {kNaN}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameDevice(c.typeA, c.a, c.typeB, c.b), c.same) << c.what;
+
+  // Only the compound V-notch weir's contraction flag is reversed, whatever it holds.
+  for (const PrimaryDeviceVariant& v : PrimaryDeviceVariants()) {
+    float p[6] = {3, 3, 3, 0, 3, 3};
+    ToEquationFlags(v.type, p);
+    EXPECT_EQ(p[3], v.type == PD_COMPOUND_VNOTCH_WEIR ? 1.0f : 0.0f) << v.type;
+    if (v.reversedFlag >= 0) {
+      bool described = false;
+      for (const DeviceLineRow& line : v.lines)
+        described = described || (line.kind == DeviceLine::Contraction && line.param == v.reversedFlag);
+      EXPECT_TRUE(described) << v.type;
+    }
+    p[3] = 7;
+    ToEquationFlags(v.type, p);
+    EXPECT_EQ(p[3], v.type == PD_COMPOUND_VNOTCH_WEIR ? 0.0f : 7.0f) << v.type;
+  }
+}
+
 }  // namespace

@@ -74,5 +74,5 @@ inline bool WriteSite(const std::string& path, const SiteContent& content) {
   ChannelList list;
   for (const auto& c : content.channels) list.Add(c);
   f.SetChannels(list);
-  return f.Save(path);
+  return f.Save(platform::FilePath(path));
 }

@@ -32,7 +32,7 @@ std::string Fixtures::dir_;
 
 TEST_F(Fixtures, FullVersion5FileLoadsEveryBlock) {
   SiteFile f;
-  ASSERT_TRUE(f.Load(F("v5_full")));
+  ASSERT_TRUE(f.Load(platform::FilePath(F("v5_full"))));
   EXPECT_TRUE(f.IsLoaded());
   SiteFileHeader h;
   ASSERT_TRUE(f.GetHeader(h));
@@ -85,29 +85,29 @@ TEST_F(Fixtures, SaveGivesTheFormatsBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     SiteFile f;
-    ASSERT_TRUE(f.Load(F(c.input)));
+    ASSERT_TRUE(f.Load(platform::FilePath(F(c.input))));
     std::string out = dirs_.Path(std::string(c.input) + ".out");
-    ASSERT_TRUE(f.Save(out));
+    ASSERT_TRUE(f.Save(platform::FilePath(out)));
     EXPECT_TRUE(SameBytes(ReadFile(F(c.expected)), ReadFile(out)));
     SiteFile again;
-    EXPECT_TRUE(again.Load(out));
+    EXPECT_TRUE(again.Load(platform::FilePath(out)));
   }
 }
 
 TEST_F(Fixtures, Version4AndEmptyFiles) {
   SiteFile v4;
-  ASSERT_TRUE(v4.Load(F("v4")));
+  ASSERT_TRUE(v4.Load(platform::FilePath(F("v4"))));
   EXPECT_FALSE(v4.HasTemplate());
   EXPECT_TRUE(v4.HasPrimaryDevice());
 
   SiteFile zero;
-  ASSERT_TRUE(zero.Load(F("zero_channels")));
+  ASSERT_TRUE(zero.Load(platform::FilePath(F("zero_channels"))));
   ChannelList ch;
   EXPECT_TRUE(zero.GetChannels(ch));
   EXPECT_EQ(ch.Count(), 0u);
 
   SiteFile none;
-  ASSERT_TRUE(none.Load(F("no_device")));
+  ASSERT_TRUE(none.Load(platform::FilePath(F("no_device"))));
   PrimaryDeviceRecord d;
   d.type = 5;
   EXPECT_FALSE(none.GetPrimaryDevice(d));
@@ -162,7 +162,7 @@ TEST_F(Fixtures, CorruptionsGiveTheirErrors) {
     SCOPED_TRACE(c.name);
     ui_.messages.clear();
     SiteFile f;
-    EXPECT_EQ(f.Load(F(std::string("corrupt_") + c.name)), c.loads);
+    EXPECT_EQ(f.Load(platform::FilePath(F(std::string("corrupt_") + c.name))), c.loads);
     EXPECT_EQ(f.IsLoaded(), c.loads);
     EXPECT_EQ(f.LastErrorCode(), c.code);
     EXPECT_EQ(f.LastValidationSeverity(), c.severity);
@@ -175,40 +175,52 @@ TEST_F(Fixtures, CorruptionsGiveTheirErrors) {
   }
 }
 
+// The index message names the file as windows show it: Swedish letters, a blank and a long
+// data directory.
+TEST_F(Fixtures, IndexMessageShowsThePathAsWindowText) {
+  const std::string path =
+      testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 220) + "/\xC3\x84rt\xC3\xB6\xC3\xA5 12.site";
+  testsupport::WriteFile(path, ReadFile(F("corrupt_index_order")));
+  SiteFile f;
+  EXPECT_FALSE(f.Load(platform::FilePath(path)));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text.rfind("File: " + testsupport::Shown(path) + "\n", 0), 0u) << ui_.messages[0].text;
+}
+
 TEST_F(Fixtures, WarningsDropOnlyTheirBlock) {
   SiteFile f;
-  ASSERT_TRUE(f.Load(F("corrupt_program_control_char")));
+  ASSERT_TRUE(f.Load(platform::FilePath(F("corrupt_program_control_char"))));
   ProgramList p;
   EXPECT_FALSE(f.GetProgram(p));
   EventList e;
   EXPECT_TRUE(f.GetEvents(e));
 
   SiteFile t;
-  ASSERT_TRUE(t.Load(F("corrupt_template_enabled_2")));
+  ASSERT_TRUE(t.Load(platform::FilePath(F("corrupt_template_enabled_2"))));
   EXPECT_FALSE(t.HasTemplate());
 
   SiteFile s;
-  ASSERT_TRUE(s.Load(F("corrupt_serial_short")));
+  ASSERT_TRUE(s.Load(platform::FilePath(F("corrupt_serial_short"))));
   TraceList tr;
   EXPECT_FALSE(s.GetTrace(tr));
-  EXPECT_FALSE(s.Save(dirs_.Path("x")));
+  EXPECT_FALSE(s.Save(platform::FilePath(dirs_.Path("x"))));
 }
 
 TEST_F(Fixtures, ChannelMessageNamesTheChannel) {
   SiteFile f;
-  EXPECT_FALSE(f.Load(F("corrupt_channel_type_24")));
+  EXPECT_FALSE(f.Load(platform::FilePath(F("corrupt_channel_type_24"))));
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, "Critical Error - Invalid channel type for chnl#: 1");
 }
 
 TEST_F(Fixtures, ProbeReadsOnlyTheHeader) {
   int version = -1;
-  EXPECT_TRUE(ProbeSiteFileVersion(F("v4"), version));
+  EXPECT_TRUE(ProbeSiteFileVersion(platform::FilePath(F("v4")), version));
   EXPECT_EQ(version, 4);
-  EXPECT_FALSE(ProbeSiteFileVersion(F("corrupt_version_6"), version));
+  EXPECT_FALSE(ProbeSiteFileVersion(platform::FilePath(F("corrupt_version_6")), version));
   EXPECT_EQ(version, 0);
-  EXPECT_TRUE(IsSiteFile(F("corrupt_channel_type_24")));
-  EXPECT_FALSE(IsSiteFile(F("corrupt_signature_case")));
+  EXPECT_TRUE(IsSiteFile(platform::FilePath(F("corrupt_channel_type_24"))));
+  EXPECT_FALSE(IsSiteFile(platform::FilePath(F("corrupt_signature_case"))));
 }
 
 class SiteFileModel : public ::testing::Test {
@@ -219,7 +231,7 @@ protected:
 
 TEST_F(SiteFileModel, MissingAndUnreadableFiles) {
   SiteFile f;
-  EXPECT_FALSE(f.Load(dirs_.Path("nothing")));
+  EXPECT_FALSE(f.Load(platform::FilePath(dirs_.Path("nothing"))));
   EXPECT_EQ(f.LastErrorCode(), SFE_NO_FILE);
   EXPECT_EQ(SiteFileErrorText(SFE_NO_FILE), "File Does Not Exist");
   EXPECT_EQ(SiteFileErrorText(99), "");
@@ -238,13 +250,13 @@ TEST_F(SiteFileModel, SetterBuiltFileSavesWithDefaults) {
   c.end = {3, 4, 2010, 0, 5};
   ch.Add(c);
   f.SetChannels(ch);
-  EXPECT_FALSE(f.Save(dirs_.Path("a")));  // no site, no trace
+  EXPECT_FALSE(f.Save(platform::FilePath(dirs_.Path("a"))));  // no site, no trace
   f.SetSiteStrings(SiteStrings{"S1", "", true, true});
   f.SetTrace(TraceList());
-  ASSERT_TRUE(f.Save(dirs_.Path("a")));
+  ASSERT_TRUE(f.Save(platform::FilePath(dirs_.Path("a"))));
 
   SiteFile g;
-  ASSERT_TRUE(g.Load(dirs_.Path("a")));
+  ASSERT_TRUE(g.Load(platform::FilePath(dirs_.Path("a"))));
   SiteFileHeader h;
   g.GetHeader(h);
   EXPECT_EQ(h.year, 2003);
@@ -283,7 +295,7 @@ TEST_F(SiteFileModel, FailedSavesKeepTheOldFile) {
       channels.Add(c);
       f.SetChannels(channels);
     }
-    EXPECT_FALSE(f.Save(path));
+    EXPECT_FALSE(f.Save(platform::FilePath(path)));
     EXPECT_EQ(ReadFile(path), "previous");
     DIR* d = ::opendir(dir.c_str());
     int entries = 0;
@@ -374,7 +386,7 @@ TEST(Template, InstrumentSizeWordIsAcceptedAndRewritten) {
   t.CreateForVersion(1);
   f.SetTemplate(t);
   std::string path = dirs.Path("t");
-  ASSERT_TRUE(f.Save(path));
+  ASSERT_TRUE(f.Save(platform::FilePath(path)));
   std::string bytes = ReadFile(path);
   int32_t at;
   std::memcpy(&at, bytes.data() + 52, 4);
@@ -386,9 +398,9 @@ TEST(Template, InstrumentSizeWordIsAcceptedAndRewritten) {
   std::memcpy(bytes.data() + at + 4, &words[1], 4);
   testsupport::WriteFile(path, bytes);
   SiteFile g;
-  ASSERT_TRUE(g.Load(path));
+  ASSERT_TRUE(g.Load(platform::FilePath(path)));
   ASSERT_TRUE(g.HasTemplate());
-  ASSERT_TRUE(g.Save(path));
+  ASSERT_TRUE(g.Save(platform::FilePath(path)));
   std::memcpy(words, ReadFile(path).data() + at, 8);
   EXPECT_EQ(words[1], 1640u);
 }

@@ -103,7 +103,7 @@ protected:
 TEST_F(Stream, DownloadOrderGivesAFileTheModelLoads) {
   std::string path = WriteDownload(dirs_.Path("0102.ABC"), 2, "SAMP:");
   SiteFile f;
-  ASSERT_TRUE(f.Load(path));
+  ASSERT_TRUE(f.Load(platform::FilePath(path)));
   ProgramTemplate t;
   ASSERT_TRUE(f.GetTemplate(t));
   EXPECT_EQ(t.nonDestructiveV1->bytes[10], 7);
@@ -122,7 +122,7 @@ TEST_F(Stream, DownloadOrderGivesAFileTheModelLoads) {
 TEST_F(Stream, LongTemplateIsKeptWhole) {
   std::string path = WriteDownload(dirs_.Path("v3"), 3, "");
   SiteFile f;
-  ASSERT_TRUE(f.Load(path));
+  ASSERT_TRUE(f.Load(platform::FilePath(path)));
   ProgramTemplate t;
   ASSERT_TRUE(f.GetTemplate(t));
   EXPECT_EQ(t.version, 3);
@@ -168,7 +168,7 @@ TEST_F(Stream, EmptyTemplateAreaLeavesTheEntryZero) {
   SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.TemplateSize(), 0u);
   SiteFile f;
-  EXPECT_TRUE(f.Load(path));
+  EXPECT_TRUE(f.Load(platform::FilePath(path)));
   EXPECT_FALSE(f.HasTemplate());
 }
 
@@ -233,7 +233,7 @@ TEST_F(FlowLink, ExportBytes) {
   std::string path = dirs_.Path("X.001");
   ASSERT_TRUE(WriteSite(path, content));
   SiteFile f;
-  ASSERT_TRUE(f.Load(path));
+  ASSERT_TRUE(f.Load(platform::FilePath(path)));
   ASSERT_TRUE(f.ExportFlowLinkCsv());
   EXPECT_TRUE(testsupport::SameBytes(
       "Isco Quantity,Niv\345 1,Temperatur\r\n"
@@ -273,7 +273,7 @@ TEST_F(FlowLink, ExportThatCannotBeWrittenIsReported) {
     content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
     ASSERT_TRUE(WriteSite(dir + "/X.001", content));
     SiteFile f;
-    ASSERT_TRUE(f.Load(dir + "/X.001"));
+    ASSERT_TRUE(f.Load(platform::FilePath(dir + "/X.001")));
     c.spoil(dir);
     std::string reason;
     EXPECT_FALSE(f.ExportFlowLinkCsv(&reason));
@@ -287,7 +287,7 @@ TEST_F(FlowLink, ExportThatCannotBeWrittenIsReported) {
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
   ASSERT_TRUE(WriteSite(dir + "/X.001", content));
   ui_.messages.clear();
-  EXPECT_FALSE(ExportFlowLinkCsvOf(dir + "/X.001"));
+  EXPECT_FALSE(ExportFlowLinkCsvOf(platform::FilePath(dir + "/X.001")));
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + dir + "/X.001.fl.csv\nIs a directory");
   // Nothing is left in the directory but the site file and the obstacle.
@@ -315,7 +315,7 @@ protected:
 
 TEST_F(Import, ChecksReportEachProblem) {
   std::string good = WriteDownload(dirs_.Path("good"), 0, "");
-  EXPECT_TRUE(CheckSiteFileForImport(good).ok);
+  EXPECT_TRUE(CheckSiteFileForImport(platform::FilePath(good)).ok);
   EXPECT_TRUE(ui_.messages.empty());
 
   // A version-4 file answered with no, and an old sample history: two messages.
@@ -326,35 +326,35 @@ TEST_F(Import, ChecksReportEachProblem) {
   std::string oldBytes = ReadFile(old);
   oldBytes[8] = 4;
   testsupport::WriteFile(old, oldBytes);
-  EXPECT_FALSE(CheckSiteFileForImport(old).ok);
+  EXPECT_FALSE(CheckSiteFileForImport(platform::FilePath(old)).ok);
   EXPECT_EQ(ui_.questions.size(), 1u);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text.substr(0, 20), "This file was downlo");
   ui_.answers = {ANSWER_YES};
-  EXPECT_TRUE(CheckSiteFileForImport(dirs_.Path("v4")).ok);
+  EXPECT_TRUE(CheckSiteFileForImport(platform::FilePath(dirs_.Path("v4"))).ok);
 
   testsupport::WriteFile(dirs_.Path("foreign"), "hello world, not a site file");
   ui_.messages.clear();
-  EXPECT_FALSE(CheckSiteFileForImport(dirs_.Path("foreign")).ok);
+  EXPECT_FALSE(CheckSiteFileForImport(platform::FilePath(dirs_.Path("foreign"))).ok);
   EXPECT_EQ(ui_.messages.size(), 1u);
 }
 
 TEST_F(Import, CopyIntoTheSiteDataDirectory) {
   std::string src = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
-  std::string dest;
-  EXPECT_EQ(ImportSiteFileCopy(src, &dest), ImportCopyResult::Copied);
-  EXPECT_EQ(dest, dataDir_ + "/0102.ABC");
-  EXPECT_EQ(ReadFile(dest), ReadFile(src));
+  platform::FilePath dest;
+  EXPECT_EQ(ImportSiteFileCopy(platform::FilePath(src), &dest), ImportCopyResult::Copied);
+  EXPECT_EQ(dest.Utf8(), dataDir_ + "/0102.ABC");
+  EXPECT_EQ(ReadFile(dest.Utf8()), ReadFile(src));
   // Already in place: nothing to copy.
   EXPECT_EQ(ImportSiteFileCopy(dest), ImportCopyResult::InPlace);
-  EXPECT_EQ(ImportSiteFileCopy(dataDir_ + "/./0102.ABC"), ImportCopyResult::InPlace);
+  EXPECT_EQ(ImportSiteFileCopy(platform::FilePath(dataDir_ + "/./0102.ABC")), ImportCopyResult::InPlace);
   // A file of that name exists: no keeps it, yes overwrites.
-  testsupport::WriteFile(dest, "older");
-  EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::AskAgain);
-  EXPECT_EQ(ReadFile(dest), "older");
+  testsupport::WriteFile(dest.Utf8(), "older");
+  EXPECT_EQ(ImportSiteFileCopy(platform::FilePath(src)), ImportCopyResult::AskAgain);
+  EXPECT_EQ(ReadFile(dest.Utf8()), "older");
   ui_.answers = {ANSWER_YES};
-  EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::Copied);
-  EXPECT_EQ(ReadFile(dest), ReadFile(src));
+  EXPECT_EQ(ImportSiteFileCopy(platform::FilePath(src)), ImportCopyResult::Copied);
+  EXPECT_EQ(ReadFile(dest.Utf8()), ReadFile(src));
 }
 
 TEST_F(Import, ADestinationThatCannotBeWrittenIsNamedAsTheWindowShowsIt) {
@@ -364,7 +364,7 @@ TEST_F(Import, ADestinationThatCannotBeWrittenIsNamedAsTheWindowShowsIt) {
   std::string src = WriteDownload(dirs_.Path("0102.ABC"), 0, "");
   testsupport::MakeDirs(data + "/0102.ABC/taken");  // a directory holds the name
   ui_.answers = {ANSWER_YES};
-  EXPECT_EQ(ImportSiteFileCopy(src), ImportCopyResult::CopyFailed);
+  EXPECT_EQ(ImportSiteFileCopy(platform::FilePath(src)), ImportCopyResult::CopyFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
   std::string shown = platform::ShownPath(platform::FilePath(data + "/0102.ABC")).Bytes();
   EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + shown + "\nIs a directory");

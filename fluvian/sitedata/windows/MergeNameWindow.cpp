@@ -34,12 +34,12 @@ bool ChooseSiteFile(platform::FilePath& path) {
 
 std::span<const FormText> MergeNameWindow::Texts() { return kMergeNameTexts; }
 
-MergeNameWindow::MergeNameWindow(const std::string& sitePath) : FormWindow("MERGE_NAME_WIN") {
+MergeNameWindow::MergeNameWindow(const platform::FilePath& sitePath) : FormWindow("MERGE_NAME_WIN") {
   SetTexts(kMergeNameTexts);
   step_ = std::make_unique<MergeNameStep>(sitePath);
   if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
-  SetChildText("MERGE_NAME_SITE_NAME", platform::ShownPath(platform::FilePath(sitePath)).Bytes());
-  SetChildText("MERGE_NAME_DATABASE", platform::ShownPath(platform::FilePath(step_->DatabasePath())).Bytes());
+  SetChildText("MERGE_NAME_SITE_NAME", platform::ShownPath(sitePath).Bytes());
+  SetChildText("MERGE_NAME_DATABASE", platform::ShownPath(step_->DatabasePath()).Bytes());
   SetChildText("MERGE_NAME_INFO_MERGE", LangText(step_->Found() ? 59 : 789));
   if (ZafWindowObject* ok = GetObject("MERGE_NAME_OK")) ok->SetVisible(step_->Found());
   WindowManager->CenterWindow(this);
@@ -84,8 +84,8 @@ ZafEventType MergeNameWindow::Event(const ZafEventStruct& event) {
 void ImportSiteToDatabase() {
   platform::FilePath path;
   if (!ChooseSiteFile(path)) return;
-  if (!CheckImportToDatabase(path.Utf8())) return;
-  WindowManager->Add(new MergeNameWindow(path.Utf8()));
+  if (!CheckImportToDatabase(path)) return;
+  WindowManager->Add(new MergeNameWindow(path));
 }
 
 void openForImport() { RunImportToDirectory(ChooseSiteFile); }

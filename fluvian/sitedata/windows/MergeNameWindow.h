@@ -10,7 +10,7 @@
 
 class MergeNameWindow : public FormWindow {
 public:
-  explicit MergeNameWindow(const std::string& sitePath);
+  explicit MergeNameWindow(const platform::FilePath& sitePath);
   ~MergeNameWindow() override;
   static std::span<const FormText> Texts();
 

@@ -1,6 +1,5 @@
 #include "fluvian/sitedata/windows/SiteDataServices.h"
 
-#include "fluvian/shell/windows/MainWindow.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/windows/DataDirWindow.h"
@@ -8,16 +7,13 @@
 #include "fluvian/sitedata/windows/SiteDirWindow.h"
 
 void BindSiteDataServices(SiteDataServices& services) {
-  services.initDataDirectories = [](const std::string& programPath) {
-    SetDataDirDisplayHook(ShowDataDirStatus);
-    InitDataDirectories(programPath);
-  };
+  services.initDataDirectories = [](const std::string& programPath) { InitDataDirectories(programPath); };
   services.loadUserChannelNames = LoadUserChannelNames;
   services.freeUserChannelNames = FreeUserChannelNames;
   services.openSiteBrowser = [](int mode) { WindowManager->Add(new SiteDirWindow(mode)); };
   services.importSiteToDirectory = openForImport;
   services.importSiteToDatabase = ImportSiteToDatabase;
-  services.openMergeNameWindow = [](const std::string& sitePath) {
+  services.openMergeNameWindow = [](const platform::FilePath& sitePath) {
     WindowManager->Add(new MergeNameWindow(sitePath));
   };
   services.openDataDirWindow = [] { WindowManager->Add(new DataDirWindow()); };

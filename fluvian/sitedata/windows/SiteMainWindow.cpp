@@ -39,12 +39,12 @@ std::span<const FormText> SiteMainWindow::Texts() { return kSiteMainTexts; }
 
 SiteMainWindow::SiteMainWindow() : FormWindow("SITE_MAIN_WIN") {}
 
-bool SiteMainWindow::LoadSite(const std::string& path, SiteFile& file) {
-  if (path.empty() || !platform::FileExists(path)) return false;
+bool SiteMainWindow::LoadSite(const platform::FilePath& path, SiteFile& file) {
+  if (path.empty() || !platform::FileExists(path.Utf8())) return false;
   if (file.Load(path)) return true;
   CurrentMessageUi().Message(
       "Site File Load Error",
-      FileErrorText("Failed to load site file", platform::FilePath(path), file.LastErrorReason()), true, ICON_ERROR);
+      FileErrorText("Failed to load site file", path, file.LastErrorReason()), true, ICON_ERROR);
   return false;
 }
 
@@ -54,7 +54,7 @@ bool SiteMainWindow::Init(int mode, const std::string& path, const std::string& 
   editPath_ = mode == 1 ? editPath : std::string();
   {
     SiteFile file;
-    if (!LoadSite(path_, file)) return false;
+    if (!LoadSite(platform::FilePath(path_), file)) return false;
     file.GetProgram(program_);
     file.GetEvents(events_);
     file.GetStatus(status_);

@@ -6,6 +6,7 @@
 
 #include "fluvian/shell/windows/WindowPattern.h"
 #include "fluvian/sitedata/SiteTypes.h"
+#include "platform/system/PathText.h"
 
 class SiteFile;
 
@@ -17,7 +18,7 @@ public:
   // mode 0 a site file, 1 a database (path in MERGE) with its edit copy. False after a
   // message, or silently for a missing file: the creator then deletes the window.
   bool Init(int mode, const std::string& path, const std::string& editPath = {});
-  static bool LoadSite(const std::string& path, SiteFile& file);
+  static bool LoadSite(const platform::FilePath& path, SiteFile& file);
   void ShowProgram();
   void ShowEvents();
   void ShowStatus();

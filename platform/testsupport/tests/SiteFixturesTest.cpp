@@ -21,7 +21,7 @@ TEST(SiteFixturesTest, EachFixtureIsAWholeSiteFileAsDescribed) {
     const std::string path = testsupport::WriteSiteFixture(which, data);
     ASSERT_FALSE(path.empty());
     SiteFile f;
-    ASSERT_TRUE(f.Load(path));
+    ASSERT_TRUE(f.Load(platform::FilePath(path)));
     EXPECT_EQ(f.LastValidationSeverity(), 0);
     SiteStrings strings;
     ASSERT_TRUE(f.GetSiteStrings(strings));
@@ -47,7 +47,7 @@ TEST(SiteFixturesTest, EachFixtureIsAWholeSiteFileAsDescribed) {
 TEST(SiteFixturesTest, TheYearEndsOnItsLastMinuteAndTheLevelVaries) {
   testsupport::TestDirs dirs;
   SiteFile f;
-  ASSERT_TRUE(f.Load(testsupport::WriteSiteFixture(SiteFixture::YearOfMinutes, dirs.Path("DATA"))));
+  ASSERT_TRUE(f.Load(platform::FilePath(testsupport::WriteSiteFixture(SiteFixture::YearOfMinutes, dirs.Path("DATA")))));
   ChannelList channels;
   ASSERT_TRUE(f.TakeChannels(channels));
   const ChannelRecord& level = *channels.At(0);

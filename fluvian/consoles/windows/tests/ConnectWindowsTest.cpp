@@ -202,7 +202,7 @@ class ConnectWindows : public ShellTest {
     ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_PORT_COMBO", 0));
     ASSERT_TRUE(driver_.ChooseRow("RS232_SETUP_WIN", "RS232_SETUP_BAUD_COMBO", 4));
     ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
-    ASSERT_NE(CurrentLink, nullptr);
+    ASSERT_NE(CurrentLink(), nullptr);
     driver_.Advance(200);
   }
 
@@ -261,7 +261,7 @@ TEST_F(ConnectWindows, PortAndSpeedThenThePasswordWindow) {
       EXPECT_EQ(FieldText("PASSWORD_WIN", "PASSWORD_STAT"), "Tavro");
       EXPECT_EQ(FieldText("PASSWORD_WIN", "PASSWORD_CODE_FIELD"), "12345678");
       ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_CODE_OK"));
-      EXPECT_EQ(CurrentLink, nullptr);
+      EXPECT_EQ(CurrentLink(), nullptr);
       EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
     }
     EXPECT_EQ(Win("ONQ6A_WIN") != nullptr, c.console);
@@ -269,7 +269,7 @@ TEST_F(ConnectWindows, PortAndSpeedThenThePasswordWindow) {
       EXPECT_EQ(Win("RS232_SETUP_WIN"), nullptr);
       ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
       EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
-      EXPECT_EQ(CurrentLink, nullptr);
+      EXPECT_EQ(CurrentLink(), nullptr);
     }
     // Security is as it was found.
     EXPECT_EQ(bench_.model->Secured(), c.secured && c.model != instsim::Model::kQ1A);
@@ -299,7 +299,7 @@ TEST_F(ConnectWindows, APortThatDoesNotExistIsRefusedAndNothingSaved) {
     // The message window does not wrap, so the reason starts a line of its own.
     EXPECT_NE(text.find(std::string("\n") + c.reason), std::string::npos) << text;
     EXPECT_NE(GetComPort(), 5);
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     ASSERT_NE(Win("RS232_SETUP_WIN"), nullptr);
     ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_CANCEL"));
   }
@@ -313,7 +313,7 @@ TEST_F(ConnectWindows, APortThatDoesNotExistIsRefusedAndNothingSaved) {
   ASSERT_EQ(bench_.messages.shown.size(), 1u);
   EXPECT_EQ(bench_.messages.shown[0].text.rfind(std::string(LangText(716)) + "\n", 0), 0u);
   EXPECT_NE(bench_.messages.shown[0].text.find("No such file or directory"), std::string::npos);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
 }
 
 TEST_F(ConnectWindows, ReadingsEveryTwoSecondsAndNeverInsideAnotherExchange) {
@@ -403,7 +403,7 @@ TEST_F(ConnectWindows, SecureUnsecureAndChangeThePassword) {
   driver_.Advance(300);
   EXPECT_TRUE(bench_.model->Secured());
   EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
 
   // Unsecure a secured one: the console's return leaves it unsecured.
   instsim::InstrumentOptions secured;
@@ -512,7 +512,7 @@ TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
     bench_.Direct(options);
     bench_.messages.shown.clear();
     Menu(c.code);
-    ASSERT_NE(CurrentLink, nullptr);
+    ASSERT_NE(CurrentLink(), nullptr);
     driver_.Advance(400);
     EXPECT_EQ(Win("PASSWORD_WIN"), nullptr) << "the port settles first";
     driver_.Advance(300);
@@ -525,7 +525,7 @@ TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
     ASSERT_NE(Win(c.window), nullptr);
     EXPECT_FALSE(bench_.model->Secured()) << "security is off while the window works";
     ASSERT_TRUE(driver_.Click(c.window, c.close));
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     EXPECT_EQ(bench_.model->Secured(), c.secured);
   }
 
@@ -536,9 +536,9 @@ TEST_F(ConnectWindows, SpeedKeysReachTheConsolesOperations) {
   Menu(10026);
   driver_.Advance(800);
   ASSERT_TRUE(driver_.Click("PASSWORD_WIN", "PASSWORD_RETURN"));
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   Menu(10026);
-  EXPECT_NE(CurrentLink, nullptr);
+  EXPECT_NE(CurrentLink(), nullptr);
 }
 
 TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
@@ -546,8 +546,8 @@ TEST_F(ConnectWindows, SpeedKeyWithoutAnInstrumentLeavesNoPortOpen) {
   SetDirectBaud(19200);
   Menu(10026);
   driver_.Advance(700);
-  for (int i = 0; i < 100 && CurrentLink; ++i) driver_.Advance(1000, 100);
-  EXPECT_EQ(CurrentLink, nullptr);
+  for (int i = 0; i < 100 && CurrentLink(); ++i) driver_.Advance(1000, 100);
+  EXPECT_EQ(CurrentLink(), nullptr);
   EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
   EXPECT_FALSE(bench_.messages.shown.empty());
 }
@@ -569,7 +569,7 @@ TEST_F(ConnectWindows, SpeedKeyWaitingOnASilentPortShowsTheActivityWindowWithEsc
   bench_.ui.onPump = nullptr;
   EXPECT_TRUE(shown);
   EXPECT_LT(bench_.clock.TickCount() - start, 5000u) << "Esc ended the wait";
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   EXPECT_EQ(Win("ACT_WIN"), nullptr);
 }
 
@@ -621,7 +621,7 @@ TEST_F(ConnectWindows, ConnectingToASilentInstrumentShowsTheActivityWindowWithEs
     ASSERT_TRUE(askedAt);
     // A try lasts 30 s; after Esc only the modem's hang-up takes a few seconds.
     EXPECT_LT(bench_.clock.TickCount() - *askedAt, 5000u) << "Esc ended the wait";
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     EXPECT_EQ(Win("ACT_WIN"), nullptr);
     driver_.Run();
   }
@@ -629,7 +629,7 @@ TEST_F(ConnectWindows, ConnectingToASilentInstrumentShowsTheActivityWindowWithEs
   ASSERT_NE(Win("RS232_SETUP_WIN"), nullptr);
   bench_.Direct({});
   ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_OK"));
-  EXPECT_NE(CurrentLink, nullptr);
+  EXPECT_NE(CurrentLink(), nullptr);
   EXPECT_TRUE(Win("PASSWORD_WIN") || Win("ONQ6A_WIN"));
 }
 
@@ -638,7 +638,7 @@ TEST_F(ConnectWindows, SpeedKeyOnAPortThatCannotBeOpenedSaysWhyOnce) {
   SetDirectPort(1);  // COM2: no such device on the bench
   Menu(10026);
   driver_.Advance(1000, 100);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   ASSERT_EQ(bench_.messages.shown.size(), 1u);
   EXPECT_EQ(bench_.messages.shown[0].text, LastPortOpenFailure());
 }
@@ -663,9 +663,9 @@ TEST_F(ConnectWindows, SpeedKeyFailureIsToldOnceWhileTheUserReadsIt) {
   SetDirectPort(0);
   SetDirectBaud(19200);
   Menu(10026);
-  for (int i = 0; i < 100 && CurrentLink; ++i) driver_.Advance(1000, 100);
+  for (int i = 0; i < 100 && CurrentLink(); ++i) driver_.Advance(1000, 100);
   SetMessageUi(&bench_.messages);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   EXPECT_EQ(bench_.messages.shown.size(), 1u);
 }
 
@@ -694,7 +694,7 @@ TEST_F(ConnectWindows, DialThroughTheModemToTheConsole) {
     EXPECT_EQ(Win("MODEM_WIN"), nullptr);
     if (!c.console) {
       EXPECT_TRUE(Shown(GetErrorText(RC_MODEM_SETUP_FAILED)));
-      EXPECT_EQ(CurrentLink, nullptr);
+      EXPECT_EQ(CurrentLink(), nullptr);
       continue;
     }
     ASSERT_NE(Win("ONQ6A_WIN"), nullptr);
@@ -703,7 +703,7 @@ TEST_F(ConnectWindows, DialThroughTheModemToTheConsole) {
     EXPECT_NE(Win("CURR_Q6A_WIN"), nullptr);
     ASSERT_TRUE(driver_.Click("CURR_Q6A_WIN", "CURR_Q6A_OK"));
     ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
   }
 }
 
@@ -836,7 +836,7 @@ TEST_F(ConnectWindows, ConsoleTitlesProgramReadAndTheHiddenEntry) {
     ASSERT_TRUE(driver_.PressKey("ONQ6A_WIN", "", Qt::Key_Escape));
     LaptopKeysActive = false;
     EXPECT_EQ(Win("ONQ6A_WIN"), nullptr);
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
   }
 }
 
@@ -942,7 +942,7 @@ TEST_F(ConnectWindows, ReadingsThatStopComingCloseTheWindowWithTheLinksText) {
   bench_.messages.shown.clear();
   driver_.Advance(2100);
   bench_.SetFront(nullptr);
-  EXPECT_TRUE(Shown(GetErrorText(CurrentLink->NoResponseCode())));
+  EXPECT_TRUE(Shown(GetErrorText(CurrentLink()->NoResponseCode())));
   EXPECT_EQ(Win("CURR_Q6A_WIN"), nullptr);
   // The console stays, the link too.
   EXPECT_NE(Win("ONQ6A_WIN"), nullptr);

@@ -12,6 +12,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "fluvian/sitedata/windows/SiteDataServices.h"
 #include "platform/testsupport/WindowDriver.h"
 #include "tools/instsim/bench/LinkBench.h"
 
@@ -91,7 +92,7 @@ class DownloadWindowTest : public ShellTest {
   // The channels' point counts of a site file that must load without warnings.
   std::vector<uint32_t> LoadsClean(const std::string& path) {
     SiteFile site;
-    EXPECT_TRUE(site.Load(path)) << path;
+    EXPECT_TRUE(site.Load(platform::FilePath(path))) << path;
     EXPECT_EQ(site.LastValidationSeverity(), 0) << path;
     std::vector<uint32_t> counts;
     ChannelList channels;

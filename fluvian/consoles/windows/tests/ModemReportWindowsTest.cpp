@@ -133,7 +133,7 @@ TEST_F(ModemReportWindowsTest, CallersReachTheReportWindowAndThePrintoutHoldsThe
   ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
   EXPECT_EQ(ProgramSettings.modemBaud, 4800) << "the settings are stored before answering";
   ASSERT_NE(Win("MODEM_REPORT_WIN"), nullptr);
-  ASSERT_NE(CurrentLink, nullptr);
+  ASSERT_NE(CurrentLink(), nullptr);
 
   bench_->modem->IncomingCall();
   Wait(30000);
@@ -178,7 +178,7 @@ TEST_F(ModemReportWindowsTest, CallersReachTheReportWindowAndThePrintoutHoldsThe
   ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_CANCEL"));
   EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
   EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr) << "the set-up window follows the report window";
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   EXPECT_NE(std::system(stored.c_str()), 0) << "the stored reports go with the window";
 }
 
@@ -199,7 +199,7 @@ TEST_F(ModemReportWindowsTest, SettingsOnlyModeStoresAndClosesWithoutTheModem) {
   EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr);
   EXPECT_EQ(ProgramSettings.modemBaud, 1234);
   EXPECT_EQ(ProgramSettings.modemPort, 0);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   EXPECT_EQ(bench_->TakeSent(), "");
 }
 
@@ -210,7 +210,7 @@ TEST_F(ModemReportWindowsTest, AModemThatDoesNotAnswerEndsReportingWithItsMessag
   ASSERT_TRUE(driver_->Click("MODEM_SETUP_WIN", "MODEM_SETUP_OK_BUTT"));
   EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
   EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr);
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   ASSERT_FALSE(bench_->messages.shown.empty());
   EXPECT_EQ(bench_->messages.shown.back().icon, ICON_ERROR);
 }
@@ -253,7 +253,7 @@ TEST_F(ModemReportWindowsTest, EscInAReadEndsWithItAndTheNextConnectionWorks) {
   Wait(30000);
   EXPECT_EQ(Count(Shown(), LangText(717)), 1) << "the cancelled read";
   EXPECT_FALSE(bench_->ui.abortRequested);
-  EXPECT_FALSE(CurrentLink && CurrentLink->UserAbort());
+  EXPECT_FALSE(CurrentLink() && CurrentLink()->UserAbort());
 
   instsim::CallingInstrumentSim second(instsim::CallSteps(Script("EAST03", 1)));
   bench_->modem->SetInstrument(&second);
@@ -263,7 +263,7 @@ TEST_F(ModemReportWindowsTest, EscInAReadEndsWithItAndTheNextConnectionWorks) {
   EXPECT_EQ(Count(shown, LangText(717)), 1) << "no further error";
   EXPECT_EQ(Count(shown, "EAST03"), 1);
   ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_CANCEL"));
-  ASSERT_EQ(CurrentLink, nullptr);
+  ASSERT_EQ(CurrentLink(), nullptr);
 
   instsim::InstrumentOptions options;
   bench_->Direct(options);
@@ -304,7 +304,7 @@ TEST_F(ModemReportWindowsTest, APortThatCannotBeOpenedIsToldOnceAndTheSetUpStays
     EXPECT_NE(told.find(testsupport::Shown(c.device)), std::string::npos) << told;
     EXPECT_NE(told.find("No such file or directory"), std::string::npos) << told;
     EXPECT_EQ(Win("MODEM_REPORT_WIN"), nullptr);
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     ASSERT_NE(Win("MODEM_SETUP_WIN"), nullptr);
     ASSERT_TRUE(driver_->PressFocusKey("MODEM_SETUP_WIN", Qt::Key_Escape));
     EXPECT_EQ(Win("MODEM_SETUP_WIN"), nullptr);

@@ -169,7 +169,7 @@ TEST_F(RainGaugeWindowsTest, DownloadsAfterTheSiteIdPrompt) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], LangText(326));  // "Data sparad till fil"
     SiteFile site;
-    ASSERT_TRUE(site.Load(data_ + "/" + files[0]));
+    ASSERT_TRUE(site.Load(platform::FilePath(data_ + "/" + files[0])));
     EXPECT_EQ(site.LastValidationSeverity(), 0);
     ChannelList channels;
     ASSERT_TRUE(site.GetChannels(channels));

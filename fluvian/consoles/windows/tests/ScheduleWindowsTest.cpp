@@ -200,7 +200,7 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
     return all;
   }();
   EXPECT_EQ(lines->Row(lines->Count() - 1)->Text(), LangText(284));
-  EXPECT_EQ(CurrentLink, nullptr);
+  EXPECT_EQ(CurrentLink(), nullptr);
   EXPECT_EQ(reports.size(), 2u);
   ASSERT_TRUE(driver_->Click("ACT3_WIN", "ACT3_STOP_BUTT"));
   EXPECT_EQ(Win("ACT3_WIN"), nullptr);

@@ -137,7 +137,7 @@ TEST_F(TransferUnitWindowTest, CellsListedDescribedAndDownloaded) {
     for (const std::string& f : files) {
       extensions.push_back(f.substr(f.find('.') + 1));
       SiteFile site;
-      EXPECT_TRUE(site.Load(data_ + "/" + f)) << f;
+      EXPECT_TRUE(site.Load(platform::FilePath(data_ + "/" + f))) << f;
       EXPECT_EQ(site.LastValidationSeverity(), 0) << f;
       std::remove((data_ + "/" + f).c_str());
     }
@@ -146,7 +146,7 @@ TEST_F(TransferUnitWindowTest, CellsListedDescribedAndDownloaded) {
 
     ASSERT_TRUE(driver_->Click(window_, prefix_ + "_CANCEL"));
     EXPECT_EQ(zafWindowManager->GetObject(window_), nullptr);
-    EXPECT_EQ(CurrentLink, nullptr);  // the return button closes the link
+    EXPECT_EQ(CurrentLink(), nullptr);  // the return button closes the link
     bench_.reset();
   }
 }

@@ -25,15 +25,12 @@ class ModemWindowTest : public ShellTest {
     testsupport::MakeDirs(GetProgramDir());
     testsupport::WriteFile(GetProgramDir() + "/modems.dat",
                            "VERSION 1\r\n3\r\n1,Plain,AT&F\r\n2,Zoom V.92,AT&FX4\r\n3,Quiet,ATM0\r\n");
-    Connections().loggerConsole = [this](LoggerType type, int) {
-      consoles_.push_back(type);
-      return nullptr;
-    };
+    AppServices().consoles.openLoggerConsole = [this](LoggerType type, int) { consoles_.push_back(type); };
     bench_.ThroughModem({});
     ProgramSettings.modemPort = 0;  // COM1, where the bench's modem is
   }
   void TearDown() override {
-    Connections() = ConnectionTargets{};
+    AppServices().consoles.openLoggerConsole = nullptr;
     ShellTest::TearDown();
     ClosePort();
   }
@@ -162,7 +159,7 @@ TEST_F(ModemWindowTest, EscDuringTheDialStopsItAndClosesThePort) {
     EXPECT_EQ(Win("MODEM_WIN"), nullptr);
     EXPECT_EQ(Win("PASSWORD_WIN"), nullptr);
     EXPECT_TRUE(consoles_.empty());
-    EXPECT_EQ(CurrentLink, nullptr);
+    EXPECT_EQ(CurrentLink(), nullptr);
     EXPECT_FALSE(bench_.modem->Online());
     EXPECT_EQ(ActivityShown, 0);
     EXPECT_NE(bench_.pair.Take(0), nullptr) << "the port is closed";

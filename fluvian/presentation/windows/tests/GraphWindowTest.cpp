@@ -58,7 +58,7 @@ void WriteSite(const std::string& path) {
   HistoryList history;
   history.Add("08:00 06/04/07    SUCCESS   bottle 1");
   out.SetHistory(history);
-  ASSERT_TRUE(out.Save(path));
+  ASSERT_TRUE(out.Save(platform::FilePath(path)));
 }
 
 class GraphWindowTest : public ShellTest {

@@ -175,7 +175,7 @@ TEST_F(PresentationWindows, TableEditorGoesToATimeChangesASpanAndSaves) {
   // The FlowLink export is renewed with the saved values.
   EXPECT_NE(ReadFile(site_ + ".fl.csv").find("12.5"), std::string::npos);
   SiteFile file;
-  ASSERT_TRUE(file.Load(site_));
+  ASSERT_TRUE(file.Load(platform::FilePath(site_)));
   ChannelList list;
   ASSERT_TRUE(file.GetChannels(list));
   EXPECT_EQ(list.At(0)->values, window->Model().Values());
@@ -212,7 +212,7 @@ TEST_F(PresentationWindows, TableSaveWhoseFlowLinkCopyCannotBeWrittenIsReported)
   EXPECT_EQ(Said(), (std::vector<std::string>{"ERROR: Cannot create " + Shown(site_) + ".fl.csv\nIs a directory",
                                               LangText(326)}));
   SiteFile file;
-  ASSERT_TRUE(file.Load(site_));
+  ASSERT_TRUE(file.Load(platform::FilePath(site_)));
   ChannelList list;
   ASSERT_TRUE(file.GetChannels(list));
   EXPECT_EQ(list.At(0)->values[0], 12.5f);
@@ -595,7 +595,7 @@ namespace {
 void WriteFlowSite(const std::string& path) {
   ASSERT_TRUE(WriteFixture(Fixture::Mixed, path));
   SiteFile file;
-  ASSERT_TRUE(file.Load(path));
+  ASSERT_TRUE(file.Load(platform::FilePath(path)));
   ChannelList channels;
   ASSERT_TRUE(file.GetChannels(channels));
   ChannelList changed;
@@ -611,7 +611,7 @@ void WriteFlowSite(const std::string& path) {
   }
   ASSERT_TRUE(file.SetChannels(std::move(changed)));
   SetSiteIdentity(file, "RIVER01", "Bron vid kvarnen");
-  ASSERT_TRUE(file.Save(path));
+  ASSERT_TRUE(file.Save(platform::FilePath(path)));
 }
 
 TEST_F(PresentationWindows, ComputedFlowsGetTheirRowsGroupsAndTheDeviceChooser) {

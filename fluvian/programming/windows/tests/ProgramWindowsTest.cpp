@@ -53,7 +53,7 @@ class ProgramWindowsTest : public ShellTest {
   void TearDown() override {
     SetZafChooser(nullptr);
     ShellTest::TearDown();
-    if (CurrentLink) ClosePort();
+    if (CurrentLink()) ClosePort();
   }
 
   // An instrument on the bench, the link open and its program read.

@@ -41,7 +41,6 @@ class MainWindowTest : public ShellTest {
     s.consoles.runPendingSpeedOperation = recordFlag("pending");
     s.consoles.endSpeedOperation = recordFlag("end-speed");
     s.link.closePort = record("close-port");
-    s.link.clearCurrentLink = record("clear-link");
     // Help opens the help file beside the program.
     testsupport::WriteFile(GetExeDirectory() + "FluvianHelp.html", "<html></html>");
     ResetHelpState();

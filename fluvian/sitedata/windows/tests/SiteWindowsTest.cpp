@@ -18,6 +18,7 @@
 #include "fluvian/sitedata/windows/KitUnitList.h"
 #include "fluvian/sitedata/windows/MergeNameWindow.h"
 #include "fluvian/sitedata/windows/SiteDirWindow.h"
+#include "fluvian/sitedata/windows/SiteDataServices.h"
 #include "fluvian/sitedata/windows/SiteMainWindow.h"
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
@@ -386,7 +387,7 @@ TEST_F(SiteWindows, ASiteThatFailsToLoadIsToldWithTheReason) {
   const std::string fifo = data_ + "/0520.123";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   SiteFile file;
-  EXPECT_FALSE(SiteMainWindow::LoadSite(fifo, file));
+  EXPECT_FALSE(SiteMainWindow::LoadSite(platform::FilePath(fifo), file));
   EXPECT_EQ(Said(), std::vector<std::string>{"Failed to load site file\n" + platform::Utf8ToCp1252(fifo) +
                                              "\nnot a regular file: a FIFO"});
 }
@@ -539,7 +540,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   EXPECT_EQ(chooser_.asked[0].file.title, LangText(613));
   auto points = [](const std::string& path) {
     SiteFile f;
-    EXPECT_TRUE(f.Load(path));
+    EXPECT_TRUE(f.Load(platform::FilePath(path)));
     ChannelList c;
     f.GetChannels(c);
     return c.Count() ? c.At(0)->values : std::vector<float>{};
@@ -588,14 +589,14 @@ TEST_F(SiteWindows, MergedFileWhoseFlowLinkCopyCannotBeWrittenIsReported) {
                         "ERROR: Cannot create " + Shown(data_ + "/MERGE/" + kDatabase) + ".fl.csv\nIs a directory",
                         "Edit database update successfull!!"}));
   SiteFile merged;
-  EXPECT_TRUE(merged.Load(data_ + "/MERGE/" + kDatabase));
+  EXPECT_TRUE(merged.Load(platform::FilePath(data_ + "/MERGE/" + kDatabase)));
   EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/" + kDatabase + ".fl.csv"));
 }
 
 TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
   // As a download window opens it on a file that cannot be loaded.
   testsupport::WriteFile(dirs_.Path("junk"), "junk");
-  AppServices().siteData.openMergeNameWindow(dirs_.Path("junk"));
+  AppServices().siteData.openMergeNameWindow(platform::FilePath(dirs_.Path("junk")));
   ASSERT_TRUE(Win("MERGE_NAME_WIN"));
   EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_INFO_MERGE")->Text(), LangText(789));
   EXPECT_FALSE(Child("MERGE_NAME_WIN", "MERGE_NAME_OK")->Visible());
