@@ -3,27 +3,30 @@
 // lrzsz on both ends ("sx -k" to "rx -c"), which uses the same sender or the same
 // receiver.
 //
-// lrzsz over ptys stalls now and then for many seconds, so one timing of it says little:
-// each benchmark runs pairs (one transfer of ours, one of lrzsz's, their order
-// alternating) and reports the medians: seconds of ours (the benchmark's time),
-// lrzsz_seconds, and ratio_to_lrzsz, the median of the pairs' ratios (lrzsz's seconds
-// over ours; above 1 is faster). A transfer that passes its deadline drops its pair
-// (counted in dropped_pairs). FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (7,
-// three times that below 1 MiB).
+// The machine may be busy with other work, and lrzsz over ptys stalls now and then for
+// many seconds, so one timing says little: each benchmark runs pairs (one transfer of
+// ours, one of lrzsz's, their order alternating) and reports medians: seconds of ours
+// (the benchmark's time), lrzsz_seconds, and ratio_to_lrzsz, the median of the pairs'
+// ratios (lrzsz's seconds over ours; above 1 is faster). cpu_ms and lrzsz_cpu_ms are the
+// medians of the processor time (user and system) of the side under test: our transfer
+// against rx (receiver) or sx (sender); lrzsz's includes starting its program. A
+// transfer that passes its deadline drops its pair (counted in dropped_pairs).
+// FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (7, three times that below 1 MiB).
 //
 // lrzsz runs quiet (-q): its progress lines go to a pipe that nobody reads while the
 // transfer runs, and past about 1.5 MiB a full pipe would hold the sender up.
 //
-// A transfer counts as done when the receiving side has everything. rx lingers about a
-// second after the end before it writes its file out and exits (clearing its line, which
-// can lose its last acknowledgement), the same for every sender, which would only blur
-// the comparison: so a sender's line to rx passes through a relay in this process, and
-// a transfer into rx is done when the relay has passed on the EOT after every block,
-// whoever the sender is. Our receiver is done when it has taken the EOT.
+// Every transfer's line passes through a relay in this process, and a transfer is timed
+// from the start of its programs until the relay has passed on the sender's EOT after
+// every block: the receiver has then acknowledged them all. rx lingers about a second
+// after the end before it writes its file out and exits (clearing its line, which can
+// lose its last acknowledgement); that, and what either receiver does after the EOT,
+// is left out of both timings alike.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,33 +187,50 @@ class Relay {
   std::thread thread_;
 };
 
-// Seconds of one transfer, or a negative value when it failed or stalled.
-using Transfer = std::function<double(size_t)>;
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One transfer: its seconds (negative when it failed or stalled) and the processor
+// seconds of the side under test.
+struct Run {
+  double seconds = -1;
+  double cpu = 0;
+};
+using Transfer = std::function<Run(size_t)>;
+// lrzsz's run gives the processor seconds of both of its programs.
+struct LrzszRun {
+  double seconds = -1;
+  double rxCpu = 0, sxCpu = 0;
+};
 
 // sx on one pty pair, rx on another, the relay between them.
-double Lrzsz(size_t size) {
+LrzszRun Lrzsz(size_t size) {
   Bench b(size);
   ptypeers::SocatPair far(b.root + "/far");
-  if (!b.Ok() || !far.Ok()) return -1;
+  if (!b.Ok() || !far.Ok()) return {};
   Relay relay(b.socat->b, far.a);
-  if (!relay.Ok()) return -1;
+  if (!relay.Ok()) return {};
   ptypeers::Process rx, sx;
   auto start = Clock::now();
   rx.Start({"rx", "-q", "-c", "got.bin"}, b.root, far.b);
   sx.Start({"sx", "-q", "-k", "data.bin"}, b.work, b.socat->a);
   int rc = rx.Wait(DeadlineMs(size));
-  if (rc != 0 || !relay.Done() || ReadAll(b.root + "/got.bin").substr(0, size) != b.data) return -1;
-  return std::chrono::duration<double>(relay.EotPassed() - start).count();
+  sx.Wait(2000);
+  if (rc != 0 || !relay.Done() || ReadAll(b.root + "/got.bin").substr(0, size) != b.data) return {};
+  return {std::chrono::duration<double>(relay.EotPassed() - start).count(), rx.CpuSeconds(), sx.CpuSeconds()};
 }
 
 // Both of ours start their lrzsz peer just as Lrzsz starts rx, and their line passes
 // through the same relay.
-double OurReceiver(size_t size) {
+Run OurReceiver(size_t size) {
   Bench b(size);
   ptypeers::SocatPair far(b.root + "/far");
-  if (!b.Ok() || !far.Ok()) return -1;
+  if (!b.Ok() || !far.Ok()) return {};
   Relay relay(far.a, b.socat->b);
-  if (!relay.Ok()) return -1;
+  if (!relay.Ok()) return {};
   SerialPort port(0, 4096, 2048);
   PortStream stream(&port);
   auto start = Clock::now();
@@ -219,17 +239,18 @@ double OurReceiver(size_t size) {
   ptypeers::Process sx;
   sx.Start({"sx", "-q", "-k", "data.bin"}, b.work, far.b);
   std::string out = b.root + "/got.bin";
+  const double cpu = ThreadCpuSeconds();
   int rc = rx.ReceiveKnownSize(out.c_str(), uint32_t(size));
-  double s = std::chrono::duration<double>(Clock::now() - start).count();
-  return rc == 0 && ReadAll(out) == b.data ? s : -1;
+  Run run{std::chrono::duration<double>(relay.EotPassed() - start).count(), ThreadCpuSeconds() - cpu};
+  return rc == 0 && relay.Done() && ReadAll(out) == b.data ? run : Run{};
 }
 
-double OurSender(size_t size) {
+Run OurSender(size_t size) {
   Bench b(size);
   ptypeers::SocatPair far(b.root + "/far");
-  if (!b.Ok() || !far.Ok()) return -1;
+  if (!b.Ok() || !far.Ok()) return {};
   Relay relay(b.socat->b, far.a);
-  if (!relay.Ok()) return -1;
+  if (!relay.Ok()) return {};
   SerialPort port(0, 4096, 2048);
   PortStream stream(&port);
   auto start = Clock::now();
@@ -244,10 +265,12 @@ double OurSender(size_t size) {
   });
   Watch watch(&ended, deadline);
   UploadTransfer tx(&stream, &watch);
+  const double cpu = ThreadCpuSeconds();
   int rc = tx.SendFile(b.root + "/up.bin");
+  const double used = ThreadCpuSeconds() - cpu;
   waiter.join();
   bool ok = (rc == 0 || rc == -1) && rxRc == 0 && relay.Done() && ReadAll(b.work + "/got.bin").substr(0, size) == b.data;
-  return ok ? std::chrono::duration<double>(relay.EotPassed() - start).count() : -1;
+  return ok ? Run{std::chrono::duration<double>(relay.EotPassed() - start).count(), used} : Run{};
 }
 
 double Median(std::vector<double> v) {
@@ -256,13 +279,15 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void Compare(benchmark::State& state, const Transfer& ours) {
+// lrzszCpu picks the processor seconds of lrzsz's program that does what ours does.
+void Compare(benchmark::State& state, const Transfer& ours, double LrzszRun::*lrzszCpu) {
   const size_t size = size_t(state.range(0));
   for (auto _ : state) {
-    std::vector<double> oursSeconds, lrzszSeconds, ratios;
+    std::vector<double> oursSeconds, lrzszSeconds, ratios, oursCpu, theirCpu;
     int dropped = 0;
     for (int pair = 0; pair < Pairs(size); ++pair) {
-      double o, l;
+      Run o;
+      LrzszRun l;
       if (pair % 2 == 0) {
         o = ours(size);
         l = Lrzsz(size);
@@ -270,26 +295,30 @@ void Compare(benchmark::State& state, const Transfer& ours) {
         l = Lrzsz(size);
         o = ours(size);
       }
-      if (o <= 0 || l <= 0) {
+      if (o.seconds <= 0 || l.seconds <= 0) {
         ++dropped;
         continue;
       }
-      oursSeconds.push_back(o);
-      lrzszSeconds.push_back(l);
-      ratios.push_back(l / o);
+      oursSeconds.push_back(o.seconds);
+      lrzszSeconds.push_back(l.seconds);
+      ratios.push_back(l.seconds / o.seconds);
+      oursCpu.push_back(o.cpu);
+      theirCpu.push_back(l.*lrzszCpu);
     }
     if (ratios.empty()) return state.SkipWithError("no pair of transfers completed");
     state.SetIterationTime(Median(oursSeconds));
     state.counters["lrzsz_seconds"] = Median(lrzszSeconds);
     state.counters["ratio_to_lrzsz"] = Median(ratios);
+    state.counters["cpu_ms"] = 1000 * Median(oursCpu);
+    state.counters["lrzsz_cpu_ms"] = 1000 * Median(theirCpu);
     state.counters["pairs"] = double(ratios.size());
     state.counters["dropped_pairs"] = dropped;
   }
   state.SetBytesProcessed(int64_t(size) * state.iterations());
 }
 
-void BM_OurReceiverFromSxK(benchmark::State& state) { Compare(state, OurReceiver); }
-void BM_OurSenderToRxC(benchmark::State& state) { Compare(state, OurSender); }
+void BM_OurReceiverFromSxK(benchmark::State& state) { Compare(state, OurReceiver, &LrzszRun::rxCpu); }
+void BM_OurSenderToRxC(benchmark::State& state) { Compare(state, OurSender, &LrzszRun::sxCpu); }
 
 // Each direction: 16 KiB to 8 MiB, one run a size, timed by the comparison itself.
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -101,7 +101,7 @@ void SpeedOperation::PasswordResult(bool resecureAfter) {
   }
   if (op_ == TRANSFER) {
     if (!windows_.download || !windows_.download(type_ == LOGGER_Q1D ? LOGGER_Q1D : LOGGER_Q5A)) {
-      ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+      ShowNotInstalled();
       Finish();
     }
     return;

@@ -54,18 +54,6 @@ int LeadingInt(std::string_view s) {
 
 }  // namespace
 
-std::vector<std::string_view> SplitReplyLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      if (i > start) lines.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return lines;
-}
-
 int ParseWhoField(ReplyBuffer& out, int selector, std::string_view text) {
   out.Clear();
   std::string_view line = text.substr(0, text.find('\n'));
@@ -209,59 +197,6 @@ void ParseSixFloats(std::string_view text, float p[6]) {
     p[i] = float(std::atof(field.c_str()));
     start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
   }
-}
-
-int FormatCurrentStatus(std::string& text, int mode) {
-  if (text.empty()) return 0;
-  std::string copy = text;
-  text.clear();
-  int count = 0;
-  for (std::string_view line : SplitReplyLines(copy)) {
-    if (line.size() >= 41 || line == "CURR:" || line == "DONE") continue;
-    char kind = line.size() > 1 ? line[1] : '\0';
-    std::string_view body = line.size() > 2 ? line.substr(2) : std::string_view();
-    size_t tab = body.find('\t');
-    std::string_view first = body.substr(0, tab);
-    std::string_view rest = tab == std::string_view::npos ? std::string_view() : body.substr(tab + 1);
-    auto padded = [](std::string_view s, size_t w) {
-      std::string out(s);
-      if (out.size() < w) out.append(w - out.size(), ' ');
-      return out;
-    };
-    std::string shown;
-    switch (kind) {
-      case '0':
-        if (mode == 0) shown = std::string(first) + "  " + std::string(rest);
-        break;
-      case '1':
-        if (mode == 0 && !body.empty() && body[0] != '*') shown = std::string(body.substr(0, 3));
-        break;
-      case '2':
-      case '6':
-        if (mode == 0) shown = padded(first, 19) + std::string(rest);
-        break;
-      case '3':
-      case '4':
-      case '7':
-        if (mode == 0) shown = std::string(body);
-        break;
-      case '5':
-        if (mode == 1) {
-          std::string r(rest);
-          size_t t = r.find('\t');
-          if (t != std::string::npos) r[t] = ' ';
-          shown = padded(first, 19) + r;
-        }
-        break;
-      default:
-        shown = std::string(line);
-        break;
-    }
-    if (shown.empty()) continue;
-    text += padded(shown, 33) + "\n";
-    ++count;
-  }
-  return count;
 }
 
 int ParseVersionOrLength(ReplyBuffer& out, std::string_view text, int selector) {

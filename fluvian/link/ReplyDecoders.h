@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/shell/ReplyText.h"
 
 constexpr size_t kReplyBufferSize = 35000;
 
@@ -35,9 +36,6 @@ enum DecoderCode : int {
   DEC_END_MISSING = RC_END_MISSING,
   DEC_SETPOINT_MISSING = RC_SETPOINT_MISSING,
 };
-
-// The non-empty pieces of the text between CR and LF characters.
-std::vector<std::string_view> SplitReplyLines(std::string_view text);
 
 // Field selectors of the "?WHO"/"?FAWHO" reply's first line.
 enum WhoField : int {
@@ -78,10 +76,6 @@ enum ProgramValue : int {
 int ParseProgramValue(ReplyBuffer& out, int selector, std::string_view text, int n = 1);
 
 void ParseSixFloats(std::string_view text, float p[6]);
-
-// Rewrites a "?CURR" reply into display lines: mode 0 the header lines, mode 1 the
-// reading lines. Returns the number of lines.
-int FormatCurrentStatus(std::string& text, int mode);
 
 // selector 0: "VER=", 1: "LEN=". Always 0; an empty value means absent.
 int ParseVersionOrLength(ReplyBuffer& out, std::string_view text, int selector);

@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "fluvian/flow/FlowCalculator.h"
-#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/ChannelTypes.h"
+#include "fluvian/sitedata/PackedProgram.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
@@ -36,7 +36,7 @@ std::string TrimRight(std::string text) {
 
 // The primary device of the template's first non-destructive block, read as the program
 // image reads it; false when the template has no such block.
-bool TemplateDevice(const ProgramTemplate& tpl, ProgramImage& image) {
+bool TemplateDevice(const ProgramTemplate& tpl, PackedProgram& image) {
   if (!tpl.nonDestructiveV1) return false;
   std::vector<uint8_t> bytes(8 + kDestructiveSizeV1 + kNonDestructiveSizeV1, 0);
   const uint32_t lengths[2] = {kDestructiveSizeV1, kNonDestructiveSizeV1};
@@ -68,7 +68,7 @@ FlowDeviceSetting FlowDeviceSetting::FromDeviceRecord(const PrimaryDeviceRecord&
 }
 
 bool FlowDeviceSetting::FromTemplate(const ProgramTemplate& tpl) {
-  auto image = std::make_unique<ProgramImage>();
+  auto image = std::make_unique<PackedProgram>();
   if (!TemplateDevice(tpl, *image)) return false;
   type = ClampDeviceType(image->PrimaryDev);
   for (int i = 0; i < 6; ++i) {
@@ -96,7 +96,7 @@ void FlowDeviceSetting::BindRef(PrimaryDeviceRef& ref) {
 }
 
 bool SameFlowDevice(const PrimaryDeviceRecord& record, const ProgramTemplate& tpl) {
-  auto image = std::make_unique<ProgramImage>();
+  auto image = std::make_unique<PackedProgram>();
   if (!TemplateDevice(tpl, *image)) return false;
   return SameDevice(ClampDeviceType(record.type), record.parameters, ClampDeviceType(image->PrimaryDev), image->Args);
 }

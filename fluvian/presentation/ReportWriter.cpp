@@ -10,15 +10,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/presentation/ReportFlow.h"
-#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/shell/ReplyText.h"
 #include "fluvian/shell/Support.h"
 #include "fluvian/sitedata/ChannelTypes.h"
+#include "fluvian/sitedata/PackedProgram.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
 #include "fluvian/sitedata/Units.h"
@@ -146,8 +146,8 @@ ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
   else if (!readable_)
     unreadableReason_ = "not a site file, or cut short before its channel list";
   stats_ = std::make_unique<Slot[]>(kReportSlots);
-  program_ = std::make_unique<ProgramImage>();
-  if (readable_ && program_->Load(kProgramFromSiteFile, path_) == 0) programLoaded_ = true;
+  program_ = std::make_unique<PackedProgram>();
+  if (readable_ && program_->LoadFromSiteFile(*OpenSiteTemplateStream(path_)) == 0) programLoaded_ = true;
   if (readable_) {
     deviceLoaded_ = LoadPrimaryDevice() == 0;
     hasData_ = HasLoggedData();

@@ -19,7 +19,7 @@ namespace platform {
 class AtomicFile;
 }
 class ReportFlow;
-class ProgramImage;
+class PackedProgram;
 class MessageUi;
 
 // Statistics of one channel (or computed flow) over a day or the whole span.
@@ -182,7 +182,7 @@ class ReportWriter {
   void Flush();
 
   std::unique_ptr<SiteFileStream> stream_;
-  std::unique_ptr<ProgramImage> program_;
+  std::unique_ptr<PackedProgram> program_;
   ReportMessageSink messages_;
   // The sink as a message interface for the flow calculators (null without a sink).
   std::unique_ptr<MessageUi> sinkUi_;

@@ -6,6 +6,7 @@
 
 #include "fluvian/programming/DataLogModel.h"
 #include "fluvian/shell/LanguageTable.h"
+#include "fluvian/shell/WindowEvents.h"
 
 namespace {
 

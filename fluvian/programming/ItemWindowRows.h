@@ -89,9 +89,6 @@ struct ItemWindowSpec {
   int refreshCode = 0;
 };
 
-// What the channel windows post to their opener after OK, so that it rewrites the line.
-constexpr int EV_CHANNEL_REFRESH = 10040;
-
 std::span<const ItemWindowSpec> ItemWindowSpecs();
 const ItemWindowSpec* FindItemWindowSpec(const char* windowClass);
 

@@ -3,16 +3,16 @@
 namespace {
 
 constexpr SettingItem kSettingItems[] = {
-    {455, 10012, Models({4, 5, 6, 7})},           // channel alarms
-    {456, 10018, Models({4, 5, 6, 7})},           // system alarms
-    {457, 10013, Models({2, 3, 4, 5, 6, 7})},     // communication setup
-    {443, 10014, Models({1, 2, 3, 4, 5, 6, 7})},  // data logging
-    {461, 10015, Models({4, 5, 6, 7})},           // level sensor
-    {458, 10016, Models({1, 2, 3, 4, 5, 6, 7})},  // primary device
-    {462, 10017, Models({3, 4, 5, 6, 7})},        // sampler output
-    {459, 10010, Models({1, 2, 3, 4, 5, 6, 7})},  // site description
-    {463, 10009, Models({4, 5, 7})},              // rain-controlled start
-    {460, 10008, Models({1, 2, 3, 4, 5, 6, 7})},  // velocity sensor
+    {455, ITEM_CHANNEL_ALARMS, Models({4, 5, 6, 7})},           // channel alarms
+    {456, ITEM_SYSTEM_ALARMS, Models({4, 5, 6, 7})},           // system alarms
+    {457, ITEM_COMMUNICATION, Models({2, 3, 4, 5, 6, 7})},     // communication setup
+    {443, ITEM_DATA_LOGGING, Models({1, 2, 3, 4, 5, 6, 7})},  // data logging
+    {461, ITEM_LEVEL_SENSOR, Models({4, 5, 6, 7})},           // level sensor
+    {458, ITEM_PRIMARY_DEVICE, Models({1, 2, 3, 4, 5, 6, 7})},  // primary device
+    {462, ITEM_SAMPLER_OUTPUT, Models({3, 4, 5, 6, 7})},        // sampler output
+    {459, ITEM_SITE, Models({1, 2, 3, 4, 5, 6, 7})},  // site description
+    {463, ITEM_RAIN_START, Models({4, 5, 7})},              // rain-controlled start
+    {460, ITEM_VELOCITY_SENSOR, Models({1, 2, 3, 4, 5, 6, 7})},  // velocity sensor
 };
 
 constexpr ItemArg F(const char* field, int index = 0) { return {ItemArgKind::Field, field, index}; }
@@ -83,25 +83,25 @@ constexpr ItemArg kLevelAdjust2[] = {F("LevelUnits"), C(1)};
 constexpr ItemArg kLevelAdjust3[] = {F("LevelUnits"), C(2)};
 
 constexpr ItemEditor kItemEditors[] = {
-    {10006, kAllModels, true, "SetClockWindow", "RP_SET_TIME_WIN", {}},
-    {10007, kAllModels, true, "ToggleSamplerWindow", "RP_TOGGLE_SAMP_WIN", {}},
-    {10008, Models({4, 5, 6}), false, "VelocitySensorsWindow", "RP_VEL_MULT_WIN", kVelocitySensors},
-    {10008, Models({1, 2, 3, 7}), false, "VelocityProbeWindow", "RP_VEL_PROBE_WIN", kVelocityProbe},
-    {10009, kAllModels, false, "StormWindow", "RP_STORM_WIN", kStorm},
-    {10010, kAllModels, false, "SiteIdWindow", "RP_SITE_WIN", kSite},
-    {10012, kAllModels, false, "ChannelAlarmListWindow", "RP_ALARM_WIN", kChannelAlarms},
-    {10013, Models({2, 3}), false, "BaudRateWindow", "RP_BAUD_WIN", kBaud},
-    {10013, Models({4, 5, 6, 7}), false, "CommSettingsWindow", "RP_COMM_WIN", kComm},
-    {10014, Models({1, 2, 3, 4, 5, 6}), false, "DataLogWindow", "RP_DL_Q4A_WIN", kDataLog},
-    {10014, Models({7}), false, "DataLog2Window", "RP_DL2_WIN", kDataLog2},
-    {10015, Models({4, 5, 6}), false, "LevelSensor2Window", "RP_LEVSENS2_WIN", kLevelSensor2},
-    {10015, Models({7}), false, "LevelSensorWindow", "RP_LEVSENS_WIN", kLevelSensor},
-    {10016, kAllModels, false, "PrimaryDeviceSummaryWindow", "RP_PD_WIN", kPrimaryDevice},
-    {10017, kAllModels, false, "SamplerPacingWindow", "RP_SAMPLER_PACING_WIN", kPacing},
-    {10018, kAllModels, false, "SystemAlarmWindow", "RP_FIXEDALM_WIN", kSystemAlarms},
-    {10020, kAllModels, true, "LevelAdjustWindow", "RP_LA_WIN", kLevelAdjust1},
-    {10021, kAllModels, true, "LevelAdjustWindow", "RP_LA_WIN", kLevelAdjust2},
-    {10022, kAllModels, true, "LevelAdjustWindow", "RP_LA_WIN", kLevelAdjust3},
+    {ITEM_SET_CLOCK, kAllModels, true, "SetClockWindow", "RP_SET_TIME_WIN", {}},
+    {ITEM_TOGGLE_SAMPLER, kAllModels, true, "ToggleSamplerWindow", "RP_TOGGLE_SAMP_WIN", {}},
+    {ITEM_VELOCITY_SENSOR, Models({4, 5, 6}), false, "VelocitySensorsWindow", "RP_VEL_MULT_WIN", kVelocitySensors},
+    {ITEM_VELOCITY_SENSOR, Models({1, 2, 3, 7}), false, "VelocityProbeWindow", "RP_VEL_PROBE_WIN", kVelocityProbe},
+    {ITEM_RAIN_START, kAllModels, false, "StormWindow", "RP_STORM_WIN", kStorm},
+    {ITEM_SITE, kAllModels, false, "SiteIdWindow", "RP_SITE_WIN", kSite},
+    {ITEM_CHANNEL_ALARMS, kAllModels, false, "ChannelAlarmListWindow", "RP_ALARM_WIN", kChannelAlarms},
+    {ITEM_COMMUNICATION, Models({2, 3}), false, "BaudRateWindow", "RP_BAUD_WIN", kBaud},
+    {ITEM_COMMUNICATION, Models({4, 5, 6, 7}), false, "CommSettingsWindow", "RP_COMM_WIN", kComm},
+    {ITEM_DATA_LOGGING, Models({1, 2, 3, 4, 5, 6}), false, "DataLogWindow", "RP_DL_Q4A_WIN", kDataLog},
+    {ITEM_DATA_LOGGING, Models({7}), false, "DataLog2Window", "RP_DL2_WIN", kDataLog2},
+    {ITEM_LEVEL_SENSOR, Models({4, 5, 6}), false, "LevelSensor2Window", "RP_LEVSENS2_WIN", kLevelSensor2},
+    {ITEM_LEVEL_SENSOR, Models({7}), false, "LevelSensorWindow", "RP_LEVSENS_WIN", kLevelSensor},
+    {ITEM_PRIMARY_DEVICE, kAllModels, false, "PrimaryDeviceSummaryWindow", "RP_PD_WIN", kPrimaryDevice},
+    {ITEM_SAMPLER_OUTPUT, kAllModels, false, "SamplerPacingWindow", "RP_SAMPLER_PACING_WIN", kPacing},
+    {ITEM_SYSTEM_ALARMS, kAllModels, false, "SystemAlarmWindow", "RP_FIXEDALM_WIN", kSystemAlarms},
+    {ITEM_LEVEL_ADJUST, kAllModels, true, "LevelAdjustWindow", "RP_LA_WIN", kLevelAdjust1},
+    {ITEM_LEVEL_ADJUST + 1, kAllModels, true, "LevelAdjustWindow", "RP_LA_WIN", kLevelAdjust2},
+    {ITEM_LEVEL_ADJUST + 2, kAllModels, true, "LevelAdjustWindow", "RP_LA_WIN", kLevelAdjust3},
 };
 
 }  // namespace

@@ -12,6 +12,24 @@
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/InstrumentModels.h"
 
+// The events of the program windows' setting and real-time entries; the level
+// adjustment of sensor n (0..2) sends ITEM_LEVEL_ADJUST + n.
+enum ItemEvent : int {
+  ITEM_SET_CLOCK = 10006,
+  ITEM_TOGGLE_SAMPLER = 10007,
+  ITEM_VELOCITY_SENSOR = 10008,
+  ITEM_RAIN_START = 10009,
+  ITEM_SITE = 10010,
+  ITEM_CHANNEL_ALARMS = 10012,
+  ITEM_COMMUNICATION = 10013,
+  ITEM_DATA_LOGGING = 10014,
+  ITEM_LEVEL_SENSOR = 10015,
+  ITEM_PRIMARY_DEVICE = 10016,
+  ITEM_SAMPLER_OUTPUT = 10017,
+  ITEM_SYSTEM_ALARMS = 10018,
+  ITEM_LEVEL_ADJUST = 10020,
+};
+
 // One entry of the setting list: its language text, the event it sends, the models that offer it.
 struct SettingItem {
   int textSlot;

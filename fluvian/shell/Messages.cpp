@@ -33,6 +33,11 @@ void ShowMessage(const std::string& text, bool beep, int icon) {
   CurrentMessageUi().Message(LangText(LANG_NOTE), text, beep, icon);
 }
 
+void ShowNotInstalled() {
+  constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
+  ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION);
+}
+
 void ShowErrorMessage(int code, bool beep) {
   ShowMessage(GetErrorText(code), beep, code == RC_OK ? ICON_INFORMATION : ICON_ERROR);
 }

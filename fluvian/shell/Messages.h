@@ -26,6 +26,8 @@ void SetMessageUi(MessageUi* ui);
 MessageUi& CurrentMessageUi();
 
 void ShowMessage(const std::string& text, bool beep, int icon);
+// "Funktion ej inlaggd" with a beep and the exclamation icon: a function not built.
+void ShowNotInstalled();
 void ShowErrorMessage(int code, bool beep);
 // The text of a file that could not be used: what went wrong, the file (a path, shown in
 // the message's own encoding) and the system's reason, each on a line of its own.

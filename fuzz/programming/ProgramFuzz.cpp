@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/sitedata/ProgramBuffer.h"
 #include "fluvian/programming/ProgramListing.h"
 #include "fluvian/programming/TemplateFile.h"
 

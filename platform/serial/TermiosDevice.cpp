@@ -38,6 +38,8 @@ class TermiosDevice : public SerialDevice {
 
   long Read(uint8_t* buf, size_t n) override {
     ssize_t r = ::read(fd_, buf, n);
+    // A read that did not fill the buffer took all there was: the reader will wait next.
+    readAll_ = r < ssize_t(n);
     if (r >= 0) return r;
     if (errno == EAGAIN || errno == EINTR) return 0;
     // A pty whose other side has gone reports EIO; no data is the honest answer.
@@ -187,8 +189,13 @@ class TermiosDevice : public SerialDevice {
   // The driver's error counters, compared with those of the last call. Devices without
   // counters (ptys, some adapters) report none.
   unsigned TakeLineErrors() override {
+    if (noCounts_) return 0;
     serial_icounter_struct c{};
-    if (::ioctl(fd_, TIOCGICOUNT, &c) != 0) return 0;
+    if (::ioctl(fd_, TIOCGICOUNT, &c) != 0) {
+      // A device without counters will not grow them: it is not asked again.
+      noCounts_ = errno == ENOTTY || errno == EINVAL;
+      return 0;
+    }
     unsigned bits = 0;
     if (haveCounts_) {
       if (c.overrun != counts_.overrun) bits |= kErrOverrun;
@@ -204,7 +211,11 @@ class TermiosDevice : public SerialDevice {
 
   void Wait(uint32_t ms, bool forOutput) override {
     pollfd p{fd_, 0, 0};
-    const bool forInput = InputCount() <= 0;
+    // Right after a read that took everything, the wait is for the next input, even when
+    // it has come in the meantime (the wait then ends at once and the reader takes it).
+    // Other waits look at the queue: input already waiting is not what they wait for.
+    const bool forInput = readAll_ || InputCount() <= 0;
+    readAll_ = false;
     if (forInput) p.events |= POLLIN;
     if (forOutput) p.events |= POLLOUT;
     if (HasEventWaiter()) {
@@ -231,6 +242,8 @@ class TermiosDevice : public SerialDevice {
   bool rts_ = true;
   serial_icounter_struct counts_{};
   bool haveCounts_ = false;
+  bool noCounts_ = false;
+  bool readAll_ = false;  // the last read found less than it asked for
 };
 
 }  // namespace

@@ -15,14 +15,12 @@
 
 namespace {
 
-void Post(ZafWindow* window) { EventManager->Put(ZafEvent(EV_ADD_OBJECT, window)); }
-
 // The speed operation and the main window's timer that lets the port settle.
 struct SpeedBinding {
   explicit SpeedBinding(const ConsoleServices* bound)
       : operation({[] { CallService(AppServices().link.openPasswordWindow); },
-                   [](const std::string& reply) { Post(new EventLogWindow(reply)); },
-                   [](LoggerType type) { Post(new CurrentStatusWindow(type)); },
+                   [](const std::string& reply) { OpenWindow(new EventLogWindow(reply)); },
+                   [](LoggerType type) { OpenWindow(new CurrentStatusWindow(type)); },
                    [bound](LoggerType type) {
                      bound->openDownloadWindow(type);
                      return true;
@@ -61,27 +59,26 @@ struct SpeedBinding {
 
 void BindConsoleServices(ConsoleServices& services) {
   services.openScheduleWindow = [] {
-    if (WindowManager) WindowManager->Add(new ScheduleWindow());
+    ShowWindow(new ScheduleWindow());
   };
   services.openModemReportSetup = [] {
-    if (WindowManager) WindowManager->Add(new ModemSetupWindow(1));
+    ShowWindow(new ModemSetupWindow(1));
   };
   services.openDownloadWindow = [](int loggerType) {
-    if (WindowManager) WindowManager->Add(new DownloadWindow(1, loggerType));
+    ShowWindow(new DownloadWindow(1, loggerType));
   };
   services.openRainGaugePortWindow = [] {
-    if (WindowManager) WindowManager->Add(new RainGaugePortWindow());
+    ShowWindow(new RainGaugePortWindow());
   };
   services.openTransferUnitWindow = [](int mode) {
-    if (!WindowManager) return;
     if (mode == 3)
-      WindowManager->Add(new TransferUnit2Window());
+      ShowWindow(new TransferUnit2Window());
     else
-      WindowManager->Add(new TransferUnitWindow());
+      ShowWindow(new TransferUnitWindow());
   };
 
   services.openLoggerConsole = [](LoggerType type, int carrierCheck) {
-    Post(new LoggerConsoleWindow(type, carrierCheck));
+    OpenWindow(new LoggerConsoleWindow(type, carrierCheck));
   };
 
   auto speed = std::make_shared<SpeedBinding>(&services);

@@ -61,18 +61,6 @@ const FormText kSampleTexts[] = {
     {"SAMPLE_OK", 549, "ESC", SampleHistoryWindow::CLOSE},
 };
 
-void PostTo(ZafWindow* window, int code) {
-  ZafEventStruct e = ZafEvent(code);
-  e.target = window->Serial();
-  EventManager->Put(e);
-}
-
-void OpenWindow(ZafWindow* window) {
-  if (window) EventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-}
-
-void NotInstalled() { ShowMessage(LangText(277), true, ICON_EXCLAMATION); }
-
 // The courier font for a field that shows an instrument's text.
 void SetCourier(ZafWindow* window, const char* field, const std::string& text) {
   if (ZafWindowObject* f = window->GetObject(field)) {
@@ -91,7 +79,6 @@ std::span<const FormText> LoggerConsoleWindow::Texts() { return kConsoleTexts; }
 
 LoggerConsoleWindow::LoggerConsoleWindow(LoggerType type, int carrierCheck)
     : FormWindow("ONQ6A_WIN"), type_(type), carrierCheck_(carrierCheck) {
-  EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
   const InstrumentModel* model = FindInstrumentModel(type);
   char title[300];
   std::snprintf(title, sizeof title, model && model->consoleTitle ? model->consoleTitle : "%s", LangText(278));
@@ -99,17 +86,17 @@ LoggerConsoleWindow::LoggerConsoleWindow(LoggerType type, int carrierCheck)
   SetTexts(kConsoleTexts);
   if (ZafWindowObject* rp = GetObject("ONQ6A_RP")) rp->SetDisabled(!model || !model->remoteProgram);
 
+  BusyCursor busy(this);
   security_ = std::make_unique<SecuritySession>(true);
   int state = SECURITY_UNKNOWN;
   if (security_->GetState(state) == 0 && state == SECURITY_SECURED) {
     reSecureOnReturn_ = 1;
     const int rc = security_->SetSecure(false);
     if (rc != 0) {
-      PostTo(this, EV_CLOSE);
+      PostClose(this);
       ShowErrorMessage(rc, true);
     }
   }
-  EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
   WindowManager->CenterWindow(this);
 }
 
@@ -122,22 +109,24 @@ LoggerConsoleWindow::~LoggerConsoleWindow() {
 void LoggerConsoleWindow::Resecure() {
   if (!reSecureOnReturn_) return;
   reSecureOnReturn_ = 0;
-  EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  const int rc = CurrentLink() ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
-  EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  int rc;
+  {
+    BusyCursor busy(this);
+    rc = CurrentLink() ? security_->SetSecure(true) : RC_COM_PORT_ERROR;
+  }
   if (rc != 0) ShowErrorMessage(rc, true);
 }
 
 void LoggerConsoleWindow::Return() {
   Resecure();
   ClosePort();
-  PostTo(this, EV_CLOSE);
+  PostClose(this);
 }
 
 bool LoggerConsoleWindow::LinkReady() {
   if (!CurrentLink()) {
     ShowErrorMessage(RC_COM_PORT_ERROR, true);
-    PostTo(this, EV_CLOSE);
+    PostClose(this);
     return false;
   }
   if (carrierCheck_ && !CurrentLink()->IsConnected()) {
@@ -153,9 +142,10 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
     case DOWNLOAD:
       if (!LinkReady()) return event.type;
       BeginActivity();
-      EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-      WindowManager->Add(new DownloadWindow(1, type_));
-      EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+      {
+        BusyCursor busy(this);
+        ShowWindow(new DownloadWindow(1, type_));
+      }
       EndActivity();
       return event.type;
     case CURRENT: {
@@ -175,7 +165,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
       if (!LinkReady()) return event.type;
       const auto& open = AppServices().programming.openRemoteProgramWindow;
       if (!open) {
-        NotInstalled();
+        ShowNotInstalled();
         return event.type;
       }
       int rc;
@@ -207,7 +197,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
         // Secured behind the console's back: hang up without switching anything.
         reSecureOnReturn_ = 0;
         ClosePort();
-        PostTo(this, EV_CLOSE);
+        PostClose(this);
       } else {
         CallService(AppServices().link.openSecurityWindow, &reSecureOnReturn_);
       }
@@ -217,7 +207,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
       // The user secured the instrument in the security windows.
       reSecureOnReturn_ = 0;
       ClosePort();
-      PostTo(this, EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);
@@ -257,10 +247,10 @@ ZafEventType ConsoleAdvancedWindow::Event(const ZafEventStruct& event) {
       return event.type;
     }
     case VELOCITY:
-      NotInstalled();
+      ShowNotInstalled();
       return event.type;
     case RETURN:
-      PostTo(this, EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);
@@ -335,8 +325,8 @@ ZafEventType CurrentStatusWindow::Event(const ZafEventStruct& event) {
       Refresh();
       return event.type;
     case CLOSE:
-      PostTo(this, EV_CLOSE);
-      EventManager->Put(ZafEvent(EV_CURRENT_CLOSED));
+      PostClose(this);
+      Post(EV_CURRENT_CLOSED);
       return event.type;
     case PRINT:
     case SAVE: {
@@ -366,8 +356,8 @@ EventLogWindow::EventLogWindow(const std::string& reply) : FormWindow("EVENT_WIN
 ZafEventType EventLogWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case CLOSE:
-      PostTo(this, EV_CLOSE);
-      EventManager->Put(ZafEvent(EV_EVENTS_CLOSED));
+      PostClose(this);
+      Post(EV_EVENTS_CLOSED);
       return event.type;
     case PRINT:
       PrintConsoleText(this, "Event Log", text_, false);
@@ -396,7 +386,7 @@ SampleHistoryWindow::SampleHistoryWindow() : FormWindow("SAMPLE_WIN") {
 
 ZafEventType SampleHistoryWindow::Event(const ZafEventStruct& event) {
   if (event.type == CLOSE) {
-    PostTo(this, EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   return FormWindow::Event(event);

@@ -34,7 +34,7 @@ DownloadWindow::DownloadWindow(int linkOpen, int loggerType)
 }
 
 DownloadWindow::~DownloadWindow() {
-  if (EventManager) EventManager->Put(ZafEvent(EV_DOWNLOAD_CLOSED));
+  Post(EV_DOWNLOAD_CLOSED);
 }
 
 void DownloadWindow::Run() {
@@ -65,7 +65,7 @@ void DownloadWindow::Run() {
 
 ZafEventType DownloadWindow::Event(const ZafEventStruct& event) {
   if (event.type == EV_MERGE_DONE) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   // With the site databases the window waits for the merge to finish.

@@ -116,18 +116,18 @@ void ModemSetupWindow::Ok() {
   }
   SaveModemSettings(modemType_, modemBaud_, modemPort_, initString_, timeoutSecs_);
   if (mode_ == 0) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return;
   }
   auto* report = new ModemReportWindow();
-  if (report->IsStarted() && EventManager) {
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, report));
+  if (report->IsStarted() && zafEventManager) {
+    OpenWindow(report);
     return;
   }
   delete report;
   // A port gone since the check was refused as the check refuses one: this window stays
   // for another port. Any other failure to answer ends modem reporting.
-  if (LastPortOpenFailure().empty()) PostToSelf(EV_CLOSE);
+  if (LastPortOpenFailure().empty()) PostClose(this);
 }
 
 ZafEventType ModemSetupWindow::Event(const ZafEventStruct& event) {
@@ -137,7 +137,7 @@ ZafEventType ModemSetupWindow::Event(const ZafEventStruct& event) {
       return event.type;
     case EV_SETUP_RETURN:
     case EV_MODEM_REPORT_CLOSED:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_SETUP_ADVANCED:
       CallService(AppServices().link.openModemAdvanced, modemPort_, &initString_, &timeoutSecs_);
@@ -196,10 +196,12 @@ int ModemReportWindow::StartAnswerMode() {
   const int baud = GetModemBaud(), timeout = GetCommTimeout(), port = GetModemPort();
   const std::string init = GetModemInit();
   BeginActivity();
-  if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
-  // The link puts "AT" in front of the init string itself.
-  int result = OpenAnswerPort(port, baud, init.size() > 2 ? init.substr(2) : std::string(), timeout);
-  if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  int result;
+  {
+    BusyCursor busy(this);
+    // The link puts "AT" in front of the init string itself.
+    result = OpenAnswerPort(port, baud, init.size() > 2 ? init.substr(2) : std::string(), timeout);
+  }
   EndActivity();
   if (result != 0) {
     if (!OpenFailureShown(result)) ShowErrorMessage(result, true);
@@ -258,8 +260,8 @@ ZafEventType ModemReportWindow::Event(const ZafEventStruct& event) {
       }
       return event.type;
     case EV_REPORT_RETURN:
-      PostToSelf(EV_CLOSE);
-      if (EventManager) EventManager->Put(ZafEvent(EV_MODEM_REPORT_CLOSED));
+      PostClose(this);
+      Post(EV_MODEM_REPORT_CLOSED);
       return event.type;
     case EV_REPORT_PRINT: {
       if (!reportFile_) return event.type;

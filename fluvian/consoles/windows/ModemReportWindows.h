@@ -9,8 +9,6 @@
 
 #include "fluvian/shell/windows/WindowPattern.h"
 
-constexpr int EV_MODEM_REPORT_CLOSED = 10300;
-
 class ModemSetupWindow : public FormWindow {
  public:
   explicit ModemSetupWindow(int mode);

@@ -75,19 +75,6 @@ const char kStartLetters[] = {'A', 'B'};
 const char kMemoryLetters[] = {'A', 'B'};
 const char kIntervalLetters[] = {'A', 'B', 'C', 'E', 'J'};
 
-class WaitCursor {
- public:
-  WaitCursor() { Set(CURSOR_WAIT); }
-  ~WaitCursor() { Set(CURSOR_NORMAL); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  static void Set(int kind) {
-    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, kind);
-  }
-};
-
 bool AskReset() { return AskYesNo(LangText(kSlotResetWarning)) == ANSWER_YES; }
 
 int CurrentItem(ZafWindow* window, const char* name) {
@@ -150,15 +137,15 @@ void RainGaugePortWindow::Apply() {
     return;
   }
   SetDirectPort(port);
-  WaitCursor cursor;
+  BusyCursor busy(this);
   logger_.reset();
   logger_ = std::make_unique<RainGaugeLogger>(port, &WindowRainGaugeUi());
-  if (WindowManager) WindowManager->Add(new RainGaugeWindow(logger_.get()));
+  ShowWindow(new RainGaugeWindow(logger_.get()));
 }
 
 ZafEventType RainGaugePortWindow::Event(const ZafEventStruct& event) {
   if (event.type == EV_PLUVENT_CLOSED) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   // The window stays open behind the console.
@@ -184,7 +171,7 @@ RainGaugeWindow::RainGaugeWindow(RainGaugeLogger* logger) : FormWindow("PLUVENT_
 void RainGaugeWindow::SetStatus(const std::string& text) { SetChildText("PLUVENT_STAT", text); }
 
 int RainGaugeWindow::ShowInfo() {
-  WaitCursor cursor;
+  BusyCursor busy(this);
   if (!logger_ || logger_->ReadStatusRaw(raw_) != 0) {
     ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
     return 1;
@@ -202,7 +189,7 @@ int RainGaugeWindow::ShowInfo() {
 
 void RainGaugeWindow::Clear() {
   if (!AskReset()) return;
-  WaitCursor cursor;
+  BusyCursor busy(this);
   if (logger_ && logger_->WakeUp() == 0) {
     logger_->SendCommand('H');
     ShowErrorMessage(0, true);
@@ -214,9 +201,9 @@ void RainGaugeWindow::Clear() {
 void RainGaugeWindow::OpenProgram() {
   SetStatus(LangText(kSlotReading));
   {
-    WaitCursor cursor;
+    BusyCursor busy(this);
     if (logger_ && logger_->WakeUp() == 0 && logger_->ReadStatusRaw(raw_) == 0) {
-      if (WindowManager) WindowManager->Add(new RainGaugeProgramWindow(raw_, logger_));
+      ShowWindow(new RainGaugeProgramWindow(raw_, logger_));
     } else {
       ShowMessage(LangText(kSlotNotAnswering), true, ICON_EXCLAMATION);
     }
@@ -225,7 +212,7 @@ void RainGaugeWindow::OpenProgram() {
 }
 
 void RainGaugeWindow::Download() {
-  WaitCursor cursor;
+  BusyCursor busy(this);
   SetStatus(LangText(kSlotReading));
   std::string path;
   // The download shows its own messages: where the file goes, and how it ended.
@@ -240,24 +227,24 @@ ZafEventType RainGaugeWindow::Event(const ZafEventStruct& event) {
       if (readOnOpen_) {
         readOnOpen_ = false;
         SetStatus(LangText(kSlotReading));
-        if (ShowInfo() != 0) PostToSelf(EV_OK);
+        if (ShowInfo() != 0) PostToSelf(RETURN);
         SetStatus(" ");
       }
       return event.type;
-    case EV_OK:
+    case RETURN:
       if (!closing_) {
         closing_ = true;
-        PostToSelf(EV_CLOSE);
-        if (EventManager) EventManager->Put(ZafEvent(EV_PLUVENT_CLOSED));
+        PostClose(this);
+        Post(EV_PLUVENT_CLOSED);
       }
       return event.type;
-    case 10001:
-      if (WindowManager) WindowManager->Add(new RainGaugeSiteIdWindow(&siteId_));
+    case SITE_ID:
+      ShowWindow(new RainGaugeSiteIdWindow(&siteId_));
       return event.type;
-    case 10002:
+    case CLEAR:
       Clear();
       return event.type;
-    case 10003:
+    case PROGRAM:
       OpenProgram();
       return event.type;
     case EV_SITEID_DONE:
@@ -290,7 +277,7 @@ RainGaugeProgramWindow::RainGaugeProgramWindow(const uint8_t raw[kRainRawStatusB
 }
 
 int RainGaugeProgramWindow::Apply() {
-  WaitCursor cursor;
+  BusyCursor busy(this);
   const int start = CurrentItem(this, "PLUVENT_PGM_START");
   const int memory = CurrentItem(this, "PLUVENT_PGM_MEM");
   const int interval = CurrentItem(this, "PLUVENT_PGM_INTV");
@@ -310,8 +297,8 @@ int RainGaugeProgramWindow::Apply() {
 }
 
 ZafEventType RainGaugeProgramWindow::Event(const ZafEventStruct& event) {
-  if (event.type == 10002) {
-    if (WindowManager) WindowManager->Add(new RainGaugeClockWindow(logger_));
+  if (event.type == CLOCK) {
+    ShowWindow(new RainGaugeClockWindow(logger_));
     return event.type;
   }
   // The console reads the settings again whether or not they went through.
@@ -348,7 +335,7 @@ void RainGaugeClockWindow::ShowTimes() {
   }
   if (!firstTick_) return;
   firstTick_ = false;
-  WaitCursor cursor;
+  BusyCursor busy(this);
   DateTime logger;
   if (logger_ && logger_->ReadClock(logger) == 0) {
     auto* t = dynamic_cast<ZafTime*>(GetObject("RP_SET_TIME_LOGGER_TIME"));
@@ -365,7 +352,7 @@ void RainGaugeClockWindow::ShowTimes() {
 }
 
 void RainGaugeClockWindow::Apply() {
-  WaitCursor cursor;
+  BusyCursor busy(this);
   ZafWindowObject* usePc = GetObject("RP_SET_TIME_USE_PC");
   int month, day, year, hour, minute;
   if (usePc && usePc->Selected()) {

@@ -11,11 +11,6 @@
 #include "fluvian/consoles/RainGaugeLogger.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 
-// Between the rain-gauge windows.
-constexpr int EV_PLUVENT_CLOSED = 10313;    // console to port window: close
-constexpr int EV_SITEID_DONE = 10314;       // site-id prompt to console: download now
-constexpr int EV_PLUVENT_PGM_DONE = 10315;  // settings window to console: read again
-
 // What the logger's exchanges need of the windows: the busy pump, Esc and the activity
 // window of the memory read.
 class KitRainGaugeUi : public RainGaugeUi {
@@ -44,6 +39,7 @@ class RainGaugePortWindow : public FormWindow {
 
 class RainGaugeWindow : public FormWindow {
  public:
+  enum : int { RETURN = 10000, SITE_ID = 10001, CLEAR = 10002, PROGRAM = 10003 };
   explicit RainGaugeWindow(RainGaugeLogger* logger);
   static std::span<const FormText> Texts();
   // Reads the settings into the information list: 0, or 1 after the transfer message.
@@ -66,6 +62,7 @@ class RainGaugeWindow : public FormWindow {
 
 class RainGaugeProgramWindow : public FormWindow {
  public:
+  enum : int { CLOCK = 10002 };
   RainGaugeProgramWindow(const uint8_t raw[kRainRawStatusBytes], RainGaugeLogger* logger);
   static std::span<const FormText> Texts();
   // Clears the logger's memory and sends the settings: 0, or 1 after the message.

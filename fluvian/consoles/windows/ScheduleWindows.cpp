@@ -19,7 +19,6 @@ constexpr int EV_SCHEDULE_MODEM = 10018;
 constexpr int EV_SETUP_OK = 10014;
 constexpr int EV_SETUP_PHONE_BOOK = 10016;
 constexpr int EV_SETUP_CANCEL = 10017;
-constexpr int EV_SCHEDULE_ENTRY_DONE = 10500;  // the entry dialog to the schedule window
 constexpr int EV_RUN_STOP = 10500;
 constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
 constexpr int kTextTimeError = 523;       // "Tid fel"
@@ -120,16 +119,16 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
   switch (code) {
     case EV_SCHEDULE_ADD:
       staging = ScheduleEntry{};
-      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ScheduleSetupWindow(staging)));
+      OpenWindow(new ScheduleSetupWindow(staging));
       return code;
     case EV_SCHEDULE_START:
-      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ScheduleRunWindow(entries_)));
+      OpenWindow(new ScheduleRunWindow(entries_));
       return code;
     case EV_SCHEDULE_MODEM:
-      if (EventManager) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemSetupWindow(0)));
+      OpenWindow(new ModemSetupWindow(0));
       return code;
     case EV_SCHEDULE_EXIT:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return code;
     case EV_SCHEDULE_ENTRY_DONE:
       AddEntry();
@@ -187,8 +186,8 @@ ZafEventType ScheduleSetupWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_SETUP_OK:
       if (ReadFields() == 0) {
-        PostToSelf(EV_CLOSE);
-        if (EventManager) EventManager->Put(ZafEvent(EV_SCHEDULE_ENTRY_DONE));
+        PostClose(this);
+        Post(EV_SCHEDULE_ENTRY_DONE);
       }
       return event.type;
     case EV_SETUP_PHONE_BOOK:
@@ -199,7 +198,7 @@ ZafEventType ScheduleSetupWindow::Event(const ZafEventStruct& event) {
       SetChildText("SCHEDULE_SETUP_DESC", staging_.description);
       return event.type;
     case EV_SETUP_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);
@@ -220,9 +219,9 @@ ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("
   hooks.activity = [](bool on) {
     if (on) {
       BeginActivity();
-      if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
+      if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
     } else {
-      if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+      if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
       EndActivity();
     }
   };
@@ -263,7 +262,7 @@ ZafEventType ScheduleRunWindow::Event(const ZafEventStruct& event) {
       return event.type;
     }
     case EV_RUN_STOP:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);

@@ -44,19 +44,6 @@ std::string Format(const char* format, const char* text, int n) {
 
 void Wait(uint32_t ms) { platform::CurrentClock().Sleep(ms); }
 
-class WaitCursor {
- public:
-  WaitCursor() { SetCursor(CURSOR_WAIT); }
-  ~WaitCursor() { SetCursor(CURSOR_NORMAL); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  static void SetCursor(int kind) {
-    if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, kind);
-  }
-};
-
 }  // namespace
 
 std::span<const FormText> TransferUnitWindow::Texts(const TransferUnitFamily& family) {
@@ -101,7 +88,7 @@ void TransferUnitWindow::Init() {
 
   auto* info = dynamic_cast<ZafVtList*>(GetObject(Child("_CELLINFO")));
   BeginActivity();
-  WaitCursor cursor;
+  BusyCursor busy(this);
   for (int n = 1; n <= family_.cells && CurrentLink(); ++n) {
     if (cells_[size_t(n - 1)] != 2) continue;
     CurrentLink()->SendCellCommand(n - 1);
@@ -133,7 +120,7 @@ void TransferUnitWindow::Download() {
   std::map<int, int> failed;  // cell number -> error code
   int downloaded = 0;
   {
-    WaitCursor cursor;
+    BusyCursor busy(this);
     for (int n = 1; n <= family_.cells && CurrentLink(); ++n) {
       if (cells_[size_t(n - 1)] != 2) continue;
       BeginActivity();
@@ -171,7 +158,7 @@ ZafEventType TransferUnitWindow::Event(const ZafEventStruct& event) {
       Download();
       return event.type;
     case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       ClosePort();
       return event.type;
     default:

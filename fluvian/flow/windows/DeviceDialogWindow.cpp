@@ -67,10 +67,6 @@ ZafWindowObject* MakeItem(const std::string& text, int width, int value) {
   return new ZafButton(0, 0, width, 1, text, BTN_PUSH, value);
 }
 
-void Post(int code) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(code));
-}
-
 }  // namespace
 
 std::span<const FormText> DeviceDialogTexts(const char* layout) {
@@ -157,12 +153,12 @@ ZafEventType DeviceDialogWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_OK:
       if (Store() == 0) {
-        PostToSelf(EV_CLOSE);
+        PostClose(this);
         Post(DEVICE_DIALOG_OK);
       }
       return event.type;
     case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       Post(DEVICE_DIALOG_CANCEL);
       return event.type;
     case EV_WEIR_UNITS_CHANGED:

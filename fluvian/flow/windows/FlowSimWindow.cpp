@@ -140,10 +140,10 @@ ZafEventType FlowSimWindow::Event(const ZafEventStruct& event) {
       Calculate();
       return event.type;
     case EV_SIM_RETURN:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_SIM_CHANGE_DEVICE:
-      if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new PrimaryDeviceWindow(ref_, nullptr)));
+      OpenWindow(new PrimaryDeviceWindow(ref_, nullptr));
       return event.type;
     case DEVICE_CHANGED:
       RebuildDevice();

@@ -1,12 +1,9 @@
 #pragma once
-// Codes that pass only between the primary-device windows: a device dialog to the
-// chooser, a unit item to the weir crest dialog, the head/flow table windows between
-// themselves and the summary and simulator buttons. DEVICE_CHANGED, which reaches the
-// chooser's opener, is the shell's (EventCodes.h).
+// The primary-device windows' own codes: a unit item of the weir crest dialog, the
+// chooser's entries, the head/flow table windows' buttons and the summary and simulator
+// buttons. What these windows post to each other is in WindowEvents.h.
 #include "fluvian/shell/windows/EventCodes.h"
 
-constexpr int DEVICE_DIALOG_OK = 10300;
-constexpr int DEVICE_DIALOG_CANCEL = 10301;
 constexpr int EV_WEIR_UNITS_CHANGED = 10458;
 
 // The chooser's entries send 10010 + entry.
@@ -20,7 +17,6 @@ constexpr int EV_POINT_NEXT = 10002;
 constexpr int EV_POINT_PREVIOUS = 10003;
 constexpr int EV_POINT_FINISH = 10004;
 constexpr int EV_POINT_CANCEL = 10005;
-constexpr int EV_TABLE_POINTS_DONE = 10006;
 constexpr int EV_TABLE_HEAD_UNIT = 10007;  // 10007..10010: in., cm, ft, m
 
 // The summary window's change button and the flow simulator's buttons.

@@ -27,10 +27,6 @@ std::string Labelled(int slot, int second) {
   return buf;
 }
 
-void Post(int code) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(code));
-}
-
 PrimaryDeviceRef TablePart(const PrimaryDeviceRef& ref) {
   PrimaryDeviceRef out;
   out.params[0] = ref.params[0];
@@ -135,12 +131,12 @@ ZafEventType HeadFlowTableWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_TABLE_EDIT:
       StoreUnits();
-      if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new HeadFlowPointWindow(ref_, mode_)));
+      OpenWindow(new HeadFlowPointWindow(ref_, mode_));
       return event.type;
     case EV_TABLE_OK:
       if (type_) *type_ = mode_ == 0 ? PD_HEAD_FLOW_TABLE : PD_AREA_VELOCITY_TABLE;
       StoreUnits();
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       Post(DEVICE_DIALOG_OK);
       return event.type;
     case EV_TABLE_POINTS_DONE:
@@ -197,12 +193,12 @@ ZafEventType HeadFlowPointWindow::Event(const ZafEventStruct& event) {
     case EV_POINT_FINISH:
       Read(head, flow);
       if (editor_.Finish(head, flow)) {
-        PostToSelf(EV_CLOSE);
+        PostClose(this);
         Post(EV_TABLE_POINTS_DONE);
       }
       return event.type;
     case EV_POINT_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);

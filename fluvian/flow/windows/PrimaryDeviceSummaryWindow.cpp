@@ -30,10 +30,10 @@ ZafEventType PrimaryDeviceSummaryWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_OK:
     case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_PD_EDIT:
-      if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new PrimaryDeviceWindow(ref_, &mask_)));
+      OpenWindow(new PrimaryDeviceWindow(ref_, &mask_));
       return event.type;
     case DEVICE_CHANGED:
       FillInfo();

@@ -8,10 +8,6 @@ namespace {
 
 constexpr FormText kTexts[] = {{nullptr, 458}, {"RP_PRIMARY_DEV_RETURN", 546}};
 
-void Post(int code) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(code));
-}
-
 }  // namespace
 
 PrimaryDeviceWindow::PrimaryDeviceWindow(const PrimaryDeviceRef& ref, const PrimaryDeviceMask* mask)
@@ -38,18 +34,18 @@ void PrimaryDeviceWindow::SelectDevice(int code) {
     return;
   }
   if (ZafWindow* dialog = CreateDeviceDialog(*entry, ref_))
-    if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, dialog));
+    OpenWindow(dialog);
 }
 
 ZafEventType PrimaryDeviceWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case DEVICE_DIALOG_OK:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       Post(DEVICE_CHANGED);
       return event.type;
     case DEVICE_DIALOG_CANCEL:
     case EV_OK:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       if (event.type >= EV_DEVICE_FIRST && event.type <= EV_DEVICE_LAST) {

@@ -8,16 +8,16 @@
 void BindLinkServices(LinkServices& services) {
   services.closePort = ClosePort;
   services.endCancelRequest = EndCancelRequest;
-  services.openDirectPortWindow = [](int mode) { WindowManager->Add(new Rs232SetupWindow(mode)); };
-  services.openModemWindow = [] { WindowManager->Add(new ModemWindow()); };
+  services.openDirectPortWindow = [](int mode) { ShowWindow(new Rs232SetupWindow(mode)); };
+  services.openModemWindow = [] { ShowWindow(new ModemWindow()); };
   services.openPhoneBook = [](std::string* number, std::string* description) {
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PhoneBookWindow(number, description)));
+    OpenWindow(new PhoneBookWindow(number, description));
   };
   services.openModemAdvanced = [](int port, std::string* initString, int* timeoutSecs) {
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemAdvancedWindow(port, initString, timeoutSecs)));
+    OpenWindow(new ModemAdvancedWindow(port, initString, timeoutSecs));
   };
-  services.openPasswordWindow = [] { EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PasswordWindow(3, true))); };
+  services.openPasswordWindow = [] { OpenWindow(new PasswordWindow(3, true)); };
   services.openSecurityWindow = [](int* reSecure) {
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new SecurityWindow(reSecure)));
+    OpenWindow(new SecurityWindow(reSecure));
   };
 }

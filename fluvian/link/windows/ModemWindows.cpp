@@ -55,12 +55,6 @@ const FormText kAdvancedTexts[] = {
     {"MODEM_SETUP_ADV_CANCEL_BUTT", 546},
 };
 
-void PostClose(ZafWindow* window) {
-  ZafEventStruct e = ZafEvent(EV_CLOSE);
-  e.target = window->Serial();
-  EventManager->Put(e);
-}
-
 ZafComboBox* Combo(ZafWindow* window, const char* name) { return dynamic_cast<ZafComboBox*>(window->GetObject(name)); }
 
 void AddItem(ZafComboBox* box, const std::string& text, int code) {
@@ -178,7 +172,7 @@ void ModemWindow::Dial() {
     if (rc == 0) rc = IdentifyLogger(loggerType_);
   }
   if (rc == 0) {
-    EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PasswordWindow(3, true)));
+    OpenWindow(new PasswordWindow(3, true));
     return;
   }
   if (!OpenFailureShown(rc)) ShowErrorMessage(rc, true);
@@ -189,7 +183,7 @@ void ModemWindow::Dial() {
 ZafEventType ModemWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case PHONE_BOOK:
-      EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PhoneBookWindow(&phoneNumber_, &phoneDescription_)));
+      OpenWindow(new PhoneBookWindow(&phoneNumber_, &phoneDescription_));
       ShowNumber();
       return event.type;
     case DIAL:
@@ -199,7 +193,7 @@ ZafEventType ModemWindow::Event(const ZafEventStruct& event) {
       PostClose(this);
       return event.type;
     case ADVANCED:
-      EventManager->Put(ZafEvent(EV_ADD_OBJECT, new ModemAdvancedWindow(modemPort_, &initString_, &timeoutSecs_)));
+      OpenWindow(new ModemAdvancedWindow(modemPort_, &initString_, &timeoutSecs_));
       return event.type;
     case TYPE:
       TypeChanged();
@@ -306,7 +300,7 @@ ZafEventType PhoneBookWindow::Event(const ZafEventStruct& event) {
     case SAVE:
       if (SaveSelection()) {
         PostClose(this);
-        EventManager->Put(ZafEvent(EV_PHONE_CHOSEN));
+        Post(EV_PHONE_CHOSEN);
       }
       return event.type;
     case CANCEL:

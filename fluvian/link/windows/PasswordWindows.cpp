@@ -35,12 +35,6 @@ const FormText kSecurityStateTexts[] = {
     {"SECURITY_STATE_NOTE", 60},
 };
 
-void PostTo(ZafWindow* window, int code) {
-  ZafEventStruct e = ZafEvent(code);
-  e.target = window->Serial();
-  EventManager->Put(e);
-}
-
 // The notice that the instrument is secured or has no security.
 void ShowNoSecurityNotice() { ShowMessage(LangText(83), true, ICON_EXCLAMATION); }
 
@@ -78,9 +72,9 @@ bool PasswordWindow::FirstTick(const ZafEventStruct& event) {
 void PasswordWindow::CloseWith(int result) {
   if (!closed_) {
     closed_ = true;
-    PostTo(this, EV_CLOSE);
+    PostClose(this);
   }
-  if (result) EventManager->Put(ZafEvent(result));
+  if (result) Post(result);
 }
 
 std::string PasswordWindow::FieldText(const char* name, size_t max) const {
@@ -160,7 +154,7 @@ ZafEventType PasswordWindow::Event(const ZafEventStruct& event) {
         }
       } else {
         CloseWith(0);
-        EventManager->Put(ZafEvent(EV_ADD_OBJECT, new PasswordCodeWindow()));
+        OpenWindow(new PasswordCodeWindow());
       }
       return event.type;
     }
@@ -276,26 +270,26 @@ ZafEventType SecurityWindow::Draw(const ZafEventStruct&, ZafEventType) { return 
 ZafEventType SecurityWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case SECURE:
-      if (SecurityLastResult == 0) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new SecurityStateWindow(reSecure_)));
+      if (SecurityLastResult == 0) OpenWindow(new SecurityStateWindow(reSecure_));
       return event.type;
     case UNSECURE:
-      if (SecurityLastResult == 0) EventManager->Put(ZafEvent(EV_ADD_OBJECT, new SecurePasswordWindow(false, reSecure_)));
+      if (SecurityLastResult == 0) OpenWindow(new SecurePasswordWindow(false, reSecure_));
       return event.type;
     case RETURN:
-      PostTo(this, EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_SECURITY_DONE:
       ShowErrorMessage(SecurityLastResult, true);
-      PostTo(this, EV_CLOSE);
-      if (reSecure_ && *reSecure_) EventManager->Put(ZafEvent(EV_SECURITY_DONE));
+      PostClose(this);
+      if (reSecure_ && *reSecure_) Post(EV_SECURITY_DONE);
       return event.type;
     case EV_SECURITY_REFUSED:
-      PostTo(this, EV_CLOSE);
-      EventManager->Put(ZafEvent(10004));  // the console returns
+      PostClose(this);
+      Post(EV_CONSOLE_RETURN);
       return event.type;
     default:
       if (IsEscapeKey(event)) {
-        PostTo(this, EV_CLOSE);
+        PostClose(this);
         return event.type;
       }
       return FormWindow::Event(event);
@@ -334,34 +328,34 @@ ZafEventType SecurityStateWindow::Event(const ZafEventStruct& event) {
       }
       if (Refuses(state)) {
         ShowNoSecurityNotice();
-        PostTo(this, EV_CLOSE);
-        EventManager->Put(ZafEvent(EV_SECURITY_REFUSED));
+        PostClose(this);
+        Post(EV_SECURITY_REFUSED);
       } else if (SecurityLastResult == 0) {
         ZafWindow* next = event.type == SECURE ? static_cast<ZafWindow*>(new SecurePasswordWindow(true, reSecure_))
                                                : new ChangePasswordWindow();
-        EventManager->Put(ZafEvent(EV_ADD_OBJECT, next));
+        OpenWindow(next);
       }
       return event.type;
     }
     case RETURN:
-      PostTo(this, EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_PASSWORD_CHANGED:
       ShowPassword();
       return event.type;
     case EV_SECURITY_DONE:
       if (reSecure_ && *reSecure_) {
-        PostTo(this, EV_CLOSE);
-        EventManager->Put(ZafEvent(EV_SECURITY_DONE));
+        PostClose(this);
+        Post(EV_SECURITY_DONE);
       }
       return event.type;
     case EV_CHANGE_REFUSED:
-      PostTo(this, EV_CLOSE);
-      EventManager->Put(ZafEvent(EV_SECURITY_REFUSED));
+      PostClose(this);
+      Post(EV_SECURITY_REFUSED);
       return event.type;
     default:
       if (IsEscapeKey(event)) {
-        PostTo(this, EV_CLOSE);
+        PostClose(this);
         return event.type;
       }
       return FormWindow::Event(event);

@@ -9,11 +9,6 @@
 #include "fluvian/link/SecuritySession.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 
-// Codes the prompt windows and the security windows pass among themselves.
-constexpr int EV_PASSWORD_CHANGED = 10051;  // change-password window to the state window
-constexpr int EV_SECURITY_REFUSED = 10053;  // state window to the security window
-constexpr int EV_CHANGE_REFUSED = 10054;    // change-password window to the state window
-
 // "PASSWORD_WIN": asks the instrument about 100 ms after it appears (Run), then either
 // closes by itself or shows the prompt.
 class PasswordWindow : public FormWindow, public SecuritySession {

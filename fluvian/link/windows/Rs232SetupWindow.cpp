@@ -88,16 +88,14 @@ void Rs232SetupWindow::Connect() {
   switch (rc) {
     case 0:
       if (mode_ == 1)
-        WindowManager->Add(new PasswordWindow(3, true));
+        ShowWindow(new PasswordWindow(3, true));
       else
         CallService(AppServices().consoles.openTransferUnitWindow, mode_);
       break;
     case 1:
     case 2: {
       ShowErrorMessage(RC_COM_PORT_ERROR, true);
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+      PostClose(this);
       ClosePort();
       break;
     }
@@ -118,26 +116,19 @@ ZafEventType Rs232SetupWindow::Event(const ZafEventStruct& event) {
     case EV_OK:
       Connect();
       return event.type;
-    case EV_CANCEL: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+    case EV_CANCEL:
+      PostClose(this);
       return event.type;
-    }
     case EV_PROMPT_CANCEL:
     case EV_PASSWORD_FAILED:
     case EV_PASSWORD_CANCEL: {
       ClosePort();
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+      PostClose(this);
       return event.type;
     }
     case EV_PASSWORD_OK:
     case EV_NO_PASSWORD: {
-      ZafEventStruct close = ZafEvent(EV_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+      PostClose(this);
       CallService(AppServices().consoles.openLoggerConsole, loggerType_, 0);
       return event.type;
     }

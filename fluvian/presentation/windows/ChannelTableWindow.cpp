@@ -297,5 +297,5 @@ void ShowChannelTable(const std::string& path, bool editable) {
     return;
   }
   auto* window = new ChannelTableWindow(std::move(model), editable);
-  WindowManager->Add(window);
+  ShowWindow(window);
 }

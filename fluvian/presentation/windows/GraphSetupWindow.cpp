@@ -342,7 +342,7 @@ void GraphSetupWindow::MakeGraph() {
   window->SetView(std::move(view));
   // The graph holds copies of its data and stays open when the set-up closes.
   window->SetOutlivesOpener(true);
-  zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
+  OpenWindow(window);
 }
 
 void GraphSetupWindow::EditFlowDevice(int flow) {
@@ -359,7 +359,7 @@ ZafEventType GraphSetupWindow::Event(const ZafEventStruct& event) {
       MakeGraph();
       return event.type;
     case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_GRAPH_HELP:
       ShowHelp();
@@ -379,8 +379,8 @@ ZafEventType GraphSetupWindow::Event(const ZafEventStruct& event) {
       SetAutoScale(2, !autoScale_[1]);
       return event.type;
     case EV_GRAPH_SETUP_DONE:
-      PostToSelf(EV_CLOSE);
-      if (zafEventManager) zafEventManager->Put(ZafEvent(EV_GRAPH_CLOSED));
+      PostClose(this);
+      Post(EV_GRAPH_CLOSED);
       return event.type;
     default:
       return FormWindow::Event(event);

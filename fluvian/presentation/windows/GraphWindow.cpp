@@ -31,13 +31,6 @@ constexpr NavButton kNavButtons[] = {
     {-1, "MINUS_16_16", 8, true},
 };
 
-void Post(int code, uint64_t target) {
-  if (!zafEventManager) return;
-  ZafEventStruct e = ZafEvent(code);
-  e.target = target;
-  zafEventManager->Put(e, Q_END);
-}
-
 }  // namespace
 
 GraphWindow::GraphWindow() : ZafWindow(11, 11, 780, 420) {
@@ -64,15 +57,14 @@ void GraphWindow::SetView(std::unique_ptr<GraphView> view) {
   view_->SetRedraw([this] {
     if (Client()) Client()->update();
   });
-  const uint64_t self = Serial();
-  view_->SetPostEvent([self](int code) { Post(code, self); });
+  view_->SetPostEvent([this](int code) { PostTo(this, code); });
 }
 
 ZafEventType GraphWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_CANCEL:
     case EV_DONE:
-      Post(EV_CLOSE, Serial());
+      PostClose(this);
       return event.type;
     case S_SIZE:
     case -200: {

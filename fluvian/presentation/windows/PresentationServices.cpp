@@ -12,7 +12,7 @@ void BindPresentationServices(PresentationServices& services) {
       delete window;
       return false;
     }
-    WindowManager->Add(window);
+    ShowWindow(window);
     return true;
   };
   PresentationServices* bound = &services;

@@ -130,20 +130,14 @@ int ReportViewerWindow::Print(ZafPrinter* given) {
 ZafEventType ReportViewerWindow::Event(const ZafEventStruct& event) {
   if (event.type == E_KEY && event.keyDown) {
     // Esc closes and F2 prints whatever the laptop-key setting; the key goes on as well.
-    if (event.key == VK_ESCAPE || event.key == VK_F1 + 1) {
-      ZafEventStruct post = ZafEvent(event.key == VK_ESCAPE ? EV_VIEWER_CLOSE : EV_VIEWER_PRINT);
-      post.target = Serial();
-      EventManager->Put(post);
-    }
+    if (event.key == VK_ESCAPE || event.key == VK_F1 + 1)
+      PostTo(this, event.key == VK_ESCAPE ? EV_VIEWER_CLOSE : EV_VIEWER_PRINT);
     return ZafWindow::Event(event);
   }
   switch (event.type) {
-    case EV_VIEWER_CLOSE: {
-      ZafEventStruct close = ZafEvent(S_CLOSE);
-      close.target = Serial();
-      EventManager->Put(close);
+    case EV_VIEWER_CLOSE:
+      PostClose(this);
       return event.type;
-    }
     case EV_VIEWER_PRINT:
       Print();
       return event.type;

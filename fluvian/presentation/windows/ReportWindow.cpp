@@ -237,7 +237,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
 ReportWindow::~ReportWindow() {
   // However the window goes, the schedule may run again.
   if (ReportWindowOpen > 0) --ReportWindowOpen;
-  if (EventManager) EventManager->Put(ZafEvent(EV_REPORT_CLOSED));
+  Post(EV_REPORT_CLOSED);
 }
 
 void ReportWindow::FillLists() {
@@ -587,7 +587,7 @@ void ReportWindow::ShowReport() {
     ShowMessage(LangText(287), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "
     return;
   }
-  WindowManager->Add(new ReportViewerWindow(path, writer_->LineWidth()));
+  ShowWindow(new ReportViewerWindow(path, writer_->LineWidth()));
 }
 
 ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
@@ -596,7 +596,7 @@ ZafEventType ReportWindow::Event(const ZafEventStruct& event) {
       ShowHelp();
       return event.type;
     case EV_REPORT_DONE:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_REPORT_CREATE:
       CreateReport();
@@ -643,5 +643,5 @@ PrimaryDeviceRef ReportWindow::DeviceRef(int k) {
 
 void OpenReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
                       bool automatic, ReportMessageSink log) {
-  WindowManager->Add(new ReportWindow(sitePath, format, editedAvailable, editPath, automatic, std::move(log)));
+  ShowWindow(new ReportWindow(sitePath, format, editedAvailable, editPath, automatic, std::move(log)));
 }

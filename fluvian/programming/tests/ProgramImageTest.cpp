@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/sitedata/ProgramBuffer.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/programming/tests/Golden.h"
 #include "fluvian/programming/tests/TestImages.h"

@@ -83,13 +83,13 @@ void ChannelAlarmListWindow::OpenAlarm(int index) {
   if (index < 0 || index >= kChannelAlarmCount) return;
   openedLast_ = index + 1;
   auto* editor = new ChannelAlarmWindow(alarms_.Alarm(index), time_[index], modelCode_);
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, editor));
+  OpenWindow(editor);
 }
 
 ZafEventType ChannelAlarmListWindow::Event(const ZafEventStruct& event) {
   const int code = event.type;
   if (code == EV_OK || code == EV_CANCEL) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return code;
   }
   if (code == EV_CHANGE_ALARM) {
@@ -196,12 +196,12 @@ ZafEventType ChannelAlarmWindow::Event(const ZafEventStruct& event) {
   if (code == EV_OK) {
     Apply();
     // The close goes first, so that the list is in front again when the news arrives.
-    PostToSelf(EV_CLOSE);
-    if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ALARM_CHANGED));
+    PostClose(this);
+    Post(EV_ALARM_CHANGED);
     return code;
   }
   if (code == EV_CANCEL) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return code;
   }
   if (code == kNotSelectedEvent) {

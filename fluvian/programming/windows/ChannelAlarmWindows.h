@@ -12,9 +12,6 @@
 
 class ProgramImage;
 
-// What the editor posts after OK; the list rewrites the line of the alarm it opened last.
-constexpr int EV_ALARM_CHANGED = 10060;
-
 // Where the channel alarms lie in a program image, with the units their values are in:
 // the arrays of all 30 alarms, or one alarm's entries of them.
 struct ChannelAlarmFields {

@@ -113,7 +113,7 @@ DataLogChoices ChosenShared(FormWindow& w, const SharedChildren& c) {
 template <class Apply>
 bool ButtonEvent(FormWindow& w, int code, Apply apply) {
   if (code == EV_OK) apply();
-  if (code == EV_OK || code == EV_CANCEL) w.PostToSelf(EV_CLOSE);
+  if (code == EV_OK || code == EV_CANCEL) PostClose(&w);
   return code == EV_OK || code == EV_CANCEL || code == EV_HELP;
 }
 

@@ -301,13 +301,13 @@ ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
   if (event.type == spec_.okCode) {
     if (Store()) {
       // The close goes first, so that the refresh reaches the opener.
-      PostToSelf(EV_CLOSE);
-      if (spec_.refreshCode && zafEventManager) zafEventManager->Put(ZafEvent(spec_.refreshCode));
+      PostClose(this);
+      if (spec_.refreshCode && zafEventManager) Post(spec_.refreshCode);
     }
     return event.type;
   }
   if (event.type == spec_.cancelCode) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   // A list entry chosen: the rows that follow it change their enabling.

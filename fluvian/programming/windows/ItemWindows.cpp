@@ -40,7 +40,7 @@ ZafWindow* CreateItemWindow(int event, int modelCode, ProgramImage& image, int16
 bool OpenItemWindow(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, bool remoteHost) {
   ZafWindow* window = CreateItemWindow(event, modelCode, image, resetNeeded, remoteHost);
   if (!window) return false;
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
+  OpenWindow(window);
   return true;
 }
 
@@ -49,7 +49,7 @@ bool OpenChannelLogWindow(const char* windowClass, ProgramImage& image, int chan
   const ItemWindowSpec* spec = FindChannelLogSpec(windowClass);
   std::vector<ItemArgument> args = ChannelLogArguments(image, channel, levelUnits);
   if (!spec || args.empty()) return false;
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ItemWindow(*spec, std::move(args), title)));
+  OpenWindow(new ItemWindow(*spec, std::move(args), title));
   return true;
 }
 
@@ -57,6 +57,6 @@ bool OpenInputLogWindow(const char* windowClass, ProgramImage& image, int input)
   const ItemWindowSpec* spec = FindInputLogSpec(windowClass);
   std::vector<ItemArgument> args = spec ? InputLogArguments(image, input) : std::vector<ItemArgument>{};
   if (args.empty()) return false;
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ItemWindow(*spec, std::move(args))));
+  OpenWindow(new ItemWindow(*spec, std::move(args)));
   return true;
 }

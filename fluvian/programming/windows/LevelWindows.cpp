@@ -34,7 +34,7 @@ std::string Real4(double v) {
 }
 
 void PostDone() {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_LEVEL_DONE));
+  Post(EV_LEVEL_DONE);
 }
 
 constexpr FormText kButtons[] = {{"RP_LA_OK", 544}, {"RP_LA_CANCEL", 546}};
@@ -56,7 +56,7 @@ constexpr FormText kCalTexts[] = {
 void OpenLevelAdjustWindow(const int32_t* levelUnits, int sensorCode) {
   if (!zafEventManager) return;
   auto* w = new LevelAdjustWindow(levelUnits, sensorCode);
-  zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, w));
+  OpenWindow(w);
   w->PostToSelf(EV_READ_ON_OPEN);
   w->firstRead_ = 2;
 }
@@ -64,7 +64,7 @@ void OpenLevelAdjustWindow(const int32_t* levelUnits, int sensorCode) {
 void OpenCalibrationWindow(int32_t* levelUnits, int sensorCode) {
   if (!zafEventManager) return;
   auto* w = new CalibrationWindow(levelUnits, sensorCode);
-  zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, w));
+  OpenWindow(w);
   w->PostToSelf(EV_CAL_READ_ON_OPEN);
   w->firstRead_ = 2;
 }
@@ -150,12 +150,12 @@ ZafEventType LevelAdjustWindow::Event(const ZafEventStruct& event) {
       return event.type;
     case EV_OK:
       if (Write()) {
-        PostToSelf(EV_CLOSE);
+        PostClose(this);
         PostDone();
       }
       return event.type;
     case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       PostDone();
       return event.type;
     default:
@@ -227,7 +227,7 @@ ZafEventType CalibrationWindow::Event(const ZafEventStruct& event) {
       if (reading_) Read();
       return event.type;
     case EV_LEVEL_DONE:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       // The window closes when the level adjustment it hands over to is done.

@@ -7,9 +7,6 @@
 
 #include "fluvian/shell/windows/WindowPattern.h"
 
-// Posted (to the window then in front) when the level adjustment window closes.
-constexpr int EV_LEVEL_DONE = 10500;
-
 // Open the windows: the window is added to the window manager and its first read posted
 // behind the add, so it is drawn before the first slow read.
 void OpenLevelAdjustWindow(const int32_t* levelUnits, int sensorCode);

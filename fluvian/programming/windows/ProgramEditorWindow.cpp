@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fluvian/programming/ProgramItems.h"
 #include "fluvian/programming/windows/ProgramHost.h"
 #include "fluvian/programming/windows/ProgramViewWindow.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -28,6 +29,8 @@ constexpr ModelOption kModelOptions[] = {
 
 constexpr FormText kModelTexts[] = {{nullptr, 387}, {"LOGGER_OK", 544}, {"LOGGER_CANCEL", 546}};
 
+// The editor's buttons; the setting list sends the item events.
+enum EditorEvent : int { EDITOR_RETURN = 10000, EDITOR_VIEW = 10001, EDITOR_SAVE = 10002, EDITOR_LOAD = 10003 };
 constexpr FormText kEditorTexts[] = {
     {nullptr, 387},           {"EDIT_Q6A_VIEW", 568, nullptr, 0, "&%s"},
     {"EDIT_Q6A_LOAD", 558},   {"EDIT_Q6A_SAVE", 555},
@@ -55,11 +58,11 @@ void TemplateModelWindow::Choose() {
     if (!option || !option->Selected()) continue;
     code = m.code;
     if (m.refused) {
-      ShowMessage(LangText(277), true, ICON_EXCLAMATION);
+      ShowNotInstalled();
       refused = true;
     }
   }
-  if (!refused && zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ProgramEditorWindow(code)));
+  if (!refused && zafEventManager) OpenWindow(new ProgramEditorWindow(code));
 }
 
 ZafEventType TemplateModelWindow::Event(const ZafEventStruct& event) {
@@ -85,33 +88,33 @@ ProgramEditorWindow::ProgramEditorWindow(int modelCode) : FormWindow("EDIT_Q6A_W
 }
 
 void ProgramEditorWindow::ShowSettings() {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, new ProgramViewWindow(image_, modelCode_)));
+  OpenWindow(new ProgramViewWindow(image_, modelCode_));
 }
 
 ZafEventType ProgramEditorWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
-    case 10000:
-      PostToSelf(EV_CLOSE);
+    case EDITOR_RETURN:
+      PostClose(this);
       return event.type;
-    case 10001:
+    case EDITOR_VIEW:
       ShowSettings();
       return event.type;
-    case 10002:
+    case EDITOR_SAVE:
       SaveTemplate(this, image_, modelCode_);
       return event.type;
-    case 10003:
+    case EDITOR_LOAD:
       LoadTemplate(this, image_, modelCode_);
       return event.type;
-    case 10008:
-    case 10009:
-    case 10010:
-    case 10012:
-    case 10013:
-    case 10014:
-    case 10015:
-    case 10016:
-    case 10017:
-    case 10018:
+    case ITEM_VELOCITY_SENSOR:
+    case ITEM_RAIN_START:
+    case ITEM_SITE:
+    case ITEM_CHANNEL_ALARMS:
+    case ITEM_COMMUNICATION:
+    case ITEM_DATA_LOGGING:
+    case ITEM_LEVEL_SENSOR:
+    case ITEM_PRIMARY_DEVICE:
+    case ITEM_SAMPLER_OUTPUT:
+    case ITEM_SYSTEM_ALARMS:
       OpenHostItem(event.type, modelCode_, image_, &resetNeeded_, deviceMask_, false);
       return event.type;
     default:

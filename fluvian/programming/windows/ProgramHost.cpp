@@ -13,10 +13,6 @@
 
 namespace {
 
-void OpenWindow(ZafWindow* window) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-}
-
 ZafFileRequest TemplateRequest(int titleSlot, int modelCode) {
   ZafFileRequest r;
   r.title = LangText(titleSlot);
@@ -41,24 +37,24 @@ void FillSettingList(ZafVtList* list, int modelCode) {
 bool OpenHostItem(int event, int modelCode, ProgramImage& image, int16_t* resetNeeded, PrimaryDeviceMask& mask,
                   bool remoteHost) {
   switch (event) {
-    case 10006:
+    case ITEM_SET_CLOCK:
       if (!remoteHost) return false;
       OpenWindow(new SetClockWindow());
       return true;
-    case 10007:
+    case ITEM_TOGGLE_SAMPLER:
       if (!remoteHost) return false;
       OpenWindow(new ToggleSamplerWindow());
       return true;
-    case 10020:
-    case 10021:
-    case 10022:
+    case ITEM_LEVEL_ADJUST:
+    case ITEM_LEVEL_ADJUST + 1:
+    case ITEM_LEVEL_ADJUST + 2:
       if (!remoteHost) return false;
-      OpenLevelAdjustWindow(&image.LevelUnits, event - 10020);
+      OpenLevelAdjustWindow(&image.LevelUnits, event - ITEM_LEVEL_ADJUST);
       return true;
-    case 10010:
+    case ITEM_SITE:
       OpenWindow(new SiteIdWindow(&image.SiteId, image.SiteLocation));
       return true;
-    case 10016: {
+    case ITEM_PRIMARY_DEVICE: {
       mask.Reset(modelCode);
       CallService(AppServices().flow.openDeviceSummary, PrimaryDeviceRefOf(image), &mask);
       return true;

@@ -36,7 +36,7 @@ ProgramViewWindow::ProgramViewWindow(const ProgramImage& image, int modelCode) :
 
 ZafEventType ProgramViewWindow::Event(const ZafEventStruct& event) {
   if (event.type == EV_OK) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   return FormWindow::Event(event);

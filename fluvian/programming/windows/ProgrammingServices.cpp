@@ -4,14 +4,6 @@
 #include "fluvian/programming/windows/RemoteProgramWindow.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 
-namespace {
-
-void OpenWindow(ZafWindow* window) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-}
-
-}  // namespace
-
 void BindProgrammingServices(ProgrammingServices& services) {
   services.openTemplateModelWindow = [] { OpenWindow(new TemplateModelWindow()); };
   services.openRemoteProgramWindow = [](const ProgramImage* image, int loggerType) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/programming/ProgramItems.h"
 #include "fluvian/programming/RealTimeCommands.h"
 #include "fluvian/programming/windows/LevelWindows.h"
 #include "fluvian/programming/windows/ProgramHost.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int EV_UPLOAD = 10000, EV_VIEW = 10001, EV_SAVE = 10002, EV_LOAD = 10003, EV_RETURN = 10004;
 constexpr int EV_LOGGER_STATE = 10005, EV_RESET = 10026;
+// The calibration of level sensor n (0..2) sends EV_CALIBRATE + n.
+constexpr int EV_CALIBRATE = 10023;
 // How long a pressure sensor is left to settle at each step of its calibration.
 constexpr uint32_t kPressureSettleMs = 30000;
 
@@ -36,10 +39,6 @@ std::string TwoTexts(int a, int b, const char* suffix = "") {
   return std::string(LangText(a)) + " " + LangText(b) + suffix;
 }
 
-void OpenWindow(ZafWindow* window) {
-  if (zafEventManager) zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
-}
-
 }  // namespace
 
 RemoteProgramWindow::RemoteProgramWindow(const ProgramImage& image, int modelCode)
@@ -55,17 +54,17 @@ void RemoteProgramWindow::FillRealTimeList() {
   auto* list = Get<ZafVtList>("ONQ4A_RP_REAL");
   if (!list) return;
   if (modelCode_ == 7) AddListButton(list, LangText(430), EV_LOGGER_STATE);
-  AddListButton(list, LangText(431), 10006);
-  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(328), 10007);
+  AddListButton(list, LangText(431), ITEM_SET_CLOCK);
+  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(328), ITEM_TOGGLE_SAMPLER);
   if (modelCode_ >= 1 && modelCode_ <= 3) {
-    AddListButton(list, TwoTexts(504, 176), 10020);
-    AddListButton(list, TwoTexts(515, 176), 10023);
+    AddListButton(list, TwoTexts(504, 176), ITEM_LEVEL_ADJUST);
+    AddListButton(list, TwoTexts(515, 176), EV_CALIBRATE);
   } else if (modelCode_ >= 4 && modelCode_ <= 6) {
     static const char* const kNumbers[] = {" 1", " 2", " 3"};
     for (int i = 0; i < 3; ++i) {
       if (image_.LevelPriorities[i] == 0) continue;
-      AddListButton(list, TwoTexts(504, 176, kNumbers[i]), 10020 + i);
-      AddListButton(list, TwoTexts(515, 176, kNumbers[i]), 10023 + i);
+      AddListButton(list, TwoTexts(504, 176, kNumbers[i]), ITEM_LEVEL_ADJUST + i);
+      AddListButton(list, TwoTexts(515, 176, kNumbers[i]), EV_CALIBRATE + i);
     }
   }
   AddListButton(list, LangText(616), EV_RESET);
@@ -95,15 +94,15 @@ ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
       LoadTemplate(this, image_, modelCode_);
       return event.type;
     case EV_RETURN:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     case EV_LOGGER_STATE:
       ChangeLoggerState();
       return event.type;
-    case 10023:
-    case 10024:
-    case 10025:
-      CalibrateLevel(event.type - 10023);
+    case EV_CALIBRATE:
+    case EV_CALIBRATE + 1:
+    case EV_CALIBRATE + 2:
+      CalibrateLevel(event.type - EV_CALIBRATE);
       return event.type;
     case EV_RESET:
       if (AskYesNo(LangText(638)) == ANSWER_YES) {
@@ -111,14 +110,24 @@ ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
         ResetLogger();
       }
       return event.type;
-    case 10011:
-    case 10019:
-      return FormWindow::Event(event);
+    case ITEM_SET_CLOCK:
+    case ITEM_TOGGLE_SAMPLER:
+    case ITEM_VELOCITY_SENSOR:
+    case ITEM_RAIN_START:
+    case ITEM_SITE:
+    case ITEM_CHANNEL_ALARMS:
+    case ITEM_COMMUNICATION:
+    case ITEM_DATA_LOGGING:
+    case ITEM_LEVEL_SENSOR:
+    case ITEM_PRIMARY_DEVICE:
+    case ITEM_SAMPLER_OUTPUT:
+    case ITEM_SYSTEM_ALARMS:
+    case ITEM_LEVEL_ADJUST:
+    case ITEM_LEVEL_ADJUST + 1:
+    case ITEM_LEVEL_ADJUST + 2:
+      OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
+      return event.type;
     default:
-      if ((event.type >= 10006 && event.type <= 10022)) {
-        OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
-        return event.type;
-      }
       return FormWindow::Event(event);
   }
 }

@@ -75,11 +75,11 @@ void SystemAlarmWindow::Apply() {
 ZafEventType SystemAlarmWindow::Event(const ZafEventStruct& event) {
   if (event.type == EV_OK) {
     Apply();
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   if (event.type == EV_CANCEL) {
-    PostToSelf(EV_CLOSE);
+    PostClose(this);
     return event.type;
   }
   return FormWindow::Event(event);

@@ -57,7 +57,7 @@ ActivityWindow::~ActivityWindow() {
 
 ZafEventType ActivityWindow::Event(const ZafEventStruct& event) {
   if (event.type != EV_ACTIVITY_CANCEL) return FormWindow::Event(event);
-  PostToSelf(EV_CLOSE);
+  PostClose(this);
   return event.type;
 }
 
@@ -90,7 +90,7 @@ ProgressWindow::~ProgressWindow() {
 
 ZafEventType ProgressWindow::Event(const ZafEventStruct& event) {
   if (event.type != EV_ACTIVITY_CANCEL) return FormWindow::Event(event);
-  PostToSelf(EV_CLOSE);
+  PostClose(this);
   return event.type;
 }
 

@@ -16,7 +16,9 @@
 #include "platform/system/ProgramDirectory.h"
 
 ZafEventType sendQuitMsg(ZafWindowObject*, ZafEventStruct&, ZafEventType ccode) {
-  if (ccode == N_SELECT && zafEventManager) zafEventManager->Put(ZafEvent(EV_QUIT_REQUEST));
+  // To the main window, which does nothing with it: the window in front may use the
+  // number for an entry of its own.
+  if (ccode == N_SELECT) PostTo(MainWin(), EV_QUIT_REQUEST);
   return 0;
 }
 
@@ -93,7 +95,6 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
   zafDefaultPersistence = AppPersistence;
 
   // 4.-6. Handles, fonts and colours.
-  EventManager = zafEventManager;
   AppDisplay = zafDisplay;
   ArialFontId = AppDisplay->RegisterFont("arial", 8);
   CourierFontId = AppDisplay->RegisterFont("courier", 8);
@@ -115,7 +116,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
     // 9. The main window, maximised.
     auto* main = new MainWindow();
     main->SetMaximized(true);
-    WindowManager->Add(main);
+    ShowWindow(main);
     // 10.-11. Data directories and user channel names.
     if (siteData.initDataDirectories) siteData.initDataDirectories(programPath);
     if (siteData.loadUserChannelNames) siteData.loadUserChannelNames();

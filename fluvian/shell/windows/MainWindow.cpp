@@ -62,66 +62,67 @@ struct BarButton {
 };
 
 const BarButton kToolBarButtons[] = {
-    {330, nullptr, 10015, "FLWMETER"}, {-1, "Pluvent", 10017, "RAIN"},    {-1, "Q1X", 10018, "Q1X"},
-    {-1, "PDX-I", 10020, "PDX1"},      {-1, "PDX-II", 10021, "PDX2_BMP"}, {330, nullptr, 10019, "newQ4A"},
-    {442, nullptr, 10668, "MODEM"},    {65, nullptr, 10024, "GRAPH"},
+    {330, nullptr, MainWindow::BAR_FLOW_METER, "FLWMETER"}, {-1, "Pluvent", MainWindow::BAR_RAIN, "RAIN"},
+    {-1, "Q1X", MainWindow::BAR_Q1X, "Q1X"},                {-1, "PDX-I", MainWindow::BAR_PDX1, "PDX1"},
+    {-1, "PDX-II", MainWindow::BAR_PDX2, "PDX2_BMP"},       {330, nullptr, MainWindow::BAR_Q4A, "newQ4A"},
+    {442, nullptr, MainWindow::BAR_MODEM, "MODEM"},         {65, nullptr, MainWindow::OPEN_SITE, "GRAPH"},
 };
 
 const BarButton kDatabaseButtons[] = {
-    {67, nullptr, 10810, "GRAPH"},
-    {68, nullptr, 10811, "YIELD"},
-    {356, nullptr, 10813, "YIELD_OUT"},
-    {64, nullptr, 10814, "HELP10"},
+    {67, nullptr, MainWindow::DB_BAR_OPEN, "GRAPH"},
+    {68, nullptr, MainWindow::DB_BAR_IMPORT, "YIELD"},
+    {356, nullptr, MainWindow::EXPORT_DATABASE, "YIELD_OUT"},
+    {64, nullptr, MainWindow::DB_BAR_HELP, "HELP10"},
 };
 
 }  // namespace
 
 const MainWindow::Route MainWindow::kRoutes[] = {
-    {10003, &MainWindow::DirectPort},
-    {10004, &MainWindow::DirectPort},
-    {10015, &MainWindow::DirectPort},
-    {10018, &MainWindow::DirectPort},
-    {10019, &MainWindow::DirectPort},
-    {10005, &MainWindow::DirectPort},
-    {10020, &MainWindow::DirectPort},
-    {10006, &MainWindow::DirectPort},
-    {10021, &MainWindow::DirectPort},
-    {10007, &MainWindow::RainGauge},
-    {10017, &MainWindow::RainGauge},
-    {10008, &MainWindow::Modem},
-    {10009, &MainWindow::Modem},
-    {10668, &MainWindow::Modem},
-    {10010, &MainWindow::NotInstalledCode},
-    {10011, &MainWindow::NotInstalledCode},
-    {10812, &MainWindow::NotInstalledCode},
-    {10012, &MainWindow::TemplateModel},
-    {10013, &MainWindow::ExportSites},
-    {10813, &MainWindow::ExportSites},
-    {10014, &MainWindow::FlowSimulator},
-    {10016, &MainWindow::ImportToDirectory},
-    {10023, &MainWindow::ToggleToolBar},
-    {10024, &MainWindow::OpenSites},
-    {10036, &MainWindow::OpenSites},
-    {10037, &MainWindow::OpenSites},
-    {10810, &MainWindow::OpenSites},
-    {10025, &MainWindow::ToggleSpeedBar},
-    {10026, &MainWindow::SpeedCode},
-    {10027, &MainWindow::SpeedCode},
-    {10029, &MainWindow::SpeedCode},
-    {10030, &MainWindow::Schedule},
-    {10031, &MainWindow::ToggleLaptopKeys},
-    {10032, &MainWindow::ImportToDatabase},
-    {10811, &MainWindow::ImportToDatabase},
-    {10033, &MainWindow::About},
-    {10034, &MainWindow::About},
-    {10666, &MainWindow::About},
-    {10667, &MainWindow::About},
-    {10035, &MainWindow::ModemReport},
-    {10038, &MainWindow::DeleteSites},
-    {10039, &MainWindow::DeleteSites},
-    {10040, &MainWindow::DataDirs},
-    {10041, &MainWindow::Help},
-    {10814, &MainWindow::Help},
+    {RS232_FLOW_METER, &MainWindow::DirectPort},
+    {RS232_SAMPLER, &MainWindow::DirectPort},
+    {BAR_FLOW_METER, &MainWindow::DirectPort},
+    {BAR_Q1X, &MainWindow::DirectPort},
+    {BAR_Q4A, &MainWindow::DirectPort},
+    {RS232_PDX1, &MainWindow::DirectPort},
+    {BAR_PDX1, &MainWindow::DirectPort},
+    {RS232_PDX2, &MainWindow::DirectPort},
+    {BAR_PDX2, &MainWindow::DirectPort},
+    {RS232_RAIN, &MainWindow::RainGauge},
+    {BAR_RAIN, &MainWindow::RainGauge},
+    {MODEM_FLOW_METER, &MainWindow::Modem},
+    {MODEM_SAMPLER, &MainWindow::Modem},
+    {BAR_MODEM, &MainWindow::Modem},
+    {SPARE_NOT_INSTALLED_1, &MainWindow::NotInstalledCode},
+    {SPARE_NOT_INSTALLED_2, &MainWindow::NotInstalledCode},
+    {SPARE_NOT_INSTALLED_3, &MainWindow::NotInstalledCode},
+    {TEMPLATE, &MainWindow::TemplateModel},
+    {EXPORT_SITE, &MainWindow::ExportSites},
+    {EXPORT_DATABASE, &MainWindow::ExportSites},
+    {FLOW_SIMULATOR, &MainWindow::FlowSimulator},
+    {IMPORT_SITE, &MainWindow::ImportToDirectory},
+    {SHOW_TOOL_BAR, &MainWindow::ToggleToolBar},
+    {OPEN_SITE, &MainWindow::OpenSites},
+    {SPARE_OPEN_SITE, &MainWindow::OpenSites},
+    {OPEN_DATABASE, &MainWindow::OpenSites},
+    {DB_BAR_OPEN, &MainWindow::OpenSites},
+    {SHOW_SPEED_BAR, &MainWindow::ToggleSpeedBar},
+    {SPEED_STATUS_BUTTON, &MainWindow::SpeedCode},
+    {SPEED_TRANSFER_BUTTON, &MainWindow::SpeedCode},
+    {SPEED_EVENTS_BUTTON, &MainWindow::SpeedCode},
+    {SCHEDULE, &MainWindow::Schedule},
+    {LAPTOP_KEYS, &MainWindow::ToggleLaptopKeys},
+    {IMPORT_DATABASE, &MainWindow::ImportToDatabase},
+    {DB_BAR_IMPORT, &MainWindow::ImportToDatabase},
+    {ABOUT, &MainWindow::About},
+    {SPARE_ABOUT_1, &MainWindow::About},
+    {SPARE_ABOUT_2, &MainWindow::About},
+    {SPARE_ABOUT_3, &MainWindow::About},
+    {MODEM_REPORT, &MainWindow::ModemReport},
+    {DELETE_SITE, &MainWindow::DeleteSites},
+    {DELETE_DATABASE, &MainWindow::DeleteSites},
+    {DATA_DIRS, &MainWindow::DataDirs},
+    {HELP_INDEX, &MainWindow::Help},
+    {DB_BAR_HELP, &MainWindow::Help},
     {EV_PROMPT_CANCEL, &MainWindow::ClosePortCode},
     {EV_PASSWORD_CANCEL, &MainWindow::ClosePortCode},
     {EV_EVENTS_CLOSED, &MainWindow::EndSpeed},
@@ -131,7 +132,7 @@ const MainWindow::Route MainWindow::kRoutes[] = {
     {EV_MERGE_NAME_CLOSED, &MainWindow::RestoreSiteDatabase},
     {EV_PASSWORD_OK, &MainWindow::PasswordAccepted},
     {EV_NO_PASSWORD, &MainWindow::NoPassword},
-    {10669, &MainWindow::ToggleDatabaseMode},
+    {DATABASE_MODE, &MainWindow::ToggleDatabaseMode},
 };
 
 std::span<const FormText> MainWindow::Texts() { return kMenuTexts; }
@@ -208,7 +209,7 @@ void MainWindow::BuildSpeedBar() {
     const char* key;
     int code;
     int column;
-  } buttons[] = {{510, "F7", 10026, 1}, {511, "F8", 10027, 17}, {512, "F9", 10029, 33}};
+  } buttons[] = {{510, "F7", SPEED_STATUS_BUTTON, 1}, {511, "F8", SPEED_TRANSFER_BUTTON, 17}, {512, "F9", SPEED_EVENTS_BUTTON, 33}};
   for (const auto& b : buttons) {
     char caption[128];
     std::snprintf(caption, sizeof caption, "%s (%s)", LangText(b.slot), b.key);
@@ -293,7 +294,7 @@ ZafEventType MainWindow::Event(const ZafEventStruct& event) {
 }
 
 void MainWindow::DirectPort(int code) {
-  int mode = (code == 10005 || code == 10020) ? 2 : (code == 10006 || code == 10021) ? 3 : 1;
+  int mode = (code == RS232_PDX1 || code == BAR_PDX1) ? 2 : (code == RS232_PDX2 || code == BAR_PDX2) ? 3 : 1;
   if (mode == 1) UseSiteDatabase = DatabaseBarShown() ? 1 : 0;
   CallService(AppServices().link.openDirectPortWindow, mode);
 }
@@ -319,7 +320,7 @@ void MainWindow::NotInstalledCode(int) { ShowNotInstalled(); }
 void MainWindow::TemplateModel(int) { CallService(AppServices().programming.openTemplateModelWindow); }
 
 void MainWindow::ExportSites(int code) {
-  UseSiteDatabase = code == 10813 ? 1 : 0;
+  UseSiteDatabase = code == EXPORT_DATABASE ? 1 : 0;
   CallService(AppServices().siteData.openSiteBrowser, 2);
 }
 
@@ -345,7 +346,7 @@ void MainWindow::ToggleBar(ZafWindowObject* bar, int bit) {
 void MainWindow::ToggleToolBar(int) { ToggleBar(mainToolBar_, 1); }
 
 void MainWindow::OpenSites(int code) {
-  UseSiteDatabase = (code == 10037 || code == 10810) ? 1 : 0;
+  UseSiteDatabase = (code == OPEN_DATABASE || code == DB_BAR_OPEN) ? 1 : 0;
   BusyCursor busy(this);
   CallService(AppServices().siteData.openSiteBrowser, 0);
 }
@@ -354,7 +355,7 @@ void MainWindow::ToggleSpeedBar(int) { ToggleBar(speedBar_, 2); }
 
 void MainWindow::SpeedCode(int code) {
   BusyCursor busy(this);
-  RunSpeed(code == 10026 ? SPEED_STATUS : code == 10027 ? SPEED_TRANSFER : SPEED_EVENTS);
+  RunSpeed(code == SPEED_STATUS_BUTTON ? SPEED_STATUS : code == SPEED_TRANSFER_BUTTON ? SPEED_TRANSFER : SPEED_EVENTS);
 }
 
 void MainWindow::Schedule(int) { CallService(AppServices().consoles.openScheduleWindow); }
@@ -373,9 +374,9 @@ void MainWindow::About(int) { ShowMessage(AboutNotice(), false, ICON_EXCLAMATION
 void MainWindow::ModemReport(int) { CallService(AppServices().consoles.openModemReportSetup); }
 
 void MainWindow::DeleteSites(int code) {
-  UseSiteDatabase = code == 10039 ? 1 : 0;
+  UseSiteDatabase = code == DELETE_DATABASE ? 1 : 0;
   std::unique_ptr<BusyCursor> busy;
-  if (code == 10039) busy = std::make_unique<BusyCursor>(this);
+  if (code == DELETE_DATABASE) busy = std::make_unique<BusyCursor>(this);
   CallService(AppServices().siteData.openSiteBrowser, 1);
 }
 

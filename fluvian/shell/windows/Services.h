@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "fluvian/services/Services.h"
-
-// "Funktion ej inlaggd" with a beep and the exclamation icon.
-void ShowNotInstalled();
+#include "fluvian/shell/Messages.h"
 
 // Calls the entry when it is bound; otherwise says the function is not installed.
 // True when the entry was called.

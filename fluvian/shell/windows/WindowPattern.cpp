@@ -10,7 +10,6 @@
 #include "fluvian/shell/windows/Services.h"
 
 AppWindowManager* WindowManager = nullptr;
-ZafEventManager* EventManager = nullptr;
 ZafDisplay* AppDisplay = nullptr;
 ZafPersistence* AppPersistence = nullptr;
 ZafStorage* UiStorage = nullptr;
@@ -147,6 +146,35 @@ bool IsReturnCaption(std::string caption) {
 
 ZafWindow* MainWin() { return zafWindowManager ? zafWindowManager->GetObject("MAIN_WIN") : nullptr; }
 
+void OpenWindow(ZafWindow* window) {
+  if (!window) return;
+  if (zafEventManager)
+    zafEventManager->Put(ZafEvent(EV_ADD_OBJECT, window));
+  else
+    delete window;
+}
+
+void ShowWindow(ZafWindow* window) {
+  if (!window) return;
+  if (WindowManager)
+    WindowManager->Add(window);
+  else
+    delete window;
+}
+
+void PostTo(const ZafWindow* window, int code) {
+  if (!zafEventManager) return;
+  ZafEventStruct e = ZafEvent(code);
+  if (window) e.target = window->Serial();
+  zafEventManager->Put(e);
+}
+
+void Post(int code) { PostTo(nullptr, code); }
+
+void PostClose(const ZafWindow* window) {
+  if (window) PostTo(window, EV_CLOSE);
+}
+
 BusyCursor::BusyCursor(ZafWindowObject* captureFor) {
   ZafSetCapture(captureFor);
   if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_WAIT);
@@ -259,22 +287,15 @@ ZafEventType FormWindow::DrawGroupFrames(int count) {
   return ccode;
 }
 
-void FormWindow::PostToSelf(int code) {
-  if (!zafEventManager) return;
-  ZafEventStruct e = ZafEvent(code);
-  e.target = Serial();
-  zafEventManager->Put(e);
-}
-
 ZafEventType FormWindow::DialogEvent(const ZafEventStruct& event, const DialogOk& ok) {
   switch (event.type) {
     case EV_OK:
       if (ok.question >= 0 && AskYesNo(LangText(ok.question)) != ANSWER_YES) return event.type;
-      if (ok.run && ok.run()) PostToSelf(EV_CLOSE);
-      if (ok.notice && EventManager) EventManager->Put(ZafEvent(ok.notice));
+      if (ok.run && ok.run()) PostClose(this);
+      if (ok.notice) Post(ok.notice);
       return event.type;
     case EV_CANCEL:
-      PostToSelf(EV_CLOSE);
+      PostClose(this);
       return event.type;
     default:
       return FormWindow::Event(event);

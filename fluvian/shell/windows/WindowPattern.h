@@ -31,7 +31,6 @@ struct CenteredRegion {
 CenteredRegion CenterRegion(int screenWidth, int screenHeight, int width, int height);
 
 extern AppWindowManager* WindowManager;
-extern ZafEventManager* EventManager;
 // The display handle (the plain name belongs to the X11 headers that Qt pulls in).
 extern ZafDisplay* AppDisplay;
 extern ZafPersistence* AppPersistence;
@@ -86,6 +85,21 @@ bool IsReturnCaption(std::string caption);
 
 // The window "MAIN_WIN" when it is open.
 ZafWindow* MainWin();
+
+// Opening windows and posting codes, through the kit's event manager and the program's
+// window manager.
+//   OpenWindow  opens the window when the queue reaches it: the window whose handler
+//               posted it is its opener and closes it when it closes itself
+//   ShowWindow  shows the window at once; the window manager owns it from here
+// Both take ownership (nothing for nullptr).
+void OpenWindow(ZafWindow* window);
+void ShowWindow(ZafWindow* window);
+// Puts a code at the end of the queue, for that window (for nullptr, as Post does).
+void PostTo(const ZafWindow* window, int code);
+// Puts a code at the end of the queue, for the window in front.
+void Post(int code);
+// The window's own close request: its results posted after it follow it to its opener.
+void PostClose(const ZafWindow* window);
 
 // Capture and wait cursor around an action; the normal cursor and the release return on
 // every way out.
@@ -149,7 +163,7 @@ class FormWindow : public ZafWindow {
   void SetKeyBindings(std::vector<KeyBinding> bindings) { keys_ = std::move(bindings); }
   const std::vector<KeyBinding>& KeyBindings() const { return keys_; }
   // Posts a code to this window itself (read-on-open and the like).
-  void PostToSelf(int code);
+  void PostToSelf(int code) { PostTo(this, code); }
 
   // What a dialog's OK does, in this order: the question asked first (a language slot;
   // -1 for none; No leaves the dialog as it is), the step itself (true closes the dialog;

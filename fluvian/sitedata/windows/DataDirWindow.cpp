@@ -31,12 +31,6 @@ const FormText kDirEntryTexts[] = {
 
 }  // namespace
 
-void PostClose(ZafWindow* window) {
-  ZafEventStruct close = ZafEvent(EV_CLOSE);
-  close.target = window->Serial();
-  EventManager->Put(close);
-}
-
 bool IsEscape(const ZafEventStruct& event) {
   return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE;
 }
@@ -80,7 +74,7 @@ int DataDirWindow::saveNewCurrDir() {
 
 void DataDirWindow::OpenDirEntry() {
   work_ = FieldPath();
-  WindowManager->Add(new DirEntryWindow(work_));
+  ShowWindow(new DirEntryWindow(work_));
 }
 
 void DataDirWindow::Browse() {
@@ -117,9 +111,7 @@ ZafEventType DataDirWindow::Event(const ZafEventStruct& event) {
       if (saveNewCurrDir() == 0) {
         PostClose(this);
         // An open site browser lists the new directory.
-        ZafEventStruct changed = ZafEvent(EV_DIRS_CHANGED);
-        if (ZafWindow* browser = WindowManager->GetObject("RP_SITE_DIR_WIN")) changed.target = browser->Serial();
-        EventManager->Put(changed);
+        PostTo(WindowManager->GetObject("RP_SITE_DIR_WIN"), EV_DIRS_CHANGED);
       }
       return code;
     case EV_CANCEL:
@@ -162,7 +154,7 @@ ZafEventType DirEntryWindow::Event(const ZafEventStruct& event) {
     case EV_OK:
       if (ZafWindowObject* field = GetObject("DIR_ENTRY_DIR")) work_ = field_.Read(platform::WinText(field->Text()));
       PostClose(this);
-      EventManager->Put(ZafEvent(EV_DIR_ENTERED));
+      Post(EV_DIR_ENTERED);
       return event.type;
     case EV_CANCEL:
       PostClose(this);

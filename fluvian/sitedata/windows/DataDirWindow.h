@@ -50,5 +50,3 @@ constexpr int EV_DIR_ADD = 10002, EV_DIR_REMOVE = 10003, EV_DIR_ENTERED = 10004,
 // Esc answers a window's cancel code whether or not the extended keys are on (the windows
 // take it before their key rows, so it is answered once).
 bool IsEscape(const ZafEventStruct& event);
-// Posts the window's own close request (its results follow it to its opener).
-void PostClose(ZafWindow* window);

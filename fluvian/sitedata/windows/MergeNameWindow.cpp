@@ -37,7 +37,7 @@ std::span<const FormText> MergeNameWindow::Texts() { return kMergeNameTexts; }
 MergeNameWindow::MergeNameWindow(const platform::FilePath& sitePath) : FormWindow("MERGE_NAME_WIN") {
   SetTexts(kMergeNameTexts);
   step_ = std::make_unique<MergeNameStep>(sitePath);
-  if (EventManager) EventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
+  if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
   SetChildText("MERGE_NAME_SITE_NAME", platform::ShownPath(sitePath).Bytes());
   SetChildText("MERGE_NAME_DATABASE", platform::ShownPath(step_->DatabasePath()).Bytes());
   SetChildText("MERGE_NAME_INFO_MERGE", LangText(step_->Found() ? 59 : 789));
@@ -56,8 +56,8 @@ void MergeNameWindow::Finish() {
   if (finished_) return;
   finished_ = true;
   PostClose(this);
-  EventManager->Put(ZafEvent(EV_MERGE_DONE));
-  EventManager->Put(ZafEvent(EV_MERGE_NAME_CLOSED));
+  Post(EV_MERGE_DONE);
+  Post(EV_MERGE_NAME_CLOSED);
   step_->Close();
 }
 
@@ -85,7 +85,7 @@ void ImportSiteToDatabase() {
   platform::FilePath path;
   if (!ChooseSiteFile(path)) return;
   if (!CheckImportToDatabase(path)) return;
-  WindowManager->Add(new MergeNameWindow(path));
+  ShowWindow(new MergeNameWindow(path));
 }
 
 void openForImport() { RunImportToDirectory(ChooseSiteFile); }

@@ -10,11 +10,11 @@ void BindSiteDataServices(SiteDataServices& services) {
   services.initDataDirectories = [](const std::string& programPath) { InitDataDirectories(programPath); };
   services.loadUserChannelNames = LoadUserChannelNames;
   services.freeUserChannelNames = FreeUserChannelNames;
-  services.openSiteBrowser = [](int mode) { WindowManager->Add(new SiteDirWindow(mode)); };
+  services.openSiteBrowser = [](int mode) { ShowWindow(new SiteDirWindow(mode)); };
   services.importSiteToDirectory = openForImport;
   services.importSiteToDatabase = ImportSiteToDatabase;
   services.openMergeNameWindow = [](const platform::FilePath& sitePath) {
-    WindowManager->Add(new MergeNameWindow(sitePath));
+    ShowWindow(new MergeNameWindow(sitePath));
   };
-  services.openDataDirWindow = [] { WindowManager->Add(new DataDirWindow()); };
+  services.openDataDirWindow = [] { ShowWindow(new DataDirWindow()); };
 }

@@ -91,7 +91,7 @@ void SiteDirWindow::OpenSite(int row) {
     delete site;
     return;
   }
-  WindowManager->Add(site);
+  ShowWindow(site);
 }
 
 // The browser makes a CSV report of the chosen file.
@@ -130,9 +130,7 @@ void SiteDirWindow::SelectSubDir() {
 }
 
 void SiteDirWindow::Leave() {
-  ZafEventStruct closed = ZafEvent(EV_SITE_DIR_CLOSED);
-  if (ZafWindow* main = MainWin()) closed.target = main->Serial();
-  EventManager->Put(closed);
+  PostTo(MainWin(), EV_SITE_DIR_CLOSED);
   PostClose(this);
 }
 

@@ -135,7 +135,7 @@ ZafEventType SiteMainWindow::Event(const ZafEventStruct& event) {
       break;
     case EV_GRAPH_CLOSED:
       PostClose(this);
-      EventManager->Put(ZafEvent(EV_SITE_MAIN_CLOSED));
+      Post(EV_SITE_MAIN_CLOSED);
       break;
     case EV_REPORT_CLOSED:
       break;

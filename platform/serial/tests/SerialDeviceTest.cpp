@@ -102,6 +102,24 @@ TEST(TermiosDevice, AHungUpPtyWaitsInsteadOfSpinning) {
   }
 }
 
+// A reader that found nothing and then waits is woken by input, also by input that came
+// between its read and its wait (a busy machine makes that gap long).
+TEST(TermiosDevice, InputAfterAnEmptyReadEndsTheNextWait) {
+  Pty pty;
+  int err = 0;
+  auto dev = OpenTermiosDevice(pty.slave, err);
+  ASSERT_TRUE(dev) << err;
+  uint8_t buf[8];
+  EXPECT_EQ(0, dev->Read(buf, sizeof buf));
+  ASSERT_EQ(1, ::write(pty.master, "x", 1));
+  for (int tries = 0; dev->InputCount() < 1 && tries < 2000; ++tries) ::poll(nullptr, 0, 1);
+  ASSERT_EQ(1, dev->InputCount());
+  const auto start = std::chrono::steady_clock::now();
+  dev->Wait(20000, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(1, dev->Read(buf, sizeof buf));
+}
+
 TEST(TermiosDevice, MissingDeviceAndTheComMap) {
   testsupport::TestDirs dirs;
   int err = 0;

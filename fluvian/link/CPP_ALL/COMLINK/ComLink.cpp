@@ -160,6 +160,7 @@ int SerialPort::OpenHandle() {
   devicePath_ = device_->Path();
   openErrno_ = 0;
   rxPos_ = rxEnd_ = 0;
+  txQueuedAtMost_ = -1;
   return 0;
 }
 
@@ -396,8 +397,12 @@ int SerialPort::Write(const uint8_t* buffer, int count) {
   AccumulateErrors();
   if (!device_) return Fail(COMM_ERR_HARDWARE);
   if (count <= 0) return 0;
-  long queued = device_->OutputCount();
-  long room = long(txSize_) - std::max(0L, queued);
+  // Only our writes fill the device's queue, so the last count plus what went since is
+  // an upper bound of it: the device is asked again only when that bound leaves too
+  // little room.
+  if (txQueuedAtMost_ < 0 || long(count) > long(txSize_) - txQueuedAtMost_)
+    txQueuedAtMost_ = std::max(0L, device_->OutputCount());
+  long room = long(txSize_) - txQueuedAtMost_;
   int n = int(std::min<long>(count, std::max(0L, room)));
   long taken = n > 0 ? device_->Write(buffer, size_t(n)) : 0;
   if (taken < 0) {
@@ -406,6 +411,7 @@ int SerialPort::Write(const uint8_t* buffer, int count) {
     Fail(MapErrno(int(-taken)));
     return 0;
   }
+  txQueuedAtMost_ += taken;
   writeBlocked_ = taken < count;
   deviceFull_ = taken < n;
   if (taken < count) lastError_ = COMM_ERR_WRITE_INCOMPLETE;
@@ -414,6 +420,7 @@ int SerialPort::Write(const uint8_t* buffer, int count) {
 
 int SerialPort::SendImmediate(uint8_t byte) {
   if (!device_ || device_->Write(&byte, 1) != 1) return Fail(COMM_ERR_GENERAL);
+  if (txQueuedAtMost_ >= 0) ++txQueuedAtMost_;
   return 0;
 }
 

@@ -170,6 +170,7 @@ class SerialPort : public ComLink {
   uint32_t eventMask_ = 0;
   bool writeBlocked_ = false;  // the last write took less than asked
   bool deviceFull_ = false;    // ... because the device refused bytes
+  long txQueuedAtMost_ = -1;   // bytes in the device's send queue at most; -1 unknown
   std::string devicePath_;
   int openErrno_ = 0;
   // Reads pull what the device holds into this buffer, so that a byte-by-byte reader

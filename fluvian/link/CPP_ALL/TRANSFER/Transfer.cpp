@@ -70,7 +70,8 @@ void BufferedTransfer::Message(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  monitor_->Message(text);
+  messageText_.assign(text);
+  monitor_->Message(messageText_);
 }
 
 std::string BufferedTransfer::BaseName(const std::string& path) {

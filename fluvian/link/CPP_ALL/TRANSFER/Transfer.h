@@ -86,4 +86,8 @@ class BufferedTransfer : public FileTransfer {
   // The block buffer, made by the protocol class.
   std::unique_ptr<uint8_t[]> buffer_;
   size_t bufferSize_ = 0;
+
+ private:
+  // The text of the last message, kept so that a message a block costs no allocation.
+  std::string messageText_;
 };

@@ -134,6 +134,31 @@ TEST(PortStream, WriteLineEndings) {
   }
 }
 
+// The port takes no more than its send size into the device's queue, however the
+// writes come: a queue held by flow control fills to the send size and no further, and
+// takes again as it empties.
+TEST(ComLink, WritesStopAtTheSendSizeWhileTheQueueIsHeld) {
+  FakeLink link;
+  link.pair.HoldOutput(0, true);
+  const uint8_t bytes[2048] = {};
+  struct Step {
+    int count;
+    int taken;
+  };
+  for (Step step : {Step{1500, 1500}, Step{1, 1}, Step{1000, 547}, Step{1, 0}}) {
+    SCOPED_TRACE(step.count);
+    EXPECT_EQ(step.taken, link.port->Write(bytes, step.count));
+  }
+  EXPECT_EQ(0, link.port->SendImmediate('!'));
+  link.pair.HoldOutput(0, false);
+  EXPECT_EQ(2049u, link.pair.TakeWritten(0).size());
+  link.pair.HoldOutput(0, true);
+  for (Step step : {Step{2000, 2000}, Step{100, 48}}) {
+    SCOPED_TRACE(step.count);
+    EXPECT_EQ(step.taken, link.port->Write(bytes, step.count));
+  }
+}
+
 TEST(PortStream, PurgeByCount) {
   FakeLink link;
   link.pair.Inject(0, "abc");

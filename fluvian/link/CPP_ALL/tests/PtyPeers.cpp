@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -40,6 +41,7 @@ bool HaveTool(const std::string& name) {
 bool Process::Start(const std::vector<std::string>& argv, const std::string& dir, const std::string& tty) {
   Kill();
   exitCode_ = -1;
+  cpuSeconds_ = 0;
   stderr_.clear();
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) return false;
@@ -86,9 +88,12 @@ int Process::Wait(int ms) {
   if (pid_ < 0) return exitCode_;
   for (int waited = 0;; waited += 5) {
     int status = 0;
-    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    rusage usage{};
+    pid_t r = ::wait4(pid_, &status, WNOHANG, &usage);
     if (r == pid_) {
       pid_ = -1;
+      cpuSeconds_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
       exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return exitCode_;
     }

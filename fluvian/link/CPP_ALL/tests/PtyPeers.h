@@ -23,10 +23,13 @@ class Process {
   std::string WaitStderr(int ms);
   void Kill();
   int Pid() const { return pid_; }
+  // User and system seconds the process used, once Wait has seen it end (else 0).
+  double CpuSeconds() const { return cpuSeconds_; }
 
  private:
   int pid_ = -1;
   int exitCode_ = -1;  // once reaped
+  double cpuSeconds_ = 0;
   int err_ = -1;
   std::string stderr_;
 };

@@ -304,4 +304,16 @@ TEST_F(MainWindowTest, DataDirectoryStatusShowsInTheMainWindow) {
   EXPECT_EQ(main->GetObject("MAIN_STATUS_VER")->Text(), std::string(LangText(790)) + ": /data/M\xE4t data \xE5");
 }
 
+// Quit's request goes to the main window, which does nothing with it; the window in front
+// may carry the same number for an entry of its own (a device of the chooser, an alarm's line).
+TEST_F(MainWindowTest, QuitRequestReachesNoWindowInFront) {
+  MainWindow* main = Open(3, 0, 0);
+  auto* front = new RecordingWindow("FRONT");
+  zafWindowManager->Add(front);
+  ASSERT_EQ(zafWindowManager->First(), front);
+  static_cast<ZafPopUpItem*>(main->GetObject("MAIN_QUIT"))->Action()->trigger();
+  Drain();
+  EXPECT_EQ(front->seen, std::vector<int>{});
+}
+
 }  // namespace

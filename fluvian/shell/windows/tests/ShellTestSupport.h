@@ -29,7 +29,6 @@ class ShellTest : public KitTest {
         std::make_unique<ZafPersistence>(storage_.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);
     AppPersistence = persistence_.get();
     UiStorage = storage_.get();
-    EventManager = zafEventManager;
     AppDisplay = zafDisplay;
     ProgramSettings = ProgramSettingsRecord{};
     SetProgramDir(dirs_.Home() + "/fluvian");

@@ -1,6 +1,6 @@
 // The program of a version-5 site file, read from its Template block through the site
-// data stream: the default source of ProgramImage::Load(2, path).
-#include "fluvian/programming/ProgramImage.h"
+// data stream.
+#include "fluvian/sitedata/PackedProgram.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "fluvian/programming/ProgramBuffer.h"
+#include "fluvian/sitedata/ProgramBuffer.h"
 
 #include <algorithm>
 #include <cstring>

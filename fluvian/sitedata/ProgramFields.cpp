@@ -1,4 +1,4 @@
-#include "fluvian/programming/ProgramFields.h"
+#include "fluvian/sitedata/ProgramFields.h"
 
 #include <array>
 #include <cmath>
