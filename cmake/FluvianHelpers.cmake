@@ -9,7 +9,8 @@ endfunction()
 # fluvian_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [GUI])
 #   a GoogleTest program registered with CTest. Tests run with a private HOME,
 #   XDG_CONFIG_HOME and FLUVIAN_HOME under the build tree and Qt offscreen.
-#   GUI tests are skipped in builds without the GUI.
+#   GUI tests are skipped in builds without the GUI, and link the program's one set of
+#   services (fluvian/app) as the program does.
 function(fluvian_test name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT FLUVIAN_TESTS)
@@ -21,7 +22,6 @@ function(fluvian_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} fluvian_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   if(A_GUI)
-    # Windows reach one another through the program's one set of services.
     target_link_libraries(${name} PRIVATE fluvian_app_registry)
   endif()
   add_test(NAME ${name} COMMAND ${name})

@@ -59,7 +59,7 @@ void BM_YearReport(benchmark::State& state) {
   const std::string site = MakeYearSite(dir);
   const std::string out = std::string(dir) + "/year.txt";
   for (auto _ : state) {
-    TextReportWriter writer(site);
+    TextReportWriter writer{platform::FilePath(site)};
     int count = 0;
     writer.GetChannelSummaries(count, nullptr);
     std::vector<ChannelSummary> channels(size_t(count) + 3);
@@ -74,7 +74,7 @@ void BM_YearReport(benchmark::State& state) {
     settings.sections = REPORT_DATA | REPORT_DAILY | REPORT_MONTHLY | REPORT_SPAN;
     settings.averagingInterval = 15;
     settings.channels = channels.data();
-    settings.outputPath = out;
+    settings.outputPath = platform::FilePath(out);
     // A report that ends early (a file the loader refuses) must not pass for a fast one.
     if (writer.Generate(&settings, false) != 0 || !writer.HasData()) std::abort();
   }

@@ -122,16 +122,16 @@ std::string RainGaugeBaseName(const DateTime& end) {
 }
 }  // namespace
 
-int PublishRainGaugeFile(const std::string& temp, const std::string& dir, const DateTime& end, std::string& path) {
-  path.clear();
+int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePath& dir, const DateTime& end, platform::FilePath& path) {
+  path = {};
   std::string base = RainGaugeBaseName(end);
   for (int k = 0; k <= 99; ++k) {
     platform::FilePath name;
     if (!platform::FileNameOfText(platform::WinText(k == 0 ? base + ".000" : base + Format(".#%02d", k)), name))
       return -1;
-    std::string candidate = platform::JoinPath(dir, name.Utf8());
-    if (!platform::IsPathInside(dir, candidate)) return -1;
-    if (platform::PublishTempFile(temp, candidate)) {
+    const platform::FilePath candidate = dir / name;
+    if (!platform::IsPathInside(dir.Utf8(), candidate.Utf8())) return -1;
+    if (platform::PublishTempFile(temp.Utf8(), candidate.Utf8())) {
       path = candidate;
       return 0;
     }
@@ -140,7 +140,7 @@ int PublishRainGaugeFile(const std::string& temp, const std::string& dir, const 
   return -1;
 }
 
-int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, const RainGaugeData& data) {
+int WriteRainGaugeSiteFile(const platform::FilePath& path, const std::string& siteId, const RainGaugeData& data) {
   auto fail = [&]() {
     std::remove(path.c_str());
     return -1;
@@ -195,7 +195,7 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
 
     // Opened again for update (never truncated): the channel's end offset, then the
     // signature, which is always the last write.
-    if (s.PatchNextChannelOffset(platform::FilePath(path)) != 0) return fail();
+    if (s.PatchNextChannelOffset(path) != 0) return fail();
     s.WriteField(SF_SIGNATURE, kSiteFileSignature);
     s.Close();
     if (s.WriteFailed()) return fail();
@@ -203,26 +203,26 @@ int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, c
   return 0;
 }
 
-int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std::string& path) {
-  path.clear();
+int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, platform::FilePath& path) {
+  path = {};
   RainGaugeData data;
   if (ReadAgreedMemory(logger, data) != 0) {
     ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
     return -1;
   }
-  platform::FilePath dirPath;
-  GetSiteDataDir(dirPath);
-  const std::string& dir = dirPath.Utf8();
+  platform::FilePath dir;
+  GetSiteDataDir(dir);
   // The file is made under a temporary name and takes its own only when it is whole, so a
   // download cut short leaves nothing that could pass for one; success is told after that.
-  platform::PrivateTempFile temp(dir, "raingauge");
-  std::string published;
-  if (!IsWritable(data) || !temp.Ok() || WriteRainGaugeSiteFile(temp.Path(), siteId, data) != 0 ||
-      PublishRainGaugeFile(temp.Path(), dir, data.end, published) != 0) {
+  platform::PrivateTempFile temp(dir.Utf8(), "raingauge");
+  const platform::FilePath tempPath(temp.Path());
+  platform::FilePath published;
+  if (!IsWritable(data) || !temp.Ok() || WriteRainGaugeSiteFile(tempPath, siteId, data) != 0 ||
+      PublishRainGaugeFile(tempPath, dir, data.end, published) != 0) {
     ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
     return -1;
   }
-  const platform::WinText shown = platform::ShownPath(platform::FilePath(published));
+  const platform::WinText shown = platform::ShownPath(published);
   ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), shown.Bytes().c_str()),
               false, ICON_INFORMATION);
   ShowMessage(LangText(kSlotSaved), false, ICON_INFORMATION);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fluvian/consoles/RainGaugeLogger.h"
+#include "platform/system/PathText.h"
 
 // The console's information lines from a raw status frame.
 std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusBytes]);
@@ -13,13 +14,13 @@ std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusByte
 // for data ending at `end`: "MMDDhhmm.000", or when that name is taken ".#01" to ".#99" in
 // its place. No existing file is ever overwritten. 0 with the path, or -1 (none free, or
 // the directory cannot take it).
-int PublishRainGaugeFile(const std::string& temp, const std::string& dir, const DateTime& end, std::string& path);
+int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePath& dir, const DateTime& end, platform::FilePath& path);
 
 // Writes the site data file of a download at `path` (a temporary file): one rain channel
 // in inches. 0, or -1 with the file removed.
-int WriteRainGaugeSiteFile(const std::string& path, const std::string& siteId, const RainGaugeData& data);
+int WriteRainGaugeSiteFile(const platform::FilePath& path, const std::string& siteId, const RainGaugeData& data);
 
 // The console's download once the site id is known: reads the memory, writes the file
 // under a temporary name in the site data directory, names it when it is whole and then
 // tells the user where it went. 0 with the path of the new file; -1 when anything failed (no file remains).
-int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, std::string& path);
+int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, platform::FilePath& path);

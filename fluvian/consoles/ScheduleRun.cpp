@@ -238,7 +238,7 @@ int ScheduleRun::ContinuousStep() {
 int ScheduleRun::Call(const ScheduleEntry& entry) {
   phone_ = entry.phone;
   const FileTime start = LocalNowFileTime();
-  std::string path;
+  platform::FilePath path;
   securityFailure_.clear();
   securityNote_.clear();
   int result;
@@ -275,7 +275,7 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   if (!securityNote_.empty()) status += "; " + securityNote_;
   const FileTime end = LocalNowFileTime();
   AppendScheduleLog(ScheduledDownloadsLogPath(), FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_,
-                                                                       status, entry.description, path));
+                                                                       status, entry.description, path.Utf8()));
   Line(text);
   if (!securityFailure_.empty()) Line(securityFailure_);
   if (!securityNote_.empty()) Line(securityNote_);
@@ -284,8 +284,8 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   return 1;
 }
 
-int ScheduleRun::CallSite(std::string& path, const platform::GuardedSecret& password) {
-  path.clear();
+int ScheduleRun::CallSite(platform::FilePath& path, const platform::GuardedSecret& password) {
+  path = {};
   if (hooks_.activity) hooks_.activity(true);
   const std::string init = modem_.init.size() > 2 ? modem_.init.substr(2) : std::string();
   int result = OpenModemPort(modem_.port, modem_.baud, "Generic", init, phone_, modem_.timeoutSeconds);

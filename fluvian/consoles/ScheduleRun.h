@@ -14,6 +14,7 @@
 
 #include "fluvian/consoles/Schedule.h"
 #include "fluvian/shell/Support.h"
+#include "platform/system/PathText.h"
 
 inline constexpr const char* kSchedModeKey = "HKEY_LOCAL_MACHINE\\Software\\Zelk\\Fluvian\\SchedMode";
 inline constexpr int32_t kWeekSeconds = 604800;
@@ -54,7 +55,7 @@ struct ScheduleRunHooks {
   std::function<void(bool on)> activity;                      // busy display round a call
   std::function<bool()> reportBusy;                           // a report window is open
   // The unattended CSV report of a new site file; its messages go to `log`.
-  std::function<void(const std::string& siteFile, const std::function<void(const std::string&)>& log)> autoCsvReport;
+  std::function<void(const platform::FilePath& siteFile, const std::function<void(const std::string&)>& log)> autoCsvReport;
   // Whether "Auto Generate Brisel CSV" is set (the setting by default).
   std::function<bool()> autoCsvEnabled;
 };
@@ -73,7 +74,7 @@ class ScheduleRun {
   int ContinuousStep();
   // Dials the due entry, downloads it and hangs up; the site file's path (or the path of
   // the file a failed download removed) goes to `path`.
-  int CallSite(std::string& path, const platform::GuardedSecret& password);
+  int CallSite(platform::FilePath& path, const platform::GuardedSecret& password);
 
   const ScheduleList& Entries() const { return entries_; }
   uint32_t Index() const { return index_; }

@@ -224,7 +224,7 @@ class WholeDownload {
   WholeDownload(InstrumentLink& link, int allData) : link_(link), allData_(allData) {}
   ~WholeDownload() { Discard(); }
 
-  int Run(std::string& path);
+  int Run(platform::FilePath& path);
 
  private:
   int Command(const char* command, int timeoutMs = kCommandTimeoutMs) {
@@ -260,7 +260,7 @@ class WholeDownload {
     if (stream_) stream_->Close();
     stream_.reset();
     temp_.reset();
-    path_.clear();
+    path_ = {};
   }
 
   InstrumentLink& link_;
@@ -278,7 +278,7 @@ class WholeDownload {
   platform::FilePath dir_;
   std::string base_;
   std::unique_ptr<platform::PrivateTempFile> temp_;
-  std::string path_;  // the file being written, under its temporary name
+  platform::FilePath path_;  // the file being written, under its temporary name
   std::unique_ptr<SiteFileStream> stream_;
 };
 
@@ -362,8 +362,8 @@ int WholeDownload::StartFile() {
   if (dir_.empty()) throw FileFailure{};
   temp_ = std::make_unique<platform::PrivateTempFile>(dir_.Utf8(), "download");
   if (!temp_->Ok()) throw FileFailure{};
-  path_ = temp_->Path();
-  stream_ = std::make_unique<SiteFileStream>(platform::FilePath(path_), SiteFileStream::CREATE);
+  path_ = platform::FilePath(temp_->Path());
+  stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::CREATE);
   if (stream_->OpenError() != 0) throw FileFailure{};
   return 0;
 }
@@ -595,12 +595,12 @@ int WholeDownload::ReadChannel(int index) {
   if (int r = link_.ReceiveFile(path_.c_str(), h.pointCount, true); r != 0) return r;
   link_.ReadReplyLine(kClosingLineTimeoutMs);
   OkLine();
-  if (stream_->PatchNextChannelOffset(platform::FilePath(path_)) != 0) throw FileFailure{};
+  if (stream_->PatchNextChannelOffset(path_) != 0) throw FileFailure{};
   CheckFile();
   return 0;
 }
 
-int WholeDownload::Run(std::string& path) {
+int WholeDownload::Run(platform::FilePath& path) {
   if (int r = Identify(); r != 0) return r;
   try {
     StartFile();
@@ -628,7 +628,7 @@ int WholeDownload::Run(std::string& path) {
     Ui().SetActivityGauge(100);
     stream_->Close();
     CheckFile();
-    if (PublishDownloadFile(path_, dir_.Utf8(), base_, serial_, path) != 0) throw FileFailure{};
+    if (PublishDownloadFile(path_, dir_, base_, serial_, path) != 0) throw FileFailure{};
   } catch (const FileFailure&) {
     CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
     return RC_TRANSFER_ERROR;
@@ -642,8 +642,8 @@ int WholeDownload::Run(std::string& path) {
 
 }  // namespace
 
-int PublishDownloadFile(const std::string& temp, const std::string& dir, const std::string& base8,
-                        const std::string& serial, std::string& path) {
+int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath& dir, const std::string& base8, const std::string& serial,
+                        platform::FilePath& path) {
   for (int k = 0; k <= 99; ++k) {
     char extension[8];
     if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);
@@ -651,9 +651,9 @@ int PublishDownloadFile(const std::string& temp, const std::string& dir, const s
     platform::FilePath name;
     if (!platform::FileNameOfText(platform::WinText(base8 + "." + (k == 0 ? serial : std::string(extension))), name))
       return 1;
-    const std::string candidate = platform::JoinPath(dir, name.Utf8());
-    if (!platform::IsPathInside(dir, candidate)) return 1;
-    if (platform::PublishTempFile(temp, candidate)) {
+    const platform::FilePath candidate = dir / name;
+    if (!platform::IsPathInside(dir.Utf8(), candidate.Utf8())) return 1;
+    if (platform::PublishTempFile(temp.Utf8(), candidate.Utf8())) {
       path = candidate;
       return 0;
     }
@@ -662,7 +662,7 @@ int PublishDownloadFile(const std::string& temp, const std::string& dir, const s
   return 2;
 }
 
-int DownloadQxAG(std::string& path, int allData) {
+int DownloadQxAG(platform::FilePath& path, int allData) {
   if (!CurrentLink()) {
     LoggerType type = 0;
     return IdentifyLogger(type);  // reports the missing link

@@ -9,6 +9,7 @@
 
 #include "fluvian/link/CPP_ALL/COMLINK/HayesModem.h"
 #include "fluvian/link/CPP_ALL/COMLINK/PortStream.h"
+#include "platform/system/PathText.h"
 
 struct CallInReport;
 
@@ -78,7 +79,7 @@ class InstrumentLink final : public HayesModem {
   // Program upload, cells and memory download of the data transfer units.
   int SendProgram(const uint8_t* program, uint32_t length, int version);
   int SendCellCommand(int cellIndex);
-  int DownloadMemory(const std::string& directory, int cellNumber, int family);
+  int DownloadMemory(const platform::FilePath& directory, int cellNumber, int family);
   void ClearAbort();
 
   // Answer mode.

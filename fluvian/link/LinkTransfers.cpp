@@ -156,7 +156,8 @@ int InstrumentLink::SendCellCommand(int cellIndex) {
   return 0;
 }
 
-int InstrumentLink::DownloadMemory(const std::string& directory, int cell, int family) {
+int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int family) {
+  const std::string& directory = dir.Utf8();
   if (ExchangeRunning()) return RefuseNestedExchange();
   if (family != 1 && family != 2) return RC_BAD_ARGUMENT;
   LinkUi& ui = CurrentLinkUi();

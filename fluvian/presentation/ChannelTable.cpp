@@ -67,7 +67,7 @@ TableTime RowTime(const TableTime& start, int interval, int64_t row) {
   return FromChannelTime(t);
 }
 
-std::vector<int16_t> ChannelTable::ChannelTypes(const std::string& path) {
+std::vector<int16_t> ChannelTable::ChannelTypes(const platform::FilePath& path) {
   std::vector<int16_t> types;
   SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
   if (stream.OpenError() != 0) return types;
@@ -78,9 +78,10 @@ std::vector<int16_t> ChannelTable::ChannelTypes(const std::string& path) {
   return types;
 }
 
-int ChannelTable::Open(const std::string& path, int16_t channelType) {
-  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
-  if (stream.OpenError() != 0 || !platform::FileExists(path) || platform::IsDirectory(path)) return OPEN_NO_FILE;
+int ChannelTable::Open(const platform::FilePath& path, int16_t channelType) {
+  SiteFileStream stream(path, SiteFileStream::READ);
+  if (stream.OpenError() != 0 || !platform::FileExists(path.Utf8()) || platform::IsDirectory(path.Utf8()))
+    return OPEN_NO_FILE;
   ChannelHeader h;
   std::vector<float> values;
   if (stream.FindChannel(channelType, h) != 0 || stream.ReadChannelValues(channelType, h.pointCount, values) != 0)
@@ -143,21 +144,21 @@ bool ChannelTable::Save(std::string* reason, const std::function<bool(int)>& fau
   errno = 0;
   // The bytes of the old file stay as they are; only the values change.
   std::string why;
-  FILE* old = platform::OpenRegularStream(path_, "rb", &why);
-  if (!old) return fail(path_ + ": " + why);
+  FILE* old = platform::OpenRegularStream(path_.Utf8(), "rb", &why);
+  if (!old) return fail(path_.Utf8() + ": " + why);
   struct stat st {};
   if (::fstat(fileno(old), &st) != 0) {
     std::fclose(old);
-    return fail(path_ + ": " + std::strerror(errno));
+    return fail(path_.Utf8() + ": " + std::strerror(errno));
   }
   const uint64_t length = uint64_t(st.st_size);
   const uint64_t valueBytes = uint64_t(values_.size()) * 4;
   if (uint64_t(dataOffset_) + valueBytes > length) {
     std::fclose(old);
-    return fail(path_ + ": the channel no longer fits the file");
+    return fail(path_.Utf8() + ": the channel no longer fits the file");
   }
 
-  platform::AtomicFile out(path_);
+  platform::AtomicFile out(path_.Utf8());
   std::vector<char> buffer(60000);
   bool ok = step(SAVE_OPEN) && out.Open();
   ok = ok && step(SAVE_HEAD) && CopyBytes(old, out, dataOffset_, buffer);
@@ -183,12 +184,13 @@ bool ChannelTable::Save(std::string* reason, const std::function<bool(int)>& fau
   ok = ok && step(SAVE_COMMIT) && out.Commit();
   if (!ok) {
     out.Abandon();
-    return fail(path_ + ": " + (errno ? std::strerror(errno) : "the save did not complete"));
+    return fail(path_.Utf8() + ": " + (errno ? std::strerror(errno) : "the save did not complete"));
   }
   return true;
 }
 
-bool MakeEditCopy(const std::string& editPath) {
+bool MakeEditCopy(const platform::FilePath& edit) {
+  const std::string& editPath = edit.Utf8();
   const size_t at = editPath.rfind("/EDIT/");
   if (at == std::string::npos || platform::FileExists(editPath)) return false;
   std::string twin = editPath;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fluvian/sitedata/SiteTypes.h"
+#include "platform/system/PathText.h"
 
 enum RowMode : int { ROW_NEAREST = 0, ROW_FLOOR = 1, ROW_CEILING = 2 };
 
@@ -43,12 +44,12 @@ class ChannelTable {
   enum { OPEN_OK = 0, OPEN_NO_FILE = 1, OPEN_NO_DATA = 2 };
 
   // The channel types 1..23 the file holds, ascending; empty when it cannot be read.
-  static std::vector<int16_t> ChannelTypes(const std::string& path);
+  static std::vector<int16_t> ChannelTypes(const platform::FilePath& path);
 
   // Reads the channel's header and values.
-  int Open(const std::string& path, int16_t channelType);
+  int Open(const platform::FilePath& path, int16_t channelType);
 
-  const std::string& Path() const { return path_; }
+  const platform::FilePath& Path() const { return path_; }
   int16_t ChannelType() const { return channelType_; }
   uint16_t UnitCode() const { return unitCode_; }
   size_t Count() const { return values_.size(); }
@@ -78,7 +79,7 @@ class ChannelTable {
   bool Save(std::string* reason = nullptr, const std::function<bool(int step)>& fault = nullptr);
 
  private:
-  std::string path_;
+  platform::FilePath path_;
   int16_t channelType_ = 0;
   uint16_t unitCode_ = 0;
   int interval_ = 0;
@@ -90,4 +91,4 @@ class ChannelTable {
 // Makes a site's edit copy from its cumulative twin when the edit copy is missing: the
 // path's last "/EDIT/" becomes "/MERGE/". An existing file is never overwritten. True
 // when the copy was made.
-bool MakeEditCopy(const std::string& editPath);
+bool MakeEditCopy(const platform::FilePath& editPath);

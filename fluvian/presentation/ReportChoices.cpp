@@ -45,9 +45,10 @@ void ReportSpan(const DateTime& typedStart, int spanItem, const DateTime& dataSt
   if (IsEarlier(end, start)) start = end;
 }
 
-std::string AutomaticCsvName(const std::string& destination) {
-  if (destination.size() <= 3) return destination;
-  return destination.substr(0, destination.size() - 3) + "csv";
+platform::FilePath AutomaticCsvName(const platform::FilePath& destination) {
+  const std::string& path = destination.Utf8();
+  if (path.size() <= 3) return destination;
+  return platform::FilePath(path.substr(0, path.size() - 3) + "csv");
 }
 
 int FillReportSettings(const ReportChoices& c, const DateTime& dataStart, const DateTime& dataEnd, ReportSettings& s,

@@ -8,6 +8,7 @@
 
 #include "fluvian/presentation/ReportSettings.h"
 #include "fluvian/sitedata/DateTime.h"
+#include "platform/system/PathText.h"
 
 // Report windows open now; the schedule's tick runs no step while it is not 0. Every way
 // a report window goes (its return button, the kit closing it, the program ending) takes
@@ -30,7 +31,7 @@ void ReportSpan(const DateTime& typedStart, int spanItem, const DateTime& dataSt
 
 // The unattended report's name: the destination's last three characters become "csv"
 // (a name of three characters or less stays).
-std::string AutomaticCsvName(const std::string& destination);
+platform::FilePath AutomaticCsvName(const platform::FilePath& destination);
 
 // One row of the channel list as the user left it.
 struct ReportRowChoice {
@@ -60,7 +61,7 @@ struct ReportChoices {
   int dataFormat = 0;
   int totalizerUnitIndex = 0;
   int totalizerMultiplierIndex = 0;
-  std::string destination;
+  platform::FilePath destination;
   bool automatic = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fluvian/sitedata/DateTime.h"
+#include "platform/system/PathText.h"
 
 // Section bits of ReportSettings::sections.
 enum ReportSection : uint32_t {
@@ -93,7 +94,7 @@ struct ReportSettings {
   int32_t columnWidth = 9;
   int32_t totalizerUnit = 4;
   int32_t totalizerMultiplier = 1;
-  std::string outputPath;
+  platform::FilePath outputPath;
   int32_t flowLevelType[3] = {0, 0, 0};
   int32_t flowVelocityType[3] = {0, 0, 0};
   int32_t convertDevice[3] = {0, 0, 0};

@@ -17,24 +17,24 @@ const std::string& ReportViewerFile::WorkingPath() const {
   return temp_ ? temp_->Path() : none;
 }
 
-bool ReportViewerFile::Load(const std::string& viewedPath, const std::string& directory, std::string* failedPath,
+bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform::FilePath& directory, platform::FilePath* failedPath,
                             const std::function<void(int)>& progress) {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   lines_ = 0;
-  temp_ = std::make_unique<platform::PrivateTempFile>(directory, "report");
-  auto fail = [&](const std::string& path) {
+  temp_ = std::make_unique<platform::PrivateTempFile>(directory.Utf8(), "report");
+  auto fail = [&](const platform::FilePath& path) {
     if (failedPath) *failedPath = path;
     if (file_) std::fclose(file_);
     file_ = nullptr;
     lines_ = 0;
     return false;
   };
-  if (!temp_->Ok()) return fail(directory.empty() ? std::string("temp.txt") : directory + "/temp.txt");
+  if (!temp_->Ok()) return fail(directory.empty() ? platform::FilePath("temp.txt") : directory / platform::FilePath("temp.txt"));
   file_ = std::fopen(temp_->Path().c_str(), "w+b");
-  if (!file_) return fail(temp_->Path());
+  if (!file_) return fail(platform::FilePath(temp_->Path()));
   std::string text;
-  if (!platform::ReadWholeFile(viewedPath, text)) return fail(viewedPath);
+  if (!platform::ReadWholeFile(viewedPath.Utf8(), text)) return fail(viewedPath);
 
   std::string record(kRecordSize, ' ');
   record[kRecordText] = '\r';
@@ -51,13 +51,13 @@ bool ReportViewerFile::Load(const std::string& viewedPath, const std::string& di
     if (end - pos > kRecordText) next = pos + kRecordText, end = next;
     std::memcpy(record.data(), text.data() + pos, piece);
     std::memset(record.data() + piece, ' ', kRecordText - piece);
-    if (std::fwrite(record.data(), 1, kRecordSize, file_) != kRecordSize) return fail(temp_->Path());
+    if (std::fwrite(record.data(), 1, kRecordSize, file_) != kRecordSize) return fail(platform::FilePath(temp_->Path()));
     ++lines_;
     pos = next;
     const int percent = int(uint64_t(pos) * 100 / text.size());
     if (progress && percent > shown + 4) progress(shown = percent);
   }
-  if (std::fflush(file_) != 0) return fail(temp_->Path());
+  if (std::fflush(file_) != 0) return fail(platform::FilePath(temp_->Path()));
   if (progress) progress(100);
   return true;
 }

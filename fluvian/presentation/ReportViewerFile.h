@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/system/PathText.h"
 
 namespace platform {
 class PrivateTempFile;
@@ -28,7 +29,7 @@ class ReportViewerFile {
   // Writes the records of the viewed file into a new working file in `directory` ($TMPDIR
   // when empty). False when a file could not be opened, read or written; failedPath then
   // names it. progress gets the percent read, in steps of more than 4.
-  bool Load(const std::string& viewedPath, const std::string& directory, std::string* failedPath = nullptr,
+  bool Load(const platform::FilePath& viewedPath, const platform::FilePath& directory, platform::FilePath* failedPath = nullptr,
             const std::function<void(int percent)>& progress = nullptr);
 
   size_t LineCount() const { return lines_; }

@@ -83,8 +83,8 @@ void FitToColumn(std::string& text, int width) {
   if (width >= 0 && text.size() > size_t(width)) text.assign(size_t(width), '*');
 }
 
-int ReportFileExists(const std::string& path) {
-  FILE* f = platform::OpenRegularStream(path, "rb");
+int ReportFileExists(const platform::FilePath& path) {
+  FILE* f = platform::OpenRegularStream(path.Utf8(), "rb");
   if (!f) return 0;
   std::fclose(f);
   return 1;
@@ -129,10 +129,10 @@ class ReportWriter::ChannelCursor {
   float buffer_[kValuesPerRead];
 };
 
-ReportWriter::ReportWriter(const std::string& path, ReportMessageSink messages)
+ReportWriter::ReportWriter(const platform::FilePath& path, ReportMessageSink messages)
     : path_(path), messages_(std::move(messages)) {
   if (messages_) sinkUi_ = std::make_unique<SinkMessageUi>(messages_);
-  stream_ = std::make_unique<SiteFileStream>(platform::FilePath(path_), SiteFileStream::READ);
+  stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::READ);
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     fileSize_ = uint64_t(st.st_size);
@@ -165,7 +165,7 @@ void ReportWriter::ShowReportMessage(const std::string& text) {
     ShowMessage(text, true, ICON_EXCLAMATION);
 }
 
-bool ReportWriter::OpenOutput(const std::string& path, std::string& reason) {
+bool ReportWriter::OpenOutput(const platform::FilePath& path, std::string& reason) {
   // The destination is looked at, never opened: a report is never written over its own
   // site file, nor in place of anything that is not a regular file.
   struct stat st {};
@@ -174,9 +174,9 @@ bool ReportWriter::OpenOutput(const std::string& path, std::string& reason) {
       reason = "the report cannot be written into its own site file";
       return false;
     }
-    if (!platform::RegularFileOrMissing(path, &reason)) return false;
+    if (!platform::RegularFileOrMissing(path.Utf8(), &reason)) return false;
   }
-  out_ = std::make_unique<platform::AtomicFile>(path);
+  out_ = std::make_unique<platform::AtomicFile>(path.Utf8());
   errno = 0;
   if (out_->Open()) return true;
   reason = errno ? std::strerror(errno) : "the file could not be created";
@@ -184,8 +184,8 @@ bool ReportWriter::OpenOutput(const std::string& path, std::string& reason) {
   return false;
 }
 
-int ReportWriter::Fail(int code, const std::string& path, const std::string& reason) {
-  ShowReportMessage(FileErrorText(GetErrorText(code), platform::FilePath(path), reason));
+int ReportWriter::Fail(int code, const platform::FilePath& path, const std::string& reason) {
+  ShowReportMessage(FileErrorText(GetErrorText(code), path, reason));
   return code;
 }
 
@@ -200,7 +200,7 @@ int ReportWriter::LoadPrimaryDevice() {
   device_ = ReportDevice();
   ReportFlow::ClearTable(device_.table);
   const int16_t type = stream_->ReadDeviceType();
-  if (type == -1) return RC_NO_PRIMARY_DEVICE;
+  if (type == kNoStoredDevice) return RC_NO_PRIMARY_DEVICE;
   float p[6] = {};
   if (!stream_->ReadDeviceParams(p)) return RC_NO_PRIMARY_DEVICE;
   uint16_t units[6] = {};
@@ -360,7 +360,7 @@ bool ReportWriter::FlowIncluded(int k) const {
 
 bool ReportWriter::ReadTextBlock(int32_t entryOffset, std::string& out, size_t limit) {
   out.clear();
-  FILE* f = platform::OpenRegularStream(path_, "rb");
+  FILE* f = platform::OpenRegularStream(path_.Utf8(), "rb");
   if (!f) return false;
   int32_t at = -1;
   uint32_t length = 0;
@@ -441,7 +441,7 @@ void ReportWriter::CreateFlowCalculators() {
     if (!FlowIncluded(k)) continue;
     anyIncluded = true;
     const ReportDevice* d = settings_->flowDevices[k];
-    if (error != 0 || !d || d->type == -1) continue;
+    if (error != 0 || !d || d->type == kNoStoredDevice) continue;
     float p[6];
     if (settings_->convertDevice[k]) {
       uint16_t u[6];
@@ -791,7 +791,7 @@ void ReportWriter::LoggedDataPass() {
   }
   ComputeDataRanges();
 
-  FILE* in = platform::OpenRegularStream(path_, "rb");
+  FILE* in = platform::OpenRegularStream(path_.Utf8(), "rb");
   auto cursors = std::make_unique<ChannelCursor[]>(kFirstFlowSlot);
   int slotsToRead[kFirstFlowSlot], readCount = 0;
   for (int t = 0; t < kFirstFlowSlot; ++t) {

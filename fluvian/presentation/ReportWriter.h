@@ -14,6 +14,7 @@
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/DateTime.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/PathText.h"
 
 namespace platform {
 class AtomicFile;
@@ -75,7 +76,7 @@ class ReportWriter {
 
  protected:
   // messages: null shows messages in the message window.
-  explicit ReportWriter(const std::string& path, ReportMessageSink messages = nullptr);
+  explicit ReportWriter(const platform::FilePath& path, ReportMessageSink messages = nullptr);
 
   // Output operations of the concrete forms.
   virtual int WriteSampleHistory() = 0;
@@ -123,7 +124,7 @@ class ReportWriter {
     float factor = 0;
   };
 
-  std::string path_;
+  platform::FilePath path_;
   ReportSettings* settings_ = nullptr;
   int lineWidth_ = 70;
   int16_t columnCount_ = 0;
@@ -156,9 +157,9 @@ class ReportWriter {
   void ShowReportError(int code);
   // Starts the report file (a temporary file beside the destination); false with the
   // reason when the destination cannot be written or is the site file itself.
-  bool OpenOutput(const std::string& path, std::string& reason);
+  bool OpenOutput(const platform::FilePath& path, std::string& reason);
   // Reports a failed report: the code's text, the file and the reason.
-  int Fail(int code, const std::string& path, const std::string& reason);
+  int Fail(int code, const platform::FilePath& path, const std::string& reason);
 
   // Generation steps.
   void PrepareChannels();
@@ -222,7 +223,7 @@ class ReportWriter {
 };
 
 // 1 when the file can be opened for reading.
-int ReportFileExists(const std::string& path);
+int ReportFileExists(const platform::FilePath& path);
 
 // Shared text helpers of the writers.
 void DecimalComma(std::string& text);

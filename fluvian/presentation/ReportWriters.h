@@ -5,7 +5,7 @@
 
 class TextReportWriter : public ReportWriter {
  public:
-  explicit TextReportWriter(const std::string& path, ReportMessageSink messages = nullptr)
+  explicit TextReportWriter(const platform::FilePath& path, ReportMessageSink messages = nullptr)
       : ReportWriter(path, std::move(messages)) {}
 
  protected:
@@ -21,7 +21,7 @@ class TextReportWriter : public ReportWriter {
 
 class CsvReportWriter : public ReportWriter {
  public:
-  explicit CsvReportWriter(const std::string& path, ReportMessageSink messages = nullptr)
+  explicit CsvReportWriter(const platform::FilePath& path, ReportMessageSink messages = nullptr)
       : ReportWriter(path, std::move(messages)) {}
 
  protected:

@@ -41,7 +41,7 @@ int ProgramImage::Load(int mode, const std::string& path) {
   isLoaded = 0;
   if (mode == kProgramFromSiteFile) {
     std::unique_ptr<SiteTemplateSource> file;
-    file = Sources().openSiteFile ? Sources().openSiteFile(path) : OpenSiteTemplateStream(path);
+    file = Sources().openSiteFile ? Sources().openSiteFile(path) : OpenSiteTemplateStream(platform::FilePath(path));
     if (!file) return RC_FILE_OPEN_ERROR;
     return LoadFromSiteFile(*file);
   }

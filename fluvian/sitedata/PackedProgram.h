@@ -12,6 +12,7 @@
 
 #include "fluvian/sitedata/ProgramFields.h"
 #include "fluvian/sitedata/SiteFileStream.h"
+#include "platform/system/PathText.h"
 
 // Result codes of the packed program that have no text of their own.
 constexpr int RC_PACK_REVISION = 25;        // Pack: the image's revision is above 2
@@ -41,7 +42,7 @@ class SiteTemplateSource {
 };
 
 // The site data stream's Template block of the site file at path.
-std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const std::string& path);
+std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const platform::FilePath& path);
 
 class PackedProgram : public ProgramFields {
  public:

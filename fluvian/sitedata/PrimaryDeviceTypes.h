@@ -31,6 +31,8 @@ enum PrimaryDeviceType : int {
   PD_AREA_VELOCITY_TABLE = 21,
   PD_UNKNOWN = 22,  // no or an unknown device
 };
+// The type stored for a site without a device.
+constexpr int kNoStoredDevice = -1;
 
 // Shape codes of the Manning and area-velocity channels (parameter 4).
 enum ChannelShape : int {

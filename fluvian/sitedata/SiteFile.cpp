@@ -11,6 +11,7 @@
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "platform/system/Files.h"
 
 static_assert(std::endian::native == std::endian::little, "site files are read and written in host byte order");
@@ -481,7 +482,7 @@ bool SiteFile::GetTemplate(ProgramTemplate& out) const {
 bool SiteFile::GetPrimaryDevice(PrimaryDeviceRecord& out) const {
   if (!primaryDeviceLoaded_) return false;
   out = primaryDevice_;
-  return primaryDevice_.type != -1;
+  return primaryDevice_.type != kNoStoredDevice;
 }
 
 #define SETTER(Name, Type, flag, member) \
@@ -628,9 +629,9 @@ bool SiteFile::WriteAll(SiteFileWriter& w) {
 
   at(IDX_PD);
   const auto& d = primaryDevice_;
-  int16_t type = primaryDeviceLoaded_ ? d.type : int16_t(-1);
+  int16_t type = primaryDeviceLoaded_ ? d.type : int16_t(kNoStoredDevice);
   w.Put(type);
-  if (type != -1) {
+  if (type != kNoStoredDevice) {
     w.Bytes(d.parameters, 24);
     if (d.IsTableDevice()) {
       for (int i = 0; i < kTablePoints; ++i) {

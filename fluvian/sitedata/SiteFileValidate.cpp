@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "fluvian/sitedata/ChannelTypes.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
 
 namespace {
@@ -30,7 +31,7 @@ const char* ChannelTimeProblem(const ChannelRecord& c) {
 }  // namespace
 
 bool ValidatePrimaryDevice(const PrimaryDeviceRecord& r, std::string& message) {
-  if (r.type == -1) return true;
+  if (r.type == kNoStoredDevice) return true;
   if (static_cast<uint16_t>(r.type) >= 22) {
     message = "Warning - Invalid primary device type, primary device blk will be ignored";
     return false;
@@ -116,7 +117,7 @@ bool SiteFile::Validate(std::string& message, int& severity) {
   PrimaryDeviceRecord device;
   GetPrimaryDevice(device);
   std::string deviceMessage;
-  if (primaryDeviceLoaded_ && device.type != -1 && !ValidatePrimaryDevice(device, deviceMessage)) {
+  if (primaryDeviceLoaded_ && device.type != kNoStoredDevice && !ValidatePrimaryDevice(device, deviceMessage)) {
     warn(deviceMessage);
     ClearPrimaryDevice();
   }

@@ -10,7 +10,7 @@ namespace {
 
 class StreamTemplateSource : public SiteTemplateSource {
 public:
-  explicit StreamTemplateSource(const std::string& path) : stream_(platform::FilePath(path), SiteFileStream::READ) {}
+  explicit StreamTemplateSource(const platform::FilePath& path) : stream_(path, SiteFileStream::READ) {}
   int OpenError() override { return stream_.OpenError(); }
   int CheckSignature() override { return stream_.CheckSignature(); }
   unsigned ReadVersion() override { return stream_.ReadVersion(); }
@@ -30,6 +30,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const std::string& path) {
+std::unique_ptr<SiteTemplateSource> OpenSiteTemplateStream(const platform::FilePath& path) {
   return std::make_unique<StreamTemplateSource>(path);
 }

@@ -50,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzLink fuzzLink(data, size);
   if (OpenDirectPort(0, 19200, 90) == 0) {
-    std::string path;
+    platform::FilePath path;
     const int rc = DownloadQxAG(path, int(size & 1));
     const std::vector<std::string> files = FilesUnder(dir);
     if (rc != 0 && !files.empty()) std::abort();
     if (rc == 0) {
       SiteFile site;
-      if (files.size() != 1 || !fs::equivalent(files[0], path) || !site.Load(platform::FilePath(path))) std::abort();
+      if (files.size() != 1 || !fs::equivalent(files[0], path.Utf8()) || !site.Load(path)) std::abort();
     }
   }
   return 0;

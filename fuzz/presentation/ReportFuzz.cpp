@@ -85,9 +85,9 @@ const std::string& WellFormed() {
 void Run(bool csv, int averaging) {
   std::unique_ptr<ReportWriter> writer;
   if (csv)
-    writer = std::make_unique<CsvReportWriter>(SitePath());
+    writer = std::make_unique<CsvReportWriter>(platform::FilePath(SitePath()));
   else
-    writer = std::make_unique<TextReportWriter>(SitePath());
+    writer = std::make_unique<TextReportWriter>(platform::FilePath(SitePath()));
   int count = 0;
   writer->GetChannelSummaries(count, nullptr);
   std::vector<ChannelSummary> channels(size_t(count) + 3);
@@ -114,7 +114,7 @@ void Run(bool csv, int averaging) {
   settings.header = &header;
   settings.averagingInterval = averaging;
   settings.channels = channels.data();
-  settings.outputPath = OutPath();
+  settings.outputPath = platform::FilePath(OutPath());
   writer->Generate(&settings, csv);
 }
 

@@ -57,9 +57,9 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
     bench.RainGauge(config).LoadMemory(plan);
     if (damage) bench.pair.SetWriteFilter(1, [damage](std::string& bytes) { damage->Apply(bytes); });
     RainGaugeLogger logger(0);
-    std::string path;
+    platform::FilePath path;
     if (RunRainGaugeDownload(logger, "00000001", path) == 0) {
-      result = testsupport::ReadFile(path);
+      result = testsupport::ReadFile(path.Utf8());
       ok = true;
     }
     bench.pair.SetWriteFilter(1, nullptr);
@@ -77,9 +77,9 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
   if (bench.OpenDirect() != 0) return {};
   if (damage) bench.pair.SetWriteFilter(1, [damage](std::string& bytes) { damage->Apply(bytes); });
   if (work == Work::kWholeDownload) {
-    std::string path;
+    platform::FilePath path;
     if (DownloadQxAG(path, 1) == 0) {
-      result = testsupport::ReadFile(path);
+      result = testsupport::ReadFile(path.Utf8());
       ok = true;
     }
   } else {

@@ -325,11 +325,11 @@ TEST_F(RainGauge, DownloadReadsEveryMemoryLayout) {
 TEST_F(RainGauge, EmptyMemoryEndsWithNoDataAndNoMemoryRead) {
   auto& sim = Sim();
   RainGaugeLogger logger(0);
-  std::string path;
+  platform::FilePath path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000001", path), -1);
   EXPECT_EQ(sim.CommandLog(), "F");
   EXPECT_TRUE(HasMessage(bench_.messages, 311));
-  EXPECT_EQ(path, "");
+  EXPECT_TRUE(path.empty());
 }
 
 TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
@@ -342,9 +342,9 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   plan.seed = 5;
   sim.LoadMemory(plan);
   RainGaugeLogger logger(0);
-  std::string path;
+  platform::FilePath path;
   ASSERT_EQ(RunRainGaugeDownload(logger, "SITE0042", path), 0);
-  EXPECT_EQ(path, dir + "/03031840.000");
+  EXPECT_EQ(path.Utf8(), dir + "/03031840.000");
   EXPECT_TRUE(HasMessage(bench_.messages, 326));
 
   SiteFile f;
@@ -385,11 +385,11 @@ TEST_F(RainGauge, DownloadWritesASiteFileThatReadsBackClean) {
   for (const auto& m : bench_.messages.shown) EXPECT_EQ(m.text.find("Site File"), std::string::npos) << m.text;
 
   // The same data again: the name is taken, so the next free fallback; the first file stays.
-  std::string first = testsupport::ReadFile(path);
-  std::string second;
+  std::string first = testsupport::ReadFile(path.Utf8());
+  platform::FilePath second;
   ASSERT_EQ(RunRainGaugeDownload(logger, "SITE0042", second), 0);
-  EXPECT_EQ(second, dir + "/03031840.#01");
-  EXPECT_TRUE(testsupport::SameBytes(first, testsupport::ReadFile(path)));
+  EXPECT_EQ(second.Utf8(), dir + "/03031840.#01");
+  EXPECT_TRUE(testsupport::SameBytes(first, testsupport::ReadFile(path.Utf8())));
 }
 
 // The message that names the destination comes only once the file there is whole.
@@ -415,14 +415,14 @@ TEST_F(RainGauge, TheDestinationIsToldOnlyOnceItsFileIsWhole) {
   plan.records = 200;
   Sim().LoadMemory(plan);
   RainGaugeLogger logger(0);
-  std::string path;
+  platform::FilePath path;
   SetMessageUi(&check);
   const int rc = RunRainGaugeDownload(logger, "SITE0042", path);
   SetMessageUi(&bench_.messages);
   ASSERT_EQ(rc, 0);
-  EXPECT_EQ(check.loaded, std::vector<std::string>{path});
+  EXPECT_EQ(check.loaded, std::vector<std::string>{path.Utf8()});
   EXPECT_TRUE(check.unloadable.empty());
-  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{platform::FileNameOfPath(path)});
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{platform::FileNameOfPath(path.Utf8())});
 }
 
 TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {
@@ -434,7 +434,7 @@ TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {
   plan.stampEveryMinutes = 0;  // only the first record, which the memory has lost
   sim.LoadMemory(plan);
   RainGaugeLogger logger(0);
-  std::string path;
+  platform::FilePath path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
   EXPECT_EQ(logger.LastLayout(), 5);
   EXPECT_TRUE(HasMessage(bench_.messages, 395));
@@ -453,7 +453,7 @@ TEST_F(RainGauge, TimeOutMidMemoryFailsAndLeavesNoFile) {
   const size_t before = logger.Data().values.size();
 
   sim.SetStallAfter(1500);
-  std::string path;
+  platform::FilePath path;
   uint32_t t0 = bench_.clock.TickCount();
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
   EXPECT_LT(bench_.clock.TickCount() - t0, 60000u);  // bounded by the record time-out
@@ -470,7 +470,7 @@ TEST_F(RainGauge, EscDuringTheMemoryReadLeavesNoFile) {
   sim.LoadMemory({LocalTime{2026, 4, 2, 0, 0}, 1, 8000});
   EscAfter esc(1500);
   RainGaugeLogger logger(0, &esc);
-  std::string path;
+  platform::FilePath path;
   EXPECT_EQ(RunRainGaugeDownload(logger, "00000000", path), -1);
   EXPECT_EQ(sim.CommandLog(), "FEG");  // stopped while the memory came
   EXPECT_TRUE(HasMessage(bench_.messages, 297));
@@ -489,10 +489,10 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
   testsupport::WriteFile(dir + "/03031405.000", "keep");
   for (int k = 1; k <= 99; ++k)
     testsupport::WriteFile(dir + "/03031405.#" + (k < 10 ? "0" : "") + std::to_string(k), "keep");
-  std::string path;
+  platform::FilePath path;
   {
     platform::PrivateTempFile temp(dir, "raingauge");
-    EXPECT_EQ(PublishRainGaugeFile(temp.Path(), dir, end, path), -1);
+    EXPECT_EQ(PublishRainGaugeFile(platform::FilePath(temp.Path()), platform::FilePath(dir), end, path), -1);
   }
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.000"), "keep");
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.#99"), "keep");
@@ -504,7 +504,7 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
   const size_t before = FilesIn(dir).size();
   {
     platform::PrivateTempFile temp(dir, "raingauge");
-    EXPECT_EQ(WriteRainGaugeSiteFile(temp.Path(), "00000000", d), -1);
+    EXPECT_EQ(WriteRainGaugeSiteFile(platform::FilePath(temp.Path()), "00000000", d), -1);
   }
   EXPECT_EQ(FilesIn(dir).size(), before);
 }
@@ -590,7 +590,7 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
     });
     bench_.messages.shown.clear();
     RainGaugeLogger logger(0);
-    std::string path;
+    platform::FilePath path;
     int rc = RunRainGaugeDownload(logger, "00000001", path);
     bench_.pair.SetWriteFilter(1, nullptr);
     values = logger.Data().values;

@@ -57,8 +57,8 @@ struct RunBench : simbench::LinkBench {
     hooks.setCountdown = [this](const std::string& t) { countdown = t; };
     hooks.reportBusy = [this] { return reportBusy; };
     hooks.autoCsvEnabled = [] { return true; };
-    hooks.autoCsvReport = [this](const std::string& path, const std::function<void(const std::string&)>&) {
-      reports.push_back(path);
+    hooks.autoCsvReport = [this](const platform::FilePath& path, const std::function<void(const std::string&)>&) {
+      reports.push_back(path.Utf8());
     };
     ScheduleModem modem;
     modem.port = 0;

@@ -298,7 +298,7 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
 
   ASSERT_EQ(b.Open(c.viaModem), 0);
   b.ui.lines.clear();  // the modem's set-up lines
-  std::string path;
+  platform::FilePath path;
   const int rc = DownloadQxAG(path, c.allData);
   b.ui.onGauge = nullptr;
   EXPECT_EQ(rc, c.result) << GetErrorText(rc);
@@ -329,10 +329,10 @@ TEST_P(WholeDownloadCases, DownloadsOrLeavesNothing) {
   const bool noChannels = c.edit == NoChannels;
   if (noChannels) types.clear();
   if (c.result == 0) {
-    EXPECT_EQ(path, dir + "/" + c.fileName);
+    EXPECT_EQ(path.Utf8(), dir + "/" + c.fileName);
     EXPECT_EQ(AfterIdentify(b.watched.commands), ExpectedCommands(types, c.allData != 0, types.size()));
     if (!noChannels) {
-      ExpectReadsBack(path, b.model, c.allData != 0);
+      ExpectReadsBack(path.Utf8(), b.model, c.allData != 0);
       EXPECT_EQ(b.ui.lines, ExpectedActivityLines(types));
     } else {
       SiteFile site;
@@ -393,11 +393,11 @@ TEST(WholeDownload, SerialWithLetterOutsideAsciiNamesTheFileInUtf8) {
   testsupport::TestDirs dirs;
   const std::string dir = dirs.Path("d");
   testsupport::MakeDirs(dir);
-  std::string path;
+  platform::FilePath path;
   for (const char* name : {"05201405.\303\2452A", "05201405.#01"}) {
     platform::PrivateTempFile temp(dir, "download");
-    ASSERT_EQ(PublishDownloadFile(temp.Path(), dir, "05201405", "\3452A", path), 0);
-    EXPECT_EQ(path, dir + "/" + name);
+    ASSERT_EQ(PublishDownloadFile(platform::FilePath(temp.Path()), platform::FilePath(dir), "05201405", "\3452A", path), 0);
+    EXPECT_EQ(path.Utf8(), dir + "/" + name);
   }
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"05201405.#01", "05201405.\303\2452A"}));
 }
@@ -428,16 +428,16 @@ TEST(WholeDownload, StatusWhoseReadingsMoveIsTakenWhenItsWordsAgree) {
     b.watched.edit = edit;
     testsupport::MakeDirs(b.dataDir);
     ASSERT_EQ(b.Open(false), 0);
-    std::string path;
+    platform::FilePath path;
     const int rc = DownloadQxAG(path, 1);
     ASSERT_GE(statusSent.size(), 2u);
     if (edit == ReadingsMove) {
       ASSERT_EQ(rc, 0) << GetErrorText(rc);
-      ExpectReadsBack(path, b.model, true);
+      ExpectReadsBack(path.Utf8(), b.model, true);
       // The newest status read is the one stored.
       const std::string& last = statusSent.back();
       const std::string battery = last.substr(last.find("BATTERY"), 12);
-      EXPECT_NE(testsupport::ReadFile(path).find(battery), std::string::npos) << battery;
+      EXPECT_NE(testsupport::ReadFile(path.Utf8()).find(battery), std::string::npos) << battery;
     } else {
       EXPECT_EQ(rc, RC_TRANSFER_ERROR) << GetErrorText(rc);
       EXPECT_TRUE(FilesIn(b.dataDir).empty());
@@ -461,11 +461,11 @@ TEST(WholeDownload, EotInPlaceOfAnyBlockFailsAndLeavesNoFile) {
       b.watched.eotAtBlock = eotAt;
       testsupport::MakeDirs(b.dataDir);
       ASSERT_EQ(b.Open(viaModem), 0);
-      std::string path;
+      platform::FilePath path;
       const int rc = DownloadQxAG(path, 1);
       if (b.watched.blocksSent < eotAt) {
         EXPECT_EQ(rc, 0);
-        ExpectReadsBack(path, b.model, true);
+        ExpectReadsBack(path.Utf8(), b.model, true);
         blocks = b.watched.blocksSent;
         break;
       }
@@ -492,7 +492,7 @@ TEST(WholeDownload, KilledAtAnyStepLeavesNoFileUnderAFinalName) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       b.watched.killAtStep = step;
-      std::string path;
+      platform::FilePath path;
       std::_Exit(DownloadQxAG(path, 1) == 0 ? 0 : 2);
     }
     int status = 0;
@@ -522,10 +522,10 @@ TEST(WholeDownload, EveryModelDirectAndThroughTheModem) {
       Bench b(options, viaModem);
       testsupport::MakeDirs(b.dataDir);
       ASSERT_EQ(b.Open(viaModem), 0);
-      std::string path;
+      platform::FilePath path;
       ASSERT_EQ(DownloadQxAG(path, 1), 0);
       EXPECT_EQ(FilesIn(b.dataDir), std::vector<std::string>{"05201405.123"});
-      ExpectReadsBack(path, b.model, true);
+      ExpectReadsBack(path.Utf8(), b.model, true);
       EXPECT_TRUE(b.messages.shown.empty());
 
       SiteFile site;

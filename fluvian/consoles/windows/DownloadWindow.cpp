@@ -42,7 +42,7 @@ void DownloadWindow::Run() {
   allData_ = all && all->Selected() ? 1 : 0;
   ActivityScope activity;
 
-  std::string path;
+  platform::FilePath path;
   const int result = DownloadQxAG(path, allData_);
   if (result != 0) {
     // The download has left no file behind; its code says why.
@@ -50,14 +50,14 @@ void DownloadWindow::Run() {
     return;
   }
   // A failed export is shown; the download itself has succeeded and goes on.
-  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(platform::FilePath(path));
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(path);
   int16_t channels = 0;
   {
-    SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
+    SiteFileStream stream(path, SiteFileStream::READ);
     if (stream.OpenError() == 0) channels = int16_t(stream.ReadChannelCount());
   }
   if (channels != 0 && UseSiteDatabase && AppServices().siteData.openMergeNameWindow) {
-    AppServices().siteData.openMergeNameWindow(platform::FilePath(path));
+    AppServices().siteData.openMergeNameWindow(path);
   } else {
     ShowErrorMessage(0, true);  // "Operation utförd"
   }

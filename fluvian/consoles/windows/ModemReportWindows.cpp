@@ -169,12 +169,12 @@ ModemReportWindow::ModemReportWindow() : FormWindow("MODEM_REPORT_WIN") {
   // directory, removed when the window closes.
   platform::FilePath dir;
   GetSiteDataDir(dir);
-  std::string pattern = (dir.empty() ? std::string(".") : dir.Utf8()) + "/REPORT.TMP.XXXXXX";
+  std::string pattern = ((dir.empty() ? platform::FilePath(".") : dir) / platform::FilePath("REPORT.TMP.XXXXXX")).Utf8();
   int fd = ::mkstemp(pattern.data());
   if (fd >= 0) {
     reportFile_ = ::fdopen(fd, "w+");
     if (reportFile_)
-      reportPath_ = pattern;
+      reportPath_ = platform::FilePath(pattern);
     else {
       ::close(fd);
       ::unlink(pattern.c_str());

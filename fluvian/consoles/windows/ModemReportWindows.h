@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fluvian/shell/windows/WindowPattern.h"
+#include "platform/system/PathText.h"
 
 class ModemSetupWindow : public FormWindow {
  public:
@@ -47,7 +48,7 @@ class ModemReportWindow : public FormWindow {
   void AddLines(const std::vector<std::string>& lines);
 
   std::FILE* reportFile_ = nullptr;
-  std::string reportPath_;
+  platform::FilePath reportPath_;
   int entryNumber_ = 0;
   int startResult_ = 1;
 };

@@ -214,7 +214,7 @@ void RainGaugeWindow::OpenProgram() {
 void RainGaugeWindow::Download() {
   BusyCursor busy(this);
   SetStatus(LangText(kSlotReading));
-  std::string path;
+  platform::FilePath path;
   // The download shows its own messages: where the file goes, and how it ended.
   const int rc = logger_ ? RunRainGaugeDownload(*logger_, siteId_, path) : -1;
   (void)rc;

@@ -128,7 +128,7 @@ void TransferUnitWindow::Download() {
       Wait(1000);
       platform::FilePath dir;
       GetSiteDataDir(dir);
-      const int rc = CurrentLink()->DownloadMemory(dir.Utf8(), n, family_.mode);
+      const int rc = CurrentLink()->DownloadMemory(dir, n, family_.mode);
       if (rc != 0)
         failed[n] = rc;
       else

@@ -44,7 +44,7 @@ const Nested kNested[] = {
     {"ReceiveFile", [] { return CurrentLink()->ReceiveFile("x.bin", 16, false); }},
     {"SendProgram", Program},
     {"SendCellCommand", [] { return CurrentLink()->SendCellCommand(0); }},
-    {"DownloadMemory", [] { return CurrentLink()->DownloadMemory(".", 1, 1); }},
+    {"DownloadMemory", [] { return CurrentLink()->DownloadMemory(platform::FilePath("."), 1, 1); }},
     {"StartAnswerMode", [] { return CurrentLink()->StartAnswerMode(9600, 45); }},
     {"ReadCallInReport", CallIn},
     {"StopAnswerMode", [] { return CurrentLink()->StopAnswerMode(); }},

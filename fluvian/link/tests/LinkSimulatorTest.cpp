@@ -96,7 +96,7 @@ TEST_F(Simulated, MemoryDownloadOfADataTransferUnitLoadsClean) {
     std::string dir = bench.dirs.Path(chall ? "chall" : "all");
     std::filesystem::create_directories(dir);
     ASSERT_EQ(CurrentLink()->SendCellCommand(0), 0);
-    ASSERT_EQ(CurrentLink()->DownloadMemory(dir, 1, 2), 0) << chall;
+    ASSERT_EQ(CurrentLink()->DownloadMemory(platform::FilePath(dir), 1, 2), 0) << chall;
     std::vector<std::string> files;
     for (auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
     ASSERT_EQ(files.size(), 1u);

@@ -73,7 +73,7 @@ class DataTransferUnit : public LinkFixture {
 
 TEST_F(DataTransferUnit, InvalidChallFallsBackToAllAndTheFileReadsBack) {
   OpenDirect();
-  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?CHALL", "?ALL"}), peer.lines);
   ASSERT_EQ((std::vector<std::string>{"05201045.471"}), FilesIn(dataDir));
   std::string path = dataDir + "/05201045.471";
@@ -138,7 +138,7 @@ TEST_F(DataTransferUnit, AcceptedChallKeepsEventsAndStatusAndTakesTheTrailingBlo
                   "PGM:", "UNIT REPORT", "S/N: 4711-A", "SITE ID 0042", "SAMP:", "TALLY:", "DATA:"}) +
            ChannelLines(firstPoints) + Lines({"DONE"});
   });
-  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?CHALL"}), peer.lines);
   EXPECT_EQ(4, peer.blocksSent);  // one block per channel and the two of the trailing block
   SiteFile site;
@@ -162,7 +162,7 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
     if (cmd == "?ALL") return Lines({"ALL", "PGM:", "UNIT REPORT", "SAMP:", "TALLY:", "DATA:", "DONE"});
     return Reply(cmd);
   });
-  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 1));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 1));
   platform::LocalTime now = clock.Now();
   char name[32];
   std::snprintf(name, sizeof name, "%02d%02d%02d%02d.000", now.month, now.day, now.hour, now.minute);
@@ -180,8 +180,8 @@ TEST_F(DataTransferUnit, AnEmptyCellWithoutADeviceIsNamedAfterTheClock) {
 
 TEST_F(DataTransferUnit, ASecondDownloadOfTheCellTakesTheNextFreeName) {
   OpenDirect();
-  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
-  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
   EXPECT_EQ((std::vector<std::string>{"05201045.#01", "05201045.471"}), FilesIn(dataDir));
   SiteFile site;
   ASSERT_TRUE(site.Load(platform::FilePath(dataDir + "/05201045.#01")));
@@ -190,14 +190,14 @@ TEST_F(DataTransferUnit, ASecondDownloadOfTheCellTakesTheNextFreeName) {
 TEST_F(DataTransferUnit, AChannelWithoutPointsEndsWith21AndLeavesNoFile) {
   firstPoints = "#PT=    0";
   OpenDirect();
-  EXPECT_EQ(RC_NO_LOGGED_DATA, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  EXPECT_EQ(RC_NO_LOGGED_DATA, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }
 
 TEST_F(DataTransferUnit, EscDuringAChannelDeletesTheFile) {
   OpenDirect();
   ui.escWhen = [this] { return peer.blocksSent == 1 && peer.XmodemActive(); };
-  EXPECT_EQ(RC_USER_ABORT, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  EXPECT_EQ(RC_USER_ABORT, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(DataTransferUnit, NoFileHasADownloadsNameBeforeItIsWhole) {
     }
     return false;
   };
-  ASSERT_EQ(0, CurrentLink()->DownloadMemory(dataDir, 3, 2));
+  ASSERT_EQ(0, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 2));
   EXPECT_TRUE(transferred);
   EXPECT_FALSE(seenEarly);
   EXPECT_EQ(FilesIn(dataDir), std::vector<std::string>{"05201045.471"});
@@ -225,7 +225,7 @@ TEST_F(DataTransferUnit, MissingProgramSectionGives38WithoutTouchingTheDisk) {
     if (cmd == "?ALL") return Lines({"ALL", "NOTHING HERE", "DONE"});
     return Reply(cmd);
   });
-  EXPECT_EQ(RC_SECTION_MISSING, CurrentLink()->DownloadMemory(dataDir, 3, 1));
+  EXPECT_EQ(RC_SECTION_MISSING, CurrentLink()->DownloadMemory(platform::FilePath(dataDir), 3, 1));
   EXPECT_EQ((std::vector<std::string>{"?MEM", "?ALL"}), peer.lines);
   EXPECT_TRUE(FilesIn(dataDir).empty());
 }

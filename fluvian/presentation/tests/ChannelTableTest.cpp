@@ -55,13 +55,13 @@ class ChannelTableTest : public ::testing::Test {
     before = ReadFile(site);
   }
   // Temperature: 96 values every 15 minutes from 31 Jan 2007 12:15, 4.0 + (i % 10) / 10.
-  void OpenTemperature(ChannelTable& t) { ASSERT_EQ(t.Open(site, 1), ChannelTable::OPEN_OK); }
+  void OpenTemperature(ChannelTable& t) { ASSERT_EQ(t.Open(platform::FilePath(site), 1), ChannelTable::OPEN_OK); }
   TestDirs dirs;
   std::string site, before;
 };
 
 TEST_F(ChannelTableTest, OpensAChannelAndFindsItsRows) {
-  EXPECT_EQ(ChannelTable::ChannelTypes(site), (std::vector<int16_t>{1, 2, 4}));
+  EXPECT_EQ(ChannelTable::ChannelTypes(platform::FilePath(site)), (std::vector<int16_t>{1, 2, 4}));
   ChannelTable t;
   OpenTemperature(t);
   EXPECT_EQ(t.Count(), 96u);
@@ -76,13 +76,13 @@ TEST_F(ChannelTableTest, OpensAChannelAndFindsItsRows) {
   EXPECT_EQ(t.GotoRow({2007, 1, 31, 12, 38, 0}), 2u);
 
   ChannelTable level;
-  ASSERT_EQ(level.Open(site, 4), ChannelTable::OPEN_OK);
+  ASSERT_EQ(level.Open(platform::FilePath(site), 4), ChannelTable::OPEN_OK);
   EXPECT_EQ(level.ValueHeading(), "Niv\345 1 (ft)");
 
   ChannelTable missing;
-  EXPECT_EQ(missing.Open(site, 12), ChannelTable::OPEN_NO_DATA);
-  EXPECT_EQ(missing.Open(dirs.Path("none.SIT"), 1), ChannelTable::OPEN_NO_FILE);
-  EXPECT_EQ(missing.Open(dirs.Path(""), 1), ChannelTable::OPEN_NO_FILE);  // a directory
+  EXPECT_EQ(missing.Open(platform::FilePath(site), 12), ChannelTable::OPEN_NO_DATA);
+  EXPECT_EQ(missing.Open(platform::FilePath(dirs.Path("none.SIT")), 1), ChannelTable::OPEN_NO_FILE);
+  EXPECT_EQ(missing.Open(platform::FilePath(dirs.Path("")), 1), ChannelTable::OPEN_NO_FILE);  // a directory
 }
 
 TEST_F(ChannelTableTest, ChangesTheRowsOfASpan) {
@@ -258,7 +258,7 @@ TEST(ChannelTableEditCopy, MadeFromTheMergeTwinAndNeverOverwritten) {
   std::filesystem::create_directories(dirs.Path("MERGE"));
   testsupport::WriteFile(dirs.Path("MERGE/0131.SIT"), "merged");
   ASSERT_EQ(::chmod(dirs.Path("MERGE/0131.SIT").c_str(), 0644), 0);
-  EXPECT_TRUE(MakeEditCopy(dirs.Path("EDIT/0131.SIT")));
+  EXPECT_TRUE(MakeEditCopy(platform::FilePath(dirs.Path("EDIT/0131.SIT"))));
   EXPECT_EQ(ReadFile(dirs.Path("EDIT/0131.SIT")), "merged");
   // Whoever may read the cumulative file may read its edit copy.
   struct stat st {};
@@ -266,11 +266,11 @@ TEST(ChannelTableEditCopy, MadeFromTheMergeTwinAndNeverOverwritten) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 
   testsupport::WriteFile(dirs.Path("MERGE/0131.SIT"), "newer");
-  EXPECT_FALSE(MakeEditCopy(dirs.Path("EDIT/0131.SIT")));
+  EXPECT_FALSE(MakeEditCopy(platform::FilePath(dirs.Path("EDIT/0131.SIT"))));
   EXPECT_EQ(ReadFile(dirs.Path("EDIT/0131.SIT")), "merged");
 
-  EXPECT_FALSE(MakeEditCopy(dirs.Path("EDIT/none.SIT")));  // no twin
-  EXPECT_FALSE(MakeEditCopy(dirs.Path("MERGE/x.SIT")));    // no EDIT in the path
+  EXPECT_FALSE(MakeEditCopy(platform::FilePath(dirs.Path("EDIT/none.SIT"))));  // no twin
+  EXPECT_FALSE(MakeEditCopy(platform::FilePath(dirs.Path("MERGE/x.SIT"))));    // no EDIT in the path
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dirs.Path("EDIT")))
     entries += bool(e.path().filename() != "");

@@ -56,7 +56,7 @@ TEST(ReportChoicesTest, FillsTheSettingsRecord) {
   c.dayStart = 6, c.dayEnd = 18;
   c.columnWidthIndex = 1, c.totalizerUnitIndex = 2, c.totalizerMultiplierIndex = 3;
   c.sections = REPORT_DATA | REPORT_SPAN;
-  c.destination = "/d/TEXT/0131.txt";
+  c.destination = platform::FilePath("/d/TEXT/0131.txt");
   c.automatic = true;
   ReportSettings s;
   std::vector<ChannelSummary> channels;
@@ -78,7 +78,7 @@ TEST(ReportChoicesTest, FillsTheSettingsRecord) {
   EXPECT_EQ(s.columnWidth, 10);
   EXPECT_EQ(s.totalizerUnit, 4);
   EXPECT_EQ(s.totalizerMultiplier, 1000);
-  EXPECT_EQ(s.outputPath, "/d/TEXT/0131.csv");
+  EXPECT_EQ(s.outputPath.Utf8(), "/d/TEXT/0131.csv");
   EXPECT_EQ(s.flowLevelType[0], 12);
   EXPECT_EQ(s.convertDevice[0], 1);
 
@@ -87,7 +87,7 @@ TEST(ReportChoicesTest, FillsTheSettingsRecord) {
   ASSERT_EQ(FillReportSettings(c, DateTime(1, 1, 7, 0, 0), DateTime(12, 1, 7, 0, 0), s, channels), REPORT_FILLED);
   EXPECT_EQ(channels[3].included, 0);
   EXPECT_EQ(s.flowLevelType[0], 0);
-  EXPECT_EQ(s.outputPath, "/d/TEXT/0131.txt");
+  EXPECT_EQ(s.outputPath.Utf8(), "/d/TEXT/0131.txt");
 }
 
 TEST(ReportChoicesTest, TheDayWindowAndTheCsvName) {
@@ -101,9 +101,9 @@ TEST(ReportChoicesTest, TheDayWindowAndTheCsvName) {
     std::vector<ChannelSummary> channels;
     EXPECT_EQ(FillReportSettings(choices, DateTime(), DateTime(), s, channels), c.result) << c.start << "-" << c.end;
   }
-  EXPECT_EQ(AutomaticCsvName("TEXT/0520.123.txt"), "TEXT/0520.123.csv");
-  EXPECT_EQ(AutomaticCsvName("abc"), "abc");
-  EXPECT_EQ(AutomaticCsvName("abcd"), "acsv");
+  EXPECT_EQ(AutomaticCsvName(platform::FilePath("TEXT/0520.123.txt")).Utf8(), "TEXT/0520.123.csv");
+  EXPECT_EQ(AutomaticCsvName(platform::FilePath("abc")).Utf8(), "abc");
+  EXPECT_EQ(AutomaticCsvName(platform::FilePath("abcd")).Utf8(), "acsv");
 }
 
 }  // namespace

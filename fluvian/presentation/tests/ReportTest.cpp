@@ -90,9 +90,9 @@ struct Report {
     ReportMessageSink sink;
     if (o.automatic) sink = [this](const std::string& m) { logged.push_back(m); };
     if (o.csv)
-      writer = std::make_unique<CsvReportWriter>(site, sink);
+      writer = std::make_unique<CsvReportWriter>(platform::FilePath(site), sink);
     else
-      writer = std::make_unique<TextReportWriter>(site, sink);
+      writer = std::make_unique<TextReportWriter>(platform::FilePath(site), sink);
     int count = 0;
     writer->GetChannelSummaries(count, nullptr);
     channels.assign(size_t(count) + 3, ChannelSummary());
@@ -134,7 +134,7 @@ struct Report {
     settings.totalizerUnit = 4;
     settings.totalizerMultiplier = o.multiplier;
     settings.dataFormat = o.dataFormat;
-    settings.outputPath = out;
+    settings.outputPath = platform::FilePath(out);
     rc = writer->Generate(&settings, o.automatic);
   }
 };
@@ -240,7 +240,7 @@ TEST(ReportWriterTest, AveragingIntervalsDivideEveryChannel) {
       {Fixture::OneMinute, {1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60}},
   };
   for (const Case& c : cases) {
-    TextReportWriter writer(WriteSite(dirs, c.fixture));
+    TextReportWriter writer(platform::FilePath(WriteSite(dirs, c.fixture)));
     int count = -1, intervals[11] = {};
     EXPECT_EQ(writer.AveragingIntervals(count, intervals), 0);
     EXPECT_EQ(std::vector<int>(intervals, intervals + count), c.intervals);
@@ -255,7 +255,7 @@ TEST(ReportWriterTest, ProgramSuppliesUnitsAndTotaliserOfTheSameDevice) {
     int32_t firstUnit;
   } cases[] = {{90, 9}, {45, 0}};
   for (const Case& c : cases) {
-    TextReportWriter writer(WriteSite(dirs, Fixture::Mixed, c.programAngle));
+    TextReportWriter writer(platform::FilePath(WriteSite(dirs, Fixture::Mixed, c.programAngle)));
     ReportDevice device;
     int programLoaded = 0;
     ASSERT_EQ(writer.GetPrimaryDevice(device, programLoaded), 0);
@@ -274,7 +274,7 @@ TEST(ReportWriterTest, ProgramSuppliesUnitsAndTotaliserOfTheSameDevice) {
 TEST(ReportWriterTest, TableStoredWithoutUnitsIsRefusedOnce) {
   TestDirs dirs;
   ScopedUi ui;
-  TextReportWriter writer(WriteSite(dirs, Fixture::TableNoUnits));
+  TextReportWriter writer(platform::FilePath(WriteSite(dirs, Fixture::TableNoUnits)));
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].rfind("FATAL ERROR:", 0), 0u);
   ReportDevice device;
@@ -289,7 +289,7 @@ TEST(ReportWriterTest, TableStoredWithoutUnitsIsRefusedOnce) {
 TEST(ReportWriterTest, TableDeviceReachesTheWindowWhole) {
   TestDirs dirs;
   ScopedUi ui;
-  TextReportWriter writer(WriteSite(dirs, Fixture::Table));
+  TextReportWriter writer(platform::FilePath(WriteSite(dirs, Fixture::Table)));
   ReportDevice device;
   int programLoaded = 1;
   ASSERT_EQ(writer.GetPrimaryDevice(device, programLoaded), 0);
@@ -350,7 +350,7 @@ TEST(ReportWriterTest, AutomaticReportLogsInsteadOfAsking) {
   ScopedUi ui;
   const std::string site = WriteSite(dirs, Fixture::Mixed);
   std::vector<std::string> logged;
-  CsvReportWriter automatic(site, [&](const std::string& m) { logged.push_back(m); });
+  CsvReportWriter automatic(platform::FilePath(site), [&](const std::string& m) { logged.push_back(m); });
   int count = 0;
   automatic.GetChannelSummaries(count, nullptr);
   std::vector<ChannelSummary> channels(size_t(count) + 3);
@@ -365,12 +365,12 @@ TEST(ReportWriterTest, AutomaticReportLogsInsteadOfAsking) {
   settings.channels = channels.data();
   settings.flowDevices[0] = &unknown;
   settings.flowLevelType[0] = 4;
-  settings.outputPath = dirs.Path("auto.csv");
+  settings.outputPath = platform::FilePath(dirs.Path("auto.csv"));
   ASSERT_EQ(automatic.Generate(&settings, true), 0);
   EXPECT_TRUE(ui.ui.messages.empty());
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("FEL 0014"), std::string::npos);
-  const std::string bytes = ReadFile(settings.outputPath);
+  const std::string bytes = ReadFile(settings.outputPath.Utf8());
   EXPECT_EQ(bytes.find("Fluvian"), std::string::npos);  // no title line
   const size_t history = bytes.find("\"Historik\"");
   ASSERT_NE(history, std::string::npos);
@@ -381,7 +381,7 @@ TEST(ReportWriterTest, AutomaticReportLogsTheFlowCalculatorsMessages) {
   TestDirs dirs;
   ScopedUi ui;  // stands for the message window: nothing may reach it
   std::vector<std::string> logged;
-  CsvReportWriter automatic(WriteSite(dirs, Fixture::Mixed), [&](const std::string& m) { logged.push_back(m); });
+  CsvReportWriter automatic(platform::FilePath(WriteSite(dirs, Fixture::Mixed)), [&](const std::string& m) { logged.push_back(m); });
   int count = 0;
   automatic.GetChannelSummaries(count, nullptr);
   std::vector<ChannelSummary> channels(size_t(count) + 3);
@@ -398,7 +398,7 @@ TEST(ReportWriterTest, AutomaticReportLogsTheFlowCalculatorsMessages) {
   settings.channels = channels.data();
   settings.flowDevices[0] = &table;
   settings.flowLevelType[0] = 4;
-  settings.outputPath = dirs.Path("auto.csv");
+  settings.outputPath = platform::FilePath(dirs.Path("auto.csv"));
   ASSERT_EQ(automatic.Generate(&settings, true), 0);
   EXPECT_TRUE(ui.ui.messages.empty());
   ASSERT_EQ(logged.size(), 2u);
@@ -447,7 +447,7 @@ TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
     std::remove(out.c_str());
     Report report(site, out, o);
     EXPECT_EQ(report.rc, 31);
-    EXPECT_EQ(ReportFileExists(out), 0);
+    EXPECT_EQ(ReportFileExists(platform::FilePath(out)), 0);
     // The failure is told, with the file.
     ASSERT_FALSE(ui.ui.messages.empty());
     EXPECT_NE(ui.ui.messages.back().find(site), std::string::npos) << ui.ui.messages.back();

@@ -22,7 +22,7 @@ TEST(ReportViewerFileTest, OneRecordPerLineWithDirectRows) {
   WriteFile(dirs.Path("report.txt"), text);
   ReportViewerFile file;
   std::vector<int> shown;
-  ASSERT_TRUE(file.Load(dirs.Path("report.txt"), dirs.Path(""), nullptr, [&](int p) { shown.push_back(p); }));
+  ASSERT_TRUE(file.Load(platform::FilePath(dirs.Path("report.txt")), platform::FilePath(dirs.Path("")), nullptr, [&](int p) { shown.push_back(p); }));
   EXPECT_EQ(file.LineCount(), 1000u);
   const std::string working = ReadFile(file.WorkingPath());
   EXPECT_EQ(working.size(), 248000u);
@@ -42,7 +42,7 @@ TEST(ReportViewerFileTest, EmptyLongAndUnterminatedLines) {
   const std::string longLine(600, 'x');
   WriteFile(dirs.Path("r.txt"), "a\n\n" + longLine + "\nlast");
   ReportViewerFile file;
-  ASSERT_TRUE(file.Load(dirs.Path("r.txt"), dirs.Path("")));
+  ASSERT_TRUE(file.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path(""))));
   // A long line continues in further rows, so every later row keeps its own line.
   EXPECT_EQ(file.Rows(), (std::vector<std::string>{"a", "", std::string(246, 'x'), std::string(246, 'x'),
                                                    std::string(108, 'x'), "last"}));
@@ -50,7 +50,7 @@ TEST(ReportViewerFileTest, EmptyLongAndUnterminatedLines) {
 
   WriteFile(dirs.Path("empty.txt"), "");
   ReportViewerFile empty;
-  ASSERT_TRUE(empty.Load(dirs.Path("empty.txt"), dirs.Path("")));
+  ASSERT_TRUE(empty.Load(platform::FilePath(dirs.Path("empty.txt")), platform::FilePath(dirs.Path(""))));
   EXPECT_EQ(empty.LineCount(), 0u);
 }
 
@@ -60,8 +60,8 @@ TEST(ReportViewerFileTest, EachViewerHasItsOwnPrivateFileRemovedWithIt) {
   std::string path;
   {
     ReportViewerFile a, b;
-    ASSERT_TRUE(a.Load(dirs.Path("r.txt"), dirs.Path("")));
-    ASSERT_TRUE(b.Load(dirs.Path("r.txt"), dirs.Path("")));
+    ASSERT_TRUE(a.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path(""))));
+    ASSERT_TRUE(b.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path(""))));
     EXPECT_NE(a.WorkingPath(), b.WorkingPath());
     path = a.WorkingPath();
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
@@ -70,12 +70,12 @@ TEST(ReportViewerFileTest, EachViewerHasItsOwnPrivateFileRemovedWithIt) {
   EXPECT_FALSE(std::filesystem::exists(path));
 
   ReportViewerFile missing;
-  std::string failed;
-  EXPECT_FALSE(missing.Load(dirs.Path("none.txt"), dirs.Path(""), &failed));
-  EXPECT_EQ(failed, dirs.Path("none.txt"));
+  platform::FilePath failed;
+  EXPECT_FALSE(missing.Load(platform::FilePath(dirs.Path("none.txt")), platform::FilePath(dirs.Path("")), &failed));
+  EXPECT_EQ(failed.Utf8(), dirs.Path("none.txt"));
   EXPECT_EQ(missing.LineCount(), 0u);
-  EXPECT_FALSE(missing.Load(dirs.Path("r.txt"), dirs.Path("no/such/dir"), &failed));
-  EXPECT_NE(failed.find("no/such/dir"), std::string::npos);
+  EXPECT_FALSE(missing.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path("no/such/dir")), &failed));
+  EXPECT_NE(failed.Utf8().find("no/such/dir"), std::string::npos);
 }
 
 }  // namespace

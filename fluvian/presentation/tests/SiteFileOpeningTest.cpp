@@ -53,9 +53,9 @@ std::vector<Opener> Openers() {
       {"merge", [](const std::string& p) { return MergeFiles(platform::FilePath(p), platform::FilePath(p + ".db")); }},
       {"report",
        [](const std::string& p) {
-         TextReportWriter w(p, [](const std::string&) {});
+         TextReportWriter w(platform::FilePath(p), [](const std::string&) {});
          ReportSettings settings;
-         settings.outputPath = p + ".txt";
+         settings.outputPath = platform::FilePath(p + ".txt");
          return w.Generate(&settings, false) == 0;
        }},
       {"graph",
@@ -66,7 +66,7 @@ std::vector<Opener> Openers() {
       {"table",
        [](const std::string& p) {
          ChannelTable t;
-         return !ChannelTable::ChannelTypes(p).empty() || t.Open(p, 1) == ChannelTable::OPEN_OK;
+         return !ChannelTable::ChannelTypes(platform::FilePath(p)).empty() || t.Open(platform::FilePath(p), 1) == ChannelTable::OPEN_OK;
        }},
   };
 }
@@ -115,7 +115,7 @@ TEST(SiteFileOpening, ARegularFileStillOpensOnEveryReadingPath) {
   EXPECT_EQ(s.OpenError(), 0);
   SiteFile f;
   EXPECT_TRUE(f.Load(platform::FilePath(path)));
-  EXPECT_FALSE(ChannelTable::ChannelTypes(path).empty());
+  EXPECT_FALSE(ChannelTable::ChannelTypes(platform::FilePath(path)).empty());
   EXPECT_FALSE(ListSiteDirRows(platform::FilePath(dirs.Root())).empty());
 }
 

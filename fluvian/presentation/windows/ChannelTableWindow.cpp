@@ -111,7 +111,7 @@ int ChannelValueTable::StoreRow(ZafTableRecord& record) {
 ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool editable)
     : ZafWindow(0, 0, 50, 20), model_(std::move(model)) {
   SetStringID("CHANNEL_TABLE");
-  SetTitle(platform::ShownPath(platform::FilePath(FileNamePart(model_->Path()))));
+  SetTitle(platform::ShownPath(platform::FilePath(FileNamePart(model_->Path().Utf8()))));
   auto* bar = new ZafToolBar(0, 0, 50, 1);
   struct ToolButton {
     int slot;
@@ -229,12 +229,12 @@ bool ChannelTableWindow::SaveEdits() {
     return false;
   }
   // A failed export is shown; the values are saved all the same.
-  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(platform::FilePath(model_->Path()));
+  if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(model_->Path());
   ShowMessage(LangText(326), true, ICON_EXCLAMATION);  // "Data sparad till fil"
   return true;
 }
 
-int ChooseTableChannel(const std::string& path) {
+int ChooseTableChannel(const platform::FilePath& path) {
   const std::vector<int16_t> types = ChannelTable::ChannelTypes(path);
   ZafDialogWindow dialog(0, 0, 62, 6);
   dialog.SetTitle(LangText(606));  // "Välj kanal"
@@ -278,14 +278,14 @@ int ChooseTableChannel(const std::string& path) {
   return current ? current->Value() : 0;
 }
 
-void ShowChannelTable(const std::string& path, bool editable) {
+void ShowChannelTable(const platform::FilePath& path, bool editable) {
   // A site's edit copy that does not exist yet is made from its cumulative file.
-  if (!platform::FileExists(path)) MakeEditCopy(path);
+  if (!platform::FileExists(path.Utf8())) MakeEditCopy(path);
   std::string reason;
-  FILE* file = platform::OpenRegularStream(path, "rb", &reason);
+  FILE* file = platform::OpenRegularStream(path.Utf8(), "rb", &reason);
   if (!file) {
     // "ERROR: unable to open site file or file is invalid."
-    AskYesNo(FileErrorText(LangText(789), platform::FilePath(path), reason));
+    AskYesNo(FileErrorText(LangText(789), path, reason));
     return;
   }
   std::fclose(file);

@@ -7,6 +7,7 @@
 
 #include "fluvian/presentation/ChannelTable.h"
 #include "platform/kit/ZafKit.h"
+#include "platform/system/PathText.h"
 
 class ChannelValueTable : public ZafTable {
  public:
@@ -37,9 +38,9 @@ class ChannelTableWindow : public ZafWindow {
 
 // Picks a channel of the file and opens the table window on it; every failure ends in a
 // message and nothing stays open.
-void ShowChannelTable(const std::string& path, bool editable);
+void ShowChannelTable(const platform::FilePath& path, bool editable);
 // The channel choice dialog: the chosen channel type, 0 for none.
-int ChooseTableChannel(const std::string& path);
+int ChooseTableChannel(const platform::FilePath& path);
 
 // How the editor's modal dialogs run ("TABLE_GOTO_WIN", "TABLE_MODIFY_WIN" and the
 // channel choice): Control() unless a test answers them.

@@ -93,25 +93,25 @@ GraphSetupWindow::GraphSetupWindow() : FormWindow("GPH3_WIN") {}
 
 GraphSetupWindow::~GraphSetupWindow() = default;
 
-bool GraphSetupWindow::Init(const std::string& path, const std::string& alternatePath) {
-  if (path.empty() || !FileExists(path)) return false;
+bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::FilePath& alternatePath) {
+  if (path.empty() || !FileExists(path.Utf8())) return false;
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
-  if (!file->Load(platform::FilePath(path))) {
+  if (!file->Load(path)) {
     CurrentMessageUi().Message(LangText(706),
-                               FileErrorText(LangText(705), platform::FilePath(path), file->LastErrorReason()), false,
+                               FileErrorText(LangText(705), path, file->LastErrorReason()), false,
                                ICON_ERROR);
     return false;
   }
   primary_ = std::move(file);
-  if (!alternatePath.empty() && FileExists(alternatePath)) {
+  if (!alternatePath.empty() && FileExists(alternatePath.Utf8())) {
     auto edited = std::make_unique<SiteFile>();
-    if (edited->Load(platform::FilePath(alternatePath))) {
+    if (edited->Load(alternatePath)) {
       alternate_ = std::move(edited);
       alternatePath_ = alternatePath;
     } else {
       CurrentMessageUi().Message(
-          LangText(706), FileErrorText(LangText(705), platform::FilePath(alternatePath), edited->LastErrorReason()),
+          LangText(706), FileErrorText(LangText(705), alternatePath, edited->LastErrorReason()),
           false, ICON_ERROR);
     }
   }
@@ -223,7 +223,7 @@ void GraphSetupWindow::FillFlowPage() {
   if (!anyLevel || !page) return;
   for (int n = 0; n < 3; ++n) {
     // Inside a group the first line belongs to its title.
-    auto* group = new ZafGroup(1, 7 * n, 70, 7, LangText(171 + n));
+    auto* group = new ZafGroup(1, 7 * n, 70, 7, ChannelTypeNameEx(ChannelCode(ComputedFlowType(n + 1))));
     FlowGroup& f = flows_[n];
     f.description = new ZafVtList(1, 1, 44, 5);
     f.description->SetFont(CourierFontId);

@@ -10,6 +10,7 @@
 
 #include "fluvian/presentation/GraphBuild.h"
 #include "fluvian/shell/windows/WindowPattern.h"
+#include "platform/system/PathText.h"
 
 class SiteFile;
 
@@ -26,7 +27,7 @@ class GraphSetupWindow : public FormWindow {
   ~GraphSetupWindow() override;
   // Loads the site file and, when given and present, its edit copy; false when the first
   // cannot be loaded (the opener then deletes the window).
-  bool Init(const std::string& path, const std::string& alternatePath);
+  bool Init(const platform::FilePath& path, const platform::FilePath& alternatePath);
   ZafEventType Event(const ZafEventStruct& event) override;
 
   // What the pages hold now, as the graph build reads it.
@@ -60,7 +61,7 @@ class GraphSetupWindow : public FormWindow {
   const GraphChannelEntry* ListEntry(const char* list, const std::vector<const GraphChannelEntry*>& entries) const;
 
   std::unique_ptr<SiteFile> primary_, alternate_;
-  std::string primaryPath_, alternatePath_;
+  platform::FilePath primaryPath_, alternatePath_;
   std::vector<GraphChannelEntry> table_;
   std::vector<const GraphChannelEntry*> linePlots_;
   const GraphChannelEntry* rain_ = nullptr;

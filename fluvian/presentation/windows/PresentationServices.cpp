@@ -6,7 +6,7 @@
 #include "fluvian/presentation/windows/ReportWindow.h"
 
 void BindPresentationServices(PresentationServices& services) {
-  services.openGraphSetup = [](const std::string& path, const std::string& secondPath) {
+  services.openGraphSetup = [](const platform::FilePath& path, const platform::FilePath& secondPath) {
     auto* window = new GraphSetupWindow();
     if (!window->Init(path, secondPath)) {
       delete window;
@@ -16,10 +16,10 @@ void BindPresentationServices(PresentationServices& services) {
     return true;
   };
   PresentationServices* bound = &services;
-  services.openReportWindow = [bound](const std::string& path, int kind, bool twoSources, const std::string& secondPath,
+  services.openReportWindow = [bound](const platform::FilePath& path, int kind, bool twoSources, const platform::FilePath& secondPath,
                                       bool automatic) {
     OpenReportWindow(path, kind, twoSources, secondPath, automatic, bound->automaticReportLog);
   };
   services.reportWindowOpen = [] { return IsReportBusy(); };
-  services.showChannelTable = [](const std::string& path, bool editable) { ShowChannelTable(path, editable); };
+  services.showChannelTable = [](const platform::FilePath& path, bool editable) { ShowChannelTable(path, editable); };
 }

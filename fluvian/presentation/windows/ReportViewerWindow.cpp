@@ -13,9 +13,9 @@
 
 namespace {
 
-void CannotOpen(const std::string& path) {
+void CannotOpen(const platform::FilePath& path) {
   // "FEL 0002: Kan ej öppna fil " and the path.
-  ShowMessage(CannotOpenText(platform::FilePath(path)), true, ICON_EXCLAMATION);
+  ShowMessage(CannotOpenText(path), true, ICON_EXCLAMATION);
 }
 
 ZafButton* ToolButton(int slot, int value, const char* name) {
@@ -46,7 +46,7 @@ int ReportViewerTable::LoadRow(ZafTableRecord& record) {
   return 0;
 }
 
-ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
+ReportViewerWindow::ReportViewerWindow(const platform::FilePath& path, int lineWidth)
     : ZafWindow("VIEWER", *AppPersistence), path_(path), lineWidth_(lineWidth) {
   SetOwner(MainWin());
   {
@@ -92,16 +92,15 @@ ReportViewerWindow::ReportViewerWindow(const std::string& path, int lineWidth)
 }
 
 size_t ReportViewerWindow::LoadText() {
-  platform::FilePath textDirPath;
-  GetTextDir(textDirPath);
-  std::string textDir = textDirPath.Utf8();
+  platform::FilePath textDir;
+  GetTextDir(textDir);
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
-  if (!DirectoryExists(textDir)) textDir.clear();
+  if (!DirectoryExists(textDir.Utf8())) textDir = {};
   BeginProgress(LangText(5));      // "Hämtar Rapport"
   SetProgressText(LangText(579));  // "Vänta"
   ProgressGaugeEnabled = 1;
-  std::string failed;
+  platform::FilePath failed;
   const bool ok = file_.Load(path_, textDir, &failed, [](int percent) { SetProgressGauge(percent); });
   EndProgress();
   if (!ok) CannotOpen(failed);

@@ -6,6 +6,7 @@
 
 #include "fluvian/presentation/ReportViewerFile.h"
 #include "platform/kit/ZafKit.h"
+#include "platform/system/PathText.h"
 
 class ZafPrinter;
 
@@ -25,7 +26,7 @@ class ReportViewerWindow : public ZafWindow {
   static constexpr int EV_VIEWER_CLOSE = 10000, EV_VIEWER_PRINT = 10002;
 
   // Builds the viewer on the report; the opener adds it to the window manager.
-  ReportViewerWindow(const std::string& path, int lineWidth);
+  ReportViewerWindow(const platform::FilePath& path, int lineWidth);
   const char* ClassName() const override { return "ReportViewerWindow"; }
 
   // Writes the working copy; the number of rows (0 after a message when it failed).
@@ -39,7 +40,7 @@ class ReportViewerWindow : public ZafWindow {
   ReportViewerTable* Table() const { return table_; }
 
  private:
-  std::string path_;
+  platform::FilePath path_;
   int lineWidth_;
   ReportViewerFile file_;
   ReportViewerTable* table_ = nullptr;

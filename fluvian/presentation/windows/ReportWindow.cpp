@@ -130,7 +130,7 @@ void AddItem(ZafComboBox* box, const std::string& text, int value = 0) {
   box->AddItem(item);
 }
 
-std::unique_ptr<ReportWriter> MakeWriter(int format, const std::string& path, ReportMessageSink sink) {
+std::unique_ptr<ReportWriter> MakeWriter(int format, const platform::FilePath& path, ReportMessageSink sink) {
   if (format == 0) return std::make_unique<CsvReportWriter>(path, std::move(sink));
   return std::make_unique<TextReportWriter>(path, std::move(sink));
 }
@@ -151,7 +151,7 @@ std::string SpanLine(int width, int slot, const DateTime& t) {
 
 std::span<const FormText> ReportWindow::Texts() { return kReportTexts; }
 
-ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
+ReportWindow::ReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
                            bool automatic, ReportMessageSink log)
     : FormWindow("REP3_WIN"),
       sitePath_(sitePath),
@@ -179,7 +179,7 @@ ReportWindow::ReportWindow(const std::string& sitePath, int format, bool editedA
   }
   writer_ = MakeWriter(format_, sitePath_, automatic_ ? log_ : nullptr);
   platform::FilePath textName;
-  GetTextFileName(platform::FilePath(sitePath_), textName);
+  GetTextFileName(sitePath_, textName);
   SetChildText("REP_DEST_FILE", destination_.Show(textName));
   FillLists();
 
@@ -334,7 +334,7 @@ void ReportWindow::BuildChannelRows() {
   if (levelPresent_[0]) {
     uint16_t flowUnit = 0;
     {
-      SiteFileStream stream(platform::FilePath(sitePath_), SiteFileStream::READ);
+      SiteFileStream stream(sitePath_, SiteFileStream::READ);
       if (stream.OpenError() == 0) flowUnit = stream.ReadFlowUnits();
     }
     if (flowUnit > 51) flowUnit = 0;
@@ -486,7 +486,7 @@ ReportChoices ReportWindow::Choices() const {
   c.dataFormat = std::max(0, Index("REP_MISC_DFORMAT"));
   c.totalizerUnitIndex = std::max(0, Index("REP_MISC_TOT_UM"));
   c.totalizerMultiplierIndex = std::max(0, Index("REP_MISC_TOT_EXP"));
-  c.destination = Destination().Utf8();
+  c.destination = Destination();
   c.automatic = format_ == 0 && automatic_;
   return c;
 }
@@ -504,7 +504,7 @@ void ReportWindow::Say(const std::string& text) {
 
 void ReportWindow::CreateReport() {
   const bool automaticCsv = format_ == 0 && automatic_;
-  const std::string& source = editedAvailable_ && Index("REP_MISC_COMBO_SRC") == 1 ? editPath_ : sitePath_;
+  const platform::FilePath& source = editedAvailable_ && Index("REP_MISC_COMBO_SRC") == 1 ? editPath_ : sitePath_;
   writer_ = MakeWriter(format_, source, automatic_ ? log_ : nullptr);
   if (levelPresent_[0])
     for (const ReportDevice& d : devices_)
@@ -526,9 +526,8 @@ void ReportWindow::CreateReport() {
     if (choices.rows[n].checked)
       SetUserChannelName(ShownChannelType(choices.rows[n].channelType), choices.rows[n].name);
   if (choices.flowsPresent) {
-    const int nameTypes[3] = {12, 50, 51};
     for (int k = 0; k < 3; ++k)
-      if (choices.flows[k].checked) SetUserChannelName(nameTypes[k], choices.flows[k].name);
+      if (choices.flows[k].checked) SetUserChannelName(ChannelCode(ComputedFlowType(k + 1)), choices.flows[k].name);
   }
   SaveUserChannelNames();
   if (Checked("REP_INCLUDE_HEADER")) {
@@ -581,7 +580,7 @@ void ReportWindow::BrowseDestination() {
 }
 
 void ReportWindow::ShowReport() {
-  std::string path = Destination().Utf8();
+  platform::FilePath path = Destination();
   if (format_ == 0 && automatic_) path = AutomaticCsvName(path);
   if (!ReportFileExists(path)) {
     ShowMessage(LangText(287), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "
@@ -641,7 +640,7 @@ PrimaryDeviceRef ReportWindow::DeviceRef(int k) {
   return ref;
 }
 
-void OpenReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
+void OpenReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
                       bool automatic, ReportMessageSink log) {
   ShowWindow(new ReportWindow(sitePath, format, editedAvailable, editPath, automatic, std::move(log)));
 }

@@ -24,7 +24,7 @@ class ReportWindow : public FormWindow {
 
   // format 0 CSV, 1 text; editPath is offered as the second data source when
   // editedAvailable. Automatic (CSV) messages go to log.
-  ReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
+  ReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
                bool automatic, ReportMessageSink log = nullptr);
   ~ReportWindow() override;
   const char* ClassName() const override { return "ReportWindow"; }
@@ -59,7 +59,7 @@ class ReportWindow : public FormWindow {
   // The path the destination field names (see PathField).
   platform::FilePath Destination() const;
 
-  std::string sitePath_, editPath_;
+  platform::FilePath sitePath_, editPath_;
   platform::PathField destination_;
   int format_;
   bool editedAvailable_;
@@ -84,5 +84,5 @@ class ReportWindow : public FormWindow {
 };
 
 // Opens a report window (the presentation service).
-void OpenReportWindow(const std::string& sitePath, int format, bool editedAvailable, const std::string& editPath,
+void OpenReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
                       bool automatic, ReportMessageSink log = nullptr);

@@ -87,7 +87,7 @@ int SiteDirWindow::RowOf(const ZafWindowObject* object) const {
 void SiteDirWindow::OpenSite(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
   auto* site = new SiteMainWindow();
-  if (!site->Init(databases_ ? 1 : 0, r.path.Utf8(), r.editPath.Utf8())) {
+  if (!site->Init(databases_ ? 1 : 0, r.path, r.editPath)) {
     delete site;
     return;
   }
@@ -97,7 +97,7 @@ void SiteDirWindow::OpenSite(int row) {
 // The browser makes a CSV report of the chosen file.
 void SiteDirWindow::OpenText(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
-  CallService(AppServices().presentation.openReportWindow, r.path.Utf8(), 0, databases_, r.editPath.Utf8(), false);
+  CallService(AppServices().presentation.openReportWindow, r.path, 0, databases_, r.editPath, false);
 }
 
 void SiteDirWindow::Delete(int row) {

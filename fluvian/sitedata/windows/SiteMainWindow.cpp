@@ -48,13 +48,13 @@ bool SiteMainWindow::LoadSite(const platform::FilePath& path, SiteFile& file) {
   return false;
 }
 
-bool SiteMainWindow::Init(int mode, const std::string& path, const std::string& editPath) {
+bool SiteMainWindow::Init(int mode, const platform::FilePath& path, const platform::FilePath& editPath) {
   mode_ = mode;
   path_ = path;
-  editPath_ = mode == 1 ? editPath : std::string();
+  editPath_ = mode == 1 ? editPath : platform::FilePath();
   {
     SiteFile file;
-    if (!LoadSite(platform::FilePath(path_), file)) return false;
+    if (!LoadSite(path_, file)) return false;
     file.GetProgram(program_);
     file.GetEvents(events_);
     file.GetStatus(status_);
@@ -116,7 +116,7 @@ ZafEventType SiteMainWindow::Event(const ZafEventStruct& event) {
       break;
     case GRAPH:
       // The graph setup opens its own window when the file loads.
-      CallService(presentation.openGraphSetup, path_, mode_ == 1 ? editPath_ : std::string());
+      CallService(presentation.openGraphSetup, path_, mode_ == 1 ? editPath_ : platform::FilePath());
       break;
     case REPORT:
       CallService(presentation.openReportWindow, path_, 1, mode_ == 1, editPath_, false);

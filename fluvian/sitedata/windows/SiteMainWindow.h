@@ -17,7 +17,7 @@ public:
 
   // mode 0 a site file, 1 a database (path in MERGE) with its edit copy. False after a
   // message, or silently for a missing file: the creator then deletes the window.
-  bool Init(int mode, const std::string& path, const std::string& editPath = {});
+  bool Init(int mode, const platform::FilePath& path, const platform::FilePath& editPath = {});
   static bool LoadSite(const platform::FilePath& path, SiteFile& file);
   void ShowProgram();
   void ShowEvents();
@@ -34,7 +34,7 @@ private:
   void ShowInfoText(const std::string& text);
 
   int mode_ = 0;
-  std::string path_, editPath_;
+  platform::FilePath path_, editPath_;
   ProgramList program_;
   EventList events_;
   StatusList status_;

@@ -166,11 +166,10 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   // After each good call the unattended CSV report runs; its messages join the run's lines.
   ProgramSettings.autoGenerateCsv = 1;
   std::vector<std::string> reports;
-  AppServices().presentation.openReportWindow = [&](const std::string& path, int kind, bool, const std::string&,
-                                                    bool automatic) {
+  AppServices().presentation.openReportWindow = [&](const platform::FilePath& path, int kind, bool, const platform::FilePath&, bool automatic) {
     EXPECT_EQ(kind, 0);
     EXPECT_TRUE(automatic);
-    reports.push_back(path);
+    reports.push_back(path.Utf8());
     AppServices().presentation.automaticReportLog("report note");
   };
   ASSERT_TRUE(driver_->Click("SCHEDULE_WIN", "SCHEDULE_BEGIN_BUTT"));

@@ -74,7 +74,7 @@ class GraphWindowTest : public ShellTest {
     ShellTest::TearDown();
   }
   GraphSetupWindow* OpenSetup() {
-    if (!AppServices().presentation.openGraphSetup(path_, "")) return nullptr;
+    if (!AppServices().presentation.openGraphSetup(platform::FilePath(path_), platform::FilePath())) return nullptr;
     return dynamic_cast<GraphSetupWindow*>(WindowManager->First());
   }
   // Chooses the computed flow 1 as the right plot.
@@ -113,13 +113,13 @@ TEST_F(GraphWindowTest, SetupOffersTheFileChannelsAndComputedFlows) {
   EXPECT_FALSE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
   ASSERT_TRUE(driver_.Click("GPH3_WIN", "GPH_PLOT1_AUTO"));
   EXPECT_TRUE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
-  EXPECT_EQ(AppServices().presentation.openGraphSetup(dirs_.Path("missing.SIT"), ""), false);
+  EXPECT_EQ(AppServices().presentation.openGraphSetup(platform::FilePath(dirs_.Path("missing.SIT")), platform::FilePath()), false);
 }
 
 // A site that cannot be loaded for a graph is named with the reason; no setup opens.
 TEST_F(GraphWindowTest, ASiteThatFailsToLoadIsToldWithTheReason) {
   testsupport::WriteFile(path_, "not a site file");
-  EXPECT_FALSE(AppServices().presentation.openGraphSetup(path_, ""));
+  EXPECT_FALSE(AppServices().presentation.openGraphSetup(platform::FilePath(path_), platform::FilePath()));
   ASSERT_FALSE(messages_.shown.empty());
   const std::string& text = messages_.shown.back().text;
   EXPECT_EQ(text.rfind(std::string(LangText(705)) + "\n" + platform::Utf8ToCp1252(path_) + "\n", 0), 0u) << text;

@@ -118,7 +118,7 @@ TEST_F(PresentationWindows, TableEditorGoesToATimeChangesASpanAndSaves) {
     list->SetCurrentIndex(0);
     return int(ANSWER_YES);
   });
-  ShowChannelTable(site_, true);
+  ShowChannelTable(platform::FilePath(site_), true);
   driver_.Run();
   ASSERT_EQ(channels.size(), 3u);
   EXPECT_EQ(channels[0].substr(50), "1");
@@ -200,7 +200,7 @@ TEST_F(PresentationWindows, TableSaveWhoseFlowLinkCopyCannotBeWrittenIsReported)
     d.Get<ZafComboBox>("CHANNEL_LIST")->SetCurrentIndex(0);
     return int(ANSWER_YES);
   });
-  ShowChannelTable(site_, true);
+  ShowChannelTable(platform::FilePath(site_), true);
   driver_.Run();
   auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
   ASSERT_NE(window, nullptr);
@@ -226,7 +226,7 @@ TEST_F(PresentationWindows, TableTitleIsTheFileNameAsTheWindowShowsIt) {
   ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(site, false);
+  ShowChannelTable(platform::FilePath(site), false);
   driver_.Run();
   ASSERT_TRUE(Win("CHANNEL_TABLE"));
   EXPECT_EQ(Win("CHANNEL_TABLE")->Title(), "M\xE4t 0131.SIT");
@@ -237,7 +237,7 @@ TEST_F(PresentationWindows, TableTitleIsTheFileNameAsTheWindowShowsIt) {
 TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(site_, false);
+  ShowChannelTable(platform::FilePath(site_), false);
   driver_.Run();
   ASSERT_TRUE(Win("CHANNEL_TABLE"));
   EXPECT_FALSE(Child<ZafButton>("CHANNEL_TABLE", "TABLE_SAVE"));
@@ -248,12 +248,12 @@ TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 
   // The return button of the chooser: nothing opens, nothing is said.
-  ShowChannelTable(site_, true);
+  ShowChannelTable(platform::FilePath(site_), true);
   driver_.Run();
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
   EXPECT_TRUE(Said().empty());
 
-  ShowChannelTable(data_ + "/none.SIT", false);
+  ShowChannelTable(platform::FilePath(data_ + "/none.SIT"), false);
   EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + Shown(data_) + "/none.SIT\nNo such file or directory"});
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 }
@@ -264,7 +264,7 @@ TEST_F(PresentationWindows, EditCopyIsMadeFromTheMergeFileOnce) {
   ASSERT_TRUE(WriteFixture(Fixture::Mixed, data_ + "/MERGE/0131.SIT"));
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(data_ + "/EDIT/0131.SIT", true);
+  ShowChannelTable(platform::FilePath(data_ + "/EDIT/0131.SIT"), true);
   driver_.Run();
   ASSERT_TRUE(Win("CHANNEL_TABLE"));
   EXPECT_EQ(ReadFile(data_ + "/EDIT/0131.SIT"), ReadFile(data_ + "/MERGE/0131.SIT"));
@@ -296,7 +296,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   }
   const std::string report = data_ + "/TEXT/lang.txt";
   WriteFile(report, text);
-  auto* viewer = new ReportViewerWindow(report, 80);
+  auto* viewer = new ReportViewerWindow(platform::FilePath(report), 80);
   zafWindowManager->Add(viewer);
   driver_.Run();
   ASSERT_EQ(viewer->Table()->RowCount(), 300);
@@ -323,7 +323,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   }
 
   // A report wider than the page asks first; no prints nothing.
-  auto* wide = new ReportViewerWindow(report, 400);
+  auto* wide = new ReportViewerWindow(platform::FilePath(report), 400);
   zafWindowManager->Add(wide);
   driver_.Run();
   ZafPrinter second;
@@ -352,7 +352,7 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
   ASSERT_EQ(SetDataDir(platform::FilePath(lodz)), 0);
   const std::string site = lodz + "/0131.SIT";
   ASSERT_TRUE(WriteFixture(Fixture::Mixed, site));
-  zafWindowManager->Add(new ReportWindow(site, 1, false, "", false));
+  zafWindowManager->Add(new ReportWindow(platform::FilePath(site), 1, false, platform::FilePath(), false));
   driver_.Run();
   EXPECT_EQ(Child<ZafString>("REP3_WIN", "REP_DEST_FILE")->Text(), Shown(lodz + "/TEXT/0131.SIT.txt"));
   messages_.answers.push_back(ANSWER_YES);
@@ -367,7 +367,7 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   ProgramSettings.reportKind = 0;
   ProgramSettings.reportHeaderFlags = HEADER_DESCRIPTION | HEADER_SITE_ID;
-  auto* window = new ReportWindow(site_, 1, false, "", false);
+  auto* window = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   zafWindowManager->Add(window);
   driver_.Run();
   EXPECT_TRUE(IsReportBusy());
@@ -416,7 +416,7 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   EXPECT_EQ(name, "Niv\345");
 
   // The engine on its own with the same settings.
-  TextReportWriter writer(site_);
+  TextReportWriter writer{platform::FilePath(site_)};
   std::vector<ChannelSummary> channels(6);
   const int types[6] = {1, 2, 4, 49, 50, 51}, units[6] = {41, 7, 9, 0, 0, 0};
   const char* names[6] = {"Temp", "Regn", "Niv\345", "", "", ""};
@@ -442,9 +442,9 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   settings.columnWidth = 10;
   settings.totalizerUnit = 4;
   settings.totalizerMultiplier = 1000;
-  settings.outputPath = dirs_.Path("engine.txt");
+  settings.outputPath = platform::FilePath(dirs_.Path("engine.txt"));
   ASSERT_EQ(writer.Generate(&settings, false), 0);
-  const std::string expected = ReadFile(settings.outputPath);
+  const std::string expected = ReadFile(settings.outputPath.Utf8());
   EXPECT_NE(expected.find("Veckorapport"), std::string::npos);
   EXPECT_TRUE(testsupport::SameBytes(expected, ReadFile(written)));
 }
@@ -471,7 +471,7 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(written, previous);
-    auto* window = new ReportWindow(site_, 1, true, data_ + "/EDIT/0131.SIT", false);
+    auto* window = new ReportWindow(platform::FilePath(site_), 1, true, platform::FilePath(data_ + "/EDIT/0131.SIT"), false);
     zafWindowManager->Add(window);
     driver_.Run();
     c.choose(*this);
@@ -494,7 +494,7 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
 
 TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses) {
   std::vector<std::string> log;
-  OpenReportWindow(site_, 0, false, "", true, [&](const std::string& m) { log.push_back(m); });
+  OpenReportWindow(platform::FilePath(site_), 0, false, platform::FilePath(), true, [&](const std::string& m) { log.push_back(m); });
   EXPECT_TRUE(IsReportBusy());
   driver_.Run();
   EXPECT_FALSE(Win("REP3_WIN"));
@@ -531,7 +531,7 @@ TEST_F(PresentationWindows, TheBusyFlagFollowsTheWindowsLife) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
-    auto* window = new ReportWindow(site_, 1, false, "", false);
+    auto* window = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
     zafWindowManager->Add(window);
     driver_.Run();
     ASSERT_TRUE(IsReportBusy());
@@ -541,9 +541,9 @@ TEST_F(PresentationWindows, TheBusyFlagFollowsTheWindowsLife) {
     EXPECT_FALSE(IsReportBusy());
   }
   // Two windows: busy until both are gone.
-  auto* first = new ReportWindow(site_, 1, false, "", false);
+  auto* first = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   zafWindowManager->Add(first);
-  zafWindowManager->Add(new ReportWindow(site_, 0, false, "", false));
+  zafWindowManager->Add(new ReportWindow(platform::FilePath(site_), 0, false, platform::FilePath(), false));
   driver_.Run();
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_DONE"));
   driver_.Run();
@@ -555,7 +555,7 @@ TEST_F(PresentationWindows, TheBusyFlagFollowsTheWindowsLife) {
 
 TEST_F(PresentationWindows, NoToTheQuestionWritesNothingAndLaptopKeysWork) {
   LaptopKeysActive = true;
-  auto* window = new ReportWindow(site_, 1, false, "", false);
+  auto* window = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   zafWindowManager->Add(window);
   driver_.Run();
   EXPECT_EQ(Child<ZafButton>("REP3_WIN", "REP_BUTT_CREATE")->Text(), std::string(LangText(639)) + " (F2)");
@@ -575,7 +575,7 @@ TEST_F(PresentationWindows, TheDayWindowIsCheckedAndTheServicesAreBound) {
   PresentationServices services;
   BindPresentationServices(services);
   ASSERT_TRUE(services.openReportWindow && services.reportWindowOpen && services.showChannelTable);
-  services.openReportWindow(site_, 1, false, "", false);
+  services.openReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   driver_.Run();
   EXPECT_TRUE(services.reportWindowOpen());
   EXPECT_TRUE(driver_.ChooseRow("REP3_WIN", "REP_DAY_START", 6));
@@ -621,7 +621,7 @@ TEST_F(PresentationWindows, ComputedFlowsGetTheirRowsGroupsAndTheDeviceChooser) 
     EXPECT_EQ(mask, nullptr);
     opened.push_back(ref);
   };
-  auto* window = new ReportWindow(site_, 1, false, "", false);
+  auto* window = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   zafWindowManager->Add(window);
   driver_.Run();
   // Temperature, rain, level (the logged flow), velocity 1, then flows 1 to 3.
@@ -667,7 +667,7 @@ TEST_F(PresentationWindows, ComputedFlowsGetTheirRowsGroupsAndTheDeviceChooser) 
 // no child is narrower than it asks to be, and no child of a group covers its title.
 TEST_F(PresentationWindows, TheReportWindowShowsItsTextsWhole) {
   ASSERT_NO_FATAL_FAILURE(WriteFlowSite(site_));
-  auto* window = new ReportWindow(site_, 1, false, "", false);
+  auto* window = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   zafWindowManager->Add(window);
   driver_.Run();
   QWidget* top = window->Widget();
@@ -678,7 +678,7 @@ TEST_F(PresentationWindows, TheReportWindowShowsItsTextsWhole) {
 // The 24- and 12-hour buttons are a pair: choosing one clears the other, on the screen
 // and in what the report takes.
 TEST_F(PresentationWindows, TheHourFormatsExcludeEachOther) {
-  auto* window = new ReportWindow(site_, 1, false, "", false);
+  auto* window = new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false);
   zafWindowManager->Add(window);
   driver_.Run();
   auto* h24 = Child<ZafButton>("REP3_WIN", "REP_MISC_CHKBOX_24H");
@@ -714,7 +714,7 @@ TEST_F(PresentationWindows, TheChannelChoiceShowsItsCurrentChannel) {
     seen = true;
     return int(ANSWER_RETURN);
   });
-  ShowChannelTable(site_, false);
+  ShowChannelTable(platform::FilePath(site_), false);
   driver_.Run();
   EXPECT_TRUE(seen);
   EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);  // return: nothing opens
@@ -740,7 +740,7 @@ TEST_F(PresentationWindows, TheChannelChoiceLinesUpItsTypeNumbersAndIsCentred) {
     EXPECT_EQ(top, r.top);
     return int(ANSWER_RETURN);
   });
-  ShowChannelTable(site, false);
+  ShowChannelTable(platform::FilePath(site), false);
   driver_.Run();
   EXPECT_EQ(entries, 12);
 }
@@ -755,7 +755,7 @@ TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
       QTimer::singleShot(0, [list, key] { QTest::keyClick(list, Qt::Key(key)); });
       return int(d.Control());
     });
-    ShowChannelTable(site_, false);
+    ShowChannelTable(platform::FilePath(site_), false);
     driver_.Run();
     EXPECT_EQ(Win("CHANNEL_TABLE") != nullptr, key == Qt::Key_Return) << key;
     if (Win("CHANNEL_TABLE")) {
@@ -769,7 +769,7 @@ TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
 // with its choices.
 TEST_F(PresentationWindows, EscInAnOpenListKeepsTheReportWindow) {
   LaptopKeysActive = true;
-  zafWindowManager->Add(new ReportWindow(site_, 1, false, "", false));
+  zafWindowManager->Add(new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false));
   driver_.Run();
   auto* span = qobject_cast<QComboBox*>(Child<ZafComboBox>("REP3_WIN", "REP_DATA_SPAN")->Widget());
   span->showPopup();
@@ -793,7 +793,7 @@ TEST_F(PresentationWindows, TheChannelListScrollsToItsLastRow) {
   } cases[] = {{site_, 7, 10, false}, {meter, 15, 17, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site);
-    auto* window = new ReportWindow(c.site, 1, false, "", false);
+    auto* window = new ReportWindow(platform::FilePath(c.site), 1, false, platform::FilePath(), false);
     zafWindowManager->Add(window);
     driver_.Run();
     auto* list = Child<ZafScrolledWindow>("REP3_WIN", "REP_CHAN_WIN");
@@ -827,7 +827,7 @@ TEST_F(PresentationWindows, TheTableOfAYearFitsItsRowNumbersAndFillsItsWindow) {
   const std::string site = testsupport::WriteSiteFixture(testsupport::SiteFixture::YearOfMinutes, data_);
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(site, false);
+  ShowChannelTable(platform::FilePath(site), false);
   driver_.Run();
   auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
   ASSERT_NE(window, nullptr);
@@ -862,7 +862,7 @@ TEST_F(PresentationWindows, TheTableDialogsShowTheirTextsWhole) {
   };
   script.steps.push_back(look);
   script.steps.push_back(look);
-  ShowChannelTable(site_, true);
+  ShowChannelTable(platform::FilePath(site_), true);
   driver_.Run();
   ASSERT_NE(Win("CHANNEL_TABLE"), nullptr);
   EXPECT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_GOTO"));
@@ -879,7 +879,7 @@ TEST_F(PresentationWindows, TheViewerScrollsAWideReportSideways) {
   const std::string line = "Datum" + std::string(230, ' ') + "SLUTKOLUMN";
   const std::string report = data_ + "/TEXT/bred.txt";
   WriteFile(report, line + "\r\n" + line + "\r\n");
-  auto* viewer = new ReportViewerWindow(report, 246);
+  auto* viewer = new ReportViewerWindow(platform::FilePath(report), 246);
   zafWindowManager->Add(viewer);
   driver_.Run();
   QWidget* client = viewer->Client();

@@ -107,12 +107,12 @@ protected:
     ProgramSettings.useSiteSubDir = 0;
     ProgramSettings.flowLinkDumpEnabled = 0;
     BindSiteDataServices(AppServices().siteData);
-    AppServices().presentation.openReportWindow = [this](const std::string& path, int kind, bool two,
-                                                         const std::string& second, bool) {
-      calls.push_back("report " + path + " " + std::to_string(kind) + (two ? " 2 " + second : ""));
+    AppServices().presentation.openReportWindow = [this](const platform::FilePath& path, int kind, bool two, const platform::FilePath& second,
+                                                         bool) {
+      calls.push_back("report " + path.Utf8() + " " + std::to_string(kind) + (two ? " 2 " + second.Utf8() : ""));
     };
-    AppServices().presentation.showChannelTable = [this](const std::string& path, bool editable) {
-      calls.push_back("table " + path + (editable ? " edit" : ""));
+    AppServices().presentation.showChannelTable = [this](const platform::FilePath& path, bool editable) {
+      calls.push_back("table " + path.Utf8() + (editable ? " edit" : ""));
     };
     ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
