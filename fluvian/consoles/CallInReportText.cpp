@@ -25,7 +25,7 @@ std::string Row(int labelSlot, const std::string& value) {
 
 std::string EntryHeader(int entryNumber) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%s #%d:", LangText(501), entryNumber);
+  std::snprintf(buf, sizeof buf, "%s #%d:", LangText(LANG_EVENT_LOG), entryNumber);
   return buf;
 }
 
@@ -69,21 +69,21 @@ std::vector<std::string> FormatCallInReport(const CallInReport& report, int even
   for (int e = 0; e < eventCount; ++e) {
     const CallInEvent& ev = report.events[size_t(e)];
     lines.push_back(EntryHeader(++entryNumber));
-    lines.push_back(Row(428, site));
-    lines.push_back(Row(85, logger));
-    lines.push_back(Row(607, date));
-    lines.push_back(Row(601, time));
-    lines.push_back(Row(605, ValueOf(ev.strings[0])));
+    lines.push_back(Row(LANG_ID_NUMBER, site));
+    lines.push_back(Row(LANG_LOGGER_TYPE, logger));
+    lines.push_back(Row(LANG_DATE, date));
+    lines.push_back(Row(LANG_TIME, time));
+    lines.push_back(Row(LANG_CHANNEL, ValueOf(ev.strings[0])));
     if (std::atoi(ValueOf(ev.eventId).c_str()) != 1) continue;
-    lines.push_back(Row(464, ValueOf(ev.floatValue, ',') + " " + ValueOf(ev.strings[1], ',')));
+    lines.push_back(Row(LANG_SET_POINT, ValueOf(ev.floatValue, ',') + " " + ValueOf(ev.strings[1], ',')));
     const int kind = IntField(ev.intValue, 0);
     if (kind == 2 || kind == 12)
-      lines.push_back(Row(kind == 2 ? 187 : 186, std::to_string(IntField(ev.intValue, 1)) + " " + LangText(407)));
-    if (kind != 2) lines.push_back(Row(634, LangText(IntField(ev.intValue, 2) == 0 ? 514 : 513)));
+      lines.push_back(Row(kind == 2 ? 187 : 186, std::to_string(IntField(ev.intValue, 1)) + " " + LangText(LANG_MINUTES)));
+    if (kind != 2) lines.push_back(Row(LANG_ALARM_STATUS, LangText(IntField(ev.intValue, 2) == 0 ? 514 : 513)));
   }
   return lines;
 }
 
 std::vector<std::string> CallInErrorEntry(int& entryNumber) {
-  return {"----------------", EntryHeader(++entryNumber), LangText(717), "----------------"};
+  return {"----------------", EntryHeader(++entryNumber), LangText(LANG_DOWNLOAD_ERROR), "----------------"};
 }

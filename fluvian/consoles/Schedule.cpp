@@ -82,16 +82,16 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
   auto next = [&](std::string& line) { return lines.Next(line); };
   std::string line;
   if (!next(line) || line.size() < 8) {
-    Box(721, 720, ICON_ERROR);
+    Box(LANG_SCHEDULE_LINE_1_ERROR, LANG_SCHEDULE_FILE_ERROR, ICON_ERROR);
     return 0;
   }
   if (!next(line) || line.empty()) {
-    Box(722, 720, ICON_ERROR);
+    Box(LANG_SCHEDULE_LINE_2_ERROR, LANG_SCHEDULE_FILE_ERROR, ICON_ERROR);
     return 0;
   }
   int n = platform::LeadingInt(line);
   if (n > kMaxScheduleEntries) {
-    Box(723, 724, kNoIcon);
+    Box(LANG_TOO_MANY_SCHEDULE_ENTRIES, LANG_SCHEDULE_TOO_LARGE, kNoIcon);
     n = kMaxScheduleEntries;
   }
   int unreadable = 0;
@@ -123,7 +123,7 @@ int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
     entries.push_back(std::move(e));
   }
   if (unreadable > 0) {
-    CurrentMessageUi().Message(LangText(720),
+    CurrentMessageUi().Message(LangText(LANG_SCHEDULE_FILE_ERROR),
                                std::to_string(unreadable) + " schedule password(s) cannot be read (" + reason +
                                    "). They are kept as stored; re-enter them or restore the key.",
                                false, ICON_ERROR);
@@ -162,7 +162,7 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
   std::string reason;
   const std::string out = FormatScheduleFile(entries, &reason);
   if (out.empty()) {
-    CurrentMessageUi().Message(LangText(720), "The schedule passwords cannot be protected: " + reason, false,
+    CurrentMessageUi().Message(LangText(LANG_SCHEDULE_FILE_ERROR), "The schedule passwords cannot be protected: " + reason, false,
                                ICON_ERROR);
     return false;
   }
@@ -170,8 +170,8 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
   errno = 0;
   if (!platform::WriteFileAtomic(path, out)) {
     CurrentMessageUi().Message(
-        LangText(720),
-        FileErrorText(LangText(719), platform::FilePath(path), errno ? std::strerror(errno) : "not written"), false,
+        LangText(LANG_SCHEDULE_FILE_ERROR),
+        FileErrorText(LangText(LANG_CANNOT_OPEN_SCHEDULE), platform::FilePath(path), errno ? std::strerror(errno) : "not written"), false,
         ICON_ERROR);
     return false;
   }

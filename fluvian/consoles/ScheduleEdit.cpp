@@ -86,6 +86,6 @@ bool DeleteScheduleEntry(ScheduleList& entries, size_t i) {
   return true;
 }
 
-std::string ScheduleListHeader() { return Columns(LangText(520), LangText(34), LangText(601), LangText(521)); }
+std::string ScheduleListHeader() { return Columns(LangText(LANG_PHONE_NUMBER), LangText(LANG_DAY), LangText(LANG_TIME), LangText(LANG_DESCRIPTION)); }
 
 std::string ScheduleListLine(const ScheduleEntry& e) { return Columns(e.phone, e.dayName, e.timeText, e.description); }

@@ -30,7 +30,7 @@ const char* IdentifyMessage(int rc) {
     case 1:
       return "NULL serial port";
     case 3:
-      return LangText(320);
+      return LangText(LANG_KEY_MISMATCH);
     case 39:
     case 63:
       return "Unknown Error";

@@ -133,6 +133,6 @@ int InstrumentLink::StopAnswerMode() {
   if (HayesModem::SendCommand("S0=0", true) != 0) return 1;
   int ack = AwaitModemAck(false);
   if (ack != 1) return RC_MODEM_SETUP_FAILED;
-  CurrentLinkUi().AddActivityLine(LangText(569));
+  CurrentLinkUi().AddActivityLine(LangText(LANG_OK));
   return 0;
 }

@@ -21,7 +21,7 @@ std::string Printable(const std::string& s) {
   return s.substr(0, i);
 }
 
-void Box(int textSlot) { CurrentMessageUi().Message(LangText(671), LangText(textSlot), false, 0); }
+void Box(int textSlot) { CurrentMessageUi().Message(LangText(LANG_MODEM_FILE_ERROR), LangText(textSlot), false, 0); }
 
 }  // namespace
 
@@ -83,11 +83,11 @@ void FillModemTable(ModemTable& table, const std::string& path) {
     // A missing list of the program's own is an empty one; one that is there but cannot
     // be read is told with the file and the reason.
     if (FileIsThere(path))
-      CurrentMessageUi().Message(LangText(671), FileErrorText(LangText(670), platform::FilePath(path), reason), false,
+      CurrentMessageUi().Message(LangText(LANG_MODEM_FILE_ERROR), FileErrorText(LangText(LANG_CANNOT_OPEN_MODEM_FILE), platform::FilePath(path), reason), false,
                                  0);
     return;
   }
-  if (!ParseModemList(table, text)) Box(672);
+  if (!ParseModemList(table, text)) Box(LANG_INVALID_MODEM_FILE);
 }
 
 void LoadModemList() {

@@ -63,7 +63,7 @@ std::string FormatPhoneBook(const std::vector<PhoneEntry>& entries) {
 
 bool IsPhoneBookField(std::string_view text) { return text.find_first_of("|\r\n") == std::string_view::npos; }
 
-std::vector<PhoneEntry> DefaultPhoneBook() { return std::vector<PhoneEntry>(10, PhoneEntry{"555-5555", LangText(30)}); }
+std::vector<PhoneEntry> DefaultPhoneBook() { return std::vector<PhoneEntry>(10, PhoneEntry{"555-5555", LangText(LANG_NO_INFORMATION)}); }
 
 std::string PhoneBookPath() { return GetProgramDir() + "/phones.dat"; }
 

@@ -173,7 +173,7 @@ std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& s) {
 bool LoadChannelPlot(const ChannelList& channels, int channelIndex, uint16_t unit, int plotIndex, GraphSeries& out) {
   out = GraphSeries();
   if (channelIndex < 0 || uint32_t(channelIndex) >= channels.Count()) {
-    BoxPlot(691, plotIndex, 678);
+    BoxPlot(LANG_INVALID_PLOT_CHANNEL, plotIndex, LANG_GRAPH_ERROR);
     return false;
   }
   try {
@@ -200,7 +200,7 @@ bool LoadChannelPlot(const ChannelList& channels, int channelIndex, uint16_t uni
     return true;
   } catch (const std::exception&) {
     out = GraphSeries();
-    Box(692, 686);
+    Box(LANG_CHANNEL_BLOCK_FAILED, LANG_CHANNEL_DATA_EXCEPTION);
     return false;
   }
 }
@@ -210,7 +210,7 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
   if (!level || !values) return false;
   const int levelType = ClampChannelType(level->channelType);
   if (LevelNumber(levelType) == 0) {
-    Box(697, 698);
+    Box(LANG_INVALID_LEVEL_TYPE, LANG_FLOW_CALCULATION_ERROR);
     return false;
   }
   const float levelFactor = float(ConvertMeasure(1.0, ValidUnitCode(level->unitCode), UNIT_FT));
@@ -219,7 +219,7 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
   if (velocity) {
     const int velocityType = ClampChannelType(velocity->channelType);
     if (VelocityNumber(velocityType) == 0) {
-      Box(699, 698);
+      Box(LANG_INVALID_VELOCITY_TYPE, LANG_FLOW_CALCULATION_ERROR);
       return false;
     }
     velocityFactor = float(ConvertMeasure(1.0, ValidUnitCode(velocity->unitCode), UNIT_FPS));
@@ -252,11 +252,11 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
     return true;
   }
   if (!velocity) {
-    Box(700, 701);
+    Box(LANG_DEVICE_NEEDS_LEVEL_AND_VELOCITY, LANG_INVALID_CHANNELS);
     return false;
   }
   if (velocity->logInterval != level->logInterval) {
-    Box(702, 701);
+    Box(LANG_CHANNELS_DO_NOT_MATCH, LANG_INVALID_CHANNELS);
     return false;
   }
   for (uint32_t i = 0; i < n; ++i) {
@@ -271,13 +271,13 @@ bool LoadFlowPlot(const ChannelList& channels, const GraphFlowChoice& flow, uint
                   GraphSeries& out) {
   out = GraphSeries();
   if (!flow.level || flow.level->channelIndex < 0 || uint32_t(flow.level->channelIndex) >= channels.Count()) {
-    BoxPlot(693, plotIndex, 678);
+    BoxPlot(LANG_INVALID_FLOW_LEVEL_CHANNEL, plotIndex, LANG_GRAPH_ERROR);
     return false;
   }
   const ChannelRecord* velocity = nullptr;
   if (flow.velocity) {
     if (flow.velocity->channelIndex < 0 || uint32_t(flow.velocity->channelIndex) >= channels.Count()) {
-      BoxPlot(694, plotIndex, 678);
+      BoxPlot(LANG_INVALID_FLOW_VELOCITY_CHANNEL, plotIndex, LANG_GRAPH_ERROR);
       return false;
     }
     velocity = channels.At(uint32_t(flow.velocity->channelIndex));
@@ -293,7 +293,7 @@ bool LoadFlowPlot(const ChannelList& channels, const GraphFlowChoice& flow, uint
     return out.values != nullptr;
   } catch (const std::exception&) {
     out = GraphSeries();
-    Box(695, 696);
+    Box(LANG_FLOW_DATA_FAILED, LANG_FLOW_DATA_EXCEPTION);
     return false;
   }
 }
@@ -342,7 +342,7 @@ std::unique_ptr<GraphView> CreateGraphView(const SiteFile& file, const GraphChoi
     if (choices.scatter) {
       flags = GRAPH_SCATTER;
       if (!choices.left.entry || !choices.right.entry) {
-        ShowMessage(LangText(313), true, ICON_EXCLAMATION);
+        ShowMessage(LangText(LANG_TWO_CHANNELS), true, ICON_EXCLAMATION);
         return nullptr;
       }
     }
@@ -352,10 +352,10 @@ std::unique_ptr<GraphView> CreateGraphView(const SiteFile& file, const GraphChoi
       const std::string& path = file.FileName().Utf8();
       const size_t slash = path.find_last_of("\\/");
       const platform::FilePath name(slash == std::string::npos ? path : path.substr(slash + 1));
-      filePart = std::string(LangText(539)) + ": " + platform::ShownPath(name).Bytes();
+      filePart = std::string(LangText(LANG_FILE_NAME)) + ": " + platform::ShownPath(name).Bytes();
     }
     SiteStrings site;
-    if (choices.showSiteId && file.GetSiteStrings(site)) idPart = std::string(LangText(428)) + ": " + site.siteId;
+    if (choices.showSiteId && file.GetSiteStrings(site)) idPart = std::string(LangText(LANG_ID_NUMBER)) + ": " + site.siteId;
     std::string subtitle;
     if (!idPart.empty() && !filePart.empty())
       subtitle = idPart + "    " + filePart;
@@ -364,7 +364,7 @@ std::unique_ptr<GraphView> CreateGraphView(const SiteFile& file, const GraphChoi
     const std::string title = TrimRight(choices.title);
     return std::make_unique<GraphView>(title.c_str(), subtitle.c_str(), flags);
   } catch (const std::exception&) {
-    Box(677, 683);
+    Box(LANG_GRAPH_INIT_FAILED, LANG_GRAPH_INIT_EXCEPTION);
     return nullptr;
   }
 }
@@ -378,7 +378,7 @@ void MarkSamples(const SiteFile& file, const GraphChoices& choices, GraphView& v
     if (choices.showSuccess && !successes.empty()) view.SetSuccessMarks(successes.data(), int(successes.size()));
     if (choices.showFailure && !failures.empty()) view.SetFailureMarks(failures.data(), int(failures.size()));
   } catch (const std::exception&) {
-    Box(687, 688);
+    Box(LANG_SAMPLE_DATA_FAILED, LANG_SAMPLE_DATA_EXCEPTION);
   }
 }
 
@@ -396,7 +396,7 @@ void LoadPlot(const GraphPlotChoice& choice, const GraphChoices& choices, const 
     }
     if (!loaded || !series.values) return;
     if (series.count == 0) {
-      BoxPlot(684, plotIndex, 678);
+      BoxPlot(LANG_NO_PLOT_DATA, plotIndex, LANG_GRAPH_ERROR);
       return;
     }
     GraphPlot plot;
@@ -422,7 +422,7 @@ void LoadPlot(const GraphPlotChoice& choice, const GraphChoices& choices, const 
     plot.values = series.values.release();
     view.SetPlot(plot, kSlot[plotIndex]);
   } catch (const std::exception&) {
-    BoxPlot(685, plotIndex, 686);
+    BoxPlot(LANG_PLOT_DATA_FAILED, plotIndex, LANG_CHANNEL_DATA_EXCEPTION);
   }
 }
 
@@ -431,17 +431,17 @@ void LoadPlot(const GraphPlotChoice& choice, const GraphChoices& choices, const 
 std::unique_ptr<GraphView> BuildGraphView(const SiteFile* file, const GraphChoices& choices) {
   try {
     if (!file) {
-      Box(673, 674);
+      Box(LANG_GRAPH_FILE_NOT_LOADED, LANG_EMPTY_SITE_FILE);
       return nullptr;
     }
     ChannelList channels;
     if (!file->GetChannels(channels)) {
-      Box(675, 676);
+      Box(LANG_CHANNEL_DATA_NOT_READ, LANG_SITE_FILE_ERROR);
       return nullptr;
     }
     std::unique_ptr<GraphView> view = CreateGraphView(*file, choices);
     if (!view) {
-      Box(677, 678);
+      Box(LANG_GRAPH_INIT_FAILED, LANG_GRAPH_ERROR);
       return nullptr;
     }
     MarkSamples(*file, choices, *view);
@@ -451,7 +451,7 @@ std::unique_ptr<GraphView> BuildGraphView(const SiteFile* file, const GraphChoic
     view->Prepare();
     return view;
   } catch (const std::exception&) {
-    Box(681, 682);
+    Box(LANG_GRAPHING_FAILED, LANG_GRAPH_EXCEPTION);
     return nullptr;
   }
 }

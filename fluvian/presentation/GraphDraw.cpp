@@ -195,12 +195,12 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
     const int h = c.TextHeight(title);
     if (!view.SuccessMarks().empty()) {
       c.SetColour(GRAPH_DARK_GREEN);
-      c.Text(D.left + 155, D.top + 16 + h, LangText(7));
+      c.Text(D.left + 155, D.top + 16 + h, LangText(LANG_SAMPLE_OK));
       c.Line(D.left + 120, D.top + 37, D.left + 150, D.top + 37, 1);
     }
     if (!view.FailureMarks().empty()) {
       c.SetColour(GRAPH_YELLOW);
-      c.Text(D.left + 355, D.top + 16 + h, LangText(8));
+      c.Text(D.left + 355, D.top + 16 + h, LangText(LANG_SAMPLE_FAILED));
       c.Line(D.left + 320, D.top + 37, D.left + 350, D.top + 37, 1);
     }
   }
@@ -243,7 +243,7 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
       const int x1 = int(sum / 6.0), len = (left + right) / 23;
       c.SetColour(GRAPH_BLACK);
       c.Line(x1, y + L / 2, x1 + len, y + L / 2, 1);
-      c.Text(x1 + 40 + len, y, LangText(7));
+      c.Text(x1 + 40 + len, y, LangText(LANG_SAMPLE_OK));
     }
     if (!view.FailureMarks().empty()) {
       const int x2 = int(sum / 1.9), len = (left + right) / 20;
@@ -251,7 +251,7 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
       c.SetDotted(true);
       c.Line(x2, y + L / 2, x2 + len, y + L / 2, 1);
       c.SetDotted(false);
-      c.Text(x2 + 40 + len, y, LangText(8));
+      c.Text(x2 + 40 + len, y, LangText(LANG_SAMPLE_FAILED));
     }
   }
 
@@ -347,7 +347,7 @@ void DrawChart(const GraphView& view, GraphCanvas& c, const GraphRect& D, const 
     c.SetColour(ink);
     char caption[128], amount[64];
     std::snprintf(amount, sizeof amount, "%d %s", kCaptionCount[span], LangText(kCaptionSlot[span]));
-    std::snprintf(caption, sizeof caption, "%s:  %s ", LangText(597), amount);
+    std::snprintf(caption, sizeof caption, "%s:  %s ", LangText(LANG_GRAPH_RANGE), amount);
     Centred(c, left, right, R0, caption);
     const int n = kGraphSpanTable[span].timeLabels;
     const int g = kGraphSpanTable[span].gridCells / n;

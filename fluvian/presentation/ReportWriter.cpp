@@ -219,7 +219,7 @@ int ReportWriter::LoadPrimaryDevice() {
     }
     if (head == 0 && flow == 0) {
       // The table was stored without its units by an old version of the program.
-      ShowReportMessage(LangText(710));
+      ShowReportMessage(LangText(LANG_OLD_VERSION_FATAL));
       return RC_NO_PRIMARY_DEVICE;
     }
     device_.headUnits = head;
@@ -393,7 +393,7 @@ void ReportWriter::Flush() {
 
 void ReportWriter::BuildFixedHeadings(std::string& line1, std::string& line2) const {
   const int w = settings_->columnWidth;
-  line1 = Format("%-*s%-*s", 11, LangText(607), 11, LangText(601));
+  line1 = Format("%-*s%-*s", 11, LangText(LANG_DATE), 11, LangText(LANG_TIME));
   line2 = Format("%*s", 22, " ");
   const int records = channelCount_ + 3;
   for (int i = 0; i < records; ++i) {
@@ -499,7 +499,7 @@ int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
   outBuffer_.reserve(1u << 17);
   repeatHeadings_ = true;
 
-  if (!automatic) WriteLine(CenterText(Format("%s: %s", LangText(1), LangText(0)), lineWidth_ - 4));
+  if (!automatic) WriteLine(CenterText(Format("%s: %s", LangText(LANG_PRODUCT), LangText(LANG_VERSION)), lineWidth_ - 4));
 
   const uint32_t s = settings->sections;
   if (s & (REPORT_PROGRAM | REPORT_EVENTS | REPORT_HISTORY | REPORT_STATUS)) {
@@ -555,21 +555,21 @@ void ReportWriter::WriteHeader(int mode, const std::string& text, const std::str
       break;
     }
     case 1:
-      WriteLine(CenterText(Format("%s - %s", LangText(535), text.c_str()), width));
+      WriteLine(CenterText(Format("%s - %s", LangText(LANG_DAY_REPORT), text.c_str()), width));
       WriteLine(CenterText(second, width));
       break;
     case 2:
-      WriteLine(CenterText(LangText(536), width));
+      WriteLine(CenterText(LangText(LANG_LOGGED_DATA), width));
       break;
     case 3:
-      WriteLine(CenterText(Format("%s - %s", LangText(43), text.c_str()), width));
-      WriteLine(Format("%-*s%s", 20, Format("%s:", LangText(605)).c_str(), second.c_str()));
+      WriteLine(CenterText(Format("%s - %s", LangText(LANG_MONTH_REPORT), text.c_str()), width));
+      WriteLine(Format("%-*s%s", 20, Format("%s:", LangText(LANG_CHANNEL)).c_str(), second.c_str()));
       break;
     case 4:
       WriteLine(CenterText(text, width));
       break;
     case 5:
-      WriteLine(CenterText(LangText(458), width));
+      WriteLine(CenterText(LangText(LANG_PRIMARY_DEVICE), width));
       break;
     default:
       break;
@@ -577,20 +577,20 @@ void ReportWriter::WriteHeader(int mode, const std::string& text, const std::str
   if (h.flags & HEADER_LOGGER_TYPE) {
     SoftwareRecord software;
     h.loggerType = stream_->ReadSoftwareRecord(software) ? int16_t(software.loggerType) : int16_t(-1);
-    const std::string label = Format("%s:", LangText(85));
+    const std::string label = Format("%s:", LangText(LANG_LOGGER_TYPE));
     if (h.loggerType == kRainGaugeLoggerType)
-      WriteLine(Format("%-*s%s", 20, label.c_str(), LangText(149)));
+      WriteLine(Format("%-*s%s", 20, label.c_str(), LangText(LANG_RAIN)));
     else if (FindInstrumentModel(h.loggerType))
       WriteLine(Format("%-*s%d", 20, label.c_str(), int(h.loggerType)));
     else
-      WriteLine(Format("%-*s%s", 20, label.c_str(), LangText(185)));
+      WriteLine(Format("%-*s%s", 20, label.c_str(), LangText(LANG_UNKNOWN)));
   }
   if (h.flags & HEADER_SITE_ID) {
     h.siteId = stream_->ReadSiteId();
-    WriteLine(Format("%-*s%s", 20, Format("%s:", LangText(428)).c_str(), h.siteId.c_str()));
+    WriteLine(Format("%-*s%s", 20, Format("%s:", LangText(LANG_ID_NUMBER)).c_str(), h.siteId.c_str()));
   }
   if ((h.flags & HEADER_DESCRIPTION) && !h.description.empty())
-    WriteLine(Format("%-*s%s", 20, LangText(521), Cut(h.description, 49).c_str()));
+    WriteLine(Format("%-*s%s", 20, LangText(LANG_DESCRIPTION), Cut(h.description, 49).c_str()));
   if ((h.flags & HEADER_INFO1) && !h.info1.empty()) WriteLine(Cut(h.info1, 49));
   if ((h.flags & HEADER_INFO2) && !h.info2.empty()) WriteLine(Cut(h.info2, 49));
   WriteLine(std::string(size_t(std::max(lineWidth_ - 3, 0)), '-'));
@@ -624,7 +624,7 @@ int ReportWriter::WriteStoredBlock(int kind) {
 int ReportWriter::WriteCurrentStatus() {
   std::string text;
   if (!ReadTextBlock(kEntryStatus, text, 1999) || text.compare(0, 4, "CURR") != 0) return RC_NOT_A_SITE_FILE;
-  WriteLine(Format("%s:", LangText(336)));
+  WriteLine(Format("%s:", LangText(LANG_CURRENT_STATUS)));
   WriteNewLine();
   for (int part = 0; part < 2; ++part) {
     std::string copy = text;
@@ -642,7 +642,7 @@ int ReportWriter::WriteCurrentStatus() {
 
 int ReportWriter::WriteProgramSettings() {
   const std::string text = stream_->ReadProgramText();
-  WriteLine(Format("%s:", LangText(361)));
+  WriteLine(Format("%s:", LangText(LANG_PROGRAM_SETTINGS)));
   size_t start = 0;
   for (size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {
     WriteLine(text.substr(start, cr - start));
@@ -666,7 +666,7 @@ int ReportWriter::WritePrimaryDevice() {
     DescribePrimaryDevice(d.type, name, lines, 20, d.params, u, uint16_t(d.headUnits), uint16_t(d.flowUnits),
                           settings_->convertDevice[k]);
     if (name.empty()) continue;
-    WriteLine(Format("%-*s%s", 20, Format("%s %d:", LangText(458), k + 1).c_str(), name.c_str()));
+    WriteLine(Format("%-*s%s", 20, Format("%s %d:", LangText(LANG_PRIMARY_DEVICE), k + 1).c_str(), name.c_str()));
     for (const std::string& line : lines) {
       if (line.empty()) break;
       WriteLine(Format("%-*s%s", 20, "", line.c_str()));
@@ -986,7 +986,7 @@ void ReportWriter::WriteIntervalTable(int day, const std::string& dateText, int 
 
   for (int block = 0; block < 2; ++block) {
     const bool minimum = block == 0;
-    std::string values = Format("%-*s", 22, Format("%s:", LangText(minimum ? 89 : 99)).c_str());
+    std::string values = Format("%-*s", 22, Format("%s:", LangText(minimum ? LANG_MINIMUM : LANG_MAXIMUM)).c_str());
     std::string times(22, ' '), dates(22, ' ');
     ForEachColumn([&](int slot) {
       const ChannelStatistics& c = record(slot);
@@ -1008,7 +1008,7 @@ void ReportWriter::WriteIntervalTable(int day, const std::string& dateText, int 
     WriteNewLine();
   }
 
-  std::string mean = Format("%-*s", 22, Format("%s:", LangText(101)).c_str());
+  std::string mean = Format("%-*s", 22, Format("%s:", LangText(LANG_AVERAGE)).c_str());
   ForEachColumn([&](int slot) {
     const ChannelStatistics& c = record(slot);
     if (slot == kRainType || slot == kPhType)
@@ -1025,7 +1025,7 @@ void ReportWriter::WriteIntervalTable(int day, const std::string& dateText, int 
     if (!FlowIncluded(k) || !flowValid_[k]) continue;
     ChannelStatistics& c = record(kFirstFlowSlot + k);
     c.totalVolume = FlowTotal(k, c);
-    const std::string label = Format("%s%d:", LangText(31), k + 1);
+    const std::string label = Format("%s%d:", LangText(LANG_TOTAL_FLOW), k + 1);
     const std::string amount = Format("%.3f", double(c.totalVolume) / rs.totalizerMultiplier);
     const std::string unit = UnitAbbreviation(uint16_t(rs.totalizerUnit));
     if (rs.totalizerMultiplier > 1)
@@ -1035,7 +1035,7 @@ void ReportWriter::WriteIntervalTable(int day, const std::string& dateText, int 
       WriteNumberLine(Format("%-*s%s (%s)", 22, label.c_str(), amount.c_str(), unit.c_str()));
   }
   if (work_[kRainType].selected) {
-    WriteNumberLine(Format("%-*s%s (%s)", 22, Format("%s:", LangText(41)).c_str(),
+    WriteNumberLine(Format("%-*s%s (%s)", 22, Format("%s:", LangText(LANG_TOTAL_RAIN)).c_str(),
                            Format("%.2f", double(record(kRainType).sum)).c_str(),
                            UnitAbbreviation(uint16_t(work_[kRainType].columnUnit)).c_str()));
   }
@@ -1065,9 +1065,9 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
       const std::string lastUnit = flow ? UnitText(rs.totalizerUnit) : unit;
 
       WriteHeader(3, monthText, r.Name());
-      WriteLine(Format("%*s%*s%*s%*s%*s%*s", 22, "", w, LangText(99), w, LangText(99), w, LangText(89), w, LangText(89),
-                       w, (rain || flow) ? LangText(9) : LangText(101)));
-      WriteLine(Format("%-*s%*s%*s%*s%*s%*s", 22, LangText(607), w, LangText(601), w, unit.c_str(), w, LangText(601), w,
+      WriteLine(Format("%*s%*s%*s%*s%*s%*s", 22, "", w, LangText(LANG_MAXIMUM), w, LangText(LANG_MAXIMUM), w, LangText(LANG_MINIMUM), w, LangText(LANG_MINIMUM),
+                       w, (rain || flow) ? LangText(LANG_TOTAL) : LangText(LANG_AVERAGE)));
+      WriteLine(Format("%-*s%*s%*s%*s%*s%*s", 22, LangText(LANG_DATE), w, LangText(LANG_TIME), w, unit.c_str(), w, LangText(LANG_TIME), w,
                        unit.c_str(), w, lastUnit.c_str()));
       if (flow && rs.totalizerMultiplier > 1)
         WriteLine(Format("%*s%*s", 22 + 4 * w, "", w, Format("(x%d)", rs.totalizerMultiplier).c_str()));
@@ -1113,38 +1113,38 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
                                ValueText(c.minimum, decimals).c_str(), lastText.c_str()));
       }
       WriteNewLine();
-      WriteLine(LangText(534));
+      WriteLine(LangText(LANG_MONTH_REPORT_2));
       if (anyDay) {
         for (int line = 0; line < 2; ++line) {
           const bool maximum = line == 0;
           std::string value = Format("%*.*f", w, decimals, double(maximum ? monthMax : monthMin));
           FitToColumn(value, w);
-          WriteNumberLine(Format("%*s%-*s%s %-*s%-s  ", 5, "", 12, Format("%s:", LangText(maximum ? 99 : 89)).c_str(),
+          WriteNumberLine(Format("%*s%-*s%s %-*s%-s  ", 5, "", 12, Format("%s:", LangText(maximum ? LANG_MAXIMUM : LANG_MINIMUM)).c_str(),
                                  value.c_str(), 6, unit.c_str(),
                                  FormatDateTime(maximum ? maxTime : minTime, 0, rs.use24Hour, ',').c_str()));
         }
         if (!rain && !ph) {
           if (!flow) {
-            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(101)).c_str(),
+            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_AVERAGE)).c_str(),
                                    ValueText(float(meanSum / days), decimals).c_str(), 6, unit.c_str()));
           }
         }
         if (flow) {
-          WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(101)).c_str(),
+          WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_AVERAGE)).c_str(),
                                  ValueText(float(meanSum / days), decimals).c_str(), 6, unit.c_str()));
           std::string amount = Format("%*.*f", w, decimals, total);
           FitToColumn(amount, w);
           if (rs.totalizerMultiplier > 1)
-            WriteNumberLine(Format("%*s%-*s%s %-*s %s%ld", 5, "", 12, Format("%s:", LangText(9)).c_str(),
+            WriteNumberLine(Format("%*s%-*s%s %-*s %s%ld", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(),
                                    amount.c_str(), 6, lastUnit.c_str(), "x", long(rs.totalizerMultiplier)));
           else
-            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(9)).c_str(), amount.c_str(), 6,
+            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(), amount.c_str(), 6,
                                    lastUnit.c_str()));
         } else if (rain) {
           std::string amount = Format("%*.*f", w, 2, total);
           FitToColumn(amount, w);
           WriteNumberLine(
-              Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(9)).c_str(), amount.c_str(), 6, unit.c_str()));
+              Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(), amount.c_str(), 6, unit.c_str()));
         }
       }
       repeatHeadings_ = true;

@@ -91,7 +91,7 @@ int CsvReportWriter::WriteSampleHistory() {
   if (!ReadTextBlock(36, text, SIZE_MAX)) return 18;
   if (text.find("SAMP:") == std::string::npos) return 31;
   WriteNewLine();
-  WriteLine(LangText(338));
+  WriteLine(LangText(LANG_HISTORY));
   Emit("\"Date\",\"Time\",\"Bottle\",\"Result\"\n");
   const size_t longest = size_t(std::max(lineWidth_ - 1, 1));
   size_t start = 0;
@@ -169,7 +169,7 @@ void CsvReportWriter::ComputeLineWidth() {
 
 void CsvReportWriter::BuildColumnHeadings() {
   const char d = Delimiter();
-  heading1_ = QuoteCsv(LangText(607)) + d + QuoteCsv(LangText(601));
+  heading1_ = QuoteCsv(LangText(LANG_DATE)) + d + QuoteCsv(LangText(LANG_TIME));
   heading2_ = QuoteCsv(" ") + d + QuoteCsv(" ");
   for (int i = 0; i < channelCount_ + 3; ++i) {
     const ChannelSummary& r = settings_->channels[i];

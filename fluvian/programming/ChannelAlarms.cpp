@@ -36,13 +36,13 @@ std::string WithLimit(const std::string& channel, int slot) { return channel + "
 
 std::vector<AlarmActionRow> AlarmActionRows(int modelCode) {
   const ActionSpec specs[] = {
-      {{271, nullptr, 10060, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-      {{130, nullptr, 10061, 0x01}, {0, 4, 5, 6, 7, 8}},
-      {{131, "%s #1", 10062, 0x02}, {0, 7, 8}},
-      {{131, "%s #2", 10063, 0x04}, {0, 7, 8}},
-      {{131, "%s #3", 10064, 0x08}, {0, 7, 8}},
-      {{131, "%s #4", 10065, 0x10}, {0, 7, 8}},
-      {{94, nullptr, 10070, 0x20}, {4, 5, 6, 7, 8}},
+      {{271, nullptr, ALARM_ACTION_NONE, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {{130, nullptr, ALARM_ACTION_REPORT, 0x01}, {0, 4, 5, 6, 7, 8}},
+      {{131, "%s #1", ALARM_ACTION_RELAY, 0x02}, {0, 7, 8}},
+      {{131, "%s #2", ALARM_ACTION_RELAY + 1, 0x04}, {0, 7, 8}},
+      {{131, "%s #3", ALARM_ACTION_RELAY + 2, 0x08}, {0, 7, 8}},
+      {{131, "%s #4", ALARM_ACTION_RELAY + 3, 0x10}, {0, 7, 8}},
+      {{94, nullptr, ALARM_ACTION_SAMPLE, 0x20}, {4, 5, 6, 7, 8}},
   };
   std::vector<AlarmActionRow> rows;
   for (const ActionSpec& s : specs)

@@ -13,6 +13,14 @@ constexpr int kAlarmLevel1Kind = 3;
 
 // A row of the action list: its text (a language text, through format when not null),
 // the code its choice posts and the action bit it writes (0: not selected).
+// The codes of the alarm editor's action entries; relay n (1..4) posts
+// ALARM_ACTION_RELAY + n - 1.
+enum AlarmActionEvent : int {
+  ALARM_ACTION_NONE = 10060,
+  ALARM_ACTION_REPORT = 10061,
+  ALARM_ACTION_RELAY = 10062,
+  ALARM_ACTION_SAMPLE = 10070,
+};
 struct AlarmActionRow {
   int slot;
   const char* format;

@@ -82,15 +82,15 @@ class Listing {
 std::string LevelSensorText(char c) {
   switch (c) {
     case '1':
-      return Fmt("%s A", LangText(490));
+      return Fmt("%s A", LangText(LANG_ULTRASONIC_SENSOR));
     case '2':
-      return Fmt("%s B", LangText(490));
+      return Fmt("%s B", LangText(LANG_ULTRASONIC_SENSOR));
     case '3':
-      return Fmt("%s A", LangText(467));
+      return Fmt("%s A", LangText(LANG_PRESSURE_SENSOR));
     case '4':
-      return Fmt("%s B", LangText(467));
+      return Fmt("%s B", LangText(LANG_PRESSURE_SENSOR));
     case '5':
-      return Fmt("%s C", LangText(467));
+      return Fmt("%s C", LangText(LANG_PRESSURE_SENSOR));
     default:
       return T(kUnknown);
   }
@@ -99,11 +99,11 @@ std::string LevelSensorText(char c) {
 std::string VelocitySensorText(char c) {
   switch (c) {
     case '3':
-      return Fmt("%s A", LangText(144));
+      return Fmt("%s A", LangText(LANG_VELOCITY));
     case '4':
-      return Fmt("%s B", LangText(144));
+      return Fmt("%s B", LangText(LANG_VELOCITY));
     case '5':
-      return Fmt("%s C", LangText(144));
+      return Fmt("%s C", LangText(LANG_VELOCITY));
     default:
       return T(kUnknown);
   }
@@ -115,10 +115,10 @@ void SensorPriorities(Listing& out, int headingSlot, const char (&priorities)[4]
                       std::string (*sensorText)(char)) {
   if (priorities[0] != 0) {
     out.Heading(T(headingSlot));
-    out.Indented(T(345), sensorText(priorities[0]));
+    out.Indented(T(LANG_PRIMARY_SENSOR), sensorText(priorities[0]));
     if (priorities[1] != 0) {
-      out.Indented(T(346), sensorText(priorities[1]));
-      if (third && priorities[2] != 0) out.Indented(T(347), sensorText(priorities[2]));
+      out.Indented(T(LANG_SENSOR_2), sensorText(priorities[1]));
+      if (third && priorities[2] != 0) out.Indented(T(LANG_SENSOR_3), sensorText(priorities[2]));
     }
   }
   out.Blank();
@@ -134,11 +134,11 @@ struct LogRow {
 // The fields behind one logged-channel row. The level rows take the level unit, not the
 // level channel's entry of LogUnits.
 LogRow LoggedRowOf(LoggedRow row, const ProgramImage& p) {
-  const std::string level = T(176), velocity = T(144);
+  const std::string level = T(LANG_LEVEL), velocity = T(LANG_VELOCITY);
   switch (row) {
-    case LoggedRow::Rain: return {T(149), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
-    case LoggedRow::Temperature: return {T(148), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
-    case LoggedRow::Ph: return {T(150), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
+    case LoggedRow::Rain: return {T(LANG_RAIN), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
+    case LoggedRow::Temperature: return {T(LANG_TEMPERATURE), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
+    case LoggedRow::Ph: return {T(LANG_PH_REDOX), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
     case LoggedRow::Level: return {level, p.LogInterval[3], p.Enabled[3], p.LevelUnits};
     case LoggedRow::Level1: return {level + " 1", p.LogInterval[3], p.Enabled[3], p.LevelUnits};
     case LoggedRow::Level2: return {level + " 2", p.DataLogInterval2[0], p.DataLogEnable2[0], p.DataLogUnits2[0]};
@@ -179,7 +179,7 @@ void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescr
   if (IsTableDeviceType(p.PrimaryDev)) {
     const int points = p.HFTablePoints;
     if (points < 4) {
-      out.Add(T(299));
+      out.Add(T(LANG_INVALID_TABLE));
     } else {
       out.Add("--- --------- ---------");
       // The table holds 100 points whatever the count says.
@@ -192,23 +192,23 @@ void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescr
 
 void ModemAndPagers(Listing& out, const ProgramImage& p) {
   if (p.ModemBoardPower == 0) {
-    out.Label(T(442), T(kNotSelected));
+    out.Label(T(LANG_MODEM), T(kNotSelected));
   } else if (p.ModemBoardPower == 1) {
-    out.Label(T(442), T(kSelected));
-    out.Indented(T(472), Word(LANG_DIAL_METHOD, 2, p.ModemMethod));
-    out.Indented(T(470), long(p.ModemBaud));
-    out.Indented(T(473), Text(p.ModemNumber, sizeof p.ModemNumber));
-    const std::string pager = Colon(444);
+    out.Label(T(LANG_MODEM), T(kSelected));
+    out.Indented(T(LANG_DIAL_METHOD_LABEL), Word(LANG_DIAL_METHOD, 2, p.ModemMethod));
+    out.Indented(T(LANG_BAUD_RATE), long(p.ModemBaud));
+    out.Indented(T(LANG_ERROR_NUMBER), Text(p.ModemNumber, sizeof p.ModemNumber));
+    const std::string pager = Colon(LANG_PAGER);
     if (p.PagerOption == 0) {
       out.Label(pager, T(kNotSelected));
     } else if (p.PagerOption == 1) {
       out.Label(pager, T(kSelected));
-      out.Indented(T(475), long(p.NumPagers));
-      out.Indented(T(474), Text(p.PagerServicePhoneNum, sizeof p.PagerServicePhoneNum));
+      out.Indented(T(LANG_PAGER_COUNT), long(p.NumPagers));
+      out.Indented(T(LANG_PAGER_SERVICE), Text(p.PagerServicePhoneNum, sizeof p.PagerServicePhoneNum));
       const char* numbers[3] = {p.PagerNumber1, p.PagerNumber2, p.PagerNumber3};
       if (p.NumPagers >= 1 && p.NumPagers <= 3) {
         for (int i = 0; i < p.NumPagers; ++i)
-          out.Indented(Fmt("%s #%d", LangText(444), i + 1), Text(numbers[i], sizeof p.PagerNumber1));
+          out.Indented(Fmt("%s #%d", LangText(LANG_PAGER), i + 1), Text(numbers[i], sizeof p.PagerNumber1));
       } else {
         out.IndentedValue(T(kUnknown));
       }
@@ -222,13 +222,13 @@ void ModemAndPagers(Listing& out, const ProgramImage& p) {
 }
 
 void Bubbler(Listing& out, const ProgramImage& p) {
-  out.Heading(T(466));
-  out.Indented(T(487), long(p.BubbleRate));
+  out.Heading(T(LANG_BUBBLER));
+  out.Indented(T(LANG_BUBBLE_RATE), long(p.BubbleRate));
   if (p.AutoPurge == 0) {
-    out.Indented(T(488), T(kNotSelected));
+    out.Indented(T(LANG_AUTO_PURGE), T(kNotSelected));
   } else if (p.AutoPurge == 1) {
-    out.Indented(T(488), T(kSelected));
-    out.Indented(T(489), long(p.AutoPurgeInterval), T(kMinutes));
+    out.Indented(T(LANG_AUTO_PURGE), T(kSelected));
+    out.Indented(T(LANG_PURGE_INTERVAL), long(p.AutoPurgeInterval), T(kMinutes));
   } else {
     out.IndentedValue(T(kUnknown));
   }
@@ -236,19 +236,19 @@ void Bubbler(Listing& out, const ProgramImage& p) {
 
 void Storm(Listing& out, const ProgramImage& p) {
   if (p.StormMode == 0) {
-    out.Label(T(412), T(kNotSelected));
+    out.Label(T(LANG_STORMWATER_START), T(kNotSelected));
   } else if (p.StormMode == 1 && p.StormTrigger >= 0 && p.StormTrigger <= 3) {
-    out.Label(T(412), T(416 + p.StormTrigger));
+    out.Label(T(LANG_STORMWATER_START), T(LANG_RAIN_ONLY + p.StormTrigger));
     const bool rain = p.StormTrigger != 1;
     const bool level = p.StormTrigger != 0;
     if (rain) {
-      out.Label(T(414), p.StormRain, Unit(p.LogUnits[1]));
+      out.Label(T(LANG_RAIN_START), p.StormRain, Unit(p.LogUnits[1]));
       const std::string hours = std::to_string(p.StormPeriod[0]);
       const std::string minutes = std::to_string(p.StormPeriod[1]);
-      out.Add(Fmt(p.StormPeriod[1] < 10 ? "%-*s%s:0%s (%s)" : "%-*s%s:%s (%s)", kLabelWidth, LangText(415),
-                  hours.c_str(), minutes.c_str(), LangText(408)));
+      out.Add(Fmt(p.StormPeriod[1] < 10 ? "%-*s%s:0%s (%s)" : "%-*s%s:%s (%s)", kLabelWidth, LangText(LANG_RAIN_PERIOD),
+                  hours.c_str(), minutes.c_str(), LangText(LANG_HOURS_MINUTES)));
     }
-    if (level) out.Label(T(413), p.StormLevel, Unit(p.LevelUnits));
+    if (level) out.Label(T(LANG_LEVEL_START), p.StormLevel, Unit(p.LevelUnits));
   } else {
     out.Heading(T(kUnknown));
   }
@@ -274,27 +274,27 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
   const std::string numberText = Fmt("%d)", number);
   std::string action;
   if (actionBits & 0x01)
-    action = T(130);
+    action = T(LANG_REPORT_BY_MODEM);
   else if (actionBits & 0x02)
-    action = Fmt("%s #1", LangText(131));
+    action = Fmt("%s #1", LangText(LANG_ACTIVATE_RELAY));
   else if (actionBits & 0x04)
-    action = Fmt("%s #2", LangText(131));
+    action = Fmt("%s #2", LangText(LANG_ACTIVATE_RELAY));
   else if (actionBits & 0x08)
-    action = Fmt("%s #3", LangText(131));
+    action = Fmt("%s #3", LangText(LANG_ACTIVATE_RELAY));
   else if (actionBits & 0x10)
-    action = Fmt("%s #4", LangText(131));
+    action = Fmt("%s #4", LangText(LANG_ACTIVATE_RELAY));
   else if (actionBits & 0x20)
-    action = T(94);
+    action = T(LANG_START_SAMPLING);
   else
     return Fmt("%-*s%-*s", w[0], numberText.c_str(), w[1], LangText(kFree));
 
-  const char* levelWord = LangText(triggerType == 1 ? 513 : 514);
+  const char* levelWord = LangText(triggerType == 1 ? LANG_HIGH : LANG_LOW);
   auto withLevel = [&](int slot) { return Fmt("%s (%s)", LangText(slot), levelWord); };
   std::string channel;
   if (channelType == 0)
     channel = withLevel(148);
   else if (channelType == 1)
-    channel = T(187);
+    channel = T(LANG_RAIN_RATE_OF_CHANGE);
   else if (channelType == 2)
     channel = withLevel(174);
   else if (channelType == 3)
@@ -302,7 +302,7 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
   else if (channelType >= 4 && channelType <= 10)
     channel = withLevel(151 + channelType - 4);
   else if (channelType == 11)
-    channel = triggerType == 1 || triggerType == 0 ? withLevel(170) : T(186);
+    channel = triggerType == 1 || triggerType == 0 ? withLevel(170) : T(LANG_FLOW_RATE_OF_CHANGE);
   else if (channelType == 12)
     channel = withLevel(175);
   else if (channelType == 13)
@@ -313,7 +313,7 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
     channel = withLevel(144);
   else if (channelType >= 19 && channelType <= 22) {
     const bool isLevel = channelType == 19 || channelType == 21;
-    channel = Fmt("%s %d (%s)", LangText(isLevel ? 176 : 144), channelType <= 20 ? 2 : 3, levelWord);
+    channel = Fmt("%s %d (%s)", LangText(isLevel ? LANG_LEVEL : LANG_VELOCITY), channelType <= 20 ? 2 : 3, levelWord);
   } else {
     channel = T(kUnknown);
   }
@@ -335,14 +335,14 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
 
   // 1. Title.
   if (model.productName)
-    out.Add(Fmt("%s %s", model.productName, LangText(model.sampler ? 332 : 330)));
+    out.Add(Fmt("%s %s", model.productName, LangText(model.sampler ? LANG_SAMPLER : LANG_FLOW_METER)));
   else
     out.Add(T(kUnknown));
 
   // 2. Identity.
   out.Blank();
-  out.Label(Colon(428), long(p.SiteId));
-  out.Label(Colon(459), p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(kFree));
+  out.Label(Colon(LANG_ID_NUMBER), long(p.SiteId));
+  out.Label(Colon(LANG_SITE_DESCRIPTION), p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(kFree));
   out.Blank();
 
   // 3, 4. Sensor priorities.
@@ -352,17 +352,17 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
     SensorPriorities(out, 144, p.VelocityPriorities, model.velocitySensorsListed == 3, VelocitySensorText);
 
   // 5. Memory mode: 0 fixed (404), 1 rolling (403).
-  out.Label(Colon(406), p.MemoryMode == 0 ? T(404) : p.MemoryMode == 1 ? T(403) : T(kUnknown));
+  out.Label(Colon(LANG_MEMORY_MODE), p.MemoryMode == 0 ? T(LANG_FIXED) : p.MemoryMode == 1 ? T(LANG_WRAPPING) : T(kUnknown));
   out.Blank();
 
   // 6. Logged channels.
   LoggedChannels(out, p, model);
 
   // 7. Flow and totaliser units.
-  out.Label(T(496), Unit(p.FlowUnits));
+  out.Label(T(LANG_FLOW_UNIT), Unit(p.FlowUnits));
   if (model.totaliserAndPowerSave) {
-    out.Label(T(409), Unit(p.TotalizerFlowUnits));
-    out.Label(T(410), long(p.TotalizerFlowMultiplier));
+    out.Label(T(LANG_TOTALIZER_UNIT), Unit(p.TotalizerFlowUnits));
+    out.Label(T(LANG_TOTALIZER_SCALE), long(p.TotalizerFlowMultiplier));
   }
   out.Blank();
 
@@ -370,20 +370,20 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   PrimaryDevice(out, p, describeDevice);
 
   // 9. Velocity settings.
-  out.Label(T(422), p.VelDefault, Unit(p.LogUnits[4]));
-  out.Label(T(423), p.VelCutOff, Unit(p.LogUnits[4]));
-  out.Label(T(421), Word(424, 3, p.VelocityDir));
+  out.Label(T(LANG_SIMULATED_VELOCITY), p.VelDefault, Unit(p.LogUnits[4]));
+  out.Label(T(LANG_VELOCITY_CUTOFF), p.VelCutOff, Unit(p.LogUnits[4]));
+  out.Label(T(LANG_SENSOR_DIRECTION), Word(LANG_UPSTREAM, 3, p.VelocityDir));
   out.Blank();
 
   // 10. Sampler output.
   if (model.extendedSettings && p.PaceEnabled == 1) {
-    out.Label(T(462), long(p.SamplePaceTrigger), Unit(p.SamplePaceTriggerUnits));
+    out.Label(T(LANG_SAMPLER_OUTPUT), long(p.SamplePaceTrigger), Unit(p.SamplePaceTriggerUnits));
     out.Blank();
   }
   // 11. RS-232.
   if (model.rs232AndBubbler) {
-    out.Heading(T(476));
-    out.Indented(T(470), long(p.BaudRate));
+    out.Heading(T(LANG_RS232));
+    out.Indented(T(LANG_BAUD_RATE), long(p.BaudRate));
   }
   // 12. Modem and pagers.
   if (model.extendedSettings) ModemAndPagers(out, p);
@@ -391,13 +391,13 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   if (model.rs232AndBubbler) Bubbler(out, p);
   // 14. Ultrasonic sensor.
   if (model.extendedSettings) {
-    out.Heading(T(490));
-    out.Indented(Colon(465), p.UltraSonicDeadBand, Unit(p.UltraSonicDeadBandUnits));
+    out.Heading(T(LANG_ULTRASONIC_SENSOR));
+    out.Indented(Colon(LANG_DEAD_BAND), p.UltraSonicDeadBand, Unit(p.UltraSonicDeadBandUnits));
   }
   // 15. Power saving: 0 OFF (495), 1 ON (494).
   if (model.totaliserAndPowerSave) {
-    out.Label(Colon(411), p.ExtendedPowerModeEnable == 0   ? T(495)
-                          : p.ExtendedPowerModeEnable == 1 ? T(494)
+    out.Label(Colon(LANG_SAVE_MODE), p.ExtendedPowerModeEnable == 0   ? T(LANG_OFF)
+                          : p.ExtendedPowerModeEnable == 1 ? T(LANG_ON)
                                                            : T(kUnknown));
     out.Blank();
   }
@@ -405,7 +405,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   if (model.extendedSettings) Storm(out, p);
   // 17. Channel alarms.
   if (model.extendedSettings) {
-    out.Heading(T(455));
+    out.Heading(T(LANG_CHANNEL_ALARMS));
     out.Blank();
     for (int i = 0; i < 30; ++i)
       out.Add(AlarmLineText(p, i + 1, p.AlarmChnlType[i], p.AlarmActionType[i], p.AlarmTripVal[i], p.AlarmDeadBand[i],

@@ -55,14 +55,14 @@ void ShowFileError(int code, const platform::FilePath& path, const std::string& 
 int AskYesNo(const std::string& text) { return CurrentMessageUi().Question(LangText(LANG_NOTE), text, true); }
 
 std::string CannotCreateText(const platform::FilePath& path) {
-  std::string text = LangText(788);
+  std::string text = LangText(LANG_CANNOT_CREATE);
   auto at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, platform::ShownPath(path).Bytes());
   return text;
 }
 
 std::string CannotOpenText(const platform::FilePath& path) {
-  return std::string(LangText(287)) + "\n     " + platform::ShownPath(path).Bytes();
+  return std::string(LangText(LANG_CANNOT_OPEN_FILE)) + "\n     " + platform::ShownPath(path).Bytes();
 }
 
 std::string FormatRangeError(float minimum, float maximum, int width, int precision) {

@@ -38,23 +38,23 @@ ImportCheck CheckSiteFileForImport(const platform::FilePath& path) {
   if (version < 3)
     ShowErrorMessage(kErrVersion, true);
   else if (version == 3)
-    ok = AskYesNo(LangText(713)) == ANSWER_YES;
+    ok = AskYesNo(LangText(LANG_VERSION_3_SITE_FILE)) == ANSWER_YES;
   else if (version == 4)
-    ok = AskYesNo(LangText(714)) == ANSWER_YES;
+    ok = AskYesNo(LangText(LANG_VERSION_4_SITE_FILE)) == ANSWER_YES;
   else if (version == 5)
     ok = true;
 
   if (stream.CountSamples(0) == -1) {
-    ShowMessage(LangText(715), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_OLD_VERSION_NO_MERGE), true, ICON_EXCLAMATION);
     ok = false;
   }
   if (stream.ReadChannelCount() < 1) {
-    ShowMessage(LangText(303), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_NO_CHANNEL_LOGGED), true, ICON_EXCLAMATION);
     ok = false;
   }
   std::string siteId = stream.ReadSiteId();
   if (siteId == "000000-1") {
-    ShowMessage(LangText(715), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_OLD_VERSION_NO_MERGE), true, ICON_EXCLAMATION);
     ok = false;
   }
   stream.Close();
@@ -86,10 +86,10 @@ ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::Fi
     case 0:
       break;
     case 3:
-      ShowMessage(LangText(782), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_INVALID_DIRECTORY), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
     default:
-      ShowMessage(LangText(659), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_CANNOT_CREATE_SITE_DIR), true, ICON_EXCLAMATION);
       return ImportCopyResult::AskAgain;
   }
   platform::FilePath dir;
@@ -99,8 +99,8 @@ ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::Fi
   // The same file under another spelling is also already in place.
   if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;
   if (platform::FileExists(destination.Utf8())) {
-    std::string question = std::string(LangText(619)) + "\r\n\r\n" + LangText(618) + "?";
-    if (CurrentMessageUi().Question(LangText(392), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
+    std::string question = std::string(LangText(LANG_FILE_EXISTS)) + "\r\n\r\n" + LangText(LANG_OVERWRITE) + "?";
+    if (CurrentMessageUi().Question(LangText(LANG_STOP), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
   }
   std::string reason;
   if (!platform::CopyFileAtomic(path.Utf8(), destination.Utf8(), &reason)) {

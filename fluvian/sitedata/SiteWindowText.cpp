@@ -30,7 +30,7 @@ std::string StatusText(const StatusList& lines) {
 
 std::string InfoText(const SoftwareRecord& software) {
   char text[256];
-  std::snprintf(text, sizeof text, "%s:  %d\r\n%s:  %d\r\n%s:  %f", LangText(54), int(software.templateVersion),
-                LangText(85), int(software.loggerType), LangText(86), double(software.fileVersion));
+  std::snprintf(text, sizeof text, "%s:  %d\r\n%s:  %d\r\n%s:  %f", LangText(LANG_TEMPLATE), int(software.templateVersion),
+                LangText(LANG_LOGGER_TYPE), int(software.loggerType), LangText(LANG_FILE_VERSION), double(software.fileVersion));
   return text;
 }

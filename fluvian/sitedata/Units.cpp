@@ -135,9 +135,10 @@ std::vector<uint16_t> UnitsForChannelType(int type) {
 }
 
 int UnitListPosition(int type, uint16_t currentUnit) {
-  auto units = UnitsForChannelType(type);
-  for (size_t i = 0; i < units.size(); ++i)
-    if (units[i] == currentUnit) return static_cast<int>(i);
+  const ChannelTypeRow* row = FindChannelType(type);
+  if (!row) return 0;
+  for (size_t i = 0; i < row->units.size(); ++i)
+    if (row->units[i] == currentUnit) return static_cast<int>(i);
   return 0;
 }
 

@@ -1,10 +1,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 
@@ -697,6 +699,10 @@ void SetZafErrorReporter(ZafErrorReporter reporter) { errorReporter = std::move(
 
 void ZafBeep() {
   if (qApp) QApplication::beep();
+}
+
+bool ZafOpenWithDesktop(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void ZafSetCapture(ZafWindowObject* object) {

@@ -71,6 +71,12 @@ void ZafDrawSurface::Line(int x1, int y1, int x2, int y2, int width) {
   painter_->drawLine(x1, y1, x2, y2);
 }
 
+void ZafDrawSurface::FocusRectangle(int left, int top, int right, int bottom) {
+  if (!painter_) return;
+  painter_->setPen(QPen(Qt::DotLine));
+  painter_->drawRect(left, top, right - left, bottom - top);
+}
+
 void ZafDrawSurface::Rectangle(int left, int top, int right, int bottom, int width, bool fill) {
   if (!painter_) return;
   QRect r = Span(left, top, right, bottom);
@@ -245,6 +251,12 @@ void ZafPrinter::SetOutputFile(const std::string& pdfPath) {
   printer_->setOutputFormat(QPrinter::PdfFormat);
   printer_->setOutputFileName(QString::fromStdString(pdfPath));
 }
+
+void ZafPrinter::ForgetOutputFile() {
+  if (printer_->outputFormat() == QPrinter::PdfFormat) printer_->setOutputFileName(QString());
+}
+
+void ZafPrinter::SetLandscape() { printer_->setPageOrientation(QPageLayout::Landscape); }
 
 bool ZafPrinter::PrintDialog(ZafWindow* owner) {
   ZafPrintOptions options;

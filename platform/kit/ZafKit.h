@@ -340,6 +340,8 @@ class ZafDrawSurface {
   int SetFont(int fontId);
   int FontId() const { return font_; }
   void Line(int x1, int y1, int x2, int y2, int width = 1);
+  // The dotted frame of the item that has the focus.
+  void FocusRectangle(int left, int top, int right, int bottom);
   void Rectangle(int left, int top, int right, int bottom, int width = 1, bool fill = false);
   // Fills with the background colour.
   void Fill(int left, int top, int right, int bottom);
@@ -417,6 +419,9 @@ class ZafPrinter : public ZafDrawSurface {
   ~ZafPrinter() override;
   // Prints into that PDF file instead (no dialog).
   void SetOutputFile(const std::string& pdfPath);
+  // Forgets a PDF file chosen for the last job, so that a later job asks again.
+  void ForgetOutputFile();
+  void SetLandscape();
   // The print dialog through the current chooser with default options; false when
   // cancelled.
   bool PrintDialog(ZafWindow* owner);
@@ -465,6 +470,8 @@ void SetZafErrorReporter(ZafErrorReporter reporter);
 
 // The system beep.
 void ZafBeep();
+// Opens a file in the desktop's program for its kind; false when none took it.
+bool ZafOpenWithDesktop(const std::string& path);
 // Mouse capture: tracked, not a real grab.
 void ZafSetCapture(ZafWindowObject* object);
 void ZafReleaseCapture();

@@ -525,6 +525,24 @@ void ZafTable::SetColumnWidth(int column, int cells) {
   if (auto* view = qobject_cast<QTableView*>(Widget())) view->setColumnWidth(column, cells * CellW());
 }
 
+void ZafTable::SetColumnWidthInCharacters(int column, int characters) {
+  // The cell's padding on either side of the text, as the view draws it.
+  constexpr int kCellPadding = 6;
+  int cells = characters;
+  if (QWidget* view = Widget()) {
+    const int pixels =
+        view->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('M'))) + 2 * kCellPadding;
+    const int cellWidth = std::max(1, CellW());
+    cells = std::max(characters, (pixels + cellWidth - 1) / cellWidth);
+  }
+  SetColumnWidth(column, cells);
+}
+
+void ZafTable::SetHorizontalPixelScrolling() {
+  if (auto* view = qobject_cast<QAbstractItemView*>(Widget()))
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
 void ZafTable::SetEditableColumn(int column, bool on) {
   if (column < 0) return;
   if (size_t(column) >= editable_.size()) editable_.resize(size_t(column) + 1, false);

@@ -154,6 +154,10 @@ void ZafWindowObject::SetVisible(bool on) {
 
 bool ZafWindowObject::Focus() const { return widget_ && widget_->hasFocus(); }
 
+void ZafWindowObject::SetFocus() {
+  if (widget_) widget_->setFocus();
+}
+
 void ZafWindowObject::SetFont(int fontId) {
   font_ = fontId;
   if (widget_ && zafDisplay) widget_->setFont(zafDisplay->FontOf(fontId));
@@ -530,6 +534,11 @@ void ZafWindow::KeepOnScreen() {
   const int x = std::clamp(w->x(), area.left(), area.left() + area.width() - outer.width());
   const int y = std::clamp(w->y(), area.top(), area.top() + area.height() - outer.height());
   if (x != w->x() || y != w->y()) w->move(x, y);
+}
+
+void ZafWindow::ClientSize(int& width, int& height) const {
+  width = client_ ? client_->width() : 0;
+  height = client_ ? client_->height() : 0;
 }
 
 void ZafWindow::PixelRegion(int& left, int& top, int& width, int& height) const {

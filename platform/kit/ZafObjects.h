@@ -123,6 +123,8 @@ class ZafWindowObject {
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool on);
   bool Focus() const;
+  // Gives the object the keyboard focus (nothing for one without a widget).
+  void SetFocus();
   int Font() const { return font_; }
   virtual void SetFont(int fontId);
 
@@ -237,6 +239,8 @@ class ZafWindow : public ZafWindowObject {
 
   QMainWindow* Frame() const;
   QWidget* Client() const { return client_; }
+  // The client area's size in pixels (0 without one).
+  void ClientSize(int& width, int& height) const;
   bool IsMdiChild() const { return mdiChild_; }
 
   void Load(const zaf::LayoutNode& node, ZafPersistence& persistence) override;
@@ -816,6 +820,11 @@ class ZafTable : public ZafWindowObject {
   void SetHeader(ZafTableHeader* header);  // takes ownership
   void SetColumnLabel(int column, const std::string& text);
   void SetColumnWidth(int column, int cells);
+  // Makes the column wide enough for that many characters of the table's own font with
+  // the cell's padding, and never narrower than that many cells.
+  void SetColumnWidthInCharacters(int column, int characters);
+  // The horizontal scroll bar moves by pixels, not by whole columns.
+  void SetHorizontalPixelScrolling();
   void SetEditableColumn(int column, bool on);
   void SetRowCount(int rows);
   int RowCount() const { return rows_; }

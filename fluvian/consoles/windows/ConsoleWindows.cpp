@@ -81,7 +81,7 @@ LoggerConsoleWindow::LoggerConsoleWindow(LoggerType type, int carrierCheck)
     : FormWindow("ONQ6A_WIN"), type_(type), carrierCheck_(carrierCheck) {
   const InstrumentModel* model = FindInstrumentModel(type);
   char title[300];
-  std::snprintf(title, sizeof title, model && model->consoleTitle ? model->consoleTitle : "%s", LangText(278));
+  std::snprintf(title, sizeof title, model && model->consoleTitle ? model->consoleTitle : "%s", LangText(LANG_CONNECTED_TO));
   SetText(title);
   SetTexts(kConsoleTexts);
   if (ZafWindowObject* rp = GetObject("ONQ6A_RP")) rp->SetDisabled(!model || !model->remoteProgram);
@@ -192,7 +192,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
         security_->GetState(state);
       }
       if (state == SECURITY_NOT_SUPPORTED) {
-        ShowMessage(LangText(83), true, ICON_EXCLAMATION);
+        ShowMessage(LangText(LANG_UNKNOWN_MARK), true, ICON_EXCLAMATION);
       } else if (state == SECURITY_SECURED) {
         // Secured behind the console's back: hang up without switching anything.
         reSecureOnReturn_ = 0;
@@ -221,7 +221,7 @@ std::span<const FormText> ConsoleAdvancedWindow::Texts() { return kAdvancedTexts
 ConsoleAdvancedWindow::ConsoleAdvancedWindow() : FormWindow("ONQ6A_ADV_WIN") {
   SetTexts(kAdvancedTexts);
   // The hidden velocity analysis entry: its text as it is, without a hot key.
-  SetChildText("ONQ6A_ADV_FLASH", ButtonCaption(LangText(573), "F6"));
+  SetChildText("ONQ6A_ADV_FLASH", ButtonCaption(LangText(LANG_VELOCITY_ANALYSIS), "F6"));
   WindowManager->CenterWindow(this);
 }
 
@@ -277,7 +277,7 @@ void CurrentStatusWindow::Show() {
 void CurrentStatusWindow::Refresh() {
   int rc;
   {
-    BusyBracket busy(this, "CURR_Q6A_STATUS", LangText(508), false);
+    BusyBracket busy(this, "CURR_Q6A_STATUS", LangText(LANG_READING_DATA), false);
     busy.SetResultText(" ");
     rc = CurrentLink() ? CurrentLink()->SendCommand("?CURR", 20000, "DONE", true) : RC_COM_PORT_ERROR;
     if (rc == 0 && view_.Refresh(CurrentLink()->ReplyText())) Show();

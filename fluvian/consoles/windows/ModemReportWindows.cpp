@@ -111,7 +111,7 @@ void ModemSetupWindow::PortChanged() {
 
 void ModemSetupWindow::Ok() {
   if (!ComPortExists(modemPort_)) {
-    ShowMessage(WithPortReason(LangText(660), modemPort_), true, ICON_EXCLAMATION);
+    ShowMessage(WithPortReason(LangText(LANG_INVALID_PORT), modemPort_), true, ICON_EXCLAMATION);
     return;
   }
   SaveModemSettings(modemType_, modemBaud_, modemPort_, initString_, timeoutSecs_);
@@ -180,7 +180,7 @@ ModemReportWindow::ModemReportWindow() : FormWindow("MODEM_REPORT_WIN") {
       ::unlink(pattern.c_str());
     }
   }
-  if (!reportFile_) ShowMessage(LangText(394), true, ICON_EXCLAMATION);
+  if (!reportFile_) ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
   if (startResult_ == 0) StartTimer(500);
   if (WindowManager) WindowManager->CenterWindow(this);
 }
@@ -228,14 +228,14 @@ void ModemReportWindow::AddLines(const std::vector<std::string>& lines) {
 }
 
 void ModemReportWindow::ReadReport() {
-  SetChildText("MODEM_REPORT_STATUS", LangText(508));
+  SetChildText("MODEM_REPORT_STATUS", LangText(LANG_READING_DATA));
   CallInReport report;  // every caller starts from an empty record
   int eventCount = 0;
   if (CurrentLink() && CurrentLink()->ReadCallInReport(report, eventCount) == 0)
     AddLines(FormatCallInReport(report, eventCount, entryNumber_));
   else
     AddLines(CallInErrorEntry(entryNumber_));
-  SetChildText("MODEM_REPORT_STATUS", LangText(398));
+  SetChildText("MODEM_REPORT_STATUS", LangText(LANG_WAITING_FOR_LOGGER));
 }
 
 std::string ModemReportWindow::StoredText() {

@@ -19,7 +19,7 @@ constexpr int kSlotSetupError = 310;     // "FEL 0031: Fel vid inställning av l
 constexpr int kSlotResetWarning = 638;   // "Denna operation resettar logger ..."
 constexpr int kSlotReading = 508;        // "Läser över data"
 constexpr int kSlotInvalidPort = 660;    // "Invalid Serial Port"
-constexpr int kSlotCom5 = 652;           // "COM 5" .. "COM 9"
+constexpr int kSlotCom5 = LANG_COM_PORTS + 4;  // "COM 5" .. "COM 9"
 
 const FormText kPortTexts[] = {
     {nullptr, 384},  // "Ansluten till logger"
@@ -162,7 +162,7 @@ std::span<const FormText> RainGaugeWindow::Texts() { return kConsoleTexts; }
 RainGaugeWindow::RainGaugeWindow(RainGaugeLogger* logger) : FormWindow("PLUVENT_WIN"), logger_(logger) {
   SetTexts(kConsoleTexts);
   char title[128];
-  std::snprintf(title, sizeof title, "%s %s", LangText(278), "Pluvent");
+  std::snprintf(title, sizeof title, "%s %s", LangText(LANG_CONNECTED_TO), "Pluvent");
   SetText(title);
   if (WindowManager) WindowManager->CenterWindow(this);
   PostToSelf(EV_READ_ON_OPEN);

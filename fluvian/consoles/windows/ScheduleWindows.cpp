@@ -94,7 +94,7 @@ void ScheduleWindow::FillList() {
 void ScheduleWindow::AddEntry() {
   switch (AddScheduleEntry(entries_, staging)) {
     case SCHEDULE_FULL:
-      ShowMessage(LangText(302), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_NO_MORE_SETTINGS), true, ICON_EXCLAMATION);
       return;
     case SCHEDULE_TIME_TAKEN:
       ShowErrorMessage(RC_SCHEDULE_TIME_TAKEN, true);
@@ -139,7 +139,7 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
   if (code >= EV_SCHEDULE_ENTRY && size_t(code - EV_SCHEDULE_ENTRY) < entries_.size()) {
     const ScheduleEntry& e = entries_[size_t(code - EV_SCHEDULE_ENTRY)];
     char text[512];
-    std::snprintf(text, sizeof text, "%s\r\n\r\n%s %s %s", LangText(324), e.phone.c_str(), e.dayName.c_str(),
+    std::snprintf(text, sizeof text, "%s\r\n\r\n%s %s %s", LangText(LANG_DELETE), e.phone.c_str(), e.dayName.c_str(),
                   e.timeText.c_str());
     if (AskYesNo(text) == ANSWER_YES) DeleteEntry(size_t(code - EV_SCHEDULE_ENTRY));
     return code;
@@ -150,7 +150,7 @@ ZafEventType ScheduleWindow::Event(const ZafEventStruct& event) {
 ScheduleSetupWindow::ScheduleSetupWindow(ScheduleEntry& staging) : FormWindow("SCHEDULE_SETUP_WIN"), staging_(staging) {
   SetTexts(kSetupTexts);
   SetChildText("SCHEDULE_SETUP_PHONE", "555-5555");
-  SetChildText("SCHEDULE_SETUP_DESC", LangText(484));
+  SetChildText("SCHEDULE_SETUP_DESC", LangText(LANG_FREE));
   if (auto* day = Get<ZafComboBox>("SCHEDULE_SETUP_DAY")) day->SetCurrentIndex(0);
   if (WindowManager) WindowManager->CenterWindow(this);
 }

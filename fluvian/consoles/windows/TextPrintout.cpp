@@ -30,7 +30,7 @@ int PrintConsoleText(ZafWindow* owner, const std::string& document, const std::s
 
 bool SaveConsoleText(ZafWindow* owner, const char* filterFormat, const char* extension, const std::string& text) {
   ZafFileRequest request;
-  request.title = LangText(620);  // "Spara som"
+  request.title = LangText(LANG_SAVE_AS);  // "Spara som"
   GetTextDir(request.directory);
   const std::string pattern = std::string("*") + extension;
   char description[80];

@@ -67,7 +67,7 @@ FlowSimWindow::FlowSimWindow() : FormWindow("FLOW_SIM_WIN"), setting_(SimulatorS
   ref_ = setting_.Ref();
   SetTexts(kTexts);
   // The device change button has no hot-key letter.
-  if (ZafWindowObject* b = GetObject("FLOW_SIM_MOD")) b->SetText(LangText(562));
+  if (ZafWindowObject* b = GetObject("FLOW_SIM_MOD")) b->SetText(LangText(LANG_CHANGE_DEVICE));
   RebuildDevice();
   WindowManager->CenterWindow(this);
 }
@@ -91,11 +91,11 @@ void FlowSimWindow::RebuildDevice() {
       ready_ = 0;
       return;
     case FLOW_CREATE_INVALID:
-      ShowMessage(LangText(279), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_INVALID_CHOICE), true, ICON_EXCLAMATION);
       ready_ = 0;
       break;
     case FLOW_CREATE_NO_EQUATION:
-      ShowMessage(LangText(395), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_UNKNOWN_ERROR), true, ICON_EXCLAMATION);
       ready_ = 0;
       break;
     default:

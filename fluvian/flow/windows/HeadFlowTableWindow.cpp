@@ -42,11 +42,11 @@ PrimaryDeviceRef TablePart(const PrimaryDeviceRef& ref) {
 
 HeadFlowTableWindow::HeadFlowTableWindow(int32_t* type, const PrimaryDeviceRef& ref, int mode)
     : FormWindow("HVSF_WIN"), type_(type), ref_(TablePart(ref)), mode_(mode) {
-  SetTitle(LangText(mode == 0 ? 112 : 113));
+  SetTitle(LangText(mode == 0 ? LANG_HEAD_FLOW_TABLE : LANG_HEAD_AREA_TABLE));
   SetTexts(kTableTexts);
   // The change button has no hot key: its caption is set as it stands.
-  if (ZafWindowObject* b = GetObject("HVSF_MOD")) b->SetText(LangText(560));
-  SetChildText("HVSF_LBL_HEAD_UM", Labelled(497, 102));
+  if (ZafWindowObject* b = GetObject("HVSF_MOD")) b->SetText(LangText(LANG_CHANGE));
+  SetChildText("HVSF_LBL_HEAD_UM", Labelled(LANG_LEVEL_UNIT, LANG_TABLE));
   SetChildText("HVSF_LBL_FLOW_UM", Labelled(mode == 0 ? 496 : 341, 102));
 
   const int headUnit = ref_.tableHeadUnits ? *ref_.tableHeadUnits : UNIT_IN;
@@ -154,10 +154,10 @@ ZafEventType HeadFlowTableWindow::Event(const ZafEventStruct& event) {
 
 HeadFlowPointWindow::HeadFlowPointWindow(const PrimaryDeviceRef& ref, int mode)
     : FormWindow("HFMOD_WIN"), editor_(ref) {
-  SetTitle(LangText(mode == 0 ? 112 : 113));
+  SetTitle(LangText(mode == 0 ? LANG_HEAD_FLOW_TABLE : LANG_HEAD_AREA_TABLE));
   SetTexts(kPointTexts);
-  if (ZafWindowObject* b = GetObject("HFMOD_FIN")) b->SetText(LangText(553));
-  SetChildText("HFMOD_PT_LBL", LangText(mode == 0 ? 339 : 342));
+  if (ZafWindowObject* b = GetObject("HFMOD_FIN")) b->SetText(LangText(LANG_DONE));
+  SetChildText("HFMOD_PT_LBL", LangText(mode == 0 ? LANG_HEAD_FLOW_POINT : LANG_HEAD_AREA_POINT));
   SetChildText("HFMOD_HEAD_UNITS", UnitAbbreviation(uint16_t(ref.tableHeadUnits ? *ref.tableHeadUnits : 0)));
   SetChildText("HFMOD_FLOW_UNITS", UnitAbbreviation(uint16_t(ref.tableFlowUnits ? *ref.tableFlowUnits : 0)));
   Show();

@@ -97,7 +97,7 @@ ModemWindow::ModemWindow() : FormWindow("MODEM_WIN") {
     baud->SetCurrentIndex(position);
   }
   if (ZafComboBox* port = Combo(this, "MODEM_PORT")) {
-    for (int slot = 652; port->Count() < 9 && LangText(slot)[0]; ++slot) AddItem(port, LangText(slot), PORT);
+    for (int slot = LANG_COM_PORTS + 4; port->Count() < 9 && LangText(slot)[0]; ++slot) AddItem(port, LangText(slot), PORT);
     if (modemPort_ < 0 || modemPort_ > 8) modemPort_ = 0;
     port->SetCurrentIndex(modemPort_);
   }
@@ -145,7 +145,7 @@ bool ModemWindow::TakeNumber() {
   const std::string typed = field ? field->Text() : std::string();
   if (!IsValidPhoneNumber(typed)) {
     SetChildText("MODEM_NUM", phoneNumber_);
-    ShowMessage(LangText(280), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_INVALID_CHOICE_2), true, ICON_EXCLAMATION);
     return false;
   }
   phoneNumber_ = typed.substr(0, kPhoneNumberMax);
@@ -158,7 +158,7 @@ void ModemWindow::Save() {
 
 void ModemWindow::Dial() {
   if (!ComPortExists(modemPort_)) {
-    ShowMessage(WithPortReason(LangText(716), modemPort_), true, ICON_EXCLAMATION);
+    ShowMessage(WithPortReason(LangText(LANG_MODEM_NOT_FOUND), modemPort_), true, ICON_EXCLAMATION);
     return;
   }
   if (!TakeNumber()) return;
@@ -280,7 +280,7 @@ bool PhoneBookWindow::SaveSelection() {
       stored[size_t(n - 1)] = {number.substr(0, kPhoneNumberMax), description.substr(0, kPhoneDescriptionMax)};
     } else {
       char message[300];
-      std::snprintf(message, sizeof message, "%s: %d", LangText(280), n);
+      std::snprintf(message, sizeof message, "%s: %d", LangText(LANG_INVALID_CHOICE_2), n);
       ShowMessage(message, true, ICON_EXCLAMATION);
       valid = false;
     }

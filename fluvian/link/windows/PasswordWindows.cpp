@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include <QWidget>
 
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -36,11 +35,7 @@ const FormText kSecurityStateTexts[] = {
 };
 
 // The notice that the instrument is secured or has no security.
-void ShowNoSecurityNotice() { ShowMessage(LangText(83), true, ICON_EXCLAMATION); }
-
-void GiveFocus(ZafWindowObject* field) {
-  if (field->Widget()) field->Widget()->setFocus();
-}
+void ShowNoSecurityNotice() { ShowMessage(LangText(LANG_UNKNOWN_MARK), true, ICON_EXCLAMATION); }
 
 bool IsEscapeKey(const ZafEventStruct& event) { return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE; }
 
@@ -90,13 +85,13 @@ void PasswordWindow::ShowPrompt() {
     if (ZafWindowObject* o = GetObject(name)) o->SetVisible(true);
   if (ZafWindowObject* f = GetObject("PASSWORD_FIELD")) {
     f->SetText("");
-    GiveFocus(f);
+    f->SetFocus();
   }
   SetStatus(" ");
 }
 
 void PasswordWindow::AskState() {
-  BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+  BusyBracket busy(this, "PASSWORD_STAT", LangText(LANG_UNKNOWN_MARK_2), false);
   QueryState();
 }
 
@@ -145,12 +140,12 @@ ZafEventType PasswordWindow::Event(const ZafEventStruct& event) {
         return event.type;
       }
       char text[300];
-      std::snprintf(text, sizeof text, "%s!", LangText(280));
+      std::snprintf(text, sizeof text, "%s!", LangText(LANG_INVALID_CHOICE_2));
       ShowMessage(text, true, ICON_EXCLAMATION);
       if (wrong_ < maxAttempts_) {
         if (ZafWindowObject* f = GetObject("PASSWORD_FIELD")) {
           f->SetText("");
-          GiveFocus(f);
+          f->SetFocus();
         }
       } else {
         CloseWith(0);
@@ -171,7 +166,7 @@ void PasswordCodeWindow::Run() {
   for (const char* name : {"PASSWORD_CODE_LBL", "PASSWORD_CODE_FIELD", "PASSWORD_CODE_OK"})
     if (ZafWindowObject* o = GetObject(name)) o->SetVisible(true);
   SetTexts(std::span<const FormText>(kPasswordTexts + 4, 1));
-  SetButton("PASSWORD_CODE_OK", LangText(544), "F4");
+  SetButton("PASSWORD_CODE_OK", LangText(LANG_OK_BUTTON), "F4");
   SetKeyBindings({{VK_F1 + 3, 0, OK}});
   WindowManager->CenterWindow(this);
   SetStatus("Tavro");
@@ -203,7 +198,7 @@ ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {
   if (FirstTick(event)) return event.type;
   switch (event.type) {
     case OK: {
-      BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+      BusyBracket busy(this, "PASSWORD_STAT", LangText(LANG_UNKNOWN_MARK_2), false);
       QueryState();
       if (Refuses(state)) {
         ShowNoSecurityNotice();
@@ -232,7 +227,7 @@ ZafEventType ChangePasswordWindow::Event(const ZafEventStruct& event) {
 }
 
 void SecurePasswordWindow::Run() {
-  BusyBracket busy(this, "PASSWORD_STAT", LangText(399), false);
+  BusyBracket busy(this, "PASSWORD_STAT", LangText(LANG_UNKNOWN_MARK_2), false);
   QueryState();
   if (Refuses(state)) {
     ShowNoSecurityNotice();

@@ -42,7 +42,7 @@ Rs232SetupWindow::Rs232SetupWindow(int mode) : FormWindow("RS232_SETUP_WIN"), mo
   }
   if (auto* port = dynamic_cast<ZafComboBox*>(GetObject("RS232_SETUP_PORT_COMBO"))) {
     // The layout holds COM 1..COM 4; the rest of the port texts follow to the end of their group.
-    for (int slot = 652; port->Count() < kPortCount && LangText(slot)[0]; ++slot) {
+    for (int slot = LANG_COM_PORTS + 4; port->Count() < kPortCount && LangText(slot)[0]; ++slot) {
       auto* item = new ZafWindowObject(0, 0, 0, 0);
       item->SetText(LangText(slot));
       port->AddItem(item);
@@ -60,13 +60,13 @@ void Rs232SetupWindow::Connect() {
   auto* baudBox = dynamic_cast<ZafComboBox*>(GetObject("RS232_SETUP_BAUD_COMBO"));
   const int port = portBox ? portBox->CurrentIndex() : -1;
   if (port < 0 || !ComPortExists(port)) {
-    ShowMessage(WithPortReason(LangText(660), port), true, ICON_EXCLAMATION);
+    ShowMessage(WithPortReason(LangText(LANG_INVALID_PORT), port), true, ICON_EXCLAMATION);
     return;
   }
   SetDirectPort(port);
   const int position = baudBox ? baudBox->CurrentIndex() : -1;
   if (position < 0 || position > 4) {
-    ShowMessage(LangText(661), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_INVALID_BAUD), true, ICON_EXCLAMATION);
     return;
   }
   const int baud = kDirectBauds[position];
@@ -74,7 +74,7 @@ void Rs232SetupWindow::Connect() {
 
   int rc;
   {
-    BusyBracket busy(this, "RS232_SETUP_STAT", LangText(398), false);
+    BusyBracket busy(this, "RS232_SETUP_STAT", LangText(LANG_WAITING_FOR_LOGGER), false);
     busy.SetResultText(" ");
     ActivityScope activity;
     rc = OpenDirectPort(port, baud, GetCommTimeout());
@@ -100,7 +100,7 @@ void Rs232SetupWindow::Connect() {
       break;
     }
     case 3:
-      if (mode_ == 1) ShowMessage(LangText(300), true, ICON_EXCLAMATION);
+      if (mode_ == 1) ShowMessage(LangText(LANG_UNKNOWN_LOGGER), true, ICON_EXCLAMATION);
       ClosePort();
       break;
     default:

@@ -156,8 +156,8 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
   record->Add(time);
   record->Add(value);
   table_->SetRecord(record);
-  table_->SetColumnLabel(0, LangText(607));  // "Datum"
-  table_->SetColumnLabel(1, LangText(601));  // "Tid"
+  table_->SetColumnLabel(0, LangText(LANG_DATE));  // "Datum"
+  table_->SetColumnLabel(1, LangText(LANG_TIME));  // "Tid"
   table_->SetColumnLabel(2, model_->ValueHeading());
   // The time column is two cells wider than five characters: the kit's cells are the
   // dialog font's average width, and "14:00" with the cell margins needs more.
@@ -179,8 +179,8 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
 void ChannelTableWindow::Goto() {
   if (!AppPersistence) return;
   ZafDialogWindow dialog("TABLE_GOTO_WIN", *AppPersistence);
-  dialog.SetTitle(LangText(603));  // "Gå till"
-  if (ZafWindowObject* p = dialog.GetObject("GOTO_PROMPT")) p->SetText(std::string(LangText(603)) + ":");
+  dialog.SetTitle(LangText(LANG_GO_TO));  // "Gå till"
+  if (ZafWindowObject* p = dialog.GetObject("GOTO_PROMPT")) p->SetText(std::string(LangText(LANG_GO_TO)) + ":");
   SetCaption(dialog, "GPH_GRAPH", 544);
   SetCaption(dialog, "GPH_CANCEL", 546);
   if (auto* d = dialog.Get<ZafDate>("GOTO_DATE")) d->SetDateValue(DateOf(model_->Start()));
@@ -193,10 +193,10 @@ void ChannelTableWindow::Goto() {
 void ChannelTableWindow::Modify() {
   if (!AppPersistence) return;
   ZafDialogWindow dialog("TABLE_MODIFY_WIN", *AppPersistence);
-  dialog.SetTitle(LangText(605));  // "Kanal"
-  if (ZafWindowObject* p = dialog.GetObject("FROM_PROMPT")) p->SetText(LangText(359));
-  if (ZafWindowObject* p = dialog.GetObject("TO_PROMPT")) p->SetText(LangText(360));
-  if (ZafWindowObject* p = dialog.GetObject("VALUE_PROMPT")) p->SetText(std::string(LangText(70)) + ":");
+  dialog.SetTitle(LangText(LANG_CHANNEL));  // "Kanal"
+  if (ZafWindowObject* p = dialog.GetObject("FROM_PROMPT")) p->SetText(LangText(LANG_FROM));
+  if (ZafWindowObject* p = dialog.GetObject("TO_PROMPT")) p->SetText(LangText(LANG_TO));
+  if (ZafWindowObject* p = dialog.GetObject("VALUE_PROMPT")) p->SetText(std::string(LangText(LANG_VALUE)) + ":");
   SetCaption(dialog, "ADD_BUTTON", 71);
   SetCaption(dialog, "SUBTRACT_BUTTON", 72);
   SetCaption(dialog, "CANCEL_BUTTON", 546);
@@ -230,16 +230,16 @@ bool ChannelTableWindow::SaveEdits() {
   }
   // A failed export is shown; the values are saved all the same.
   if (IsFlowLinkDumpEnabled()) ExportFlowLinkCsvOf(model_->Path());
-  ShowMessage(LangText(326), true, ICON_EXCLAMATION);  // "Data sparad till fil"
+  ShowMessage(LangText(LANG_DATA_SAVED), true, ICON_EXCLAMATION);  // "Data sparad till fil"
   return true;
 }
 
 int ChooseTableChannel(const platform::FilePath& path) {
   const std::vector<int16_t> types = ChannelTable::ChannelTypes(path);
   ZafDialogWindow dialog(0, 0, 62, 6);
-  dialog.SetTitle(LangText(606));  // "Välj kanal"
+  dialog.SetTitle(LangText(LANG_CHOOSE_CHANNEL));  // "Välj kanal"
   auto* group = new ZafGroup(1, 0, 82, 3, "");
-  group->Add(new ZafPrompt(1, 1, 10, std::string(LangText(605)) + ":"));
+  group->Add(new ZafPrompt(1, 1, 10, std::string(LangText(LANG_CHANNEL)) + ":"));
   // One line: the kit sizes the widget, not its drop-down. The entries are padded to a
   // column for the type number: the fixed-pitch font lines the numbers up.
   auto* list = new ZafComboBox(12, 1, 68, 1);
@@ -248,7 +248,7 @@ int ChooseTableChannel(const platform::FilePath& path) {
   for (int16_t type : types) {
     char text[80];
     // The logged flow channel is the level of computed flow 1: it is listed as the level.
-    const std::string name = AsChannelType(type) == ChannelType::Flow1 ? LangText(176) : ChannelTypeName(type);
+    const std::string name = AsChannelType(type) == ChannelType::Flow1 ? LangText(LANG_LEVEL) : ChannelTypeName(type);
     std::snprintf(text, sizeof text, "%-50s%d", name.c_str(), int(type));
     auto* item = new ZafPrompt(0, 0, 50, text);
     item->SetValue(type);
@@ -260,11 +260,11 @@ int ChooseTableChannel(const platform::FilePath& path) {
   std::string text;
   char key = '0';
   int index = -1;
-  SplitHotKey(LangText(544), text, key, index);
+  SplitHotKey(LangText(LANG_OK_BUTTON), text, key, index);
   auto* ok = new ZafButton(22, 4, 14, 1, text, BTN_PUSH, ANSWER_YES);
   ok->SetHotKey(key, index);
   ok->SetStringID("CHANNEL_OK");
-  SplitHotKey(LangText(546), text, key, index);
+  SplitHotKey(LangText(LANG_RETURN_BUTTON), text, key, index);
   auto* back = new ZafButton(48, 4, 14, 1, text, BTN_PUSH, ANSWER_RETURN);
   back->SetHotKey(key, index);
   back->SetStringID("CHANNEL_RETURN");
@@ -285,7 +285,7 @@ void ShowChannelTable(const platform::FilePath& path, bool editable) {
   FILE* file = platform::OpenRegularStream(path.Utf8(), "rb", &reason);
   if (!file) {
     // "ERROR: unable to open site file or file is invalid."
-    AskYesNo(FileErrorText(LangText(789), path, reason));
+    AskYesNo(FileErrorText(LangText(LANG_SITE_FILE_INVALID), path, reason));
     return;
   }
   std::fclose(file);
@@ -293,7 +293,7 @@ void ShowChannelTable(const platform::FilePath& path, bool editable) {
   if (type == 0) return;
   auto model = std::make_unique<ChannelTable>();
   if (model->Open(path, int16_t(type)) != ChannelTable::OPEN_OK) {
-    AskYesNo(LangText(778));  // "No data available for the selected channel"
+    AskYesNo(LangText(LANG_NO_CHANNEL_DATA));  // "No data available for the selected channel"
     return;
   }
   auto* window = new ChannelTableWindow(std::move(model), editable);

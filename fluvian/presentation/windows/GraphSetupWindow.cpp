@@ -11,7 +11,7 @@
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/UnitList.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 
@@ -49,23 +49,6 @@ constexpr RangeFields kRanges[3] = {{"GPH_PLOT1_MIN", "GPH_PLOT1_MAX", "GPH_PLOT
                                     {"GPH_PLOT2_MIN", "GPH_PLOT2_MAX", "GPH_PLOT2_AUTO"},
                                     {"GPH_RAIN_MIN", "GPH_RAIN_MAX", nullptr}};
 
-// The unit operations on a combo box of text items.
-class ComboUnitList : public UnitListControl {
- public:
-  explicit ComboUnitList(ZafComboBox* box) : box_(box) {}
-  int Count() const override { return box_->Count(); }
-  void AddText(const std::string& text) override { box_->AddItem(new ZafString(0, 0, 19, text)); }
-  void SetCurrentIndex(int index) override { box_->SetCurrentIndex(index); }
-  int CurrentIndex() const override { return box_->CurrentIndex(); }
-  std::string RowText(int index) const override {
-    ZafWindowObject* item = box_->Item(index);
-    return item ? item->Text() : std::string();
-  }
-
- private:
-  ZafComboBox* box_;
-};
-
 double RealOf(const ZafWindow* w, const char* name) {
   double v = 0;
   if (auto* f = const_cast<ZafWindow*>(w)->Get<ZafReal>(name)) f->RealValue(v);
@@ -98,8 +81,8 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
   if (!file->Load(path)) {
-    CurrentMessageUi().Message(LangText(706),
-                               FileErrorText(LangText(705), path, file->LastErrorReason()), false,
+    CurrentMessageUi().Message(LangText(LANG_SITE_FILE_LOAD_ERROR),
+                               FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), path, file->LastErrorReason()), false,
                                ICON_ERROR);
     return false;
   }
@@ -111,7 +94,7 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
       alternatePath_ = alternatePath;
     } else {
       CurrentMessageUi().Message(
-          LangText(706), FileErrorText(LangText(705), alternatePath, edited->LastErrorReason()),
+          LangText(LANG_SITE_FILE_LOAD_ERROR), FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), alternatePath, edited->LastErrorReason()),
           false, ICON_ERROR);
     }
   }
@@ -127,7 +110,7 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
 void GraphSetupWindow::FillPlotPage() {
   for (const char* list : {"GPH_LEFT_PLOT", "GPH_RIGHT_PLOT", "GPH_RAIN_PLOT"})
     if (auto* box = Get<ZafComboBox>(list)) {
-      box->AddItem(new ZafString(0, 0, 20, LangText(355)));
+      box->AddItem(new ZafString(0, 0, 20, LangText(LANG_NOT_SHOWN)));
       box->SetCurrentIndex(0);
     }
   for (const RangeFields& r : kRanges)
@@ -202,7 +185,7 @@ void GraphSetupWindow::FillChannelPage() {
     std::snprintf(name, sizeof name, "GPH_CH%zu_UM", k);
     units->SetStringID(name);
     page->Add(units);
-    ComboUnitList adapter(units);
+    KitUnitList adapter(units);
     FillUnitList(e.channelType, adapter, e.unitCode);
     std::string userName;
     GetUserChannelName(e.channelType, userName);
@@ -233,7 +216,7 @@ void GraphSetupWindow::FillFlowPage() {
     f.velocity = new ZafComboBox(46, 2, 20, 1);
     group->Add(f.velocity);
     auto* change = new ZafButton(46, 4, 12, 1, "", BTN_PUSH, EV_FLOW1_DEVICE + n);
-    SetButtonCaption(change, LangText(560));
+    SetButtonCaption(change, LangText(LANG_CHANGE));
     group->Add(change);
     page->Add(group);
   }
@@ -278,8 +261,8 @@ void GraphSetupWindow::FillMiscPage() {
   const std::string title = primary_->GetSiteStrings(site) ? TrimRight(site.location) : std::string();
   if (ZafWindowObject* f = GetObject("GPH_TITLE")) f->SetText(title);
   if (auto* source = Get<ZafComboBox>("GPH_SETUP_SOURCE")) {
-    source->AddItem(new ZafString(0, 0, 20, LangText(96)));
-    if (alternate_) source->AddItem(new ZafString(0, 0, 20, LangText(97)));
+    source->AddItem(new ZafString(0, 0, 20, LangText(LANG_ORIGINAL_DATA)));
+    if (alternate_) source->AddItem(new ZafString(0, 0, 20, LangText(LANG_EDITED_DATA)));
     source->SetCurrentIndex(0);
   }
   for (const char* box : {"GPH_SHOW_GRID", "GPH_SHOW_ID", "GPH_SHOW_FILE", "GPH_SHOW_SUCCESS", "GPH_SHOW_FAIL"})
@@ -303,7 +286,7 @@ GraphChoices GraphSetupWindow::Choices() const {
     p.rangeMax = RealOf(this, r.max);
     for (const ChannelRow& row : rows_)
       if (row.entry == entry) {
-        ComboUnitList units(row.units);
+        KitUnitList units(row.units);
         p.unit = UnitCodeOfListItem(&units);
         p.label = row.label->Text();
       }
@@ -336,7 +319,7 @@ void GraphSetupWindow::MakeGraph() {
   std::unique_ptr<GraphView> view = BuildGraphView(file, choices);
   if (!view) return;
   auto* window = new GraphWindow();
-  window->SetTitle(LangText(choices.scatter ? 680 : 679));
+  window->SetTitle(LangText(choices.scatter ? LANG_SCATTER_GRAPH : LANG_LINE_GRAPH));
   window->Add(BuildNavigationBar(view.get()));
   WriteGraphDebugDumpIfEnabled(*view);
   window->SetView(std::move(view));

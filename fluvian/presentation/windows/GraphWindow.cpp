@@ -1,7 +1,5 @@
 #include "fluvian/presentation/windows/GraphWindow.h"
 
-#include <QPageLayout>
-#include <QPrinter>
 
 #include "fluvian/presentation/GraphKitCanvas.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -55,7 +53,7 @@ void GraphWindow::SetView(std::unique_ptr<GraphView> view) {
   view_ = std::move(view);
   if (!view_) return;
   view_->SetRedraw([this] {
-    if (Client()) Client()->update();
+    ZafWindow::Event(ZafEvent(S_REDISPLAY));
   });
   view_->SetPostEvent([this](int code) { PostTo(this, code); });
 }
@@ -75,7 +73,7 @@ ZafEventType GraphWindow::Event(const ZafEventStruct& event) {
     case EV_OK:
       return event.type;
     case EV_GRAPH_KEY_HELP:
-      ShowMessage(LangText(704), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_GRAPH_KEYS), true, ICON_EXCLAMATION);
       return event.type;
     case E_KEY:
       // Keys act when they are released.
@@ -87,8 +85,10 @@ ZafEventType GraphWindow::Event(const ZafEventStruct& event) {
 }
 
 ZafEventType GraphWindow::Draw(const ZafEventStruct&, ZafEventType ccode) {
+  int width, height;
+  ClientSize(width, height);
   if (!view_ || !zafDisplay || !zafDisplay->Drawing() || !Client()) return ccode;
-  const GraphRect region{0, 0, Client()->width() - 1, Client()->height() - 1};
+  const GraphRect region{0, 0, width - 1, height - 1};
   GraphKitCanvas canvas(*zafDisplay, ZAF_FONT_DIALOG, textFont_ ? textFont_ : ArialFontId);
   DrawGraph(*view_, canvas, region, region, GetGraphBackgroundIndex(), Minimized());
   return ccode;
@@ -197,7 +197,7 @@ int FitFont(ZafPrinter& printer, std::initializer_list<int> points, int limit) {
 
 bool PrintGraph(const GraphView& view, ZafWindow* owner) {
   ZafPrinter& printer = GraphPrinterObject();
-  printer.Printer()->setPageOrientation(QPageLayout::Landscape);
+  printer.SetLandscape();
   if (!view.HasAnyPlot() || !zafDisplay) return false;
   ZafPrintOptions options;  // one copy of the one page
   if (!ZafChoosers().Print(owner, printer, options)) return false;
@@ -205,11 +205,9 @@ bool PrintGraph(const GraphView& view, ZafWindow* owner) {
   // its presets without a dialog: a file chosen for this print must not silently take
   // every later print too.
   struct ForgetFile {
-    QPrinter* p;
-    ~ForgetFile() {
-      if (p->outputFormat() == QPrinter::PdfFormat) p->setOutputFileName(QString());
-    }
-  } forget{printer.Printer()};
+    ZafPrinter& printer;
+    ~ForgetFile() { printer.ForgetOutputFile(); }
+  } forget{printer};
   printer.SetMarginsZero();
   if (!printer.BeginJob("Print Tavro Graph")) {
     ZafErrorReport("Error", "Unable to initialize print job.");

@@ -1,7 +1,5 @@
 #include "fluvian/presentation/windows/ReportViewerWindow.h"
 
-#include <QAbstractItemView>
-#include <QWidget>
 #include <algorithm>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -30,7 +28,6 @@ ZafButton* ToolButton(int slot, int value, const char* name) {
 }
 
 constexpr int kTableCells = 98;
-constexpr int CellPadding = 6;
 
 }  // namespace
 
@@ -54,8 +51,8 @@ ReportViewerWindow::ReportViewerWindow(const platform::FilePath& path, int lineW
     LoadText();
   }
   auto* bar = new ZafToolBar(0, 0, 20, 1);
-  bar->Add(ToolButton(608, EV_VIEWER_CLOSE, "VIEWER_CLOSE"));  // "Stäng"
-  bar->Add(ToolButton(333, EV_VIEWER_PRINT, "VIEWER_PRINT"));  // "Skriv ut"
+  bar->Add(ToolButton(LANG_CLOSE, EV_VIEWER_CLOSE, "VIEWER_CLOSE"));  // "Stäng"
+  bar->Add(ToolButton(LANG_PRINT, EV_VIEWER_PRINT, "VIEWER_PRINT"));  // "Skriv ut"
   Add(bar);
 
   const int width = lineWidth_ > 0 ? lineWidth_ : 80;
@@ -74,16 +71,9 @@ ReportViewerWindow::ReportViewerWindow(const platform::FilePath& path, int lineW
   if (CourierFontId >= 0) table_->SetFont(CourierFontId);
   // The column holds a whole line in the table's own fixed-pitch font, whose characters
   // are wider than the kit's cells.
-  int cells = width;
-  if (QWidget* view = table_->Widget()) {
-    const int pixels = view->fontMetrics().horizontalAdvance(QString(width, QLatin1Char('M'))) + 2 * CellPadding;
-    const int cellWidth = zafDisplay ? std::max(1, zafDisplay->CellWidth()) : 8;
-    cells = std::max(width, (pixels + cellWidth - 1) / cellWidth);
-  }
-  table_->SetColumnWidth(0, cells);
+  table_->SetColumnWidthInCharacters(0, width);
   // One column: it scrolls by pixels, not by whole columns.
-  if (auto* view = qobject_cast<QAbstractItemView*>(table_->Widget()))
-    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->SetHorizontalPixelScrolling();
   table_->SetRowCount(int(file_.LineCount()));
   Add(table_);
   table_->FillWindow();
@@ -97,8 +87,8 @@ size_t ReportViewerWindow::LoadText() {
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
   if (!DirectoryExists(textDir.Utf8())) textDir = {};
-  BeginProgress(LangText(5));      // "Hämtar Rapport"
-  SetProgressText(LangText(579));  // "Vänta"
+  BeginProgress(LangText(LANG_FETCHING_REPORT));      // "Hämtar Rapport"
+  SetProgressText(LangText(LANG_WAIT));  // "Vänta"
   ProgressGaugeEnabled = 1;
   platform::FilePath failed;
   const bool ok = file_.Load(path_, textDir, &failed, [](int percent) { SetProgressGauge(percent); });
@@ -119,7 +109,7 @@ int ReportViewerWindow::Print(ZafPrinter* given) {
   ZafTextPrinter text(*printer);
   text.Prepare();
   if (lineWidth_ > text.CharsPerLine() &&
-      AskYesNo(LangText(316)) != ANSWER_YES)  // "FEL 0040: Vald kolumnbredd medför överskriden marginal"
+      AskYesNo(LangText(LANG_COLUMNS_TOO_WIDE)) != ANSWER_YES)  // "FEL 0040: Vald kolumnbredd medför överskriden marginal"
     return 0;
   const int pages = text.Print(file_.Rows(), job);
   if (pages == -2) ShowMessage("Printing could not be finished.", true, ICON_ERROR);

@@ -14,7 +14,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
-#include "fluvian/sitedata/UnitList.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
@@ -108,20 +108,6 @@ RowKind RowKindOf(int type) {
 
 std::string Numbered(int slot, int n) { return std::string(LangText(slot)) + " " + std::to_string(n); }
 
-// The unit operations on a kit combo box.
-class ComboUnitList : public UnitListControl {
- public:
-  explicit ComboUnitList(ZafComboBox* box) : box_(box) {}
-  int Count() const override { return box_->Count(); }
-  void AddText(const std::string& text) override { box_->AddItem(new ZafPrompt(0, 0, 19, text)); }
-  void SetCurrentIndex(int index) override { box_->SetCurrentIndex(index); }
-  int CurrentIndex() const override { return box_->CurrentIndex(); }
-  std::string RowText(int index) const override { return box_->Item(index) ? box_->Item(index)->Text() : ""; }
-
- private:
-  ZafComboBox* box_;
-};
-
 ZafComboBox* Combo(ZafWindow* window, const char* name) { return window->Get<ZafComboBox>(name); }
 
 void AddItem(ZafComboBox* box, const std::string& text, int value = 0) {
@@ -173,8 +159,8 @@ ReportWindow::ReportWindow(const platform::FilePath& sitePath, int format, bool 
     if (ZafButton* b = Check(h.box)) b->SetSelected(flags & h.flag);
 
   if (ZafComboBox* src = Combo(this, "REP_MISC_COMBO_SRC")) {
-    AddItem(src, LangText(96));                        // "Ursprungsdata"
-    if (editedAvailable_) AddItem(src, LangText(97));  // "Redigerad data"
+    AddItem(src, LangText(LANG_ORIGINAL_DATA));                        // "Ursprungsdata"
+    if (editedAvailable_) AddItem(src, LangText(LANG_EDITED_DATA));  // "Redigerad data"
     src->SetCurrentIndex(0);
   }
   writer_ = MakeWriter(format_, sitePath_, automatic_ ? log_ : nullptr);
@@ -219,15 +205,15 @@ ReportWindow::ReportWindow(const platform::FilePath& sitePath, int format, bool 
   if (auto* d = Get<ZafDate>("REP_DATA_START_DATE"))
     d->SetDateValue(
         {WidenYear(dataStart_.year), dataStart_.month ? dataStart_.month : 1, dataStart_.day ? dataStart_.day : 1});
-  const int width = int(std::max(std::string(LangText(359)).size(), std::string(LangText(360)).size())) + 2;
+  const int width = int(std::max(std::string(LangText(LANG_FROM)).size(), std::string(LangText(LANG_TO)).size())) + 2;
   if (count > 0) {
     SetChildText("REP_DATA_INFO_FROM", SpanLine(width, 359, dataStart_));
     SetChildText("REP_DATA_INFO_TO", SpanLine(width, 360, dataEnd_));
   } else {
     char line[80];
-    std::snprintf(line, sizeof line, "%-*s", width, LangText(359));
+    std::snprintf(line, sizeof line, "%-*s", width, LangText(LANG_FROM));
     SetChildText("REP_DATA_INFO_FROM", line);
-    std::snprintf(line, sizeof line, "%-*s", width, LangText(360));
+    std::snprintf(line, sizeof line, "%-*s", width, LangText(LANG_TO));
     SetChildText("REP_DATA_INFO_TO", line);
   }
   if (WindowManager) WindowManager->CenterWindow(this);
@@ -280,8 +266,8 @@ void ReportWindow::FillLists() {
   writer_->AveragingIntervals(count, intervals);
   intervals_.assign(intervals, intervals + count);
   if (ZafComboBox* avg = Combo(this, "REP_INTVAVG")) {
-    AddItem(avg, LangText(271));  // "ej vald"
-    for (int minutes : intervals_) AddItem(avg, std::to_string(minutes) + " " + LangText(407), minutes);
+    AddItem(avg, LangText(LANG_NOT_SELECTED));  // "ej vald"
+    for (int minutes : intervals_) AddItem(avg, std::to_string(minutes) + " " + LangText(LANG_MINUTES), minutes);
     avg->SetCurrentIndex(0);
   }
   for (const char* name : {"REP_MISC_COLWID", "REP_MISC_DFORMAT", "REP_MISC_TOT_EXP", "REP_MISC_TOT_UM"})
@@ -292,9 +278,9 @@ void ReportWindow::FillLists() {
 void ReportWindow::BuildChannelRows() {
   auto* list = Get<ZafWindow>("REP_CHAN_WIN");
   if (!list) return;
-  list->Add(new ZafPrompt(4, 1, 19, LangText(605)));  // "Kanal"
-  list->Add(new ZafPrompt(26, 1, 19, LangText(21)));  // "Enheter"
-  list->Add(new ZafPrompt(39, 1, 19, LangText(18)));  // "läge"
+  list->Add(new ZafPrompt(4, 1, 19, LangText(LANG_CHANNEL)));  // "Kanal"
+  list->Add(new ZafPrompt(26, 1, 19, LangText(LANG_UNITS_TITLE)));  // "Enheter"
+  list->Add(new ZafPrompt(39, 1, 19, LangText(LANG_MODE)));  // "läge"
   const bool automaticCsv = format_ == 0 && automatic_;
   auto addRow = [&](int n, const std::string& text, int unitType, uint16_t unit, int nameType, bool checked) {
     char name[24];
@@ -306,7 +292,7 @@ void ReportWindow::BuildChannelRows() {
     auto* units = new ZafComboBox(24, n + 1, 10, 1);
     std::snprintf(name, sizeof name, "REP_CH%d_UM", n);
     units->SetStringID(name);
-    ComboUnitList control(units);
+    KitUnitList control(units);
     FillUnitList(unitType, control, unit);
     list->Add(units);
     std::string user;
@@ -339,7 +325,7 @@ void ReportWindow::BuildChannelRows() {
     }
     if (flowUnit > 51) flowUnit = 0;
     for (int k = 0; k < 3; ++k)
-      addRow(n + 1 + k, Numbered(170, k + 1), ChannelCode(ChannelType::Flow1), flowUnit,
+      addRow(n + 1 + k, Numbered(LANG_FLOW, k + 1), ChannelCode(ChannelType::Flow1), flowUnit,
              ChannelCode(ComputedFlowType(k + 1)), automaticCsv && k == 0);
     n += 3;
   }
@@ -352,7 +338,7 @@ void ReportWindow::BuildFlowGroups() {
   for (int k = 0; k < 3; ++k) {
     // The kit counts a group's rows from its top edge, where the title is drawn: the
     // group's own rows start one lower.
-    auto* group = new ZafGroup(1, k * 6, 54, 6, Numbered(170, k + 1));
+    auto* group = new ZafGroup(1, k * 6, 54, 6, Numbered(LANG_FLOW, k + 1));
     deviceList_[k] = new ZafVtList(1, 1, 52, 3);
     deviceList_[k]->SetStringID("REP_FLOW_DEVICE" + std::to_string(k + 1));
     group->Add(deviceList_[k]);
@@ -361,14 +347,14 @@ void ReportWindow::BuildFlowGroups() {
     velocitySource_[k] = new ZafComboBox(36, 4, 17, 1);
     velocitySource_[k]->SetStringID("REP_FLOW_VELOCITY" + std::to_string(k + 1));
     for (int i = 0; i < 3; ++i) {
-      if (levelPresent_[i]) AddItem(levelSource_[k], Numbered(176, i + 1), ChannelCode(ReportFlowLevelType(i + 1)));
-      if (velocityPresent_[i]) AddItem(velocitySource_[k], Numbered(144, i + 1), ChannelCode(VelocityType(i + 1)));
+      if (levelPresent_[i]) AddItem(levelSource_[k], Numbered(LANG_LEVEL, i + 1), ChannelCode(ReportFlowLevelType(i + 1)));
+      if (velocityPresent_[i]) AddItem(velocitySource_[k], Numbered(LANG_VELOCITY, i + 1), ChannelCode(VelocityType(i + 1)));
     }
     levelSource_[k]->SetCurrentIndex(0);
     if (velocitySource_[k]->Count() > 0) velocitySource_[k]->SetCurrentIndex(0);
     group->Add(levelSource_[k]);
     group->Add(velocitySource_[k]);
-    auto* change = new ZafButton(1, 4, 16, 1, LangText(560), BTN_PUSH, EV_REPORT_DEVICE_1 + k);
+    auto* change = new ZafButton(1, 4, 16, 1, LangText(LANG_CHANGE), BTN_PUSH, EV_REPORT_DEVICE_1 + k);
     change->SetStringID("REP_FLOW_CHANGE" + std::to_string(k + 1));
     group->Add(change);
     page->Add(group);
@@ -509,14 +495,14 @@ void ReportWindow::CreateReport() {
   if (levelPresent_[0])
     for (const ReportDevice& d : devices_)
       if (d.type < 0 || d.type > PD_AREA_VELOCITY_TABLE) {
-        Say(LangText(298));  // "FEL 0014: Okänd mätanordning"
+        Say(LangText(LANG_UNKNOWN_DEVICE));  // "FEL 0014: Okänd mätanordning"
         break;
       }
   ReportChoices choices = Choices();
   ReportSettings settings;
   std::vector<ChannelSummary> channels;
   if (FillReportSettings(choices, dataStart_, dataEnd_, settings, channels) != REPORT_FILLED) {
-    Say(LangText(718));  // "The start of day must be before the end of day."
+    Say(LangText(LANG_DAY_START_AFTER_END));  // "The start of day must be before the end of day."
     return;
   }
   if (levelPresent_[0])
@@ -536,15 +522,15 @@ void ReportWindow::CreateReport() {
   }
 
   const std::string shown = platform::ShownPath(platform::FilePath(settings.outputPath)).Bytes();
-  std::string question = std::string(LangText(364));  // "Destinationsfil"
+  std::string question = std::string(LangText(LANG_DESTINATION_FILE));  // "Destinationsfil"
   if (ReportFileExists(settings.outputPath))
-    question += ": " + shown + "\r\n" + LangText(619);  // "Fil finns redan"
+    question += ": " + shown + "\r\n" + LangText(LANG_FILE_EXISTS);  // "Fil finns redan"
   else
     question += ":\r\n   " + shown;
   if (!automaticCsv && AskYesNo(question) != ANSWER_YES) return;
 
-  BeginProgress(LangText(2));      // "Skapar Rapport"
-  SetProgressText(LangText(579));  // "Vänta"
+  BeginProgress(LangText(LANG_CREATING_REPORT));      // "Skapar Rapport"
+  SetProgressText(LangText(LANG_WAIT));  // "Vänta"
   ProgressGaugeEnabled = 1;
   int result = 0;
   {
@@ -571,7 +557,7 @@ void ReportWindow::BrowseDestination() {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = current.substr(dot);
   const std::string pattern = "*" + extension;
   ZafFileRequest request;
-  request.title = LangText(364);
+  request.title = LangText(LANG_DESTINATION_FILE);
   GetTextDir(request.directory);
   request.filters.push_back({"Report files (" + pattern + ")", pattern});
   request.confirmOverwrite = true;
@@ -583,7 +569,7 @@ void ReportWindow::ShowReport() {
   platform::FilePath path = Destination();
   if (format_ == 0 && automatic_) path = AutomaticCsvName(path);
   if (!ReportFileExists(path)) {
-    ShowMessage(LangText(287), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "
+    ShowMessage(LangText(LANG_CANNOT_OPEN_FILE), true, ICON_EXCLAMATION);  // "FEL 0002: Kan ej öppna fil "
     return;
   }
   ShowWindow(new ReportViewerWindow(path, writer_->LineWidth()));

@@ -13,7 +13,6 @@ namespace {
 constexpr int EV_CHANGE_ALARM = 10003;
 constexpr int EV_FIRST_ALARM_ROW = 10021;
 constexpr int kFlowRateEvent = 10024, kRainRateEvent = 10031;
-constexpr int kNotSelectedEvent = 10060;
 
 constexpr FormText kListTexts[] = {
     {"RP_ALARM_LBL_CHAN", 482}, {"RP_ALARM_LBL_SETPT", 464}, {"RP_ALARM_LBL_DB", 465}, {"RP_ALARM_LBL_ACTION", 483},
@@ -50,7 +49,7 @@ ChannelAlarmListWindow::ChannelAlarmListWindow(int32_t* trigger, uint16_t* actio
   std::copy(logUnits, logUnits + 12, units_->LogUnits);
   units_->LevelUnits = levelUnits;
   units_->FlowUnits = flowUnits;
-  SetTitle(std::string(LangText(455)));
+  SetTitle(std::string(LangText(LANG_CHANNEL_ALARMS)));
   SetTexts(kListTexts);
   if (ZafWindowObject* help = GetObject("RP_ALARM_HELP")) help->SetDisabled(true);
   if (auto* list = Get<ZafVtList>("RP_ALARM_VT_LIST")) {
@@ -114,7 +113,7 @@ ChannelAlarmWindow::ChannelAlarmWindow(const ChannelAlarmFields& alarm, uint8_t*
       time_(time),
       actions_(AlarmActionRows(modelCode)),
       channels_(AlarmChannelRows(modelCode)) {
-  SetTitle(std::string(LangText(386)));
+  SetTitle(std::string(LangText(LANG_CHANGE_ALARM)));
   SetTexts(kEditorTexts);
 
   auto* actionList = Get<ZafComboBox>("CHALM_ENA");
@@ -204,11 +203,11 @@ ZafEventType ChannelAlarmWindow::Event(const ZafEventStruct& event) {
     PostClose(this);
     return code;
   }
-  if (code == kNotSelectedEvent) {
+  if (code == ALARM_ACTION_NONE) {
     EnableSettings(false);
     return code;
   }
-  if ((code >= 10061 && code <= 10065) || code == 10070) {
+  if ((code >= ALARM_ACTION_REPORT && code <= ALARM_ACTION_RELAY + 3) || code == ALARM_ACTION_SAMPLE) {
     EnableSettings(true);
     return code;
   }

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kInvalidChoice = 279;  // "Ogiltigt val"
+// The list entries of the item windows post codes between EV_CANCEL and this one.
+constexpr int kEntryCodesEnd = 10100;
 
 constexpr FormText kPacingTexts[] = {
     {"RP_PACE_OK", 544},      {"RP_PACE_CANCEL", 546}, {"RP_PACE_LBL_PWR", 462, nullptr, 0, "%s:"},
@@ -311,7 +313,7 @@ ZafEventType ItemWindow::Event(const ZafEventStruct& event) {
     return event.type;
   }
   // A list entry chosen: the rows that follow it change their enabling.
-  if (event.type > EV_CANCEL && event.type < 10100) {
+  if (event.type > EV_CANCEL && event.type < kEntryCodesEnd) {
     for (size_t i = 0; i < spec_.rows.size(); ++i)
       if (spec_.rows[i].control == ItemControl::List || spec_.rows[i].control == ItemControl::Priority)
         if (auto* list = Get<ZafComboBox>(spec_.rows[i].child); list && list->CurrentIndex() >= 0)

@@ -73,22 +73,22 @@ LevelAdjustWindow::LevelAdjustWindow(const int32_t* levelUnits, int sensorCode)
     : FormWindow("RP_LA_WIN"), levelUnits_(levelUnits), sensorCode_(sensorCode) {
   switch (LevelModeOf(sensorCode)) {
     case LevelMode::Level:
-      SetText(LangText(498));
-      SetChildText("RP_LA_CURR_TEXT", LangText(499));
-      SetChildText("RP_LA_NEW_TEXT", LangText(500));
+      SetText(LangText(LANG_ADJUST_LEVEL));
+      SetChildText("RP_LA_CURR_TEXT", LangText(LANG_MEASURED_LEVEL));
+      SetChildText("RP_LA_NEW_TEXT", LangText(LANG_ENTER_LEVEL));
       break;
     case LevelMode::SensorHeight:
-      SetText(LangText(528));
-      SetChildText("RP_LA_CURR_TEXT", LangText(531));
-      SetChildText("RP_LA_NEW_TEXT", LangText(529));
+      SetText(LangText(LANG_SENSOR_HEIGHT));
+      SetChildText("RP_LA_CURR_TEXT", LangText(LANG_DISTANCE_TO_SURFACE));
+      SetChildText("RP_LA_NEW_TEXT", LangText(LANG_SENSOR_TO_ZERO_FLOW));
       break;
     case LevelMode::Pressure:
-      SetText(Joined(515, 467, "%s %s"));
-      SetChildText("RP_LA_CURR_TEXT", Joined(467, 381, "%s %s:"));
-      SetChildText("RP_LA_NEW_TEXT", LangText(530));
+      SetText(Joined(LANG_CALIBRATE, LANG_PRESSURE_SENSOR, "%s %s"));
+      SetChildText("RP_LA_CURR_TEXT", Joined(LANG_PRESSURE_SENSOR, LANG_DEPTH, "%s %s:"));
+      SetChildText("RP_LA_NEW_TEXT", LangText(LANG_ENTER_NEW_VALUE));
       break;
   }
-  const std::string unit = LangText(216 + Unit());
+  const std::string unit = LangText(LANG_UNITS + Unit());
   SetChildText("RP_LA_LBL_UM1", unit);
   SetChildText("RP_LA_LBL_UM2", unit);
   SetTexts(kButtons);
@@ -101,7 +101,7 @@ uint16_t LevelAdjustWindow::Unit() const { return uint16_t(levelUnits_ ? *levelU
 void LevelAdjustWindow::Read() {
   // A tick that comes while another window's exchange runs is skipped.
   if (ExchangeRunning()) return;
-  BusyBracket busy(this, "RP_LA_STATUS", LangText(508), true);
+  BusyBracket busy(this, "RP_LA_STATUS", LangText(LANG_READING_DATA), true);
   busy.SetResultText(" ");
   const int rc = SendRealTime(LevelReadCommand(sensorCode_));
   if (rc != RC_OK) {
@@ -133,7 +133,7 @@ bool LevelAdjustWindow::Write() {
     return false;
   }
   if (LevelModeOf(sensorCode_) == LevelMode::Pressure && IsErrorReply(LinkReply())) {
-    ShowMessage(LangText(322), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_OPERATION_FAILED), true, ICON_EXCLAMATION);
     return false;
   }
   return true;
@@ -174,10 +174,10 @@ CalibrationWindow::CalibrationWindow(int32_t* levelUnits, int sensorCode)
 
 void CalibrationWindow::Read() {
   if (ExchangeRunning()) return;
-  BusyBracket busy(this, "RP_CAL_STAT", LangText(508), true);
+  BusyBracket busy(this, "RP_CAL_STAT", LangText(LANG_READING_DATA), true);
   busy.SetResultText(" ");
   if (SendRealTime(TemperatureReadCommand(sensorCode_)) != RC_OK) {
-    ShowMessage(LangText(394), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
     return;
   }
   const std::optional<double> celsius = ParseTemperatureReply(LinkReply());
@@ -193,7 +193,7 @@ bool CalibrationWindow::Write() {
   double value = 0;
   if (auto* field = Get<ZafReal>("RP_CAL_NEW")) field->RealValue(value);
   if (SendRealTime(TemperatureWriteCommand(value)) != RC_OK) {
-    ShowMessage(LangText(394), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
     return false;
   }
   return true;
@@ -208,10 +208,10 @@ void CalibrationWindow::Proceed() {
   } else if (sensor && sensor->Selected()) {
     code = sensorCode_ / 10 * 10;
   } else {
-    ShowMessage(LangText(282), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_CHOOSE_CALIBRATION), true, ICON_EXCLAMATION);
     return;
   }
-  ShowMessage(LangText(642), true, ICON_EXCLAMATION);
+  ShowMessage(LangText(LANG_CALIBRATION_WAIT), true, ICON_EXCLAMATION);
   OpenLevelAdjustWindow(levelUnits_, code);
   // This window waits behind the level adjustment without reading.
   reading_ = false;

@@ -53,7 +53,7 @@ constexpr long kSiteIdMax = 99999999;
 
 void ShowSetResult(int rc) {
   if (rc == RC_OK)
-    ShowMessage(LangText(323), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_LOGGER_SET), true, ICON_EXCLAMATION);
   else
     ShowErrorMessage(rc, true);
 }
@@ -167,7 +167,7 @@ ZafEventType SetClockWindow::Event(const ZafEventStruct& event) {
     return event.type;
   }
   // Setting the clock resets the logger: asked first.
-  return DialogEvent(event, {.question = 638, .run = [this] {
+  return DialogEvent(event, {.question = LANG_RESET_WARNING, .run = [this] {
                                Program();
                                return true;
                              }});
@@ -192,7 +192,7 @@ int SiteIdWindow::Store() {
   // The location travels in the identity line to the instrument: a control character
   // would end that line early, so it is refused here.
   if (HasControlCharacters(location)) {
-    ShowMessage(std::string(LangText(427)) + " f\345r inte inneh\345lla styrtecken.", true, ICON_EXCLAMATION);
+    ShowMessage(std::string(LangText(LANG_LOCATION)) + " f\345r inte inneh\345lla styrtecken.", true, ICON_EXCLAMATION);
     return 1;
   }
   std::memset(siteLocation_, 0, kLocationChars + 1);

@@ -53,21 +53,21 @@ RemoteProgramWindow::RemoteProgramWindow(const ProgramImage& image, int modelCod
 void RemoteProgramWindow::FillRealTimeList() {
   auto* list = Get<ZafVtList>("ONQ4A_RP_REAL");
   if (!list) return;
-  if (modelCode_ == 7) AddListButton(list, LangText(430), EV_LOGGER_STATE);
-  AddListButton(list, LangText(431), ITEM_SET_CLOCK);
-  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(328), ITEM_TOGGLE_SAMPLER);
+  if (modelCode_ == 7) AddListButton(list, LangText(LANG_CHANGE_LOGGER), EV_LOGGER_STATE);
+  AddListButton(list, LangText(LANG_SET_TIME_DATE), ITEM_SET_CLOCK);
+  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(LANG_TOGGLE_SAMPLER), ITEM_TOGGLE_SAMPLER);
   if (modelCode_ >= 1 && modelCode_ <= 3) {
-    AddListButton(list, TwoTexts(504, 176), ITEM_LEVEL_ADJUST);
-    AddListButton(list, TwoTexts(515, 176), EV_CALIBRATE);
+    AddListButton(list, TwoTexts(LANG_ADJUST, LANG_LEVEL), ITEM_LEVEL_ADJUST);
+    AddListButton(list, TwoTexts(LANG_CALIBRATE, LANG_LEVEL), EV_CALIBRATE);
   } else if (modelCode_ >= 4 && modelCode_ <= 6) {
     static const char* const kNumbers[] = {" 1", " 2", " 3"};
     for (int i = 0; i < 3; ++i) {
       if (image_.LevelPriorities[i] == 0) continue;
-      AddListButton(list, TwoTexts(504, 176, kNumbers[i]), ITEM_LEVEL_ADJUST + i);
-      AddListButton(list, TwoTexts(515, 176, kNumbers[i]), EV_CALIBRATE + i);
+      AddListButton(list, TwoTexts(LANG_ADJUST, LANG_LEVEL, kNumbers[i]), ITEM_LEVEL_ADJUST + i);
+      AddListButton(list, TwoTexts(LANG_CALIBRATE, LANG_LEVEL, kNumbers[i]), EV_CALIBRATE + i);
     }
   }
-  AddListButton(list, LangText(616), EV_RESET);
+  AddListButton(list, LangText(LANG_RESET_LOGGER), EV_RESET);
   list->Event(ZafEvent(S_REDISPLAY));
 }
 
@@ -78,7 +78,7 @@ bool RemoteProgramWindow::NeedsResetQuestion() const {
 ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case EV_UPLOAD:
-      if (NeedsResetQuestion() && AskYesNo(LangText(638)) != ANSWER_YES) return event.type;
+      if (NeedsResetQuestion() && AskYesNo(LangText(LANG_RESET_WARNING)) != ANSWER_YES) return event.type;
       {
         BusyCursor busy(this);
         Upload();
@@ -105,7 +105,7 @@ ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
       CalibrateLevel(event.type - EV_CALIBRATE);
       return event.type;
     case EV_RESET:
-      if (AskYesNo(LangText(638)) == ANSWER_YES) {
+      if (AskYesNo(LangText(LANG_RESET_WARNING)) == ANSWER_YES) {
         BusyCursor busy(this);
         ResetLogger();
       }
@@ -138,7 +138,7 @@ void RemoteProgramWindow::Upload() {
   std::optional<RealTimeCommand> id =
       IdCommand(image_.SiteId, std::string_view(image_.SiteLocation, sizeof image_.SiteLocation));
   if (!id) {
-    ShowMessage(std::string(LangText(427)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.", true,
+    ShowMessage(std::string(LangText(LANG_LOCATION)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.", true,
                 ICON_EXCLAMATION);
     return;
   }
@@ -167,7 +167,7 @@ void RemoteProgramWindow::ResetLogger() {
   platform::CurrentClock().Sleep(1000);
   const int rc = SendRealTime(LoggerStateCommand(kStateRunning));
   if (rc == RC_OK)
-    ShowMessage(LangText(323), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_LOGGER_SET), true, ICON_EXCLAMATION);
   else
     ShowErrorMessage(rc, true);
 }
@@ -197,7 +197,7 @@ void RemoteProgramWindow::CalibrateLevel(int levelInput) {
     OpenCalibrationWindow(&image_.LevelUnits, value + levelInput);
     return;
   }
-  ShowMessage(LangText(281), true, ICON_EXCLAMATION);
+  ShowMessage(LangText(LANG_LIFT_SENSOR), true, ICON_EXCLAMATION);
   // The sensor settles for half a minute; the program stays alive, and Esc gives up.
   if (WaitWithActivity(kPressureSettleMs) != 0) return;
   int rc;
@@ -206,14 +206,14 @@ void RemoteProgramWindow::CalibrateLevel(int levelInput) {
     rc = SendRealTime(PressurePrepareCommand(value));
   }
   if (rc != RC_OK) {
-    ShowMessage(LangText(394), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
     return;
   }
   if (!PressurePrepareAccepted(LinkReply())) {
     ShowErrorMessage(RC_OK, true);
     return;
   }
-  ShowMessage(LangText(283), true, ICON_EXCLAMATION);
+  ShowMessage(LangText(LANG_LOWER_SENSOR), true, ICON_EXCLAMATION);
   if (WaitWithActivity(kPressureSettleMs) != 0) return;
   OpenLevelAdjustWindow(&image_.LevelUnits, value);
 }

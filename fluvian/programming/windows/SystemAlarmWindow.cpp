@@ -53,7 +53,7 @@ SystemAlarmWindow::SystemAlarmWindow(int32_t* values, int readOnly, int, int mod
       if (readOnly != 0) box->SetDisabled(true);
       boxes_[i] = box;
     }
-  SetTitle(std::string(LangText(456)));
+  SetTitle(std::string(LangText(LANG_SYSTEM_ALARMS)));
   for (int r = 0; r < kSystemAlarmRows; ++r)
     SetChildText(SystemAlarmRowLabel(r), std::string(LangText(SystemAlarmRowSlot(modelCode, r))));
   SetTexts(kButtonTexts);

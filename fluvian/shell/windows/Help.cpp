@@ -1,8 +1,5 @@
 #include "fluvian/shell/windows/Help.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/Support.h"
@@ -27,7 +24,7 @@ std::string FindHelpFile() {
 
 bool OpenWithDesktop(const std::string& path) {
   if (helpOpener) return helpOpener(path);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  return ZafOpenWithDesktop(path);
 }
 }  // namespace
 

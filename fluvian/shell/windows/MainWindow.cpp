@@ -145,7 +145,7 @@ void ShowDataDirStatus(const platform::FilePath& directory) {
   ZafWindow* main = MainWin();
   if (!main) return;
   if (ZafWindowObject* f = main->GetObject("MAIN_STATUS_VER")) {
-    f->SetText(std::string(LangText(790)) + ": " + platform::ShownPath(directory).Bytes());
+    f->SetText(std::string(LangText(LANG_DATA_DIRECTORY)) + ": " + platform::ShownPath(directory).Bytes());
     f->Event(ZafEvent(S_REDISPLAY_DATA));
   }
 }
@@ -216,10 +216,10 @@ void MainWindow::BuildSpeedBar() {
     speedBar_->Add(new ZafButton(b.column, 1, 15, 1, caption, BTN_PUSH, b.code));
   }
   auto* status = new ZafStatusBar(0, 0, 0, 1);
-  status->Add(new ZafPrompt(0, 0, 0, LangText(570)));
+  status->Add(new ZafPrompt(0, 0, 0, LangText(LANG_USE_RS232)));
   speedBar_->Add(status);
   speedBar_->Add(new ZafBorder);
-  speedBar_->Add(new ZafTitle(LangText(509)));
+  speedBar_->Add(new ZafTitle(LangText(LANG_SPEED_GROUP)));
 }
 
 void MainWindow::BuildDatabaseBar() {
@@ -234,7 +234,7 @@ void MainWindow::BuildDatabaseBar() {
     line += 2;
   }
   databaseBar_->Add(new ZafBorder);
-  databaseBar_->Add(new ZafTitle(LangText(66)));
+  databaseBar_->Add(new ZafTitle(LangText(LANG_DATABASE)));
 }
 
 bool MainWindow::HasChild(ZafWindowObject* child) const {

@@ -1,7 +1,5 @@
 #include "fluvian/shell/windows/OwnClasses.h"
 
-#include <QPainter>
-
 #include "fluvian/shell/windows/WindowPattern.h"
 
 ListButton::ListButton(int left, int top, int width, int height, const std::string& text, int value)
@@ -17,11 +15,7 @@ bool ListButton::DrawItem(ZafDrawSurface& surface, int left, int top, int right,
   int oldFont = surface.FontId();
   int oldBackground = surface.SetBackground(ZAF_CLR_WHITE);
   surface.Fill(left, top, right, bottom);
-  if (focus && surface.Painter()) {
-    QPen pen(Qt::DotLine);
-    surface.Painter()->setPen(pen);
-    surface.Painter()->drawRect(left, top, right - left, bottom - top);
-  }
+  if (focus) surface.FocusRectangle(left, top, right, bottom);
   if (Disabled()) {
     surface.SetForeground(ZAF_CLR_DARKGRAY);
   } else if (focus || current) {

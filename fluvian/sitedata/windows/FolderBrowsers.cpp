@@ -7,7 +7,7 @@
 
 bool BrowseForFolder(platform::FilePath& out, ZafWindow* owner) {
   ZafFolderRequest request;
-  request.title = LangText(730);  // titles are Windows-1252, paths UTF-8
+  request.title = LangText(LANG_SOURCE_DIRECTORY);  // titles are Windows-1252, paths UTF-8
   GetSiteDataDir(request.selected);
   return ZafChoosers().Folder(owner, request, out);
 }

@@ -22,10 +22,10 @@ const FormText kMergeNameTexts[] = {
 // The open-file chooser of both imports, at the current site data directory.
 bool ChooseSiteFile(platform::FilePath& path) {
   ZafFileRequest request;
-  request.title = LangText(613);  // "Importera"
+  request.title = LangText(LANG_IMPORT);  // "Importera"
   GetSiteDataDir(request.directory);
   char all[64];
-  std::snprintf(all, sizeof all, LangText(787), "*");
+  std::snprintf(all, sizeof all, LangText(LANG_ALL_FILES), "*");
   request.filters.push_back({all, "*"});
   return ZafChoosers().OpenFile(MainWin(), request, path);
 }

@@ -103,7 +103,7 @@ void SiteDirWindow::OpenText(int row) {
 void SiteDirWindow::Delete(int row) {
   SiteDirRow r = rows_[size_t(row)];
   std::string question =
-      std::string(LangText(507)) + "\r\n\r\n" + platform::ShownPath(r.path).Bytes() + "?";
+      std::string(LangText(LANG_DELETE_FILE)) + "\r\n\r\n" + platform::ShownPath(r.path).Bytes() + "?";
   if (AskYesNo(question) != ANSWER_YES) return;
   std::string error;
   if (!DeleteSiteRowFiles(r, error)) {
@@ -122,7 +122,7 @@ void SiteDirWindow::SelectSubDir() {
   GetDataDir(dataDir);
   platform::WinText siteId;
   if (!SiteIdOfSubDir(dataDir, chosen, siteId)) {
-    ShowMessage(LangText(786), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_NOT_SITE_SUB_DIR), true, ICON_EXCLAMATION);
     return;
   }
   SetSiteSubDir(siteId);

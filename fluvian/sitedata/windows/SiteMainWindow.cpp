@@ -79,7 +79,7 @@ void SiteMainWindow::ShowProgram() {
   if (BlockText(program_, "PGM:", text))
     ShowInfoText(text);
   else
-    Say(780);
+    Say(LANG_SETTINGS_BLOCK_EMPTY);
 }
 
 void SiteMainWindow::ShowEvents() {
@@ -87,7 +87,7 @@ void SiteMainWindow::ShowEvents() {
   if (BlockText(events_, "EVENTS:", text))
     ShowInfoText(text);
   else
-    Say(779);
+    Say(LANG_EVENT_BLOCK_EMPTY);
 }
 
 void SiteMainWindow::ShowStatus() { ShowInfoText(StatusText(status_)); }
@@ -128,7 +128,7 @@ ZafEventType SiteMainWindow::Event(const ZafEventStruct& event) {
       if (UseSiteDatabase)
         CallService(presentation.showChannelTable, editPath_, true);
       else
-        Say(641);
+        Say(LANG_DATABASE_ONLY);
       break;
     case RETURN:
       PostClose(this);

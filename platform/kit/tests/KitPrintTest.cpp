@@ -6,6 +6,7 @@
 #include "platform/kit/ZafChooser.h"
 #include "platform/kit/ZafTextPrinter.h"
 #include "platform/kit/tests/KitTestSupport.h"
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
@@ -68,6 +69,29 @@ TEST_F(KitDrawTest, PrintsTextToAPdfFile) {
   EXPECT_TRUE(text.contains(QString::fromUtf8("Nivå 1   12.5000"))) << text.toStdString();
   EXPECT_TRUE(text.contains("Sida 2"));
   EXPECT_EQ(text.count('\f'), 2);  // two pages
+}
+
+TEST_F(KitDrawTest, AFocusFrameIsDottedAndAForgottenFileTakesNoLaterJob) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  zafDisplay->BindPainter(&p);
+  zafDisplay->FocusRectangle(5, 5, 35, 25);
+  zafDisplay->UnbindPainter();
+  p.end();
+  int black = 0, white = 0;
+  for (int x = 5; x <= 35; ++x) (image.pixelColor(x, 5) == QColor(Qt::black) ? black : white) += 1;
+  EXPECT_GT(black, 5);
+  EXPECT_GT(white, 5);
+  EXPECT_EQ(image.pixelColor(20, 15), QColor(Qt::white));
+
+  testsupport::TestDirs dirs;
+  const std::string pdf = dirs.Path("första utskrift.pdf");
+  ZafPrinter printer;
+  printer.SetOutputFile(pdf);
+  printer.ForgetOutputFile();
+  if (printer.BeginJob("Graf")) printer.EndJob();
+  EXPECT_FALSE(platform::FileExists(pdf));
 }
 
 // --------------------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/tests/SiteBuilder.h"
 #include "fluvian/sitedata/windows/DataDirWindow.h"
-#include "fluvian/sitedata/windows/KitUnitList.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/windows/MergeNameWindow.h"
 #include "fluvian/sitedata/windows/SiteDirWindow.h"
 #include "fluvian/sitedata/windows/SiteDataServices.h"
