@@ -91,7 +91,7 @@ public:
   void ClearPrimaryDevice();
   void ClearTemplate();
 
-  bool HasPrimaryDevice() const { return primaryDeviceLoaded_ && primaryDevice_.type != -1; }
+  bool HasPrimaryDevice() const { return primaryDeviceLoaded_ && primaryDevice_.type != kNoStoredDevice; }
   bool HasTemplate() const { return templateLoaded_; }
   const platform::FilePath& FileName() const { return path_; }
   bool IsLoaded() const { return loaded_; }

@@ -131,7 +131,7 @@ bool LoggerConsoleWindow::LinkReady() {
   }
   if (carrierCheck_ && !CurrentLink()->IsConnected()) {
     ShowErrorMessage(RC_NO_CARRIER, true);
-    PostTo(this, RETURN);
+    PostToSelf(RETURN);
     return false;
   }
   return true;

@@ -77,6 +77,29 @@ TEST_F(ShellWindowsTest, CenterWindowMovesAShownWindow) {
   EXPECT_EQ(width, 300);
 }
 
+TEST_F(ShellWindowsTest, PostsReachTheirWindowOrTheFrontAndOpenedWindowsShowWhenTheQueueGetsThere) {
+  auto* back = new RecordingWindow("BACK");
+  auto* front = new RecordingWindow("FRONT");
+  ShowWindow(back);
+  ShowWindow(front);
+  PostTo(back, 20001);
+  Post(20002);
+  PostTo(nullptr, 20003);
+  PostClose(nullptr);  // a close for no window closes nothing, the front window least
+  auto* later = new RecordingWindow("LATER");
+  OpenWindow(later);
+  EXPECT_FALSE(WindowManager->Contains(later));
+  Drain();
+  EXPECT_EQ(back->seen, std::vector<int>{20001});
+  EXPECT_EQ(front->seen, (std::vector<int>{20002, 20003}));
+  EXPECT_TRUE(WindowManager->Contains(later));
+  EXPECT_EQ(WindowManager->Count(), 3u);
+  PostClose(back);
+  Drain();
+  EXPECT_EQ(WindowManager->GetObject("BACK"), nullptr);
+  EXPECT_EQ(WindowManager->Count(), 2u);
+}
+
 TEST_F(ShellWindowsTest, ButtonCaptionsCarryTheirKeyOnlyInLaptopMode) {
   EXPECT_EQ(ButtonCaption("Spara", "F2"), "Spara");
   LaptopKeysActive = true;
