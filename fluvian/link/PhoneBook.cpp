@@ -65,23 +65,23 @@ bool IsPhoneBookField(std::string_view text) { return text.find_first_of("|\r\n"
 
 std::vector<PhoneEntry> DefaultPhoneBook() { return std::vector<PhoneEntry>(10, PhoneEntry{"555-5555", LangText(LANG_NO_INFORMATION)}); }
 
-std::string PhoneBookPath() { return GetProgramDir() + "/phones.dat"; }
+platform::FilePath PhoneBookPath() { return GetProgramDir() / platform::FilePath("phones.dat"); }
 
 bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
   std::string text, reason;
-  if (platform::ReadWholeFile(PhoneBookPath(), text, &reason)) {
+  if (platform::ReadWholeFile(PhoneBookPath().Utf8(), text, &reason)) {
     // A file without a count shows no entries; it is left as it is.
     ParsePhoneBook(text, entries);
     return true;
   }
   entries = DefaultPhoneBook();
   // A phone book that is there but cannot be read is kept: the defaults serve the run.
-  if (FileIsThere(PhoneBookPath())) {
-    KeepUnreadableFile(PhoneBookPath(), reason, "the default phone numbers", FormatPhoneBook(entries));
+  if (FileIsThere(PhoneBookPath().Utf8())) {
+    KeepUnreadableFile(PhoneBookPath().Utf8(), reason, "the default phone numbers", FormatPhoneBook(entries));
     return true;
   }
   if (!WritePhoneBook(entries)) {
-    ShowMessage(CannotOpenText(platform::FilePath(PhoneBookPath())), true, ICON_EXCLAMATION);
+    ShowMessage(CannotOpenText(PhoneBookPath()), true, ICON_EXCLAMATION);
     entries.clear();
     return false;
   }
@@ -89,9 +89,9 @@ bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
 }
 
 bool WritePhoneBook(const std::vector<PhoneEntry>& entries) {
-  return platform::WriteFileAtomic(PhoneBookPath(), FormatPhoneBook(entries));
+  return platform::WriteFileAtomic(PhoneBookPath().Utf8(), FormatPhoneBook(entries));
 }
 
 bool PhoneBookMayBeWritten(const std::vector<PhoneEntry>& entries) {
-  return MayWriteFile(PhoneBookPath(), FormatPhoneBook(entries));
+  return MayWriteFile(PhoneBookPath().Utf8(), FormatPhoneBook(entries));
 }

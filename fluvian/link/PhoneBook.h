@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/system/PathText.h"
 
 struct PhoneEntry {
   std::string number;
@@ -26,7 +27,7 @@ bool IsPhoneBookField(std::string_view text);
 // Ten entries "555-5555" / "Ingen information".
 std::vector<PhoneEntry> DefaultPhoneBook();
 
-std::string PhoneBookPath();
+platform::FilePath PhoneBookPath();
 // Reads phones.dat; when it is missing, the default file is written first (a file that
 // cannot be created is reported and gives no entries). False when nothing was read. A
 // file without a count gives no entries and stays as it is; one that is there but cannot

@@ -12,7 +12,7 @@ class FilePath;
 struct SiteDataServices {
   // Start-up and shutdown: the data directories (they show the current one in the main
   // window's status, so the main window exists first) and the user channel names.
-  std::function<void(const std::string& programPath)> initDataDirectories;
+  std::function<void(const platform::FilePath& programPath)> initDataDirectories;
   std::function<void()> loadUserChannelNames;
   std::function<void()> freeUserChannelNames;
 

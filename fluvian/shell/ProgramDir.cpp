@@ -3,9 +3,11 @@
 #include "platform/system/ProgramDirectory.h"
 
 namespace {
-std::string programDir;
+platform::FilePath programDir;
 }
 
-void SetProgramDir(const std::string& programPath) { programDir = platform::ProgramDirectoryFor(programPath); }
+void SetProgramDir(const platform::FilePath& programPath) {
+  programDir = platform::FilePath(platform::ProgramDirectoryFor(programPath.Utf8()));
+}
 
-const std::string& GetProgramDir() { return programDir; }
+const platform::FilePath& GetProgramDir() { return programDir; }

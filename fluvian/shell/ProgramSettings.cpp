@@ -41,7 +41,7 @@ uint32_t Flag(uint32_t v) { return v ? 1 : 0; }
 
 }  // namespace
 
-std::string BaDatPath() { return platform::JoinPath(GetProgramDir(), "ba.dat"); }
+std::string BaDatPath() { return platform::JoinPath(GetProgramDir().Utf8(), "ba.dat"); }
 
 std::string FormatBaDat(const ProgramSettingsRecord& s) {
   std::string out = "BA,J\n";

@@ -161,13 +161,13 @@ bool SaveDirPrefs() {
   return platform::WriteFileAtomic(p.prefPath, text);
 }
 
-int InitDataDirectories(const std::string& programPath) {
+int InitDataDirectories(const platform::FilePath& programPath) {
   SetProgramDir(programPath);
   auto& p = Prefs();
   p = DataDirPrefs();
-  std::string programDir = GetProgramDir();
-  std::string defaultDir = platform::JoinPath(programDir, "DATA");
-  p.prefPath = platform::JoinPath(programDir, "dirpref.dat");
+  const platform::FilePath& programDir = GetProgramDir();
+  std::string defaultDir = (programDir / platform::FilePath("DATA")).Utf8();
+  p.prefPath = (programDir / platform::FilePath("dirpref.dat")).Utf8();
 
   std::string saved, reason;
   const PrefsRead read = ReadDirPrefs(saved, reason);
@@ -185,8 +185,8 @@ int InitDataDirectories(const std::string& programPath) {
                 true, ICON_ERROR);
     return 5;
   }
-  std::string examples = platform::JoinPath(programDir, "EXAMPLES");
-  if (DirectoryExists(examples)) AddKnownDataDir(platform::FilePath(examples));
+  const platform::FilePath examples = programDir / platform::FilePath("EXAMPLES");
+  if (DirectoryExists(examples)) AddKnownDataDir(examples);
   p.holdWrites = false;
   if (read == PrefsRead::Missing) SaveDirPrefs();
   // A dirpref.dat that could not be read is kept until the user changes the directories.
@@ -194,48 +194,48 @@ int InitDataDirectories(const std::string& programPath) {
   return 0;
 }
 
-int NormalizeDataDirPath(std::string& out, const std::string& in) {
+int NormalizeDataDirPath(platform::FilePath& out, const platform::FilePath& in) {
   if (in.empty()) return 3;
   // "." and ".." components are resolved; a trailing dot of a name is part of the name
   // ("x." and "x" are different directories here).
-  std::string abs = platform::AbsolutePath(in);
+  std::string abs = platform::AbsolutePath(in.Utf8());
   if (abs.empty()) return 1;
   while (!abs.empty() && abs.back() == '/') abs.pop_back();
   // The root is refused, and a comma would split the path in dirpref.dat.
   if (abs.empty() || abs.find(',') != std::string::npos) return 3;
   // The path is kept whole: a cut one would name another directory.
   if (abs.size() > kMaxDirPath) return 4;
-  out = abs;
+  out = platform::FilePath(abs);
   return 0;
 }
 
 int SetDataDir(const platform::FilePath& path) {
   if (path.empty()) return 3;
-  std::string dir;
-  if (int rc = NormalizeDataDirPath(dir, path.Utf8())) return rc;
-  if (!platform::IsDirectory(dir) && !MakeDir(dir)) return 5;
+  platform::FilePath dir;
+  if (int rc = NormalizeDataDirPath(dir, path)) return rc;
+  if (!platform::IsDirectory(dir.Utf8()) && !MakeDir(dir.Utf8())) return 5;
   for (const char* sub : {"EDIT", "MERGE", "TEXT"})
-    if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
+    if (!MakeDir((dir / platform::FilePath(sub)).Utf8())) return 5;
   auto& p = Prefs();
-  p.current = dir;
-  if (DisplayHook()) DisplayHook()(platform::FilePath(dir));
+  p.current = dir.Utf8();
+  if (DisplayHook()) DisplayHook()(dir);
   p.siteSuffix.clear();
   // One change, one write of dirpref.dat.
   const bool held = p.holdWrites;
   p.holdWrites = true;
-  const int rc = AddKnownDataDir(platform::FilePath(dir));
+  const int rc = AddKnownDataDir(dir);
   p.holdWrites = held;
   SaveDirPrefs();
   return rc;
 }
 
 int AddKnownDataDir(const platform::FilePath& path) {
-  std::string dir;
-  if (int rc = NormalizeDataDirPath(dir, path.Utf8())) return rc;
+  platform::FilePath dir;
+  if (int rc = NormalizeDataDirPath(dir, path)) return rc;
   auto& known = Prefs().known;
-  if (std::find(known.begin(), known.end(), dir) != known.end()) return 0;
+  if (std::find(known.begin(), known.end(), dir.Utf8()) != known.end()) return 0;
   if (known.size() >= kMaxKnownDataDirs) return 2;
-  known.push_back(dir);
+  known.push_back(dir.Utf8());
   SaveDirPrefs();
   return 0;
 }
@@ -307,14 +307,14 @@ int SetSiteSubDir(const platform::WinText& siteId) {
 
 bool UseSiteSubDir() { return UseSiteSubDirSetting(); }
 
-bool DirectoryExists(const std::string& path) {
+bool DirectoryExists(const platform::FilePath& path) {
   DIR* d = ::opendir(path.c_str());
   if (!d) return false;
   ::closedir(d);
   return true;
 }
 
-bool SetCurrentDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+bool SetCurrentDir(const platform::FilePath& path) { return ::chdir(path.c_str()) == 0; }
 
 bool FileList::Fill(const platform::FilePath& directory, const char* pattern) {
   if (!pattern) return false;

@@ -14,7 +14,7 @@ constexpr int kMaxKnownDataDirs = 100;
 constexpr size_t kMaxDirPath = 259;
 
 // Sets up the directory state at start-up from dirpref.dat (or the default "DATA").
-int InitDataDirectories(const std::string& programPath);
+int InitDataDirectories(const platform::FilePath& programPath);
 // Rewrites dirpref.dat from the state; false when it could not be written.
 bool SaveDirPrefs();
 // 0 done; 1 the path cannot be made absolute; 2 done but the known list is full; 3 empty
@@ -35,11 +35,11 @@ int GetTextFileName(const platform::FilePath& filePath, platform::FilePath& out)
 // directory cannot be created. The path's length is not limited.
 int SetSiteSubDir(const platform::WinText& siteId);
 bool UseSiteSubDir();
-bool DirectoryExists(const std::string& path);
+bool DirectoryExists(const platform::FilePath& path);
 // 0 and the absolute path without trailing slashes; 1 or 3 as SetDataDir; 4 when the
 // result is longer than a data directory may be.
-int NormalizeDataDirPath(std::string& out, const std::string& in);
-bool SetCurrentDir(const std::string& path);
+int NormalizeDataDirPath(platform::FilePath& out, const platform::FilePath& in);
+bool SetCurrentDir(const platform::FilePath& path);
 // Where the main window shows the current data directory; none installed: not shown.
 void SetDataDirDisplayHook(std::function<void(const platform::FilePath&)> hook);
 // The content of dirpref.dat for the current state.

@@ -58,7 +58,7 @@ std::string DefaultName(int i) {
   return text.substr(0, kUserChannelNameMax);
 }
 
-std::string FilePath() { return platform::JoinPath(GetProgramDir(), "userch.dat"); }
+std::string FilePath() { return platform::JoinPath(GetProgramDir().Utf8(), "userch.dat"); }
 
 }  // namespace
 

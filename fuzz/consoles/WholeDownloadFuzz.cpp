@@ -28,7 +28,7 @@ const std::string& DataDir() {
     fs::create_directories(home);
     fs::create_directories(data);
     ::setenv("FLUVIAN_HOME", home.c_str(), 1);
-    if (InitDataDirectories(home) != 0 || SetDataDir(platform::FilePath(data)) != 0) std::abort();
+    if (InitDataDirectories(platform::FilePath(home)) != 0 || SetDataDir(platform::FilePath(data)) != 0) std::abort();
     return data;
   }();
   return dir;

@@ -20,7 +20,7 @@ TEST(SharedDirPref, FluvianReadsWhatKestrumWrote) {
   std::string copyName;
   ASSERT_EQ(WriteDirPrefFile(roots, 1, copyName, ops), kWriteSuccess);
 
-  ASSERT_EQ(InitDataDirectories(dirs.Home() + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs.Home() + "/fluvian")), 0);
   platform::FilePath current;
   ASSERT_EQ(GetDataDir(current), 0);
   EXPECT_EQ(current.Utf8(), roots[1]);

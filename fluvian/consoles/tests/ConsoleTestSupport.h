@@ -29,7 +29,7 @@ inline std::vector<std::string> FilesIn(const std::string& dir) {
 // path in `data`) and site files kept straight in it.
 inline ::testing::AssertionResult UseDataDir(const testsupport::TestDirs& dirs, std::string& data) {
   ProgramSettings.useSiteSubDir = 0;
-  if (InitDataDirectories(dirs.Home() + "/fluvian") != 0)
+  if (InitDataDirectories(platform::FilePath(dirs.Home() + "/fluvian")) != 0)
     return ::testing::AssertionFailure() << "the data directories under " << dirs.Home() << " failed";
   data = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t data"), 230);
   if (SetDataDir(platform::FilePath(data)) != 0)

@@ -26,7 +26,7 @@ class SharedDataDir {
   SharedDataDir() : dir_(dirs_.Path("data")) {
     testsupport::MakeDirs(dir_);
     ProgramSettings.useSiteSubDir = 0;
-    ok_ = InitDataDirectories(dirs_.Home() + "/fluvian") == 0 && SetDataDir(platform::FilePath(dir_)) == 0;
+    ok_ = InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")) == 0 && SetDataDir(platform::FilePath(dir_)) == 0;
   }
   bool Empty() const {
     std::error_code ec;

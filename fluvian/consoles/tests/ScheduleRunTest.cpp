@@ -45,7 +45,7 @@ size_t Count(const std::vector<std::string>& lines, const std::string& start) {
 struct RunBench : simbench::LinkBench {
   explicit RunBench(const LocalTime& start, const instsim::InstrumentOptions& options = {}) : LinkBench(start) {
     ThroughModem(options);
-    SetProgramDir("");  // FLUVIAN_HOME of the test directories
+    SetProgramDir(platform::FilePath());  // FLUVIAN_HOME of the test directories
     EXPECT_EQ(SetDataDir(platform::FilePath(dirs.Path("data"))), 0);
   }
 

@@ -45,13 +45,13 @@ TEST(PhoneBook, ReadsAnyText) {
 
 TEST(PhoneBook, WrittenBookReadsBackAndFirstUseWritesTheDefault) {
   testsupport::TestDirs dirs;
-  SetProgramDir(dirs.Home());
+  SetProgramDir(platform::FilePath(dirs.Home()));
   std::vector<PhoneEntry> entries;
   ASSERT_TRUE(ReadPhoneBook(entries));
   ASSERT_EQ(entries.size(), 10u);
   EXPECT_EQ(entries[9].number, "555-5555");
   EXPECT_EQ(entries[9].description, "Ingen information");
-  EXPECT_EQ(testsupport::ReadFile(PhoneBookPath()).substr(0, 25), "10|\r\n1|555-5555|Ingen inf");
+  EXPECT_EQ(testsupport::ReadFile(PhoneBookPath().Utf8()).substr(0, 25), "10|\r\n1|555-5555|Ingen inf");
 
   entries[0] = {"555-0101", ""};
   ASSERT_TRUE(WritePhoneBook(entries));
@@ -71,7 +71,7 @@ TEST(PhoneBook, ABookThatCannotBeWrittenIsNamed) {
   RecordingUi ui;
   const std::string missing = dirs.Path("saknas \xC3\xA5/") + std::string(700, 'x');
   ::setenv("FLUVIAN_HOME", missing.c_str(), 1);  // restored by TestDirs
-  SetProgramDir(missing + "/fluvian");
+  SetProgramDir(platform::FilePath(missing + "/fluvian"));
   std::vector<PhoneEntry> entries;
   EXPECT_FALSE(ReadPhoneBook(entries));
   ASSERT_EQ(ui.messages.size(), 1u);
@@ -88,10 +88,10 @@ TEST(PhoneBook, AnUnreadableBookIsKeptAndReplacedOnlyWithConsent) {
   for (const testsupport::UnreadableKind& c : testsupport::UnreadableKinds()) {
     SCOPED_TRACE(c.name);
     testsupport::TestDirs dirs;
-    SetProgramDir(dirs.Home());
+    SetProgramDir(platform::FilePath(dirs.Home()));
     ForgetKeptFiles();
     RecordingUi ui;
-    c.make(PhoneBookPath());
+    c.make(PhoneBookPath().Utf8());
     struct stat before {};
     ASSERT_EQ(::lstat(PhoneBookPath().c_str(), &before), 0);
     std::vector<PhoneEntry> entries;
@@ -99,7 +99,7 @@ TEST(PhoneBook, AnUnreadableBookIsKeptAndReplacedOnlyWithConsent) {
     EXPECT_EQ(entries.size(), 10u);
     ASSERT_TRUE(ReadPhoneBook(entries));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(PhoneBookPath()), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(PhoneBookPath().Utf8()), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
     EXPECT_FALSE(PhoneBookMayBeWritten(entries));  // nothing changed: nothing to ask
     EXPECT_TRUE(ui.questions.empty());

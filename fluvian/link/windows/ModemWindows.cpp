@@ -288,7 +288,7 @@ bool PhoneBookWindow::SaveSelection() {
   if (!PhoneBookMayBeWritten(stored)) return valid;
   errno = 0;
   if (!WritePhoneBook(stored)) {
-    ShowFileError(RC_FILE_OPEN_ERROR, platform::FilePath(PhoneBookPath()),
+    ShowFileError(RC_FILE_OPEN_ERROR, PhoneBookPath(),
                   errno ? std::strerror(errno) : "it could not be replaced");
     return false;
   }

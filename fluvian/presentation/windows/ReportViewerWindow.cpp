@@ -86,7 +86,7 @@ size_t ReportViewerWindow::LoadText() {
   GetTextDir(textDir);
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
-  if (!DirectoryExists(textDir.Utf8())) textDir = {};
+  if (!DirectoryExists(textDir)) textDir = {};
   BeginProgress(LangText(LANG_FETCHING_REPORT));      // "Hämtar Rapport"
   SetProgressText(LangText(LANG_WAIT));  // "Vänta"
   ProgressGaugeEnabled = 1;

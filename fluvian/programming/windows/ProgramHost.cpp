@@ -16,7 +16,7 @@ namespace {
 ZafFileRequest TemplateRequest(int titleSlot, int modelCode) {
   ZafFileRequest r;
   r.title = LangText(titleSlot);
-  r.directory = platform::FilePath(GetProgramDir());
+  r.directory = GetProgramDir();
   r.filters.push_back({TemplateFilterDescription(modelCode), TemplatePattern(modelCode)});
   return r;
 }

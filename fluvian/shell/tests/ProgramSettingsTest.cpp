@@ -23,7 +23,7 @@ protected:
   void SetUp() override {
     ProgramSettings = ProgramSettingsRecord{};
     ResetSettingsWriteReport();
-    SetProgramDir(dirs.Home() + "/fluvian");
+    SetProgramDir(platform::FilePath(dirs.Home() + "/fluvian"));
   }
   // A ba.dat with the given value lines after the header.
   void WriteBaDat(const std::string& header, std::initializer_list<std::string> lines) {
@@ -219,7 +219,7 @@ TEST_F(ProgramSettingsTest, WriteFailureIsReportedOnce) {
   // A directory that does not exist, "saknas å" in UTF-8; the message shows it in the
   // window's Windows-1252.
   ::setenv("FLUVIAN_HOME", (dirs.Home() + "/saknas \xC3\xA5").c_str(), 1);
-  SetProgramDir("/usr/bin/fluvian");
+  SetProgramDir(platform::FilePath("/usr/bin/fluvian"));
   EXPECT_FALSE(WriteSettingsFile());
   SetToolBarBits(1);
   ASSERT_EQ(ui.shown.size(), 1u);

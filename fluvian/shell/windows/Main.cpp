@@ -105,7 +105,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
       AppDisplay->ColorRequest(254, highlightText & 0xFF, (highlightText >> 8) & 0xFF, (highlightText >> 16) & 0xFF);
 
   // 7. The program directory.
-  SetProgramDir(programPath);
+  SetProgramDir(platform::FilePath(programPath));
 
   WindowedMessageUi messages;
   SetMessageUi(messageUi ? messageUi : &messages);
@@ -118,7 +118,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
     main->SetMaximized(true);
     ShowWindow(main);
     // 10.-11. Data directories and user channel names.
-    if (siteData.initDataDirectories) siteData.initDataDirectories(programPath);
+    if (siteData.initDataDirectories) siteData.initDataDirectories(platform::FilePath(programPath));
     if (siteData.loadUserChannelNames) siteData.loadUserChannelNames();
     // 12. The reorganization reminder.
     if (!ReorgReminderDone())

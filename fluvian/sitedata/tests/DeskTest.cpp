@@ -77,8 +77,8 @@ protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
     ProgramSettings.flowLinkDumpEnabled = 0;
-    SetProgramDir(dirs_.Home() + "/fluvian");
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    SetProgramDir(platform::FilePath(dirs_.Home() + "/fluvian"));
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")), 0);
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);

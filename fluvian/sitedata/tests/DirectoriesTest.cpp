@@ -52,7 +52,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     struct stat st {};
     const bool file = ::lstat(pref.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const std::string before = file ? ReadFile(pref) : std::string();
-    ASSERT_EQ(InitDataDirectories(home + "/fluvian"), 0);
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(home + "/fluvian")), 0);
     platform::FilePath dir;
     ASSERT_EQ(GetDataDir(dir), 0);
     EXPECT_EQ(dir.Utf8(), home + "/DATA");
@@ -81,7 +81,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
   // No dirpref.dat: the default is written without a word.
   testsupport::TestDirs dirs;
   RecordingUi ui;
-  ASSERT_EQ(InitDataDirectories(dirs.Home() + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs.Home() + "/fluvian")), 0);
   EXPECT_EQ(ReadFile(dirs.Home() + "/dirpref.dat"), "BADM,A," + dirs.Home() + "/DATA,1," + dirs.Home() + "/DATA");
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -93,7 +93,7 @@ TEST_F(Directories, SavedDirectoryAndExamples) {
   WriteFile(Pref(), "BADM,A," + north + ",2," + north + "," + gone);
   std::string shown;
   SetDataDirDisplayHook([&](const platform::FilePath& d) { shown = d.Utf8(); });
-  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
   platform::FilePath dir;
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), north);
@@ -128,7 +128,7 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
     ui_.messages.clear();
     const std::string prefs = "BADM,A," + c.saved + ",2," + north + "," + c.saved;
     WriteFile(Pref(), prefs);
-    ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
     platform::FilePath dir;
     GetDataDir(dir);
     EXPECT_EQ(dir.Utf8(), home_ + "/DATA");
@@ -142,7 +142,7 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
 }
 
 TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
-  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
   std::string d = dirs_.Path("A");
   EXPECT_EQ(SetDataDir(platform::FilePath(d + "/C/../")), 0);
   platform::FilePath dir;
@@ -175,7 +175,7 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
 }
 
 TEST_F(Directories, KnownListIsLimitedTo100) {
-  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
   for (int i = 0; GetKnownDataDirs().size() < 100; ++i)
     ASSERT_EQ(AddKnownDataDir(platform::FilePath(dirs_.Path("k" + std::to_string(i)))), 0);
   EXPECT_EQ(SetDataDir(platform::FilePath(dirs_.Path("extra"))), 2);
@@ -191,7 +191,7 @@ TEST_F(Directories, KnownListIsLimitedTo100) {
 }
 
 TEST_F(Directories, SiteSubDirectories) {
-  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
   platform::FilePath basePath, dir;
   GetDataDir(basePath);
   const std::string base = basePath.Utf8();
@@ -247,7 +247,7 @@ TEST(SiteDirectoryNames, OneRuleForEveryProgram) {
 // Paths are not held to a length: a data directory as long as dirpref.dat takes still gets
 // its site sub-directories.
 TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
-  ASSERT_EQ(InitDataDirectories(home_ + "/fluvian"), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
   ProgramSettings.useSiteSubDir = 1;
   std::string base = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data \xC3\xA5"), 247);
   ASSERT_EQ(SetDataDir(platform::FilePath(base)), 0);
@@ -275,13 +275,13 @@ TEST_F(Directories, FileListsByPattern) {
   EXPECT_EQ(names, (std::vector<std::string>{"1234.001", "1234.002"}));
   EXPECT_FALSE(list.Fill(platform::FilePath(d), nullptr));
   EXPECT_FALSE(list.Fill(platform::FilePath(dirs_.Path("none")), "*"));
-  EXPECT_TRUE(DirectoryExists(d));
+  EXPECT_TRUE(DirectoryExists(platform::FilePath(d)));
   EXPECT_EQ(CreateFileList(platform::FilePath(dirs_.Path("none"))), nullptr);
 }
 
 class ChannelNames : public ::testing::Test {
 protected:
-  void SetUp() override { SetProgramDir(dirs_.Home() + "/fluvian"); }
+  void SetUp() override { SetProgramDir(platform::FilePath(dirs_.Home() + "/fluvian")); }
   void TearDown() override { FreeUserChannelNames(); }
   std::string Name(int type, std::string start = "unchanged") {
     GetUserChannelName(type, start);

@@ -17,7 +17,7 @@ namespace {
 class Merge : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetProgramDir(dirs_.Home() + "/fluvian");
+    SetProgramDir(platform::FilePath(dirs_.Home() + "/fluvian"));
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
     mergeDir_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230) + "/MERGE";
     testsupport::MakeDirs(mergeDir_);

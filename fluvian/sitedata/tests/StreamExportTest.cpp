@@ -301,7 +301,7 @@ class Import : public ::testing::Test {
 protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")), 0);
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
     ASSERT_EQ(SetDataDir(platform::FilePath(testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230))), 0);
     platform::FilePath dataDir;

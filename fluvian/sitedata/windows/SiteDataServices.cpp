@@ -7,7 +7,7 @@
 #include "fluvian/sitedata/windows/SiteDirWindow.h"
 
 void BindSiteDataServices(SiteDataServices& services) {
-  services.initDataDirectories = [](const std::string& programPath) { InitDataDirectories(programPath); };
+  services.initDataDirectories = [](const platform::FilePath& programPath) { InitDataDirectories(programPath); };
   services.loadUserChannelNames = LoadUserChannelNames;
   services.freeUserChannelNames = FreeUserChannelNames;
   services.openSiteBrowser = [](int mode) { ShowWindow(new SiteDirWindow(mode)); };

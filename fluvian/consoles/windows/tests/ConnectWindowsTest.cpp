@@ -165,7 +165,7 @@ class ConnectWindows : public ShellTest {
  public:
   void SetUp() override {
     ShellTest::SetUp();
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")), 0);
     BindLinkServices(AppServices().link);
     BindConsoleServices(AppServices().consoles);
     SetZafChooser(&chooser_);

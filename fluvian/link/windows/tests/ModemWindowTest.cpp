@@ -22,8 +22,8 @@ class ModemWindowTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     // The modem list is read once a run; every test offers the same three modems.
-    testsupport::MakeDirs(GetProgramDir());
-    testsupport::WriteFile(GetProgramDir() + "/modems.dat",
+    testsupport::MakeDirs(GetProgramDir().Utf8());
+    testsupport::WriteFile(GetProgramDir().Utf8() + "/modems.dat",
                            "VERSION 1\r\n3\r\n1,Plain,AT&F\r\n2,Zoom V.92,AT&FX4\r\n3,Quiet,ATM0\r\n");
     AppServices().consoles.openLoggerConsole = [this](LoggerType type, int) { consoles_.push_back(type); };
     bench_.ThroughModem({});

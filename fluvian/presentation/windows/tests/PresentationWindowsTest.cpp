@@ -58,7 +58,7 @@ class PresentationWindows : public ShellTest {
     clock_ = std::make_unique<platform::VirtualClock>(platform::LocalTime{2007, 3, 1, 12, 0, 0, 0, 4});
     platform::SetClock(clock_.get());
     ProgramSettings.flowLinkDumpEnabled = 0;
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")), 0);
     // A data directory as our users can have it: Swedish letters, a blank, 200+ characters.
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);

@@ -31,7 +31,7 @@ class ShellTest : public KitTest {
     UiStorage = storage_.get();
     AppDisplay = zafDisplay;
     ProgramSettings = ProgramSettingsRecord{};
-    SetProgramDir(dirs_.Home() + "/fluvian");
+    SetProgramDir(platform::FilePath(dirs_.Home() + "/fluvian"));
     LaptopKeysActive = false;
     AppServices() = Services{};
   }

@@ -64,8 +64,8 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsCleanlyAndRewritesBaDat) {
       "BA,J\n19200\n0\n0\n.\nNOFILE\n2\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n0\n0\n0\n0\n0\n0\n12");
   std::vector<std::string> steps;
   SiteDataServices services;
-  services.initDataDirectories = [&](const std::string& path) {
-    steps.push_back("dirs " + path);
+  services.initDataDirectories = [&](const platform::FilePath& path) {
+    steps.push_back("dirs " + path.Utf8());
     EXPECT_TRUE(MainWin());  // the status line needs the main window
     ShowDataDirStatus(platform::FilePath("/data"));
   };
@@ -117,7 +117,7 @@ TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
   testsupport::WriteFile(dirs.Home() + "/ba.dat", saved);
   bool freed = false;
   SiteDataServices services;
-  services.initDataDirectories = [](const std::string&) { throw std::runtime_error("disk gone"); };
+  services.initDataDirectories = [](const platform::FilePath&) { throw std::runtime_error("disk gone"); };
   services.freeUserChannelNames = [&] { freed = true; };
   EXPECT_EQ(RunMain(services), -1);
   ASSERT_FALSE(messages.shown.empty());

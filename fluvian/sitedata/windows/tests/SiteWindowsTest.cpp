@@ -114,7 +114,7 @@ protected:
     AppServices().presentation.showChannelTable = [this](const platform::FilePath& path, bool editable) {
       calls.push_back("table " + path.Utf8() + (editable ? " edit" : ""));
     };
-    ASSERT_EQ(InitDataDirectories(dirs_.Home() + "/fluvian"), 0);
+    ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")), 0);
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_GE(data_.size(), 200u);
     ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);
