@@ -3,15 +3,17 @@
 // lrzsz on both ends ("sx -k" to "rx -c"), which uses the same sender or the same
 // receiver.
 //
-// The machine may be busy with other work, and lrzsz over ptys stalls now and then for
-// many seconds, so one timing says little: each benchmark runs pairs (one transfer of
-// ours, one of lrzsz's, their order alternating) and reports medians: seconds of ours
-// (the benchmark's time), lrzsz_seconds, and ratio_to_lrzsz, the median of the pairs'
-// ratios (lrzsz's seconds over ours; above 1 is faster). cpu_ms and lrzsz_cpu_ms are the
-// medians of the processor time (user and system) of the side under test: our transfer
-// against rx (receiver) or sx (sender); lrzsz's includes starting its program. A
-// transfer that passes its deadline drops its pair (counted in dropped_pairs).
-// FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (7, three times that below 1 MiB).
+// The machine may be busy with other work whose load comes and goes within a second, and
+// lrzsz over ptys stalls now and then for many seconds, so one timing says little: each
+// benchmark runs pairs, one transfer of ours and one of lrzsz's on lines of their own,
+// set up apart and started together so that both meet the same load, and reports
+// medians: seconds of ours (the benchmark's time), lrzsz_seconds, and ratio_to_lrzsz,
+// the median of the pairs' ratios (lrzsz's seconds over ours; above 1 is faster).
+// cpu_ms and lrzsz_cpu_ms are the medians of the processor time (user and system) of
+// the side under test: our transfer against rx (receiver) or sx (sender); lrzsz's
+// includes starting its program. A transfer that passes its deadline drops its pair
+// (counted in dropped_pairs).
+// FLUVIAN_SERIAL_BENCH_PAIRS sets the number of pairs (7, five times that below 1 MiB).
 //
 // lrzsz runs quiet (-q): its progress lines go to a pipe that nobody reads while the
 // transfer runs, and past about 1.5 MiB a full pipe would hold the sender up.
@@ -37,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -61,20 +64,23 @@ std::string ReadAll(const std::string& path) {
 int DeadlineMs(size_t size) { return 5000 + int(size / 1024) * 10; }
 
 // Short transfers are over in milliseconds, where a busy machine's jitter weighs most:
-// they get three times the pairs.
+// they get five times the pairs.
 int Pairs(size_t size) {
   const char* text = std::getenv("FLUVIAN_SERIAL_BENCH_PAIRS");
   int n = text ? std::atoi(text) : 0;
   if (n <= 0) n = 7;
-  return size < (1u << 20) ? 3 * n : n;
+  return size < (1u << 20) ? 5 * n : n;
 }
 
+// A transfer's files and line. Our side's bench makes the line's first pty the port that
+// the program opens.
 struct Bench {
   std::string root, work;
   std::string data;
   std::unique_ptr<ptypeers::SocatPair> socat;
+  bool ours;
 
-  explicit Bench(size_t size) {
+  Bench(size_t size, bool oursSide) : ours(oursSide) {
     std::string pattern = (std::filesystem::temp_directory_path() / "serial-bench.XXXXXX").string();
     root = ::mkdtemp(pattern.data());
     work = root + "/work";
@@ -90,11 +96,13 @@ struct Bench {
     std::ofstream(root + "/up.bin", std::ios::binary).write(data.data(), std::streamsize(data.size()));
     socat = std::make_unique<ptypeers::SocatPair>(root);
     std::string a = socat->a;
-    platform::SetComDeviceOpener([a](int, int& err) { return platform::OpenTermiosDevice(a, err); });
+    if (ours) platform::SetComDeviceOpener([a](int, int& err) { return platform::OpenTermiosDevice(a, err); });
   }
   ~Bench() {
-    platform::SetComDeviceOpener({});
-    platform::SetIdlePump({});
+    if (ours) {
+      platform::SetComDeviceOpener({});
+      platform::SetIdlePump({});
+    }
     socat.reset();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
@@ -199,21 +207,39 @@ struct Run {
   double seconds = -1;
   double cpu = 0;
 };
-using Transfer = std::function<Run(size_t)>;
+using Transfer = std::function<Run(size_t, std::latch&)>;
 // lrzsz's run gives the processor seconds of both of its programs.
 struct LrzszRun {
   double seconds = -1;
   double rxCpu = 0, sxCpu = 0;
 };
 
+// Holds a side of a pair at the start until the other is set up too (or has given up).
+class StartTogether {
+ public:
+  explicit StartTogether(std::latch& both) : both_(both) {}
+  ~StartTogether() { Go(); }
+  void Go() {
+    if (gone_) return;
+    gone_ = true;
+    both_.arrive_and_wait();
+  }
+
+ private:
+  std::latch& both_;
+  bool gone_ = false;
+};
+
 // sx on one pty pair, rx on another, the relay between them.
-LrzszRun Lrzsz(size_t size) {
-  Bench b(size);
+LrzszRun Lrzsz(size_t size, std::latch& both) {
+  StartTogether together(both);
+  Bench b(size, false);
   ptypeers::SocatPair far(b.root + "/far");
   if (!b.Ok() || !far.Ok()) return {};
   Relay relay(b.socat->b, far.a);
   if (!relay.Ok()) return {};
   ptypeers::Process rx, sx;
+  together.Go();
   auto start = Clock::now();
   rx.Start({"rx", "-q", "-c", "got.bin"}, b.root, far.b);
   sx.Start({"sx", "-q", "-k", "data.bin"}, b.work, b.socat->a);
@@ -225,14 +251,16 @@ LrzszRun Lrzsz(size_t size) {
 
 // Both of ours start their lrzsz peer just as Lrzsz starts rx, and their line passes
 // through the same relay.
-Run OurReceiver(size_t size) {
-  Bench b(size);
+Run OurReceiver(size_t size, std::latch& both) {
+  StartTogether together(both);
+  Bench b(size, true);
   ptypeers::SocatPair far(b.root + "/far");
   if (!b.Ok() || !far.Ok()) return {};
   Relay relay(far.a, b.socat->b);
   if (!relay.Ok()) return {};
   SerialPort port(0, 4096, 2048);
   PortStream stream(&port);
+  together.Go();
   auto start = Clock::now();
   Watch watch(nullptr, start + std::chrono::milliseconds(DeadlineMs(size)));
   DownloadTransfer rx(&stream, &watch);
@@ -245,14 +273,16 @@ Run OurReceiver(size_t size) {
   return rc == 0 && relay.Done() && ReadAll(out) == b.data ? run : Run{};
 }
 
-Run OurSender(size_t size) {
-  Bench b(size);
+Run OurSender(size_t size, std::latch& both) {
+  StartTogether together(both);
+  Bench b(size, true);
   ptypeers::SocatPair far(b.root + "/far");
   if (!b.Ok() || !far.Ok()) return {};
   Relay relay(b.socat->b, far.a);
   if (!relay.Ok()) return {};
   SerialPort port(0, 4096, 2048);
   PortStream stream(&port);
+  together.Go();
   auto start = Clock::now();
   auto deadline = start + std::chrono::milliseconds(DeadlineMs(size));
   ptypeers::Process rx;
@@ -286,15 +316,11 @@ void Compare(benchmark::State& state, const Transfer& ours, double LrzszRun::*lr
     std::vector<double> oursSeconds, lrzszSeconds, ratios, oursCpu, theirCpu;
     int dropped = 0;
     for (int pair = 0; pair < Pairs(size); ++pair) {
-      Run o;
+      std::latch both(2);
       LrzszRun l;
-      if (pair % 2 == 0) {
-        o = ours(size);
-        l = Lrzsz(size);
-      } else {
-        l = Lrzsz(size);
-        o = ours(size);
-      }
+      std::thread theirs([&] { l = Lrzsz(size, both); });
+      Run o = ours(size, both);
+      theirs.join();
       if (o.seconds <= 0 || l.seconds <= 0) {
         ++dropped;
         continue;

@@ -20,22 +20,6 @@
 
 namespace {
 
-constexpr int kSlotTransferError = 297;
-constexpr int kSlotDone = 321;
-constexpr int kSlotSaved = 326;
-constexpr int kSlotDestination = 364;
-constexpr int kSlotStartAtOnce = 389;
-constexpr int kSlotStartCondition = 390;
-constexpr int kSlotStartFirstRain = 391;
-constexpr int kSlotUnknownError = 395;
-constexpr int kSlotPointCount = 402;
-constexpr int kSlotRolling = 403;
-constexpr int kSlotFixed = 404;
-constexpr int kSlotMemoryFunction = 406;
-constexpr int kSlotMin = 407;
-constexpr int kSlotLocation = 427;
-constexpr int kSlotIdNo = 428;
-constexpr int kSlotInterval = 481;
 
 constexpr int kRainChannelType = ChannelCode(ChannelType::Rain);
 constexpr int kInchesUnit = 7;
@@ -104,15 +88,15 @@ std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusByte
   RainGaugeLogger::StatusField(raw, RSF_INTERVAL, interval);
   RainGaugeLogger::StatusField(raw, RSF_MEMORY_MODE, memory);
   RainGaugeLogger::StatusField(raw, RSF_FURTHER_MODE, further);
-  const char* startText = start == "0" ? LangText(kSlotStartAtOnce) : start == "1" ? LangText(kSlotStartFirstRain) : "";
-  const char* memoryText = memory == "0" ? LangText(kSlotFixed) : memory == "1" ? LangText(kSlotRolling) : "";
+  const char* startText = start == "0" ? LangText(LANG_START_AT_ONCE) : start == "1" ? LangText(LANG_START_FIRST_RAIN) : "";
+  const char* memoryText = memory == "0" ? LangText(LANG_FIXED) : memory == "1" ? LangText(LANG_WRAPPING) : "";
   int index = interval.size() == 1 ? interval[0] - '0' : -1;
   return {
-      Format("%s:", LangText(kSlotIdNo)),
+      Format("%s:", LangText(LANG_ID_NUMBER)),
       Format("  %s", site.c_str()),
-      Format("%s  %s", LangText(kSlotStartCondition), startText),
-      Format("%s  %d %s", LangText(kSlotInterval), RainIntervalMinutes(index), LangText(kSlotMin)),
-      Format("%s:  %s", LangText(kSlotMemoryFunction), memoryText),
+      Format("%s  %s", LangText(LANG_START_CONDITION), startText),
+      Format("%s  %d %s", LangText(LANG_INTERVAL), RainIntervalMinutes(index), LangText(LANG_MINUTES)),
+      Format("%s:  %s", LangText(LANG_MEMORY_MODE), memoryText),
   };
 }
 
@@ -159,10 +143,10 @@ int WriteRainGaugeSiteFile(const platform::FilePath& path, const std::string& si
     s.WriteField(SF_LOCATION, data.siteText.substr(0, 30));
     s.WriteField(SF_SERIAL, name.substr(0, 8) + "000");
     s.WriteField(SF_PROGRAM,
-                 PlainText(Format("\n%s %s\n%s %s\n%s: %s\n%s %d min\n%s %d", LangText(kSlotLocation),
-                                  data.siteText.c_str(), LangText(kSlotStartCondition), data.startModeText.c_str(),
-                                  LangText(kSlotMemoryFunction), data.memoryModeText.c_str(), LangText(kSlotInterval),
-                                  data.interval, LangText(kSlotPointCount), int(data.values.size()))));
+                 PlainText(Format("\n%s %s\n%s %s\n%s: %s\n%s %d min\n%s %d", LangText(LANG_LOCATION),
+                                  data.siteText.c_str(), LangText(LANG_START_CONDITION), data.startModeText.c_str(),
+                                  LangText(LANG_MEMORY_MODE), data.memoryModeText.c_str(), LangText(LANG_INTERVAL),
+                                  data.interval, LangText(LANG_POINT_COUNT), int(data.values.size()))));
     s.WriteField(SF_EVENTS, " ");
     s.WriteField(SF_HISTORY, " ");
     s.BeginPrimaryDevice(-1);
@@ -207,7 +191,7 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, pla
   path = {};
   RainGaugeData data;
   if (ReadAgreedMemory(logger, data) != 0) {
-    ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_TRANSFER_ERROR), true, ICON_EXCLAMATION);
     return -1;
   }
   platform::FilePath dir;
@@ -219,13 +203,13 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, pla
   platform::FilePath published;
   if (!IsWritable(data) || !temp.Ok() || WriteRainGaugeSiteFile(tempPath, siteId, data) != 0 ||
       PublishRainGaugeFile(tempPath, dir, data.end, published) != 0) {
-    ShowMessage(LangText(kSlotUnknownError), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_UNKNOWN_ERROR), true, ICON_EXCLAMATION);
     return -1;
   }
   const platform::WinText shown = platform::ShownPath(published);
-  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(kSlotDone), LangText(kSlotDestination), shown.Bytes().c_str()),
+  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(LANG_OPERATION_DONE), LangText(LANG_DESTINATION_FILE), shown.Bytes().c_str()),
               false, ICON_INFORMATION);
-  ShowMessage(LangText(kSlotSaved), false, ICON_INFORMATION);
+  ShowMessage(LangText(LANG_DATA_SAVED), false, ICON_INFORMATION);
   path = published;
   return 0;
 }

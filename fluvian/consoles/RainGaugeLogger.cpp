@@ -28,10 +28,6 @@ constexpr int kWriteMs = 1000;
 constexpr int kSmallMemoryBytes = 10087;
 constexpr int kFullMemoryBytes = 32688;
 
-constexpr int kSlotNotAnswering = 295;
-constexpr int kSlotTransferError = 297;
-constexpr int kSlotNoData = 311;
-constexpr int kSlotLoggerSet = 323;
 
 int Bcd(int b) { return (b >> 4) * 10 + (b & 0x0F); }
 bool IsBcd(int b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
@@ -493,15 +489,15 @@ int RainGaugeLogger::Download() {
   if (TellPortFailure()) return -1;
   int count = ReadMemoryCount();
   if (count < 0) {
-    Tell(kSlotTransferError, ICON_EXCLAMATION);
+    Tell(LANG_TRANSFER_ERROR, ICON_EXCLAMATION);
     return -1;
   }
   if (count == 0) {
-    Tell(kSlotNoData, ICON_EXCLAMATION);
+    Tell(LANG_NO_LOGGED_DATA, ICON_EXCLAMATION);
     return -1;
   }
   if (ReadStatus() != 0 || ReadMemory() != 0) {
-    Tell(kSlotTransferError, ICON_EXCLAMATION);
+    Tell(LANG_TRANSFER_ERROR, ICON_EXCLAMATION);
     return -1;
   }
   return 0;
@@ -529,7 +525,7 @@ int RainGaugeLogger::SendProgram(const std::string& siteText, char memoryMode, c
 int RainGaugeLogger::ClearMemory() {
   if (TellPortFailure()) return 1;
   if (WakeUp() != 0) {
-    Tell(kSlotNotAnswering, ICON_EXCLAMATION);
+    Tell(LANG_LOGGER_NOT_ANSWERING, ICON_EXCLAMATION);
     return 1;
   }
   SendCommand('H');
@@ -564,10 +560,10 @@ int RainGaugeLogger::SetClock(int month, int day, int year, int hour, int minute
   }
   if (ok && WakeUp() == 0) {
     SendCommand('H');  // a new clock starts a new memory; no answer is awaited
-    Tell(kSlotLoggerSet, ICON_INFORMATION);
+    Tell(LANG_LOGGER_SET, ICON_INFORMATION);
     return 0;
   }
-  Tell(kSlotNotAnswering, ICON_EXCLAMATION);
+  Tell(LANG_LOGGER_NOT_ANSWERING, ICON_EXCLAMATION);
   return -1;
 }
 

@@ -47,20 +47,6 @@
 namespace {
 
 // Language slots.
-constexpr int kTextFetchingData = 275;
-constexpr int kTextUnknownError = 395;
-constexpr int kTextOk = 569;
-constexpr int kTextIdRequested = 582;
-constexpr int kTextSettingsRequested = 583;
-constexpr int kTextEventsRequested = 584;
-constexpr int kTextSamplesRequested = 585;
-constexpr int kTextStatusRequested = 586;
-constexpr int kTextTemplateRequested = 587;
-constexpr int kTextMemoryRequested = 588;
-constexpr int kTextWaitingForReply = 589;
-constexpr int kTextCannotCreateSiteDir = 659;
-constexpr int kTextDownloadException = 709;
-constexpr int kTextInvalidDirectory = 782;
 
 constexpr int kCommandTimeoutMs = 30000;
 constexpr int kStatusTimeoutMs = 20000;
@@ -83,10 +69,10 @@ void Pause(uint32_t ms) { platform::CurrentClock().Sleep(ms); }
 LinkUi& Ui() { return CurrentLinkUi(); }
 
 void WaitingLine(int slot) {
-  Ui().AddActivityLine(std::string(LangText(slot)) + ", " + LangText(kTextWaitingForReply));
+  Ui().AddActivityLine(std::string(LangText(slot)) + ", " + LangText(LANG_WAITING_FOR_REPLY));
 }
 
-void OkLine() { Ui().AddActivityLine(LangText(kTextOk)); }
+void OkLine() { Ui().AddActivityLine(LangText(LANG_OK)); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -312,7 +298,7 @@ int WholeDownload::Identify() {
   LoggerType type = 0;
   if (int r = IdentifyLogger(type); r != 0) return r;
   Pause(kCommandPauseMs);
-  WaitingLine(kTextIdRequested);
+  WaitingLine(LANG_ID_REQUESTED);
   if (int r = AgreedCommand("?FAWHO", who_); r != 0) return r;
   const std::string& reply = who_;
 
@@ -328,10 +314,10 @@ int WholeDownload::Identify() {
     case 0:
       break;
     case 3:
-      ShowMessage(LangText(kTextInvalidDirectory), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_INVALID_DIRECTORY), true, ICON_EXCLAMATION);
       return RC_DATA_DIR_ERROR;
     default:
-      ShowMessage(LangText(kTextCannotCreateSiteDir), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_CANNOT_CREATE_SITE_DIR), true, ICON_EXCLAMATION);
       return RC_DATA_DIR_ERROR;
   }
   OkLine();
@@ -395,9 +381,9 @@ int WholeDownload::WriteListings() {
     int field;
   };
   static const Listing kListings[] = {
-      {kTextSettingsRequested, "?PGM", SF_PROGRAM},
-      {kTextEventsRequested, "?EVENTS", SF_EVENTS},
-      {kTextSamplesRequested, "?SAMP", SF_HISTORY},
+      {LANG_SETTINGS_REQUESTED, "?PGM", SF_PROGRAM},
+      {LANG_EVENTS_REQUESTED, "?EVENTS", SF_EVENTS},
+      {LANG_SAMPLES_REQUESTED, "?SAMP", SF_HISTORY},
   };
   for (const Listing& l : kListings) {
     Pause(kCommandPauseMs);
@@ -413,7 +399,7 @@ int WholeDownload::WriteListings() {
 
 int WholeDownload::WritePrimaryDevice() {
   Pause(kCommandPauseMs);
-  WaitingLine(kTextMemoryRequested);
+  WaitingLine(LANG_MEMORY_REQUESTED);
   if (int r = AgreedCommand("?FAMEM", memory_); r != 0) return r;
   OkLine();
   const std::string& reply = memory_;
@@ -474,7 +460,7 @@ int WholeDownload::WritePrimaryDevice() {
 
 int WholeDownload::WriteStatusAndSoftware() {
   Pause(kCommandPauseMs);
-  WaitingLine(kTextStatusRequested);
+  WaitingLine(LANG_STATUS_REQUESTED);
   std::string status;
   if (int r = AgreedCommand("?CURR", status, kStatusTimeoutMs, true); r != 0) return r;
   // A status that names the site must name the identity's site.
@@ -506,7 +492,7 @@ int WholeDownload::WriteTemplate() {
     CheckFile();
     return 0;
   }
-  WaitingLine(kTextTemplateRequested);
+  WaitingLine(LANG_TEMPLATE_REQUESTED);
   uint32_t length = 0;
   if (int r = link_.ReadWholeProgram(length); r != 0) return r;
   // The bytes come protected by the transfer, the announced length does not: it must be
@@ -524,7 +510,7 @@ int WholeDownload::WriteTemplate() {
 }
 
 int WholeDownload::ReadChannelList() {
-  WaitingLine(kTextMemoryRequested);
+  WaitingLine(LANG_MEMORY_REQUESTED);
   OkLine();
   Ui().EnableActivityGauge();
   const std::string& reply = memory_;
@@ -548,7 +534,7 @@ int WholeDownload::ReadChannel(int index) {
   const int type = channelTypes_[size_t(index)];
   std::string name;
   CopyChannelTypeName(type, name);
-  Ui().AddActivityLine(std::string(LangText(kTextFetchingData)) + ": " + name);
+  Ui().AddActivityLine(std::string(LangText(LANG_FETCHING_DATA)) + ": " + name);
 
   const std::string id = std::to_string(type);
   if (int r = allData_ ? link_.SendFadatcCommand(id.c_str()) : link_.SendLstdatcCommand(id.c_str()); r != 0) return r;
@@ -630,10 +616,10 @@ int WholeDownload::Run(platform::FilePath& path) {
     CheckFile();
     if (PublishDownloadFile(path_, dir_, base_, serial_, path) != 0) throw FileFailure{};
   } catch (const FileFailure&) {
-    CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
+    CurrentMessageUi().Message(LangText(LANG_UNKNOWN_ERROR), LangText(LANG_DOWNLOAD_EXCEPTION), false, 0);
     return RC_TRANSFER_ERROR;
   } catch (const std::exception&) {
-    CurrentMessageUi().Message(LangText(kTextUnknownError), LangText(kTextDownloadException), false, 0);
+    CurrentMessageUi().Message(LangText(LANG_UNKNOWN_ERROR), LangText(LANG_DOWNLOAD_EXCEPTION), false, 0);
     return RC_TRANSFER_ERROR;
   }
   Discard();  // the temporary name goes; the file keeps its own

@@ -16,7 +16,6 @@ constexpr unsigned ALL = ~0u;
 constexpr unsigned K0 = 1u << 0, K1 = 1u << 1, K2 = 1u << 2, K3 = 1u << 3, K4 = 1u << 4;
 constexpr int ANY = kAnyShape;
 constexpr int kErrorSameWidths = 61;  // the trapezoid's top and bottom widths are equal
-constexpr int kSlotEnter = 537;       // "Ange"
 
 constexpr int kInCm[] = {UNIT_IN, UNIT_CM};
 constexpr int kLevel[] = {UNIT_IN, UNIT_CM, UNIT_FT, UNIT_M};
@@ -357,7 +356,7 @@ std::string DeviceRangeText(const DeviceDialogSpec& spec, int kind, int unitInde
   (void)kind;
   const DeviceRange& r = RangeOf(spec.fields[0], unitIndex);
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%s:   %.2f - %.2f", LangText(kSlotEnter), double(r.minimum), double(r.maximum));
+  std::snprintf(buf, sizeof buf, "%s:   %.2f - %.2f", LangText(LANG_ENTER), double(r.minimum), double(r.maximum));
   return buf;
 }
 

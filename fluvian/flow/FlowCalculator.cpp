@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kSlotInvalidTable = 299;  // "FEL 0015: Ogiltig tabell"
 
 template <class T>
 std::unique_ptr<FlowEquation> Make() {
@@ -63,7 +62,7 @@ int FlowCalculator::Create(int type, float p1, float p2, float p3, float p4, flo
   equation_ = row->make();
   if (auto* tableEquation = dynamic_cast<TableEquation*>(equation_.get())) {
     if (!tableEquation->CheckTable(table_.data())) {
-      Show(kSlotInvalidTable);
+      Show(LANG_INVALID_TABLE);
       // The equation stays, unusable, until the next Create.
       return FLOW_CREATE_INVALID;
     }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kSlotInvalidTable = 299;  // "FEL 0015: Ogiltig tabell"
 constexpr int kErrorTooFewPoints = 45;  // "FEL 0005: Minst 4 punkter !"
 constexpr int kErrorNotRising = 46;     // "FEL 0006: Värde ska vara större än föregående !"
 constexpr float kHeadLimitFeet = 99.99f;
@@ -27,7 +26,7 @@ std::string TablePointLine(int index, const float* table) {
 std::vector<std::string> TableLines(int count, const float* table, int headUnit, int flowUnit) {
   std::vector<std::string> lines;
   if (count < 4 || !table) {
-    lines.emplace_back(LangText(kSlotInvalidTable));
+    lines.emplace_back(LangText(LANG_INVALID_TABLE));
     return lines;
   }
   char buf[96];

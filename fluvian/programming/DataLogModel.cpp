@@ -67,16 +67,15 @@ constexpr DataLog2Line kDataLog2Lines[] = {
     {"RP_DL_CH7", 168, 10021, "ChannelLog2Window", false, true},
 };
 
-constexpr int kLevelText = 176, kVelocityText = 144;
 constexpr DataLogInput kDataLogInputs[] = {
     {1, "RP_DL_Q4A_RAIN", 149, 0, 10010, "RainfallLogWindow", Models({4, 5})},
-    {3, "RP_DL_Q4A_LEV1", kLevelText, 1, 10011, "LevelLogWindow", Models({1, 2, 3, 4, 5, 6})},
-    {4, "RP_DL_Q4A_VEL1", kVelocityText, 1, 10014, "VelocityLogWindow", Models({1, 2, 3, 4, 5, 6})},
+    {3, "RP_DL_Q4A_LEV1", LANG_LEVEL, 1, 10011, "LevelLogWindow", Models({1, 2, 3, 4, 5, 6})},
+    {4, "RP_DL_Q4A_VEL1", LANG_VELOCITY, 1, 10014, "VelocityLogWindow", Models({1, 2, 3, 4, 5, 6})},
     {9, "RP_DL_Q4A_BATT", 10, 0, 10017, "BatteryLogWindow", Models({2, 3, 4, 5, 6})},
-    {12, "RP_DL_Q4A_LEV2", kLevelText, 2, 10012, "LevelLogWindow", Models({4, 5, 6})},
-    {13, "RP_DL_Q4A_VEL2", kVelocityText, 2, 10015, "VelocityLogWindow", Models({4, 5, 6})},
-    {14, "RP_DL_Q4A_LEV3", kLevelText, 3, 10013, "LevelLogWindow", Models({5})},
-    {15, "RP_DL_Q4A_VEL3", kVelocityText, 3, 10016, "VelocityLogWindow", Models({5})},
+    {12, "RP_DL_Q4A_LEV2", LANG_LEVEL, 2, 10012, "LevelLogWindow", Models({4, 5, 6})},
+    {13, "RP_DL_Q4A_VEL2", LANG_VELOCITY, 2, 10015, "VelocityLogWindow", Models({4, 5, 6})},
+    {14, "RP_DL_Q4A_LEV3", LANG_LEVEL, 3, 10013, "LevelLogWindow", Models({5})},
+    {15, "RP_DL_Q4A_VEL3", LANG_VELOCITY, 3, 10016, "VelocityLogWindow", Models({5})},
 };
 
 }  // namespace

@@ -570,9 +570,6 @@ std::vector<ItemArgument> InputLogArguments(ProgramImage& image, int input) {
 }
 
 namespace {
-constexpr int kMinutesText = 407;
-constexpr int kNotLoggedText = 269;
-constexpr int kNotInstalledText = 363;
 
 // The text padded with blanks to `width` characters.
 std::string Column(const std::string& text, size_t width) {
@@ -581,9 +578,9 @@ std::string Column(const std::string& text, size_t width) {
 }  // namespace
 
 std::string FormatLogLine(const std::string& name, int logged, int interval, int unitCode, bool installed) {
-  if (!installed) return Column(name, 21) + LangText(kNotInstalledText);
-  if (logged == 0) return Column(name, 21) + LangText(kNotLoggedText);
-  return Column(name, 21) + Column(std::to_string(interval), 3) + Column(LangText(kMinutesText), 6) +
+  if (!installed) return Column(name, 21) + LangText(LANG_NOT_INSTALLED);
+  if (logged == 0) return Column(name, 21) + LangText(LANG_READ_STATE);
+  return Column(name, 21) + Column(std::to_string(interval), 3) + Column(LangText(LANG_MINUTES), 6) +
          LangText(LANG_UNITS + unitCode);
 }
 

@@ -20,8 +20,6 @@ namespace {
 // largest program and its header fit in.
 constexpr int kTemplateUnpackLength = 1790;
 
-constexpr int kSlotDataSaved = 326;
-constexpr int kSlotTemplateLoaded = 327;
 
 uint32_t ReadU32(std::string_view b, size_t at) {
   uint32_t v = 0;
@@ -138,7 +136,7 @@ int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& 
   if (rc != RC_OK)
     ShowTemplateError(rc, path, reason);
   else
-    ShowMessage(LangText(kSlotDataSaved), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_DATA_SAVED), true, ICON_EXCLAMATION);
   return rc;
 }
 
@@ -148,6 +146,6 @@ int LoadTemplateFrom(ProgramImage& image, const std::string& path) {
   if (rc != RC_OK)
     ShowTemplateError(rc, path, reason);
   else
-    ShowMessage(LangText(kSlotTemplateLoaded), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_TEMPLATE_LOADED), true, ICON_EXCLAMATION);
   return rc;
 }

@@ -13,8 +13,6 @@
 constexpr int kTemplateFileSize = kTemplateAreaSize;
 
 // Titles of the save and open dialogs (language slots).
-constexpr int kSaveTemplateTitleSlot = 76;  // "Spara programminställn."
-constexpr int kLoadTemplateTitleSlot = 77;  // "Ladda prog inst från fil"
 
 // The model's extension (".Q6A"); "" for a code without template files.
 std::string TemplateExtension(int modelCode);

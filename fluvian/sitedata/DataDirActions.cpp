@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kRefused = 62;
-constexpr int kSlotWrongDir = 527, kSlotNoMoreSettings = 302, kSlotInvalidName = 782, kSlotTooLong = 781;
-constexpr int kSlotError = 394, kSlotMaximum = 99, kSlotUnexpected = 669;
 
 void Say(const std::string& text) { ShowMessage(text, true, ICON_EXCLAMATION); }
 
@@ -22,11 +20,11 @@ int SaveNewCurrDir(const platform::FilePath& directory) {
   };
   static const Outcome kOutcomes[] = {
       {0, -1, 0},
-      {1, kSlotWrongDir, kRefused},
-      {2, kSlotNoMoreSettings, 0},  // current all the same
-      {3, kSlotInvalidName, kRefused},
-      {4, kSlotTooLong, kRefused},
-      {5, kSlotWrongDir, kRefused},
+      {1, LANG_WRONG_DIRECTORY, kRefused},
+      {2, LANG_NO_MORE_SETTINGS, 0},  // current all the same
+      {3, LANG_INVALID_DIRECTORY, kRefused},
+      {4, LANG_PATH_TOO_LONG, kRefused},
+      {5, LANG_WRONG_DIRECTORY, kRefused},
   };
   int result = SetDataDir(directory);
   for (const Outcome& o : kOutcomes) {
@@ -35,7 +33,7 @@ int SaveNewCurrDir(const platform::FilePath& directory) {
     return o.gives;
   }
   char text[128];
-  std::snprintf(text, sizeof text, LangText(kSlotUnexpected), result);
+  std::snprintf(text, sizeof text, LangText(LANG_UNEXPECTED_ERROR), result);
   Say(std::string("saveNewCurrDir: ") + text);
   return kRefused;
 }
@@ -45,17 +43,17 @@ bool AddDataDirEntry(const platform::FilePath& directory) {
     case 0:
       return true;
     case 2:
-      Say(std::string(LangText(kSlotError)) + ":  " + LangText(kSlotMaximum));
+      Say(std::string(LangText(LANG_ERROR)) + ":  " + LangText(LANG_MAXIMUM));
       return false;
     default:
-      Say(LangText(kSlotError));
+      Say(LangText(LANG_ERROR));
       return false;
   }
 }
 
 bool RemoveDataDirEntry(const platform::FilePath& directory) {
   if (RemoveKnownDataDir(directory) == 0) return true;
-  Say(LangText(kSlotError));
+  Say(LangText(LANG_ERROR));
   return false;
 }
 

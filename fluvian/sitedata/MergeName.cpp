@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kSlotDataSaved = 326;
 
 void Say(const std::string& text) { ShowMessage(text, true, ICON_EXCLAMATION); }
 
@@ -63,7 +62,7 @@ bool MergeNameStep::MergeInto(const platform::FilePath& target, const char* fail
 
 void MergeNameStep::Merge(bool merge) {
   if (!merge) {
-    Say(LangText(kSlotDataSaved));
+    Say(LangText(LANG_DATA_SAVED));
     return;
   }
   MergeInto(databasePath_, "Error merging with database file:\n", "Database update successfull!!");

@@ -20,13 +20,12 @@
 
 namespace {
 
-constexpr int kSlotFileName = 539, kSlotSiteId = 428, kSlotSpan = 93, kSlotLocation = 427;
 
 using platform::Format;
 
 // "Placering:" without its colon.
 std::string LocationWord() {
-  std::string word = LangText(kSlotLocation);
+  std::string word = LangText(LANG_LOCATION);
   if (!word.empty()) word.pop_back();
   return word;
 }
@@ -93,9 +92,9 @@ constexpr int kSpanWidth = kDateWidth + 2 + kDateWidth;
 
 std::string SiteDirHeading(bool databases) {
   if (databases)
-    return Format("%-*s%-*s%s", kBaseWidth + kExtensionWidth, LangText(kSlotSiteId), kSpanWidth, LangText(kSlotSpan),
+    return Format("%-*s%-*s%s", kBaseWidth + kExtensionWidth, LangText(LANG_ID_NUMBER), kSpanWidth, LangText(LANG_SPAN),
                   LocationWord().c_str());
-  return Format("%-*s%-*s%s", kFileNameWidth, LangText(kSlotFileName), kSiteIdWidth, LangText(kSlotSiteId),
+  return Format("%-*s%-*s%s", kFileNameWidth, LangText(LANG_FILE_NAME), kSiteIdWidth, LangText(LANG_ID_NUMBER),
                 LocationWord().c_str());
 }
 

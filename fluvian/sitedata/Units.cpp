@@ -73,7 +73,6 @@ const UnitRow kUnits[53] = {
     {nullptr, 0.1f, 10},
 };
 
-constexpr int kUnknownChannelSlot = 185;
 
 std::function<void()>& BeepHook() {
   static std::function<void()> hook;
@@ -111,11 +110,11 @@ int ClampDeviceType(int type) { return type > PD_UNKNOWN ? int(PD_UNKNOWN) : typ
 
 std::string ChannelTypeName(int type) {
   const ChannelTypeRow* row = FindLoggedChannelType(type);
-  return LangText(row ? row->nameSlot : kUnknownChannelSlot);
+  return LangText(row ? row->nameSlot : LANG_UNKNOWN);
 }
 std::string ChannelTypeNameEx(int type) {
   const ChannelTypeRow* row = FindChannelType(type);
-  return LangText(row ? row->nameSlot : kUnknownChannelSlot);
+  return LangText(row ? row->nameSlot : LANG_UNKNOWN);
 }
 std::string GetChannelTypeName(int type) { return ChannelTypeName(type); }
 std::string GetChannelTypeNameEx(int type) { return ChannelTypeNameEx(type); }

@@ -13,12 +13,6 @@
 
 namespace {
 
-constexpr int kSlotTransferError = 297;  // "FEL 0013: Fel vid överföring"
-constexpr int kSlotNotAnswering = 295;   // "FEL 0010: Logger ansluten men svarar ej !"
-constexpr int kSlotSetupError = 310;     // "FEL 0031: Fel vid inställning av logger"
-constexpr int kSlotResetWarning = 638;   // "Denna operation resettar logger ..."
-constexpr int kSlotReading = 508;        // "Läser över data"
-constexpr int kSlotInvalidPort = 660;    // "Invalid Serial Port"
 constexpr int kSlotCom5 = LANG_COM_PORTS + 4;  // "COM 5" .. "COM 9"
 
 const FormText kPortTexts[] = {
@@ -75,7 +69,7 @@ const char kStartLetters[] = {'A', 'B'};
 const char kMemoryLetters[] = {'A', 'B'};
 const char kIntervalLetters[] = {'A', 'B', 'C', 'E', 'J'};
 
-bool AskReset() { return AskYesNo(LangText(kSlotResetWarning)) == ANSWER_YES; }
+bool AskReset() { return AskYesNo(LangText(LANG_RESET_WARNING)) == ANSWER_YES; }
 
 int CurrentItem(ZafWindow* window, const char* name) {
   auto* combo = dynamic_cast<ZafComboBox*>(window->GetObject(name));
@@ -133,7 +127,7 @@ RainGaugePortWindow::~RainGaugePortWindow() = default;
 void RainGaugePortWindow::Apply() {
   const int port = CurrentItem(this, "RS232_SETUP_PORT_COMBO");
   if (port < 0 || !ComPortExists(port)) {
-    ShowMessage(LangText(kSlotInvalidPort), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_INVALID_PORT), true, ICON_EXCLAMATION);
     return;
   }
   SetDirectPort(port);
@@ -173,7 +167,7 @@ void RainGaugeWindow::SetStatus(const std::string& text) { SetChildText("PLUVENT
 int RainGaugeWindow::ShowInfo() {
   BusyCursor busy(this);
   if (!logger_ || logger_->ReadStatusRaw(raw_) != 0) {
-    ShowMessage(LangText(kSlotTransferError), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_TRANSFER_ERROR), true, ICON_EXCLAMATION);
     return 1;
   }
   if (auto* list = dynamic_cast<ZafVtList*>(GetObject("PLUVENT_INFO"))) {
@@ -194,18 +188,18 @@ void RainGaugeWindow::Clear() {
     logger_->SendCommand('H');
     ShowErrorMessage(0, true);
   } else {
-    ShowMessage(LangText(kSlotNotAnswering), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_LOGGER_NOT_ANSWERING), true, ICON_EXCLAMATION);
   }
 }
 
 void RainGaugeWindow::OpenProgram() {
-  SetStatus(LangText(kSlotReading));
+  SetStatus(LangText(LANG_READING_DATA));
   {
     BusyCursor busy(this);
     if (logger_ && logger_->WakeUp() == 0 && logger_->ReadStatusRaw(raw_) == 0) {
       ShowWindow(new RainGaugeProgramWindow(raw_, logger_));
     } else {
-      ShowMessage(LangText(kSlotNotAnswering), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_LOGGER_NOT_ANSWERING), true, ICON_EXCLAMATION);
     }
   }
   SetStatus(" ");
@@ -213,7 +207,7 @@ void RainGaugeWindow::OpenProgram() {
 
 void RainGaugeWindow::Download() {
   BusyCursor busy(this);
-  SetStatus(LangText(kSlotReading));
+  SetStatus(LangText(LANG_READING_DATA));
   platform::FilePath path;
   // The download shows its own messages: where the file goes, and how it ended.
   const int rc = logger_ ? RunRainGaugeDownload(*logger_, siteId_, path) : -1;
@@ -226,7 +220,7 @@ ZafEventType RainGaugeWindow::Event(const ZafEventStruct& event) {
     case EV_READ_ON_OPEN:
       if (readOnOpen_) {
         readOnOpen_ = false;
-        SetStatus(LangText(kSlotReading));
+        SetStatus(LangText(LANG_READING_DATA));
         if (ShowInfo() != 0) PostToSelf(RETURN);
         SetStatus(" ");
       }
@@ -289,7 +283,7 @@ int RainGaugeProgramWindow::Apply() {
   // Programming the logger always clears its memory first.
   if (!logger_ || logger_->ClearMemory() != 0 ||
       logger_->SendProgram(site, memoryLetter, startLetter, intervalLetter) != 0) {
-    ShowMessage(LangText(kSlotSetupError), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_LOGGER_SETUP_ERROR), true, ICON_EXCLAMATION);
     return 1;
   }
   ShowErrorMessage(0, true);
@@ -303,7 +297,7 @@ ZafEventType RainGaugeProgramWindow::Event(const ZafEventStruct& event) {
   }
   // The console reads the settings again whether or not they went through.
   return DialogEvent(
-      event, {.question = kSlotResetWarning, .run = [this] { return Apply() == 0; }, .notice = EV_PLUVENT_PGM_DONE});
+      event, {.question = LANG_RESET_WARNING, .run = [this] { return Apply() == 0; }, .notice = EV_PLUVENT_PGM_DONE});
 }
 
 // ---- clock
@@ -374,7 +368,7 @@ ZafEventType RainGaugeClockWindow::Event(const ZafEventStruct& event) {
     ShowTimes();
     return event.type;
   }
-  return DialogEvent(event, {.question = kSlotResetWarning, .run = [this] {
+  return DialogEvent(event, {.question = LANG_RESET_WARNING, .run = [this] {
                                Apply();
                                return true;
                              }});

@@ -21,7 +21,6 @@ constexpr int EV_SETUP_PHONE_BOOK = 10016;
 constexpr int EV_SETUP_CANCEL = 10017;
 constexpr int EV_RUN_STOP = 10500;
 constexpr int EV_SCHEDULE_ENTRY = 10600;  // + the entry's row
-constexpr int kTextTimeError = 523;       // "Tid fel"
 
 const FormText kScheduleTexts[] = {
     {nullptr, 598},
@@ -100,7 +99,7 @@ void ScheduleWindow::AddEntry() {
       ShowErrorMessage(RC_SCHEDULE_TIME_TAKEN, true);
       return;
     case SCHEDULE_BAD_TIME:
-      ShowMessage(LangText(kTextTimeError), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_TIME_ERROR), true, ICON_EXCLAMATION);
       return;
     default:
       WriteScheduleFile(path_, entries_);
@@ -177,7 +176,7 @@ int ScheduleSetupWindow::ReadFields() {
   // A time that is no time of day keeps the dialog open with what was typed.
   if (error_ == 0 && !ScheduleTimeValid(staging_.timeText)) {
     error_ = SCHEDULE_BAD_TIME;
-    ShowMessage(LangText(kTextTimeError), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_TIME_ERROR), true, ICON_EXCLAMATION);
   }
   return error_;
 }

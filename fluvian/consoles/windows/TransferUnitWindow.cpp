@@ -17,12 +17,6 @@ const TransferUnitFamily kPdxIIFamily{"RP_PDXII", "PDX-II", 20, true, 2};
 
 namespace {
 
-constexpr int kSlotCell = 343;         // "cell"
-constexpr int kSlotEmpty = 344;        // "tom"
-constexpr int kSlotCheckingCell = 276; // "Kont cell"
-constexpr int kSlotOk = 569;
-constexpr int kSlotError = 394;        // "Error"
-constexpr int kSlotDone = 321;         // "Operation utförd"
 constexpr size_t kLabelLines = 12, kLabelWidth = 54;
 
 const FormText kPdxITexts[] = {
@@ -82,7 +76,7 @@ void TransferUnitWindow::Init() {
     if (!box) continue;
     const bool held = cells_[size_t(n - 1)] == 2;
     box->SetSelected(held);
-    box->SetText(held ? Format("%s #%d", LangText(kSlotCell), n) : Format("<%s>", LangText(kSlotEmpty), 0));
+    box->SetText(held ? Format("%s #%d", LangText(LANG_CELL), n) : Format("<%s>", LangText(LANG_EMPTY), 0));
     box->SetDisabled(!held);
   }
 
@@ -93,19 +87,19 @@ void TransferUnitWindow::Init() {
     if (cells_[size_t(n - 1)] != 2) continue;
     CurrentLink()->SendCellCommand(n - 1);
     Wait(500);
-    AddActivityLine(Format("%s #%d", LangText(kSlotCheckingCell), n));
+    AddActivityLine(Format("%s #%d", LangText(LANG_CHECKING_CELL), n));
     if (CurrentLink()->SendCommand("?MEM", 30000, "DONE", family_.checkLine) != 0) {
-      ShowMessage(LangText(kSlotError), true, ICON_EXCLAMATION);
+      ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
       break;
     }
-    AddActivityLine(LangText(kSlotOk));
+    AddActivityLine(LangText(LANG_OK));
     ReplyBuffer buffer;
     std::vector<std::string> labels;
     BuildChannelLabels(buffer, CurrentLink()->ReplyText(), labels, kLabelLines, kLabelWidth);
     if (!info) continue;
     info->SetFont(CourierFontId);
     AddInfoLine(info, "=========");
-    AddInfoLine(info, Format("%s #%d:", LangText(kSlotCell), n));
+    AddInfoLine(info, Format("%s #%d:", LangText(LANG_CELL), n));
     AddInfoLine(info, "=========");
     for (const std::string& label : labels) AddInfoLine(info, label);
   }
@@ -139,14 +133,14 @@ void TransferUnitWindow::Download() {
     }
   }
   if (failed.empty()) {
-    ShowMessage(LangText(kSlotDone), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_OPERATION_DONE), true, ICON_EXCLAMATION);
     return;
   }
   std::string text = downloaded == 0 ? "No data was downloaded:\n"
                                       : "All data downloaded successfully except for the following:\n";
   for (const auto& [n, code] : failed) {
     char line[64];
-    std::snprintf(line, sizeof line, "   %s #%d: ", LangText(kSlotCell), n);
+    std::snprintf(line, sizeof line, "   %s #%d: ", LangText(LANG_CELL), n);
     text += line + GetErrorText(code) + "\n";
   }
   ShowMessage(text, true, ICON_EXCLAMATION);

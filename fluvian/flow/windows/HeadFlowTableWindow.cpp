@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kSlotInvalidChoice = 280;  // "Ogiltigt val"
 constexpr int kHeadUnitCount = 4;        // in., cm, ft, m
 constexpr int kFlowUnitCount = 16;       // afd .. mg/d
 
@@ -95,7 +94,7 @@ HeadFlowTableWindow::HeadFlowTableWindow(int32_t* type, const PrimaryDeviceRef& 
 void HeadFlowTableWindow::ShowAreaUnit(int headUnit) {
   if (!areaUnit_) return;
   const int area = TableAreaUnitForHead(headUnit);
-  areaUnit_->SetText(area ? UnitAbbreviation(uint16_t(area)) : LangText(kSlotInvalidChoice));
+  areaUnit_->SetText(area ? UnitAbbreviation(uint16_t(area)) : LangText(LANG_INVALID_CHOICE_2));
 }
 
 void HeadFlowTableWindow::FillList() {
