@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/system/Clock.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/TextCodec.h"
 
 namespace pellix {

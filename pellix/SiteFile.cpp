@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pellix/OutputText.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/TextFormat.h"
 
 namespace pellix {
@@ -30,11 +31,10 @@ std::string FieldText(const char* data, size_t width) {
   return std::string(data, n);
 }
 
-uint16_t HeaderYear(uint16_t y) {
-  if (y >= 80 && y <= 99) return uint16_t(1900 + y);
-  if (y < 80) return uint16_t(2000 + y);
-  return y;
-}
+// Two-digit years in site files below this are 20yy, the others 19yy.
+constexpr int kSiteYearPivot = 80;
+
+uint16_t HeaderYear(uint16_t y) { return uint16_t(platform::FullYearOf(y, kSiteYearPivot)); }
 
 }  // namespace
 
@@ -350,7 +350,6 @@ bool CSiteFile::ReadChannelHeader(ChannelRecord& ch) {
     std::memcpy(&f, h + o, 4);
     return f;
   };
-  auto year = [](uint16_t y) { return y >= 80 && y <= 99 ? uint16_t(1900 + y) : y < 80 ? uint16_t(y + 2000) : y; };
   ch.type = u16(0);
   uint32_t count;
   std::memcpy(&count, h + 2, 4);
@@ -358,8 +357,8 @@ bool CSiteFile::ReadChannelHeader(ChannelRecord& ch) {
   ch.count = count & 0x7FFFFFFFu;
   ch.interval = u16(6);
   ch.units = u16(8);
-  ch.start = {u16(12), u16(10), year(u16(14)), u16(16), u16(18)};
-  ch.recordedEnd = {u16(22), u16(20), year(u16(24)), u16(26), u16(28)};
+  ch.start = {u16(12), u16(10), HeaderYear(u16(14)), u16(16), u16(18)};
+  ch.recordedEnd = {u16(22), u16(20), HeaderYear(u16(24)), u16(26), u16(28)};
   ch.hiOn = u16(30);
   ch.hi = f32(32);
   ch.loOn = u16(36);

@@ -32,7 +32,7 @@ std::string Format(const char* format, auto... args) {
 }
 
 bool IsRealDate(const DateTime& t) {
-  ChannelTime c{t.month, t.day, uint16_t(t.year < 80 ? 2000 + t.year : 1900 + t.year), t.hour, t.minute};
+  ChannelTime c{t.month, t.day, uint16_t(ToFourDigitYear(t.year)), t.hour, t.minute};
   return t.year < 100 && IsValidChannelTime(c);
 }
 

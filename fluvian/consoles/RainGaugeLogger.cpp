@@ -7,6 +7,7 @@
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -545,7 +546,8 @@ int RainGaugeLogger::ReadClock(DateTime& out) {
 }
 
 int RainGaugeLogger::SetClock(int month, int day, int year, int hour, int minute) {
-  int year2 = (year >= 1996 && year <= 1999) ? year - 1900 : year - 2000;
+  // The two digits are written modulo 100, so a year before the pivot needs no case of its own.
+  const int year2 = platform::TwoDigitYear(year);
   uint8_t field[14] = {};
   PutClockNumber(field + 2, minute);
   PutClockNumber(field + 4, hour);
@@ -577,4 +579,4 @@ int RainIntervalMinutes(int index) {
   static const int minutes[] = {1, 2, 3, 5, 10};
   return index >= 1 && index < 5 ? minutes[index] : 1;
 }
-int RainFourDigitYear(int twoDigitYear) { return twoDigitYear < 96 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+int RainFourDigitYear(int twoDigitYear) { return platform::FullYear(twoDigitYear, kRainClockYearPivot); }

@@ -150,7 +150,9 @@ class RainGaugeLogger {
 char RainStartModeLetter(int item);
 char RainMemoryModeLetter(int item);
 char RainIntervalLetter(int item);
-// The four-digit year of the logger clock's two-digit year (below 96: 20yy, else 19yy).
+// Two-digit years of the logger clock below this are 20yy, the others 19yy.
+constexpr int kRainClockYearPivot = 96;
+// The four-digit year of the logger clock's two-digit year.
 int RainFourDigitYear(int twoDigitYear);
 // Minutes of an interval index (index 1 -> 2, 2 -> 3, 3 -> 5, 4 -> 10, else 1).
 int RainIntervalMinutes(int index);

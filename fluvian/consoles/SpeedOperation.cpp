@@ -100,7 +100,7 @@ void SpeedOperation::PasswordResult(bool resecureAfter) {
     }
   }
   if (op_ == TRANSFER) {
-    if (!windows_.download || !windows_.download(type_ == LOGGER_Q1D ? LOGGER_Q1D : LOGGER_Q5A)) {
+    if (!windows_.download || !windows_.download(type_)) {
       ShowNotInstalled();
       Finish();
     }

@@ -39,6 +39,7 @@
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
@@ -138,8 +139,7 @@ uint16_t UnitFromValue(const std::string& text) {
 
 // Minutes since the epoch of a header's time with a two-digit year (from 1980 on).
 int64_t StampMinutes(uint16_t month, uint16_t day, uint16_t year, uint16_t hour, uint16_t minute) {
-  const int full = year < 80 ? 2000 + year : 1900 + year;
-  return platform::DaysFromCivil(full, month, day) * 1440 + hour * 60 + minute;
+  return platform::DaysFromCivil(platform::FullYear(year, kSiteYearPivot), month, day) * 1440 + hour * 60 + minute;
 }
 
 // The lines of the n-th channel block (1 first) of a reply that hold the channel's

@@ -12,6 +12,7 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
+#include "platform/system/Calendar.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ bool CopyBytes(FILE* from, platform::AtomicFile& to, uint64_t n, std::vector<cha
 
 }  // namespace
 
-int WidenTableYear(int year) {
-  if (year >= 100) return year;
-  return year < 93 ? 2000 + year : 1900 + year;
-}
+int WidenTableYear(int year) { return platform::FullYearOf(year, kDateTimeYearPivot); }
 
 int64_t RowFromTime(const TableTime& start, int interval, const TableTime& when, int mode) {
   const int64_t m = FloorDiv(Ticks(when) - Ticks(start), kTicksPerMinute);

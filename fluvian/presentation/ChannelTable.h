@@ -20,7 +20,7 @@ struct TableTime {
   bool operator==(const TableTime&) const = default;
 };
 
-// A file's two-digit year with the date-time pivot: below 93 is 20xx, else 19xx.
+// A file's two-digit year with the date-time pivot (kDateTimeYearPivot); a full year stays.
 int WidenTableYear(int year);
 
 // The row of a time: -1 before the start. A channel logged at interval 0 maps every time

@@ -15,7 +15,9 @@
 #include "fluvian/sitedata/PackedProgram.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/Calendar.h"
 
 namespace {
 
@@ -322,8 +324,7 @@ void ParseSampleMarks(const HistoryList& history, bool wantSuccess, bool wantFai
   for (const std::string& line : history.Lines()) {
     if (line.size() < 25 || line[0] == 'T') continue;
     const int hour = Field2(line, 0), minute = Field2(line, 3), month = Field2(line, 6), day = Field2(line, 9);
-    int year = Field2(line, 12);
-    year += year < 90 ? 2000 : 1900;
+    const int year = platform::FullYear(Field2(line, 12), kSampleLineYearPivot);
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 60) continue;
     const GraphTime t = GraphTime::FromParts(year, month, day, hour, minute);
     if (line.compare(18, 7, "SUCCESS") == 0) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/system/Clock.h"
+#include "platform/system/Calendar.h"
 
 namespace {
 

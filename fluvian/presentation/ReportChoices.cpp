@@ -30,14 +30,11 @@ void ReportSpan(const DateTime& typedStart, int spanItem, const DateTime& dataSt
   if (spanItem == 0) {
     end = dataEnd;
   } else if (minutes == -1) {
-    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int days = start.month >= 1 && start.month <= 12 ? kDays[start.month - 1] : 31;
-    if (start.month == 2 && start.year % 4 != 0) days = 28;
-    AddMinutes(end, days * 1440);
+    AddMinutes(end, MonthLength(start.month, start.year) * 1440);
   } else if (minutes == -2) {
     end.year = uint16_t(end.year >= 99 ? 0 : end.year + 1);
     // A year from 29 February ends on 28 February.
-    if (end.month == 2 && end.day == 29 && end.year % 4 != 0) end.day = 28;
+    if (end.month == 2 && end.day == 29 && MonthLength(2, end.year) == 28) end.day = 28;
   } else {
     AddMinutes(end, minutes);
   }

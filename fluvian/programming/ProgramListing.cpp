@@ -324,6 +324,10 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
              Fmt("%.2f", double(tripValue)).c_str(), w[4], Fmt("%.2f", double(deadBand)).c_str(), unitText.c_str());
 }
 
+std::string ModelTitle(const InstrumentModel& model) {
+  return Fmt("%s %s", model.productName, LangText(model.sampler ? LANG_SAMPLER : LANG_FLOW_METER));
+}
+
 std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int modelCode,
                                                 const PrimaryDeviceDescriber& describeDevice) {
   std::vector<std::string> lines;
@@ -335,7 +339,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
 
   // 1. Title.
   if (model.productName)
-    out.Add(Fmt("%s %s", model.productName, LangText(model.sampler ? LANG_SAMPLER : LANG_FLOW_METER)));
+    out.Add(ModelTitle(model));
   else
     out.Add(T(kUnknown));
 

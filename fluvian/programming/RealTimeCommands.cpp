@@ -6,6 +6,7 @@
 
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/Calendar.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ InstrumentClock ParseInstrumentClock(std::string_view dateField, std::string_vie
   c.month = Digits2(dateField, 0);
   c.day = Digits2(dateField, 3);
   int yy = Digits2(dateField, 6);
-  c.year = yy <= 93 ? 2000 + yy : 1900 + yy;
+  c.year = platform::FullYear(yy, kInstrumentClockYearPivot);
   c.hour = Digits2(timeField, 0);
   c.minute = Digits2(timeField, 3);
   return c;

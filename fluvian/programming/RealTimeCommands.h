@@ -25,6 +25,8 @@ std::optional<RealTimeCommand> IdCommand(int32_t siteId, std::string_view locati
 // "?RP001=MM/DD/YY,HH:MM" (21 characters); the year is sent modulo 100.
 RealTimeCommand ClockCommand(int year, int month, int day, int hour, int minute);
 
+// Two-digit years of the instrument's clock below this are 20yy, the others 19yy.
+constexpr int kInstrumentClockYearPivot = 94;
 // The instrument's clock from the "?WHO" reply's date field ("MM/DD/YY") and time field
 // ("hh:mm"): years 00 to 93 are 2000 to 2093, 94 to 99 are 1994 to 1999; seconds 0.
 struct InstrumentClock {

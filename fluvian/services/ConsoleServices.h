@@ -8,7 +8,7 @@ struct ConsoleServices {
   // The rain-gauge logger's port window (the wait cursor is on when it is called).
   std::function<void()> openRainGaugePortWindow;
   // "DOWNLOAD_WIN" over the opener's link (the logger console, the speed transfer);
-  // loggerType 1 (a Q1D) offers no since-last download. Its closing posts
+  // a model without the since-last download (a Q1D) offers none. Its closing posts
   // EV_DOWNLOAD_CLOSED to the opener.
   std::function<void(int loggerType)> openDownloadWindow;
   // The data transfer unit's window over the port window's open link: mode 2 "RP_PDXI_WIN",

@@ -1,6 +1,7 @@
 #include "fluvian/shell/Support.h"
 
 #include "platform/serial/PortMap.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
 #include "platform/system/ProgramDirectory.h"

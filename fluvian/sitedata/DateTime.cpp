@@ -4,19 +4,14 @@
 #include <cstdio>
 
 #include "fluvian/shell/LanguageTable.h"
+#include "platform/system/Calendar.h"
 
 namespace {
 
-const int kMonthDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// The full year of a two-digit year; a larger field counts by its last two digits.
+int FullYearOf(int year) { return platform::FullYear(year % 100, kDateTimeYearPivot); }
 
-bool Leap(int year) { return year % 4 == 0; }
-
-int MonthLength(int month, int year) {
-  if (month < 1 || month > 12) return 31;
-  return month == 2 && !Leap(year) ? 28 : kMonthDays[month];
-}
-
-int Expanded(int year) { return year < 93 ? year + 100 : year; }
+bool Leap(int year) { return platform::IsLeapYear(FullYearOf(year)); }
 
 // Minutes from the start of two-digit year 0 to the record, within one hundred-year cycle.
 int64_t CycleMinute(const DateTime& t) {
@@ -45,9 +40,15 @@ void Store(DateTime& t, int64_t minute, int64_t hour, int64_t day, int month, in
 
 }  // namespace
 
+int MonthLength(int month, int year) {
+  if (month < 1 || month > 12) return 31;
+  return platform::DaysInMonth(FullYearOf(year), month);
+}
+
 int DateTime::Compare(const DateTime& a, const DateTime& b) {
-  int fa[5] = {Expanded(a.year), a.month, a.day, a.hour, a.minute};
-  int fb[5] = {Expanded(b.year), b.month, b.day, b.hour, b.minute};
+  const int ya = platform::FullYear(a.year, kDateTimeYearPivot), yb = platform::FullYear(b.year, kDateTimeYearPivot);
+  int fa[5] = {ya, a.month, a.day, a.hour, a.minute};
+  int fb[5] = {yb, b.month, b.day, b.hour, b.minute};
   for (int i = 0; i < 5; ++i) {
     if (fa[i] < fb[i]) return 1;
     if (fa[i] > fb[i]) return 2;
@@ -73,9 +74,8 @@ void AddMinutes(DateTime& t, int32_t minutes) {
     day += hour / 24;
     hour %= 24;
     int month = t.month, year = t.year;
-    while (day > kMonthDays[month < 1 || month > 12 ? 1 : month]) {
-      day -= kMonthDays[month < 1 || month > 12 ? 1 : month];
-      if (month == 2 && !Leap(year)) day += 1;
+    while (day > MonthLength(month, year)) {
+      day -= MonthLength(month, year);
       if (++month > 12) {
         month = 1;
         if (++year == 100) year = 0;
@@ -122,17 +122,8 @@ uint32_t MinutesBetween(const DateTime& from, const DateTime& to) {
 }
 
 int DayOfWeek(int month, int day, int year) {
-  int64_t y = year < 93 ? 2000 + year : 1900 + year;
-  int64_t m;
-  if (month > 2) {
-    m = month - 3;
-  } else {
-    m = month + 9;
-    y -= 1;
-  }
-  int64_t c = y / 100, r = y - 100 * c;
-  int64_t j = (153 * m + 2) / 5 + day + (1461 * r) / 4 + (146097 * c) / 4 + 1721120;
-  return static_cast<int>((j % 7 + 6) % 7 + 1);
+  const int64_t days = platform::DaysFromCivil(platform::FullYear(year, kDateTimeYearPivot), month, day);
+  return static_cast<int>(((days + 3) % 7 + 7) % 7 + 1);  // 1 January 1970 was a Thursday
 }
 
 size_t FormatDateTimeInto(char* out, size_t size, const DateTime& t, int form, int clock, char separator) {

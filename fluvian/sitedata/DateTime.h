@@ -1,10 +1,13 @@
 #pragma once
 // The date-and-time record of the system: five 16-bit fields with a two-digit year,
-// ordered with the pivot 93 (00..92 are 20xx), calendar arithmetic in whole minutes over
-// a hundred-year cycle in which every fourth year is a leap year.
+// ordered with the pivot kDateTimeYearPivot (00..92 are 20xx), calendar arithmetic in
+// whole minutes over a hundred-year cycle in which every fourth year is a leap year.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// Two-digit years below this are 20yy, the others 19yy.
+constexpr int kDateTimeYearPivot = 93;
 
 struct DateTime {
   uint16_t month = 0;
@@ -24,6 +27,8 @@ int CompareDateTime(const DateTime& a, const DateTime& b);
 int IsEarlier(const DateTime& a, const DateTime& b);
 void CopyDateTime(DateTime& destination, const DateTime& source);
 int MinutesOfDay(const DateTime& t);
+// The days of a month of a two-digit year; 31 for a month outside 1..12.
+int MonthLength(int month, int year);
 void AddMinutes(DateTime& t, int32_t minutes);
 // One-minute steps from `from` forward to `to`, through the hundred-year cycle.
 uint32_t MinutesBetween(const DateTime& from, const DateTime& to);

@@ -2,6 +2,7 @@
 
 #include "fluvian/sitedata/SiteFile.h"
 #include "platform/system/Files.h"
+#include "platform/system/Calendar.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -498,6 +499,6 @@ int ParseSampleLine(std::string_view line, DateTime& when) {
   when.minute = static_cast<uint16_t>(num(3));
   when.month = static_cast<uint16_t>(num(6));
   when.day = static_cast<uint16_t>(num(9));
-  when.year = static_cast<uint16_t>(year >= 90 ? 1900 + year : 2000 + year);
+  when.year = static_cast<uint16_t>(platform::FullYear(year, kSampleLineYearPivot));
   return line.substr(18).compare(0, 7, "SUCCESS") == 0 ? 1 : 0;
 }

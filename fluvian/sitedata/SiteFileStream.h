@@ -153,6 +153,8 @@ private:
   bool writeFailed_ = false;
 };
 
+// Two-digit years of sample history lines below this are 20yy, the others 19yy.
+constexpr int kSampleLineYearPivot = 90;
 // A sample history line: -1 for a heading or short line, 1 success, 0 failure; the time
 // goes to `when` (four-digit year).
 int ParseSampleLine(std::string_view line, DateTime& when);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system/Clock.h"
+#include "platform/system/Calendar.h"
 
 uint32_t PtrArray::Add(void* item) {
   if (count_ == capacity_) {
@@ -69,15 +69,9 @@ void TextBlockToLines(const char* data, size_t length, StringList& out) {
   }
 }
 
-int ToFourDigitYear(int year) {
-  if (year >= 100) return year;
-  return year >= 80 ? 1900 + year : 2000 + year;
-}
+int ToFourDigitYear(int year) { return platform::FullYearOf(year, kSiteYearPivot); }
 
-int ToTwoDigitYear(int year) {
-  if (year < 100) return year;
-  return year < 2000 ? year - 1900 : year - 2000;
-}
+int ToTwoDigitYear(int year) { return year < 100 ? year : platform::TwoDigitYear(year); }
 
 bool HasInvalidTextChars(std::string_view text) {
   for (unsigned char c : text)
@@ -114,11 +108,8 @@ ChannelTime ChannelTimeFromTicks(int64_t ticks) {
 }
 
 bool IsValidChannelTime(const ChannelTime& t) {
-  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (t.year < 1993 || t.year > 2079 || t.month < 1 || t.month > 12 || t.hour > 23 || t.minute > 59) return false;
-  int len = kDays[t.month - 1];
-  if (t.month == 2 && t.year % 4 != 0) len = 28;
-  return t.day >= 1 && t.day <= len;
+  return t.day >= 1 && t.day <= platform::DaysInMonth(t.year, t.month);
 }
 
 bool ChannelList::Span(int64_t& start, int64_t& end) const {

@@ -71,6 +71,8 @@ void TrimToPrintable(std::string& text);
 std::string JoinLines(const StringList& lines);
 // Cuts a stored text block at LF and NUL, trims each segment and keeps the non-empty ones.
 void TextBlockToLines(const char* data, size_t length, StringList& out);
+// Two-digit years of site files below this are 20yy, the others 19yy.
+constexpr int kSiteYearPivot = 80;
 // 80..99 -> 1980..1999, 0..79 -> 2000..2079, 100 and above unchanged.
 int ToFourDigitYear(int year);
 // Below 100 unchanged; 100..1999 -> year - 1900; 2000 and above -> year - 2000.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/system/Clock.h"
+#include "platform/system/Calendar.h"
 
 namespace {
 const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

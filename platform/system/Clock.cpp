@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "platform/system/Calendar.h"
+
 namespace platform {
 
 uint32_t SystemClock::TickCount() {
@@ -40,33 +42,6 @@ LocalTime SystemClock::Now() {
   t.millisecond = int(tv.tv_usec / 1000);
   t.dayOfWeek = parts.tm_wday;
   return t;
-}
-
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = int(doy - (153 * mp + 2) / 5 + 1);
-  month = int(mp < 10 ? mp + 3 : mp - 9);
-  year = yoe + era * 400 + (month <= 2);
-}
-
-void CivilFromDays(int64_t days, int& year, int& month, int& day) {
-  int64_t y = 0;
-  CivilFromDays(days, y, month, day);
-  year = int(y);
 }
 
 LocalTime LocalTimeFromMs(int64_t ms) {

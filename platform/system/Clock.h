@@ -88,10 +88,6 @@ class ScopedClock {
   ScopedClock& operator=(const ScopedClock&) = delete;
 };
 
-// Calendar helpers on the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day);
-void CivilFromDays(int64_t days, int64_t& year, int& month, int& day);
-void CivilFromDays(int64_t days, int& year, int& month, int& day);
 LocalTime LocalTimeFromMs(int64_t msSinceEpoch);  // calendar count, no zone
 int64_t MsFromLocalTime(const LocalTime& t);
 

@@ -1,6 +1,7 @@
 #include "fluvian/consoles/windows/DownloadWindow.h"
 
 #include "fluvian/consoles/WholeDownload.h"
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/windows/BusyWindows.h"
@@ -28,7 +29,8 @@ DownloadWindow::DownloadWindow(int linkOpen, int loggerType)
   if (ZafWindowObject* all = GetObject("DOWNLOAD_ALL_BUTT")) all->SetSelected(true);
   if (ZafWindowObject* range = GetObject("DOWNLOAD_RANGE_BUTT")) {
     range->SetSelected(false);
-    if (loggerType_ == 1) range->SetDisabled(true);
+    const InstrumentModel* model = FindInstrumentModel(loggerType_);
+    if (model && !model->sinceLastDownload) range->SetDisabled(true);
   }
   if (WindowManager) WindowManager->CenterWindow(this);
 }

@@ -8,7 +8,8 @@
 
 class DownloadWindow : public FormWindow {
  public:
-  // loggerType: the identified model's logger type; 1 (a Q1D) offers no since-last.
+  // loggerType: the identified model's logger type; a model without the since-last
+  // download (a Q1D) offers only the whole memory.
   DownloadWindow(int linkOpen, int loggerType);
   ~DownloadWindow() override;
   static std::span<const FormText> Texts();

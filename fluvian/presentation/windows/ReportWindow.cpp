@@ -19,6 +19,7 @@
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/kit/ZafTimeFormat.h"
+#include "platform/system/Calendar.h"
 #include "platform/system/PathText.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::unique_ptr<ReportWriter> MakeWriter(int format, const platform::FilePath& p
   return std::make_unique<TextReportWriter>(path, std::move(sink));
 }
 
-int WidenYear(int y) { return y < 93 ? 2000 + y : 1900 + y; }
+int WidenYear(int y) { return platform::FullYear(y, kDateTimeYearPivot); }
 
 std::string SpanLine(int width, int slot, const DateTime& t) {
   ZafTimeParts parts;
@@ -427,7 +428,7 @@ ReportChoices ReportWindow::Choices() const {
   auto* self = const_cast<ReportWindow*>(this);
   if (auto* d = self->Get<ZafDate>("REP_DATA_START_DATE")) {
     ZafDateValue v = d->DateValue();
-    c.typedStart.year = uint16_t(v.year >= 2000 ? v.year - 2000 : v.year - 1900);
+    c.typedStart.year = uint16_t(platform::TwoDigitYear(v.year));
     c.typedStart.month = uint16_t(v.month);
     c.typedStart.day = uint16_t(v.day);
   }

@@ -1,8 +1,9 @@
 #include "fluvian/programming/windows/ProgramEditorWindow.h"
 
-#include <cstdio>
+#include <string>
 
 #include "fluvian/programming/ProgramItems.h"
+#include "fluvian/programming/ProgramListing.h"
 #include "fluvian/programming/windows/ProgramHost.h"
 #include "fluvian/programming/windows/ProgramViewWindow.h"
 #include "fluvian/shell/LanguageTable.h"
@@ -10,22 +11,11 @@
 
 namespace {
 
-// The model options in the order they are tested, with their codes; the refused ones
-// have no template editor.
-struct ModelOption {
-  const char* child;
-  const char* name;
-  int code;
-  int kindSlot;  // 332 sampler, 330 flow meter
-  bool refused;
-};
-constexpr ModelOption kModelOptions[] = {
-    {"LOGGER_LBL_Q1A", "Tavro Q1A", 0, 332, true},  {"LOGGER_LBL_Q2A", "Tavro Q2A", 2, 330, false},
-    {"LOGGER_LBL_Q1D", "Tavro Q1D", 1, 330, false}, {"LOGGER_LBL_Q2B", "Tavro Q2B", 3, 330, false},
-    {"LOGGER_LBL_Q3A", "Tavro Q3A", 4, 330, false}, {"LOGGER_LBL_Q4A", "Tavro Q4A", 5, 330, false},
-    {"LOGGER_LBL_Q5A", "Tavro Q5A", 6, 330, false}, {"LOGGER_LBL_Q6A", "Tavro Q6A", 7, 330, false},
-    {"LOGGER_LBL_Q7A", "Tavro Q7A", 8, 330, true},
-};
+// The window offers every model that has template files, one option each; the model
+// chosen when the window opens.
+constexpr int kFirstChoice = LOGGER_Q6A;
+
+std::string OptionOf(const InstrumentModel& model) { return std::string("LOGGER_LBL_") + model.name; }
 
 constexpr FormText kModelTexts[] = {{nullptr, 387}, {"LOGGER_OK", 544}, {"LOGGER_CANCEL", 546}};
 
@@ -41,23 +31,21 @@ constexpr FormText kEditorTexts[] = {
 
 TemplateModelWindow::TemplateModelWindow() : FormWindow("LOGGER_WIN") {
   SetTexts(kModelTexts);
-  for (const ModelOption& m : kModelOptions) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s %s", m.name, LangText(m.kindSlot));
-    SetChildText(m.child, text);
-  }
-  if (auto* q6a = Get<ZafButton>("LOGGER_LBL_Q6A")) q6a->SetSelected(true);
+  for (const InstrumentModel& m : InstrumentModels())
+    if (m.templateExtension) SetChildText(OptionOf(m).c_str(), ModelTitle(m));
+  if (auto* first = Get<ZafButton>(OptionOf(*FindInstrumentModel(kFirstChoice)).c_str())) first->SetSelected(true);
   WindowManager->CenterWindow(this);
 }
 
 void TemplateModelWindow::Choose() {
-  int code = 7;
+  int code = kFirstChoice;
   bool refused = false;
-  for (const ModelOption& m : kModelOptions) {
-    auto* option = Get<ZafButton>(m.child);
+  for (const InstrumentModel& m : InstrumentModels()) {
+    if (!m.templateExtension) continue;
+    auto* option = Get<ZafButton>(OptionOf(m).c_str());
     if (!option || !option->Selected()) continue;
     code = m.code;
-    if (m.refused) {
+    if (!m.offlineEditor) {
       ShowNotInstalled();
       refused = true;
     }

@@ -4,28 +4,6 @@
 
 using namespace platform;
 
-TEST(Clock, CalendarRoundTripsOverFourCenturies) {
-  for (int64_t d = DaysFromCivil(1601, 1, 1); d < DaysFromCivil(2400, 1, 1); d += 13) {
-    int y, m, dd;
-    CivilFromDays(d, y, m, dd);
-    ASSERT_EQ(DaysFromCivil(y, m, dd), d);
-  }
-  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
-  EXPECT_EQ(DaysFromCivil(2000, 3, 1) - DaysFromCivil(2000, 2, 28), 2);  // 2000 is a leap year
-  EXPECT_EQ(DaysFromCivil(1900, 3, 1) - DaysFromCivil(1900, 2, 28), 1);  // 1900 is not
-  // Years beyond the range of int keep their full value, before and after 1970.
-  for (int64_t year : {int64_t(3'000'000'000), int64_t(-3'000'000'000)}) {
-    const int64_t d = DaysFromCivil(year, 2, 29);
-    int64_t y = 0;
-    int m = 0, dd = 0;
-    CivilFromDays(d, y, m, dd);
-    EXPECT_EQ(y, year);
-    EXPECT_EQ(m, 2);
-    EXPECT_EQ(dd, 29);
-    EXPECT_EQ(DaysFromCivil(year, 3, 1) - d, 1);
-  }
-}
-
 TEST(Clock, VirtualClockMovesOnlyWhenTold) {
   VirtualClock c(LocalTime{2024, 2, 28, 23, 59, 59, 500, 3}, 0xFFFFFF00u);
   uint32_t t0 = c.TickCount();

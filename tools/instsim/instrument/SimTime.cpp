@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/system/Clock.h"
+#include "platform/system/Calendar.h"
 
 namespace instsim {
 
@@ -50,7 +50,7 @@ bool ParseClockSetting(const std::string& text, SimMinutes& out) {
   int month, day, year, hour, minute;
   if (!two(0, month) || !two(3, day) || !two(6, year) || !two(9, hour) || !two(12, minute)) return false;
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
-  year += year <= 93 ? 2000 : 1900;
+  year = platform::FullYear(year, kClockYearPivot);
   out = MinutesFromCivil(year, month, day, hour, minute);
   return true;
 }

@@ -24,6 +24,8 @@ std::string FormatDate(SimMinutes t);
 std::string FormatTime(SimMinutes t);
 std::string FormatDateTime(SimMinutes t);
 
+// Two-digit clock years below this are 20yy, the others 19yy.
+constexpr int kClockYearPivot = 94;
 // Reads "MM/DD/YY,hh:mm" (the clock-setting form); years 00-93 are 20xx, 94-99 19xx.
 bool ParseClockSetting(const std::string& text, SimMinutes& out);
 

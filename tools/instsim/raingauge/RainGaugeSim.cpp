@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/system/Calendar.h"
+
 namespace instsim {
 
 namespace {
+
+// Two-digit clock years below this are 20yy, the others 19yy.
+constexpr int kClockYearPivot = 96;
 
 // A small, fixed generator so that a seed always gives the same rain on every machine.
 struct SplitMix {
@@ -292,7 +297,7 @@ void RainGaugeSim::Execute(char letter, const std::vector<uint8_t>& data) {
       t.day = GetClockNumber(&data[6]);
       t.month = GetClockNumber(&data[8]);
       int y = GetClockNumber(&data[12]);
-      t.year = y >= 96 ? 1900 + y : 2000 + y;
+      t.year = platform::FullYear(y, kClockYearPivot);
       t.second = 0;
       SetLoggerTime(t);
       Queue({'@'});
@@ -335,7 +340,7 @@ std::vector<uint8_t> RainGaugeSim::StatusBlock() {
   PutClockNumber(b, t.month);
   b.push_back(0);
   b.push_back(0);
-  PutClockNumber(b, t.year >= 1996 && t.year <= 1999 ? t.year - 1900 : t.year - 2000);
+  PutClockNumber(b, platform::TwoDigitYear(t.year));
   for (char c :
        {'A', config_.startMode, 'B', config_.intervalLetter, 'D', config_.memoryMode, 'I', config_.furtherMode})
     b.push_back(uint8_t(c));
