@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int kLangDone = 284;         // "Klart"
-constexpr int kLangMissed = 285;       // "Fel vid överföring"
-constexpr int kLangRemaining = 331;    // "Återstående tid"
-constexpr int kLangNextReading = 602;  // "Nästa insläsning"
 
 // Calls under way in any run. A call pumps the events of the activity display, so the
 // timer of another run window can tick in the middle of it.
@@ -138,11 +134,11 @@ void ScheduleRun::Countdown(uint32_t remaining, int day, int32_t now) {
   uint32_t hours = remaining / 3600, minutes = (remaining - hours * 3600) / 60, seconds = remaining % 60;
   int32_t inDay = now % 86400;
   hooks_.setCountdown(Printf("%s %02d:%02d:%02d       %s:%02u:%02u:%02u", LangText(LANG_WEEKDAYS + day),
-                             int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), LangText(kLangRemaining), hours,
+                             int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), LangText(LANG_TIME_REMAINING), hours,
                              minutes, seconds));
 }
 
-void ScheduleRun::MissedEntry(const ScheduleEntry& e) { Line(EntryLine(LangText(kLangMissed), e)); }
+void ScheduleRun::MissedEntry(const ScheduleEntry& e) { Line(EntryLine(LangText(LANG_TRANSFER_FAILED), e)); }
 
 // Counts down to target_ (or, after the week's last entry in continuous mode, to entry 0
 // of the next week). 1 while waiting, 0 when the call is due.
@@ -156,8 +152,8 @@ int ScheduleRun::Wait(int32_t now, const ScheduleEntry& shown) {
     return 0;
   if (announced_ == 0) {
     announced_ = 1;
-    Line(retrying_ ? RetryLine(LangText(kLangNextReading), retryNo_, "", shown)
-                   : EntryLine(LangText(kLangNextReading), shown));
+    Line(retrying_ ? RetryLine(LangText(LANG_NEXT_READING), retryNo_, "", shown)
+                   : EntryLine(LangText(LANG_NEXT_READING), shown));
   }
   Countdown(remaining, now / 86400, now);
   return 1;
@@ -189,12 +185,12 @@ bool ScheduleRun::PassMissedRetries(int32_t now) {
 
 int ScheduleRun::Step() {
   if (count_ == 0 || index_ >= count_) {
-    Line(LangText(kLangDone));
+    Line(LangText(LANG_FINISHED));
     return 0;
   }
   const int32_t now = NowWeekSeconds();
   if (!retrying_ && !NextEntry(now, true)) {
-    Line(LangText(kLangDone));
+    Line(LangText(LANG_FINISHED));
     return 0;
   }
   if (retrying_ && PassMissedRetries(now)) return 1;
@@ -204,7 +200,7 @@ int ScheduleRun::Step() {
 
 int ScheduleRun::ContinuousStep() {
   if (count_ == 0) {
-    Line(LangText(kLangDone));
+    Line(LangText(LANG_FINISHED));
     return 0;
   }
   const int32_t now = NowWeekSeconds();

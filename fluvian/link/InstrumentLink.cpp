@@ -32,7 +32,6 @@ InstrumentLink* CurrentLink() { return current; }
 
 namespace {
 
-constexpr int kLangOk = 569;
 constexpr uint32_t kMaxModemBaud = 19200;
 constexpr int kConnectWaitMs = 90000;
 constexpr int kAckReads = 5;
@@ -196,7 +195,7 @@ int InstrumentLink::ModemSetupCommand(const char* shown, const char* command, bo
   int ack = AwaitModemAck(testPartial);
   if (ack < 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_SETUP_FAILED;
   if (ack == 0) return required ? RC_MODEM_SETUP_FAILED : 0;
-  ui.AddActivityLine(LangText(kLangOk));
+  ui.AddActivityLine(LangText(LANG_OK));
   return 0;
 }
 
@@ -227,7 +226,7 @@ int InstrumentLink::Connect(int mode, uint32_t baud, const char* phoneNumber, in
   int ack = AwaitModemAck(true);
   if (ack < 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_SETUP_FAILED;
   if (ack == 0) return RC_MODEM_SETUP_FAILED;
-  ui.AddActivityLine(LangText(kLangOk));
+  ui.AddActivityLine(LangText(LANG_OK));
 
   if (int rc = ModemSetupCommand("ATE1V1", "E1V1", true, true, false); rc != 0) return rc;
   std::string initLine = "AT" + modemDescription_.init;
@@ -249,7 +248,7 @@ int InstrumentLink::Connect(int mode, uint32_t baud, const char* phoneNumber, in
   if (dial == COMM_ERR_NOT_SUPPORTED) return RC_AT_COMMAND_UNSUITED;
   if (dial == COMM_ERR_BAD_ARGUMENT) return RC_MODEM_SETUP_FAILED;
   if (dial != 0) return UserAbort() ? RC_USER_ABORT : RC_MODEM_NOT_RESPONDING;
-  ui.AddActivityLine(LangText(kLangOk));
+  ui.AddActivityLine(LangText(LANG_OK));
 
   auto giveUp = [this](int code) {
     HangUpGuard quiet(*port_);

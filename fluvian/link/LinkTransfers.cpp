@@ -28,15 +28,6 @@ constexpr uint8_t kAck = 6;
 constexpr size_t kUploadBlock = 1024;
 constexpr size_t kProgramCopyMax = 32000;
 
-enum : int {
-  kLangFetchingData = 275,
-  kLangCell = 343,
-  kLangOk = 569,
-  kLangMemoryRequested = 588,
-  kLangWaitingForReply = 589,
-  kLangAllTransferred = 590,
-};
-
 bool BeginsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -100,8 +91,8 @@ void ParseHeadFlowTable(const std::string& text, float heads[100], float flows[1
 
 std::string CellLine(int cell, int slot) {
   char text[512];
-  std::snprintf(text, sizeof text, "(%s #%d) %s, %s", LangText(kLangCell), cell, LangText(slot),
-                LangText(kLangWaitingForReply));
+  std::snprintf(text, sizeof text, "(%s #%d) %s, %s", LangText(LANG_CELL), cell, LangText(slot),
+                LangText(LANG_WAITING_FOR_REPLY));
   return text;
 }
 
@@ -162,10 +153,10 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   if (family != 1 && family != 2) return RC_BAD_ARGUMENT;
   LinkUi& ui = CurrentLinkUi();
   ReplyBuffer value;
-  auto ok = [&ui] { ui.AddActivityLine(LangText(kLangOk)); };
+  auto ok = [&ui] { ui.AddActivityLine(LangText(LANG_OK)); };
 
   // The memory listing: channels and primary device.
-  ui.AddActivityLine(CellLine(cell, kLangMemoryRequested));
+  ui.AddActivityLine(CellLine(cell, LANG_MEMORY_REQUESTED));
   int result = SendCommand("?MEM", 30000, "DONE", false);
   if (result != 0) return result;
   ok();
@@ -211,7 +202,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   }
 
   // The whole memory: "?CHALL" where a PDX-II takes it, else "?ALL".
-  ui.AddActivityLine(CellLine(cell, kLangAllTransferred));
+  ui.AddActivityLine(CellLine(cell, LANG_ALL_TRANSFERRED));
   bool chall = false;
   if (family == 1) {
     result = SendCommand("?ALL", 30000, "DONE", false);
@@ -343,7 +334,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
     std::string typeName;
     CopyChannelTypeName(h.channelType, typeName);
     char text[512];
-    std::snprintf(text, sizeof text, "(%s #%d) %s: %s", LangText(kLangCell), cell, LangText(kLangFetchingData),
+    std::snprintf(text, sizeof text, "(%s #%d) %s: %s", LangText(LANG_CELL), cell, LangText(LANG_FETCHING_DATA),
                   typeName.c_str());
     ui.AddActivityLine(text);
 

@@ -1,7 +1,6 @@
 #include "fluvian/programming/ChannelAlarms.h"
 
-#include <initializer_list>
-
+#include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/ChannelTypes.h"
 
@@ -9,22 +8,16 @@ namespace {
 
 constexpr int kHigh = 1, kLow = 0, kRate = 2;
 
-bool In(int modelCode, std::initializer_list<int> models) {
-  for (int m : models)
-    if (m == modelCode) return true;
-  return false;
-}
-
 struct ActionSpec {
   AlarmActionRow row;
-  std::initializer_list<int> models;
+  ModelSet models;
 };
 
 // A channel's rows: a high and a low row (events highEvent, highEvent + 1), or one rate row.
 struct ChannelSpec {
   int slot;
   bool rate;
-  std::initializer_list<int> models;
+  ModelSet models;
   int event;
   int kind;
 };
@@ -36,34 +29,35 @@ std::string WithLimit(const std::string& channel, int slot) { return channel + "
 
 std::vector<AlarmActionRow> AlarmActionRows(int modelCode) {
   const ActionSpec specs[] = {
-      {{271, nullptr, ALARM_ACTION_NONE, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-      {{130, nullptr, ALARM_ACTION_REPORT, 0x01}, {0, 4, 5, 6, 7, 8}},
-      {{131, "%s #1", ALARM_ACTION_RELAY, 0x02}, {0, 7, 8}},
-      {{131, "%s #2", ALARM_ACTION_RELAY + 1, 0x04}, {0, 7, 8}},
-      {{131, "%s #3", ALARM_ACTION_RELAY + 2, 0x08}, {0, 7, 8}},
-      {{131, "%s #4", ALARM_ACTION_RELAY + 3, 0x10}, {0, 7, 8}},
-      {{94, nullptr, ALARM_ACTION_SAMPLE, 0x20}, {4, 5, 6, 7, 8}},
+      {{271, nullptr, ALARM_ACTION_NONE, 0}, Models({LOGGER_Q1A, LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{130, nullptr, ALARM_ACTION_REPORT, 0x01}, Models({LOGGER_Q1A, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{131, "%s #1", ALARM_ACTION_RELAY, 0x02}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{131, "%s #2", ALARM_ACTION_RELAY + 1, 0x04}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{131, "%s #3", ALARM_ACTION_RELAY + 2, 0x08}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{131, "%s #4", ALARM_ACTION_RELAY + 3, 0x10}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{94, nullptr, ALARM_ACTION_SAMPLE, 0x20}, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A})},
   };
   std::vector<AlarmActionRow> rows;
   for (const ActionSpec& s : specs)
-    if (s.row.code == 0 || In(modelCode, s.models)) rows.push_back(s.row);
+    if (s.row.code == 0 || InModels(s.models, modelCode)) rows.push_back(s.row);
   return rows;
 }
 
 std::vector<AlarmChannelRow> AlarmChannelRows(int modelCode) {
-  const std::initializer_list<int> kAll = {4, 5, 6, 7, 8}, kRelays = {7, 8};
+  constexpr ModelSet kAll = Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A});
+  constexpr ModelSet kRelays = Models({LOGGER_Q6A, LOGGER_Q7A});
   const ChannelSpec specs[] = {
       {177, false, kAll, 10020, 3},
-      {178, false, {4, 5, 6}, 10071, 19},
-      {179, false, {5}, 10073, 21},
+      {178, false, kNumberedInputModels, 10071, 19},
+      {179, false, Models({LOGGER_Q4A}), 10073, 21},
       {170, false, kAll, 10022, 11},
       {186, true, kAll, 10024, 11},
       {145, false, kAll, 10025, 18},
-      {146, false, {4, 5, 6}, 10075, 20},
-      {147, false, {5}, 10077, 22},
+      {146, false, kNumberedInputModels, 10075, 20},
+      {147, false, Models({LOGGER_Q4A}), 10077, 22},
       {148, false, kRelays, 10027, 0},
       {174, false, kRelays, 10029, 2},
-      {187, true, {4, 5, 7, 8}, 10031, 1},
+      {187, true, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q6A, LOGGER_Q7A}), 10031, 1},
       {151, false, kRelays, 10032, 4},
       {152, false, kRelays, 10034, 5},
       {153, false, kRelays, 10036, 6},
@@ -80,7 +74,7 @@ std::vector<AlarmChannelRow> AlarmChannelRows(int modelCode) {
   };
   std::vector<AlarmChannelRow> rows;
   for (const ChannelSpec& s : specs) {
-    if (!In(modelCode, s.models)) continue;
+    if (!InModels(s.models, modelCode)) continue;
     const std::string channel = LangText(s.slot);
     if (s.rate) {
       rows.push_back({channel, s.event, s.kind, kRate});

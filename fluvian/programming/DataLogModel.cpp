@@ -68,14 +68,14 @@ constexpr DataLog2Line kDataLog2Lines[] = {
 };
 
 constexpr DataLogInput kDataLogInputs[] = {
-    {1, "RP_DL_Q4A_RAIN", 149, 0, 10010, "RainfallLogWindow", Models({4, 5})},
-    {3, "RP_DL_Q4A_LEV1", LANG_LEVEL, 1, 10011, "LevelLogWindow", Models({1, 2, 3, 4, 5, 6})},
-    {4, "RP_DL_Q4A_VEL1", LANG_VELOCITY, 1, 10014, "VelocityLogWindow", Models({1, 2, 3, 4, 5, 6})},
-    {9, "RP_DL_Q4A_BATT", 10, 0, 10017, "BatteryLogWindow", Models({2, 3, 4, 5, 6})},
-    {12, "RP_DL_Q4A_LEV2", LANG_LEVEL, 2, 10012, "LevelLogWindow", Models({4, 5, 6})},
-    {13, "RP_DL_Q4A_VEL2", LANG_VELOCITY, 2, 10015, "VelocityLogWindow", Models({4, 5, 6})},
-    {14, "RP_DL_Q4A_LEV3", LANG_LEVEL, 3, 10013, "LevelLogWindow", Models({5})},
-    {15, "RP_DL_Q4A_VEL3", LANG_VELOCITY, 3, 10016, "VelocityLogWindow", Models({5})},
+    {1, "RP_DL_Q4A_RAIN", 149, 0, 10010, "RainfallLogWindow", Models({LOGGER_Q3A, LOGGER_Q4A})},
+    {3, "RP_DL_Q4A_LEV1", LANG_LEVEL, 1, 10011, "LevelLogWindow", Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    {4, "RP_DL_Q4A_VEL1", LANG_VELOCITY, 1, 10014, "VelocityLogWindow", Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    {9, "RP_DL_Q4A_BATT", 10, 0, 10017, "BatteryLogWindow", Models({LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    {12, "RP_DL_Q4A_LEV2", LANG_LEVEL, 2, 10012, "LevelLogWindow", kNumberedInputModels},
+    {13, "RP_DL_Q4A_VEL2", LANG_VELOCITY, 2, 10015, "VelocityLogWindow", kNumberedInputModels},
+    {14, "RP_DL_Q4A_LEV3", LANG_LEVEL, 3, 10013, "LevelLogWindow", Models({LOGGER_Q4A})},
+    {15, "RP_DL_Q4A_VEL3", LANG_VELOCITY, 3, 10016, "VelocityLogWindow", Models({LOGGER_Q4A})},
 };
 
 }  // namespace
@@ -191,8 +191,8 @@ bool DataLogModel::LineEnabled(const DataLogInput& input) const { return Install
 
 std::string DataLogModel::LineText(const DataLogInput& input) const {
   // The Q1D has no battery line at all.
-  if (input.number == 9 && f_.modelCode == 1) return {};
-  const bool numbered = input.suffix > 1 || (input.suffix == 1 && f_.modelCode >= 4 && f_.modelCode <= 6);
+  if (input.number == 9 && f_.modelCode == LOGGER_Q1D) return {};
+  const bool numbered = input.suffix > 1 || (input.suffix == 1 && InModels(kNumberedInputModels, f_.modelCode));
   std::string name = LangText(input.nameSlot);
   if (numbered) name += " " + std::to_string(input.suffix);
   int32_t logged = 0, unit = 0;

@@ -38,7 +38,7 @@ constexpr ItemEntryText kDirections[] = {{424}, {425}, {426}};                 /
 constexpr ItemEntryText kVelocityInputs[] = {{144, "%s A"}, {144, "%s B"}, {144, "%s C"}};
 constexpr ItemEntryText kFreeOrVelocityInput[] = {{484}, {144, "%s A"}, {144, "%s B"}, {144, "%s C"}};
 // Models with a third level and velocity input.
-constexpr ModelSet kThreeInputs = Models({5});
+constexpr ModelSet kThreeInputs = Models({LOGGER_Q4A});
 constexpr int32_t kSerialBauds[] = {1200, 2400, 4800, 9600, 19200};
 
 constexpr ItemRange kPurgeInterval[] = {{-1, 5, 30}};

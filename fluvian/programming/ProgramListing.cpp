@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kLabelWidth = 30;
 constexpr int kIndentWidth = 25;
-constexpr int kUnknown = 185;  // "okännt"
-constexpr int kNotSelected = 271, kSelected = 272;
-constexpr int kMinutes = 407;
-constexpr int kFree = 484;
 
 __attribute__((format(printf, 1, 2))) std::string Fmt(const char* format, ...) {
   va_list args;
@@ -38,11 +34,11 @@ std::string T(int slot) { return LangText(slot); }
 std::string Colon(int slot) { return T(slot) + ":"; }
 
 // Unit codes beyond the abbreviation list show as unknown.
-std::string Unit(int code) { return code >= 0 && code <= 52 ? T(LANG_UNITS + code) : T(kUnknown); }
+std::string Unit(int code) { return code >= 0 && code <= 52 ? T(LANG_UNITS + code) : T(LANG_UNKNOWN); }
 
 // A word chosen by a value from a run of slots; values outside the run show as unknown.
 std::string Word(int firstSlot, int count, int value) {
-  return value >= 0 && value < count ? T(firstSlot + value) : T(kUnknown);
+  return value >= 0 && value < count ? T(firstSlot + value) : T(LANG_UNKNOWN);
 }
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
@@ -92,7 +88,7 @@ std::string LevelSensorText(char c) {
     case '5':
       return Fmt("%s C", LangText(LANG_PRESSURE_SENSOR));
     default:
-      return T(kUnknown);
+      return T(LANG_UNKNOWN);
   }
 }
 
@@ -105,7 +101,7 @@ std::string VelocitySensorText(char c) {
     case '5':
       return Fmt("%s C", LangText(LANG_VELOCITY));
     default:
-      return T(kUnknown);
+      return T(LANG_UNKNOWN);
   }
 }
 
@@ -164,7 +160,7 @@ void LoggedChannels(Listing& out, const ProgramImage& p, const InstrumentModel& 
       continue;
     }
     const LogRow r = LoggedRowOf(row, p);
-    const std::string interval = r.enabled != 0 ? Fmt("%d %s", int(r.interval), LangText(kMinutes)) : " ";
+    const std::string interval = r.enabled != 0 ? Fmt("%d %s", int(r.interval), LangText(LANG_MINUTES)) : " ";
     out.Add(Fmt("%-*s%-*s%-14s%s", kLabelWidth, r.label.c_str(), 9, Unit(r.unit).c_str(),
                 Word(LANG_READ_STATE, 2, r.enabled).c_str(), interval.c_str()));
   }
@@ -192,17 +188,17 @@ void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescr
 
 void ModemAndPagers(Listing& out, const ProgramImage& p) {
   if (p.ModemBoardPower == 0) {
-    out.Label(T(LANG_MODEM), T(kNotSelected));
+    out.Label(T(LANG_MODEM), T(LANG_NOT_SELECTED));
   } else if (p.ModemBoardPower == 1) {
-    out.Label(T(LANG_MODEM), T(kSelected));
+    out.Label(T(LANG_MODEM), T(LANG_SELECTED));
     out.Indented(T(LANG_DIAL_METHOD_LABEL), Word(LANG_DIAL_METHOD, 2, p.ModemMethod));
     out.Indented(T(LANG_BAUD_RATE), long(p.ModemBaud));
     out.Indented(T(LANG_ERROR_NUMBER), Text(p.ModemNumber, sizeof p.ModemNumber));
     const std::string pager = Colon(LANG_PAGER);
     if (p.PagerOption == 0) {
-      out.Label(pager, T(kNotSelected));
+      out.Label(pager, T(LANG_NOT_SELECTED));
     } else if (p.PagerOption == 1) {
-      out.Label(pager, T(kSelected));
+      out.Label(pager, T(LANG_SELECTED));
       out.Indented(T(LANG_PAGER_COUNT), long(p.NumPagers));
       out.Indented(T(LANG_PAGER_SERVICE), Text(p.PagerServicePhoneNum, sizeof p.PagerServicePhoneNum));
       const char* numbers[3] = {p.PagerNumber1, p.PagerNumber2, p.PagerNumber3};
@@ -210,13 +206,13 @@ void ModemAndPagers(Listing& out, const ProgramImage& p) {
         for (int i = 0; i < p.NumPagers; ++i)
           out.Indented(Fmt("%s #%d", LangText(LANG_PAGER), i + 1), Text(numbers[i], sizeof p.PagerNumber1));
       } else {
-        out.IndentedValue(T(kUnknown));
+        out.IndentedValue(T(LANG_UNKNOWN));
       }
     } else {
-      out.IndentedValue(T(kUnknown));
+      out.IndentedValue(T(LANG_UNKNOWN));
     }
   } else {
-    out.IndentedValue(T(kUnknown));
+    out.IndentedValue(T(LANG_UNKNOWN));
   }
   out.Blank();
 }
@@ -225,18 +221,18 @@ void Bubbler(Listing& out, const ProgramImage& p) {
   out.Heading(T(LANG_BUBBLER));
   out.Indented(T(LANG_BUBBLE_RATE), long(p.BubbleRate));
   if (p.AutoPurge == 0) {
-    out.Indented(T(LANG_AUTO_PURGE), T(kNotSelected));
+    out.Indented(T(LANG_AUTO_PURGE), T(LANG_NOT_SELECTED));
   } else if (p.AutoPurge == 1) {
-    out.Indented(T(LANG_AUTO_PURGE), T(kSelected));
-    out.Indented(T(LANG_PURGE_INTERVAL), long(p.AutoPurgeInterval), T(kMinutes));
+    out.Indented(T(LANG_AUTO_PURGE), T(LANG_SELECTED));
+    out.Indented(T(LANG_PURGE_INTERVAL), long(p.AutoPurgeInterval), T(LANG_MINUTES));
   } else {
-    out.IndentedValue(T(kUnknown));
+    out.IndentedValue(T(LANG_UNKNOWN));
   }
 }
 
 void Storm(Listing& out, const ProgramImage& p) {
   if (p.StormMode == 0) {
-    out.Label(T(LANG_STORMWATER_START), T(kNotSelected));
+    out.Label(T(LANG_STORMWATER_START), T(LANG_NOT_SELECTED));
   } else if (p.StormMode == 1 && p.StormTrigger >= 0 && p.StormTrigger <= 3) {
     out.Label(T(LANG_STORMWATER_START), T(LANG_RAIN_ONLY + p.StormTrigger));
     const bool rain = p.StormTrigger != 1;
@@ -250,7 +246,7 @@ void Storm(Listing& out, const ProgramImage& p) {
     }
     if (level) out.Label(T(LANG_LEVEL_START), p.StormLevel, Unit(p.LevelUnits));
   } else {
-    out.Heading(T(kUnknown));
+    out.Heading(T(LANG_UNKNOWN));
   }
   out.Blank();
 }
@@ -286,7 +282,7 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
   else if (actionBits & 0x20)
     action = T(LANG_START_SAMPLING);
   else
-    return Fmt("%-*s%-*s", w[0], numberText.c_str(), w[1], LangText(kFree));
+    return Fmt("%-*s%-*s", w[0], numberText.c_str(), w[1], LangText(LANG_FREE));
 
   const char* levelWord = LangText(triggerType == 1 ? LANG_HIGH : LANG_LOW);
   auto withLevel = [&](int slot) { return Fmt("%s (%s)", LangText(slot), levelWord); };
@@ -315,7 +311,7 @@ std::string AlarmLineText(const ProgramImage& p, int number, int channelType, ui
     const bool isLevel = channelType == 19 || channelType == 21;
     channel = Fmt("%s %d (%s)", LangText(isLevel ? LANG_LEVEL : LANG_VELOCITY), channelType <= 20 ? 2 : 3, levelWord);
   } else {
-    channel = T(kUnknown);
+    channel = T(LANG_UNKNOWN);
   }
   // No unit for a kind outside the scheme.
   const int unit = ProgramUnitCode(AlarmChannelType(channelType), p.LogUnits, p.LevelUnits, p.FlowUnits, -1);
@@ -341,12 +337,12 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   if (model.productName)
     out.Add(ModelTitle(model));
   else
-    out.Add(T(kUnknown));
+    out.Add(T(LANG_UNKNOWN));
 
   // 2. Identity.
   out.Blank();
   out.Label(Colon(LANG_ID_NUMBER), long(p.SiteId));
-  out.Label(Colon(LANG_SITE_DESCRIPTION), p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(kFree));
+  out.Label(Colon(LANG_SITE_DESCRIPTION), p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(LANG_FREE));
   out.Blank();
 
   // 3, 4. Sensor priorities.
@@ -356,7 +352,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
     SensorPriorities(out, 144, p.VelocityPriorities, model.velocitySensorsListed == 3, VelocitySensorText);
 
   // 5. Memory mode: 0 fixed (404), 1 rolling (403).
-  out.Label(Colon(LANG_MEMORY_MODE), p.MemoryMode == 0 ? T(LANG_FIXED) : p.MemoryMode == 1 ? T(LANG_WRAPPING) : T(kUnknown));
+  out.Label(Colon(LANG_MEMORY_MODE), p.MemoryMode == 0 ? T(LANG_FIXED) : p.MemoryMode == 1 ? T(LANG_WRAPPING) : T(LANG_UNKNOWN));
   out.Blank();
 
   // 6. Logged channels.
@@ -402,7 +398,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   if (model.totaliserAndPowerSave) {
     out.Label(Colon(LANG_SAVE_MODE), p.ExtendedPowerModeEnable == 0   ? T(LANG_OFF)
                           : p.ExtendedPowerModeEnable == 1 ? T(LANG_ON)
-                                                           : T(kUnknown));
+                                                           : T(LANG_UNKNOWN));
     out.Blank();
   }
   // 16. Storm trigger.

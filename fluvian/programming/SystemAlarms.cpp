@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "fluvian/shell/InstrumentModels.h"
+
 namespace {
 
 constexpr int kModemRow = 8;
@@ -17,7 +19,10 @@ constexpr RowText kRows[kSystemAlarmRows] = {
     {"RP_FIXEDALM_LOW_BUB", 141},   {"RP_FIXEDALM_BUB_CLOG", 143},
 };
 
-bool HasRelays(int modelCode) { return modelCode == 7 || modelCode == 8; }
+bool HasRelays(int modelCode) {
+  const InstrumentModel* model = FindInstrumentModel(modelCode);
+  return model && model->rs232AndBubbler;
+}
 
 }  // namespace
 
@@ -32,7 +37,7 @@ bool SystemAlarmHasBox(int modelCode, int row, int column) {
 const char* SystemAlarmRowLabel(int row) { return row >= 0 && row < kSystemAlarmRows ? kRows[row].label : ""; }
 
 int SystemAlarmRowSlot(int modelCode, int row) {
-  if (row == 9 && modelCode == 6) return 142;  // the Q5A's modem battery
+  if (row == 9 && modelCode == LOGGER_Q5A) return 142;  // the Q5A's modem battery
   return row >= 0 && row < kSystemAlarmRows ? kRows[row].slot : 0;
 }
 

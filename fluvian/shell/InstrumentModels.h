@@ -35,6 +35,8 @@ constexpr ModelSet Models(std::initializer_list<int> codes) {
 }
 // Every model that has a program (0..8).
 constexpr ModelSet kAllModels = 0x1FF;
+// The models with numbered level and velocity inputs (up to three of each).
+constexpr ModelSet kNumberedInputModels = Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A});
 constexpr bool InModels(ModelSet s, int model) { return model >= 0 && model <= 9 && (s >> model) & 1; }
 
 // The rows of a program listing's logged-channel section.

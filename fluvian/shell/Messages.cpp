@@ -34,8 +34,7 @@ void ShowMessage(const std::string& text, bool beep, int icon) {
 }
 
 void ShowNotInstalled() {
-  constexpr int kNotInstalled = 277;  // "Funktion ej inlaggd"
-  ShowMessage(LangText(kNotInstalled), true, ICON_EXCLAMATION);
+  ShowMessage(LangText(LANG_FUNCTION_NOT_INSTALLED), true, ICON_EXCLAMATION);
 }
 
 void ShowErrorMessage(int code, bool beep) {

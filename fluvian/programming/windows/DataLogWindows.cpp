@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kTitle = 443;  // "Data Logg"
 constexpr int EV_REFRESH_LINES = 10440;
 
 // The children that both windows have, under their own names.
@@ -85,7 +84,7 @@ bool On(FormWindow& w, const char* child) {
 
 // Titles, texts and the unit lists, then the stored values in the shared lists.
 void BuildShared(FormWindow& w, const SharedChildren& c, std::span<const FormText> texts, const DataLogChoices& shown) {
-  w.SetTitle(LangText(kTitle));
+  w.SetTitle(LangText(LANG_DATA_LOGGING));
   w.SetTexts(texts);
   if (ZafWindowObject* help = w.GetObject(c.help)) help->SetDisabled(true);
   FillUnits(w.Get<ZafComboBox>(c.flowUnit), kFlowUnitList);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kInvalidChoice = 279;  // "Ogiltigt val"
 // The list entries of the item windows post codes between EV_CANCEL and this one.
 constexpr int kEntryCodesEnd = 10100;
 
@@ -230,7 +229,7 @@ bool ItemWindow::Read() {
         auto* f = dynamic_cast<ZafInteger*>(child);
         if (untouched || !f) break;
         if (!f->IntValue(v)) {
-          ShowMessage(LangText(kInvalidChoice), true, ICON_EXCLAMATION);
+          ShowMessage(LangText(LANG_INVALID_CHOICE), true, ICON_EXCLAMATION);
           return false;
         }
         values_[i].number = double(v);
@@ -241,7 +240,7 @@ bool ItemWindow::Read() {
         auto* f = dynamic_cast<ZafReal*>(child);
         if (untouched || !f) break;
         if (!f->RealValue(v)) {
-          ShowMessage(LangText(kInvalidChoice), true, ICON_EXCLAMATION);
+          ShowMessage(LangText(LANG_INVALID_CHOICE), true, ICON_EXCLAMATION);
           return false;
         }
         values_[i].number = v;
@@ -288,7 +287,7 @@ bool ItemWindow::Store() {
     return false;
   }
   if (!StoreItemValues(spec_, args_, values_)) {
-    ShowMessage(LangText(kInvalidChoice), true, ICON_EXCLAMATION);
+    ShowMessage(LangText(LANG_INVALID_CHOICE), true, ICON_EXCLAMATION);
     return false;
   }
   return true;

@@ -65,7 +65,7 @@ ZafEventType TemplateModelWindow::Event(const ZafEventStruct& event) {
 
 ProgramEditorWindow::ProgramEditorWindow(int modelCode) : FormWindow("EDIT_Q6A_WIN"), modelCode_(modelCode) {
   SetTexts(kEditorTexts);
-  if (modelCode_ == 2 || modelCode_ == 3) {
+  if (modelCode_ == LOGGER_Q2A || modelCode_ == LOGGER_Q2B) {
     image_.LevelPriorities[0] = '3';
     image_.LevelPriorities[1] = 0;
     image_.VelocityPriorities[0] = '3';

@@ -53,13 +53,13 @@ RemoteProgramWindow::RemoteProgramWindow(const ProgramImage& image, int modelCod
 void RemoteProgramWindow::FillRealTimeList() {
   auto* list = Get<ZafVtList>("ONQ4A_RP_REAL");
   if (!list) return;
-  if (modelCode_ == 7) AddListButton(list, LangText(LANG_CHANGE_LOGGER), EV_LOGGER_STATE);
+  if (modelCode_ == LOGGER_Q6A) AddListButton(list, LangText(LANG_CHANGE_LOGGER), EV_LOGGER_STATE);
   AddListButton(list, LangText(LANG_SET_TIME_DATE), ITEM_SET_CLOCK);
-  if (modelCode_ >= 4 && modelCode_ <= 7) AddListButton(list, LangText(LANG_TOGGLE_SAMPLER), ITEM_TOGGLE_SAMPLER);
-  if (modelCode_ >= 1 && modelCode_ <= 3) {
+  if (InModels(Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A}), modelCode_)) AddListButton(list, LangText(LANG_TOGGLE_SAMPLER), ITEM_TOGGLE_SAMPLER);
+  if (InModels(Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B}), modelCode_)) {
     AddListButton(list, TwoTexts(LANG_ADJUST, LANG_LEVEL), ITEM_LEVEL_ADJUST);
     AddListButton(list, TwoTexts(LANG_CALIBRATE, LANG_LEVEL), EV_CALIBRATE);
-  } else if (modelCode_ >= 4 && modelCode_ <= 6) {
+  } else if (InModels(kNumberedInputModels, modelCode_)) {
     static const char* const kNumbers[] = {" 1", " 2", " 3"};
     for (int i = 0; i < 3; ++i) {
       if (image_.LevelPriorities[i] == 0) continue;

@@ -10,8 +10,6 @@ bool firstCallDone = false;
 bool helpAvailable = false;
 std::function<bool(const std::string&)> helpOpener;
 
-constexpr int kHelpNotInstalled = 665;
-constexpr int kHelpError = 666;
 
 // The help file keeps its base name; a build may ship it as HTML or PDF.
 std::string FindHelpFile() {
@@ -40,7 +38,7 @@ void ShowHelp() {
     firstCallDone = true;
     std::string path = FindHelpFile();
     if (path.empty() || !OpenWithDesktop(path)) {
-      CurrentMessageUi().Message(LangText(kHelpError), LangText(kHelpNotInstalled), false, 0);
+      CurrentMessageUi().Message(LangText(LANG_HELP_ERROR), LangText(LANG_HELP_NOT_INSTALLED), false, 0);
       return;
     }
     helpAvailable = true;
