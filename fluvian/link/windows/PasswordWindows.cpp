@@ -37,7 +37,6 @@ const FormText kSecurityStateTexts[] = {
 // The notice that the instrument is secured or has no security.
 void ShowNoSecurityNotice() { ShowMessage(LangText(LANG_UNKNOWN_MARK), true, ICON_EXCLAMATION); }
 
-bool IsEscapeKey(const ZafEventStruct& event) { return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE; }
 
 bool Refuses(int state) { return state == SECURITY_NOT_SUPPORTED || state == SECURITY_SECURED; }
 
@@ -283,7 +282,7 @@ ZafEventType SecurityWindow::Event(const ZafEventStruct& event) {
       Post(EV_CONSOLE_RETURN);
       return event.type;
     default:
-      if (IsEscapeKey(event)) {
+      if (IsEscape(event)) {
         PostClose(this);
         return event.type;
       }
@@ -349,7 +348,7 @@ ZafEventType SecurityStateWindow::Event(const ZafEventStruct& event) {
       Post(EV_SECURITY_REFUSED);
       return event.type;
     default:
-      if (IsEscapeKey(event)) {
+      if (IsEscape(event)) {
         PostClose(this);
         return event.type;
       }

@@ -86,6 +86,10 @@ bool IsReturnCaption(std::string caption);
 // The window "MAIN_WIN" when it is open.
 ZafWindow* MainWin();
 
+// An Esc key press. Windows that answer Esc with their cancel code whatever the keyboard
+// mode take it before their key rows, so it is answered once.
+bool IsEscape(const ZafEventStruct& event);
+
 // Opening windows and posting codes, through the kit's event manager and the program's
 // window manager.
 //   OpenWindow  opens the window when the queue reaches it: the window whose handler

@@ -31,10 +31,6 @@ const FormText kDirEntryTexts[] = {
 
 }  // namespace
 
-bool IsEscape(const ZafEventStruct& event) {
-  return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE;
-}
-
 std::span<const FormText> DataDirWindow::Texts() { return kDataDirTexts; }
 
 DataDirWindow::DataDirWindow() : FormWindow("DATA_DIR_WIN") {

@@ -47,6 +47,3 @@ private:
 constexpr int EV_DIR_ADD = 10002, EV_DIR_REMOVE = 10003, EV_DIR_ENTERED = 10004, EV_DIR_HELP = 10005,
               EV_DIR_BROWSE = 10006, EV_DIR_ROW = 10700;
 
-// Esc answers a window's cancel code whether or not the extended keys are on (the windows
-// take it before their key rows, so it is answered once).
-bool IsEscape(const ZafEventStruct& event);
