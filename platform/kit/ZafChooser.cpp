@@ -21,7 +21,7 @@ QWidget* OwnerWidget(ZafWindow* owner) { return owner ? owner->Widget() : nullpt
 QString QtFilters(const std::vector<ZafFileFilter>& filters) {
   QStringList out;
   for (const ZafFileFilter& f : filters) {
-    QString d = FromCp1252(f.description);
+    QString d = FromCp1252(f.description.Bytes());
     if (!d.contains('(')) d += " (" + QString::fromStdString(f.pattern) + ")";
     out << d;
   }
@@ -29,7 +29,7 @@ QString QtFilters(const std::vector<ZafFileFilter>& filters) {
 }
 
 bool RunFileDialog(ZafWindow* owner, const ZafFileRequest& request, bool save, platform::FilePath& path) {
-  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title), QString::fromStdString(request.directory.Utf8()),
+  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title.Bytes()), QString::fromStdString(request.directory.Utf8()),
                      QtFilters(request.filters));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -64,7 +64,7 @@ bool ZafDialogChooser::SaveFile(ZafWindow* owner, const ZafFileRequest& request,
 bool ZafDialogChooser::Folder(ZafWindow* owner, const ZafFolderRequest& request, platform::FilePath& path) {
   QString root = QString::fromStdString(request.root.Utf8());
   QString start = QString::fromStdString((request.selected.empty() ? request.root : request.selected).Utf8());
-  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title), start);
+  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title.Bytes()), start);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   // A rooted browser keeps the user below its root.

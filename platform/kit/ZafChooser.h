@@ -12,12 +12,12 @@ class ZafWindow;
 class ZafPrinter;
 
 struct ZafFileFilter {
-  std::string description;  // "Event files (*.evt)"
+  platform::WinText description;  // "Event files (*.evt)"
   std::string pattern;      // "*.evt"; several separated by blanks
 };
 
 struct ZafFileRequest {
-  std::string title;
+  platform::WinText title;
   platform::FilePath directory;    // where the dialog opens
   platform::FilePath defaultName;  // the name proposed (save)
   std::vector<ZafFileFilter> filters;
@@ -25,7 +25,7 @@ struct ZafFileRequest {
 };
 
 struct ZafFolderRequest {
-  std::string title;
+  platform::WinText title;
   platform::FilePath root;      // the user cannot leave it; empty for the whole file system
   platform::FilePath selected;  // the folder shown first
 };

@@ -311,17 +311,17 @@ void ZafPrinter::SetMarginsZero() {
 }
 
 // --------------------------------------------------------------------------------------
-bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
-                        const std::string& filter, platform::FilePath& path) {
+bool ZafGetOpenFileName(ZafWindow* owner, const platform::WinText& title, const platform::FilePath& directory,
+                        const platform::WinText& filter, platform::FilePath& path) {
   ZafFileRequest request{title, directory, {}, {}, true};
-  if (!filter.empty()) request.filters.push_back({filter, ""});
+  if (!filter.Bytes().empty()) request.filters.push_back({filter, ""});
   return ZafChoosers().OpenFile(owner, request, path);
 }
 
-bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
-                        const std::string& filter, platform::FilePath& path) {
+bool ZafGetSaveFileName(ZafWindow* owner, const platform::WinText& title, const platform::FilePath& directory,
+                        const platform::WinText& filter, platform::FilePath& path) {
   ZafFileRequest request{title, directory, {}, {}, true};
-  if (!filter.empty()) request.filters.push_back({filter, ""});
+  if (!filter.Bytes().empty()) request.filters.push_back({filter, ""});
   return ZafChoosers().SaveFile(owner, request, path);
 }
 

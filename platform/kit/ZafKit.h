@@ -443,10 +443,10 @@ class ZafPrinter : public ZafDrawSurface {
 };
 
 // File dialogs through the current chooser (ZafChooser.h); false when cancelled.
-bool ZafGetOpenFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
-                        const std::string& filter, platform::FilePath& path);
-bool ZafGetSaveFileName(ZafWindow* owner, const std::string& title, const platform::FilePath& directory,
-                        const std::string& filter, platform::FilePath& path);
+bool ZafGetOpenFileName(ZafWindow* owner, const platform::WinText& title, const platform::FilePath& directory,
+                        const platform::WinText& filter, platform::FilePath& path);
+bool ZafGetSaveFileName(ZafWindow* owner, const platform::WinText& title, const platform::FilePath& directory,
+                        const platform::WinText& filter, platform::FilePath& path);
 
 // The kit's message window: a modal dialog with an icon, the text shown verbatim and one
 // OK button; Control() answers ANSWER_OK.

@@ -30,12 +30,12 @@ int PrintConsoleText(ZafWindow* owner, const std::string& document, const std::s
 
 bool SaveConsoleText(ZafWindow* owner, const char* filterFormat, const char* extension, const std::string& text) {
   ZafFileRequest request;
-  request.title = LangText(LANG_SAVE_AS);  // "Spara som"
+  request.title = platform::WinText(LangText(LANG_SAVE_AS));  // "Spara som"
   GetTextDir(request.directory);
   const std::string pattern = std::string("*") + extension;
   char description[80];
   std::snprintf(description, sizeof description, filterFormat, pattern.c_str());
-  request.filters.push_back({description, pattern});
+  request.filters.push_back({platform::WinText(description), pattern});
   request.confirmOverwrite = true;
   platform::FilePath chosen;
   if (!ZafChoosers().SaveFile(owner, request, chosen)) return false;

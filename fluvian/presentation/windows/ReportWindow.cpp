@@ -558,9 +558,9 @@ void ReportWindow::BrowseDestination() {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = current.substr(dot);
   const std::string pattern = "*" + extension;
   ZafFileRequest request;
-  request.title = LangText(LANG_DESTINATION_FILE);
+  request.title = platform::WinText(LangText(LANG_DESTINATION_FILE));
   GetTextDir(request.directory);
-  request.filters.push_back({"Report files (" + pattern + ")", pattern});
+  request.filters.push_back({platform::WinText("Report files (" + pattern + ")"), pattern});
   request.confirmOverwrite = true;
   platform::FilePath chosen;
   if (ZafChoosers().SaveFile(this, request, chosen)) SetChildText("REP_DEST_FILE", destination_.Show(chosen));

@@ -15,9 +15,9 @@ namespace {
 
 ZafFileRequest TemplateRequest(int titleSlot, int modelCode) {
   ZafFileRequest r;
-  r.title = LangText(titleSlot);
+  r.title = platform::WinText(LangText(titleSlot));
   r.directory = GetProgramDir();
-  r.filters.push_back({TemplateFilterDescription(modelCode), TemplatePattern(modelCode)});
+  r.filters.push_back({platform::WinText(TemplateFilterDescription(modelCode)), TemplatePattern(modelCode)});
   return r;
 }
 

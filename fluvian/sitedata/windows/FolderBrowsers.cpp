@@ -7,7 +7,7 @@
 
 bool BrowseForFolder(platform::FilePath& out, ZafWindow* owner) {
   ZafFolderRequest request;
-  request.title = LangText(LANG_SOURCE_DIRECTORY);  // titles are Windows-1252, paths UTF-8
+  request.title = platform::WinText(LangText(LANG_SOURCE_DIRECTORY));
   GetSiteDataDir(request.selected);
   return ZafChoosers().Folder(owner, request, out);
 }
@@ -17,7 +17,7 @@ void SelectSubDirDialog(platform::FilePath& out, ZafWindow* owner) {
   ZafFolderRequest request;
   GetDataDir(request.root);
   request.selected = request.root;
-  request.title = "Master Dir - " + platform::ShownPath(request.root).Bytes();
+  request.title = platform::WinText("Master Dir - " + platform::ShownPath(request.root).Bytes());
   platform::FilePath chosen;
   if (ZafChoosers().Folder(owner, request, chosen)) out = chosen;
 }

@@ -22,11 +22,11 @@ const FormText kMergeNameTexts[] = {
 // The open-file chooser of both imports, at the current site data directory.
 bool ChooseSiteFile(platform::FilePath& path) {
   ZafFileRequest request;
-  request.title = LangText(LANG_IMPORT);  // "Importera"
+  request.title = platform::WinText(LangText(LANG_IMPORT));  // "Importera"
   GetSiteDataDir(request.directory);
   char all[64];
   std::snprintf(all, sizeof all, LangText(LANG_ALL_FILES), "*");
-  request.filters.push_back({all, "*"});
+  request.filters.push_back({platform::WinText(all), "*"});
   return ZafChoosers().OpenFile(MainWin(), request, path);
 }
 

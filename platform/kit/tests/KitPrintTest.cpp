@@ -241,15 +241,15 @@ TEST_F(KitTextPrintTest, ACancelledDialogPrintsNothingAndAJobThatCannotStartIsRe
 TEST_F(KitTextPrintTest, FileAndFolderQuestionsAreAnsweredFromTheScript) {
   chooser.Accept("/data/site/0520.evt");
   const platform::FilePath data("/data");
-  ZafFileRequest save{"Spara som", platform::FilePath("/data/TEXT"), {}, {{"Event files (*.evt)", "*.evt"}}, true};
+  ZafFileRequest save{platform::WinText("Spara som"), platform::FilePath("/data/TEXT"), {}, {{platform::WinText("Event files (*.evt)"), "*.evt"}}, true};
   platform::FilePath path;
   ASSERT_TRUE(ZafChoosers().SaveFile(nullptr, save, path));
   EXPECT_EQ(path.Utf8(), "/data/site/0520.evt");
   chooser.Accept("/data/Site-0520");
-  ASSERT_TRUE(ZafChoosers().Folder(nullptr, {"Master Dir - /data", data, {}}, path));
+  ASSERT_TRUE(ZafChoosers().Folder(nullptr, {platform::WinText("Master Dir - /data"), data, {}}, path));
   EXPECT_EQ(path.Utf8(), "/data/Site-0520");
   // Unscripted questions are cancelled; every question is on record.
-  EXPECT_FALSE(ZafGetOpenFileName(nullptr, "Öppna", data, "Template files (*.Q6A)", path));
+  EXPECT_FALSE(ZafGetOpenFileName(nullptr, platform::WinText("\xD6ppna"), data, platform::WinText("Template files (*.Q6A)"), path));
   ASSERT_EQ(chooser.asked.size(), 3u);
   EXPECT_EQ(chooser.asked[0].file.filters[0].pattern, "*.evt");
   EXPECT_EQ(chooser.asked[1].folder.root.Utf8(), "/data");

@@ -289,7 +289,7 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
   ASSERT_EQ(chooser_.asked.size(), 1u);
   EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::FOLDER);
-  EXPECT_EQ(chooser_.asked[0].folder.title, LangText(730));
+  EXPECT_EQ(chooser_.asked[0].folder.title.Bytes(), LangText(730));
   EXPECT_EQ(chooser_.asked[0].folder.selected.Utf8(), data_);
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(browsed));
   // Cancel keeps what the user typed; Return leaves without a change.
@@ -537,7 +537,7 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
   }
   EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::OPEN_FILE);
   EXPECT_EQ(chooser_.asked[0].file.directory.Utf8(), data_);
-  EXPECT_EQ(chooser_.asked[0].file.title, LangText(613));
+  EXPECT_EQ(chooser_.asked[0].file.title.Bytes(), LangText(613));
   auto points = [](const std::string& path) {
     SiteFile f;
     EXPECT_TRUE(f.Load(platform::FilePath(path)));
