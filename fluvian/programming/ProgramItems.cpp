@@ -123,6 +123,12 @@ const ItemEditor* FindItemEditor(int event, int modelCode, bool remoteHost) {
   return nullptr;
 }
 
+bool IsItemEvent(int event, bool remoteHost) {
+  for (const ItemEditor& e : kItemEditors)
+    if (e.event == event && (remoteHost || !e.remoteOnly)) return true;
+  return false;
+}
+
 PrimaryDeviceRef PrimaryDeviceRefOf(ProgramImage& image) {
   PrimaryDeviceRef p;
   p.type = &image.PrimaryDev;

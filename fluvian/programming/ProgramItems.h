@@ -81,6 +81,8 @@ std::span<const ItemEditor> ItemEditorTable();
 // The item window for an event and model, or nullptr when the event opens nothing there.
 // The offline editor passes remoteHost false.
 const ItemEditor* FindItemEditor(int event, int modelCode, bool remoteHost);
+// Whether a host's item event opens an item window for some model.
+bool IsItemEvent(int event, bool remoteHost);
 // The constructor arguments of an item window, in order, over the host's image.
 std::vector<ItemArgument> ResolveItemArguments(const ItemEditor& editor, ProgramImage& image, int modelCode,
                                                int16_t* resetNeeded);

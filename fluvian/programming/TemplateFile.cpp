@@ -122,17 +122,17 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
 
 namespace {
 // A failed template read or write: what went wrong, the file and the reason.
-void ShowTemplateError(int rc, const std::string& path, const std::string& reason) {
+void ShowTemplateError(int rc, const platform::FilePath& path, const std::string& reason) {
   ShowMessage(FileErrorText(rc == RC_NOT_A_SITE_FILE ? "The file is not a program template." : GetErrorText(rc),
-                            platform::FilePath(path), reason),
+                            path, reason),
               true, ICON_ERROR);
 }
 }  // namespace
 
-int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& chosen) {
-  const std::string path = TemplateSavePath(chosen, modelCode);
+int SaveTemplateAs(const ProgramImage& image, int modelCode, const platform::FilePath& chosen) {
+  const platform::FilePath path(TemplateSavePath(chosen.Utf8(), modelCode));
   std::string reason;
-  const int rc = WriteTemplateFile(image, path, &reason);
+  const int rc = WriteTemplateFile(image, path.Utf8(), &reason);
   if (rc != RC_OK)
     ShowTemplateError(rc, path, reason);
   else
@@ -140,9 +140,9 @@ int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& 
   return rc;
 }
 
-int LoadTemplateFrom(ProgramImage& image, const std::string& path) {
+int LoadTemplateFrom(ProgramImage& image, const platform::FilePath& path) {
   std::string reason;
-  const int rc = ReadTemplateFile(path, image, &reason);
+  const int rc = ReadTemplateFile(path.Utf8(), image, &reason);
   if (rc != RC_OK)
     ShowTemplateError(rc, path, reason);
   else

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fluvian/programming/ProgramImage.h"
+#include "platform/system/PathText.h"
 
 constexpr int kTemplateFileSize = kTemplateAreaSize;
 
@@ -41,5 +42,5 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
 // What the program windows do once a name is chosen: write or read the file and show
 // the outcome ("Data sparad till fil" / "Schablon-mall inläst", or the error with the
 // file and the reason). Return the result code.
-int SaveTemplateAs(const ProgramImage& image, int modelCode, const std::string& chosen);
-int LoadTemplateFrom(ProgramImage& image, const std::string& path);
+int SaveTemplateAs(const ProgramImage& image, int modelCode, const platform::FilePath& chosen);
+int LoadTemplateFrom(ProgramImage& image, const platform::FilePath& path);

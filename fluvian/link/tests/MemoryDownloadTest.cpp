@@ -40,8 +40,8 @@ class DataTransferUnit : public LinkFixture {
     Answer([this](const std::string& cmd) { return Reply(cmd); });
     level = Floats({1.25f, 1.5f, 1.75f, 2.0f});
     flow = Floats({10.f, 12.5f, 15.f, 17.5f});
-    dataDir = dirs.Path("data");
-    testsupport::MakeDirs(dataDir);
+    // Swedish letters, a blank and 200+ characters, as our users' data directories can be.
+    dataDir = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t data"), 230);
   }
 
   std::string ChannelLines(const char* points) const {

@@ -138,14 +138,14 @@ TEST(TemplateFile, WindowsOperationsShowTheirOutcome) {
   testsupport::TestDirs dirs;
   RecordingMessageUi ui;
   ProgramImage image = PatternImage();
-  EXPECT_EQ(SaveTemplateAs(image, 5, dirs.Path("site")), RC_OK);
+  EXPECT_EQ(SaveTemplateAs(image, 5, platform::FilePath(dirs.Path("site"))), RC_OK);
   EXPECT_EQ(ReadFile(dirs.Path("site.Q4A")).size(), size_t(kTemplateFileSize));
   ProgramImage loaded;
-  EXPECT_EQ(LoadTemplateFrom(loaded, dirs.Path("site.Q4A")), RC_OK);
+  EXPECT_EQ(LoadTemplateFrom(loaded, platform::FilePath(dirs.Path("site.Q4A"))), RC_OK);
   EXPECT_TRUE(SameFields(loaded, image));
-  EXPECT_EQ(SaveTemplateAs(image, 5, dirs.Path("gone/site")), RC_FILE_OPEN_ERROR);
+  EXPECT_EQ(SaveTemplateAs(image, 5, platform::FilePath(dirs.Path("gone/site"))), RC_FILE_OPEN_ERROR);
   WriteFile(dirs.Path("bad.Q6A"), "short");
-  EXPECT_EQ(LoadTemplateFrom(loaded, dirs.Path("bad.Q6A")), RC_NOT_A_SITE_FILE);
+  EXPECT_EQ(LoadTemplateFrom(loaded, platform::FilePath(dirs.Path("bad.Q6A"))), RC_NOT_A_SITE_FILE);
   ASSERT_EQ(ui.shown.size(), 4u);
   EXPECT_EQ(ui.shown[0].text, LangText(326));
   EXPECT_EQ(ui.shown[0].icon, ICON_EXCLAMATION);

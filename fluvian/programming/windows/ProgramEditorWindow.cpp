@@ -93,19 +93,11 @@ ZafEventType ProgramEditorWindow::Event(const ZafEventStruct& event) {
     case EDITOR_LOAD:
       LoadTemplate(this, image_, modelCode_);
       return event.type;
-    case ITEM_VELOCITY_SENSOR:
-    case ITEM_RAIN_START:
-    case ITEM_SITE:
-    case ITEM_CHANNEL_ALARMS:
-    case ITEM_COMMUNICATION:
-    case ITEM_DATA_LOGGING:
-    case ITEM_LEVEL_SENSOR:
-    case ITEM_PRIMARY_DEVICE:
-    case ITEM_SAMPLER_OUTPUT:
-    case ITEM_SYSTEM_ALARMS:
-      OpenHostItem(event.type, modelCode_, image_, &resetNeeded_, deviceMask_, false);
-      return event.type;
     default:
+      if (IsItemEvent(event.type, false)) {
+        OpenHostItem(event.type, modelCode_, image_, &resetNeeded_, deviceMask_, false);
+        return event.type;
+      }
       return FormWindow::Event(event);
   }
 }

@@ -67,11 +67,11 @@ bool OpenHostItem(int event, int modelCode, ProgramImage& image, int16_t* resetN
 void SaveTemplate(ZafWindow* owner, const ProgramImage& image, int modelCode) {
   platform::FilePath chosen;
   if (!ZafChoosers().SaveFile(owner, TemplateRequest(LANG_SAVE_TEMPLATE_TITLE, modelCode), chosen)) return;
-  SaveTemplateAs(image, modelCode, chosen.Utf8());
+  SaveTemplateAs(image, modelCode, chosen);
 }
 
 void LoadTemplate(ZafWindow* owner, ProgramImage& image, int modelCode) {
   platform::FilePath path;
   if (!ZafChoosers().OpenFile(owner, TemplateRequest(LANG_LOAD_TEMPLATE_TITLE, modelCode), path)) return;
-  LoadTemplateFrom(image, path.Utf8());
+  LoadTemplateFrom(image, path);
 }

@@ -110,24 +110,11 @@ ZafEventType RemoteProgramWindow::Event(const ZafEventStruct& event) {
         ResetLogger();
       }
       return event.type;
-    case ITEM_SET_CLOCK:
-    case ITEM_TOGGLE_SAMPLER:
-    case ITEM_VELOCITY_SENSOR:
-    case ITEM_RAIN_START:
-    case ITEM_SITE:
-    case ITEM_CHANNEL_ALARMS:
-    case ITEM_COMMUNICATION:
-    case ITEM_DATA_LOGGING:
-    case ITEM_LEVEL_SENSOR:
-    case ITEM_PRIMARY_DEVICE:
-    case ITEM_SAMPLER_OUTPUT:
-    case ITEM_SYSTEM_ALARMS:
-    case ITEM_LEVEL_ADJUST:
-    case ITEM_LEVEL_ADJUST + 1:
-    case ITEM_LEVEL_ADJUST + 2:
-      OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
-      return event.type;
     default:
+      if (IsItemEvent(event.type, true)) {
+        OpenHostItem(event.type, modelCode_, image_, &resetNeeded, deviceMask_, true);
+        return event.type;
+      }
       return FormWindow::Event(event);
   }
 }
