@@ -14,36 +14,36 @@ constexpr int kMinutesPerYear = 365 * 24 * 60;
 
 struct Device {
   const char* name;
-  int type;
+  PrimaryDevice type;
   float p[6];
   float topLevel;  // ft; the levels run from dry to a little above this
 };
 
 const Device kDevices[] = {
-    {"Manning pipe", PD_MANNING, {1.0f, 0.01f, 0.013f, 0, 0, 0}, 1.0f},
-    {"Manning rectangle", PD_MANNING, {2.0f, 0.01f, 0.013f, 1, 0, 0}, 2.0f},
-    {"Manning trapezoid", PD_MANNING, {2.0f, 0.01f, 0.013f, 2, 6.0f, 2.0f}, 2.0f},
-    {"Manning U", PD_MANNING, {2.0f, 0.01f, 0.013f, -1, 0, 0}, 2.0f},
-    {"V-notch weir", PD_VNOTCH_WEIR, {90.0f}, 3.0f},
-    {"contracted rectangular weir", PD_CONT_RECT_WEIR, {4.0f}, 3.0f},
-    {"rectangular weir", PD_NONCONT_RECT_WEIR, {4.0f}, 3.0f},
-    {"Cipolletti weir", PD_CIPOLLETTI_WEIR, {4.0f}, 3.0f},
-    {"compound V-notch weir", PD_COMPOUND_VNOTCH_WEIR, {90.0f, 6.0f, 2.0f, 1.0f}, 2.0f},
-    {"Thelmar weir", PD_THELMAR_WEIR, {15.0f}, 0.6f},
-    {"H flume", PD_H_FLUME, {1.0f}, 1.0f},
-    {"HL flume", PD_HL_FLUME, {4.0f}, 4.0f},
-    {"HS flume", PD_HS_FLUME, {0.8f}, 0.8f},
-    {"Leopold-Lagco flume", PD_LEOPOLD_LAGCO_FLUME, {12.0f}, 0.7f},
-    {"Palmer-Bowlus flume", PD_PALMER_BOWLUS_FLUME, {12.0f}, 0.78f},
-    {"Parshall flume", PD_PARSHALL_FLUME, {12.0f}, 2.5f},
-    {"trapezoidal flume 45 S", PD_TRAPEZOIDAL_FLUME, {45.0f, 0.0f}, 0.89f},
-    {"trapezoidal flume 60 XL", PD_TRAPEZOIDAL_FLUME, {60.0f, 2.0f}, 1.0f},
-    {"nozzle", PD_NOZZLE, {0.5f}, 0.5f},
-    {"head/flow table", PD_HEAD_FLOW_TABLE, {1.0f, 1.0f}, 5.0f},
-    {"power equation", PD_POWER_EQUATION, {3.0f, 1.5f, 0.5f, 2.5f, 12.0f, 1.0f}, 2.0f},
-    {"area-velocity pipe", PD_AREA_VELOCITY, {2.0f, 0, 0, 0, 0, 0}, 2.0f},
-    {"area-velocity trapezoid", PD_AREA_VELOCITY, {2.0f, 0, 0, 2, 6.0f, 2.0f}, 2.0f},
-    {"area-velocity table", PD_AREA_VELOCITY_TABLE, {1.0f, 1.0f}, 5.0f},
+    {"Manning pipe", PrimaryDevice::Manning, {1.0f, 0.01f, 0.013f, 0, 0, 0}, 1.0f},
+    {"Manning rectangle", PrimaryDevice::Manning, {2.0f, 0.01f, 0.013f, 1, 0, 0}, 2.0f},
+    {"Manning trapezoid", PrimaryDevice::Manning, {2.0f, 0.01f, 0.013f, 2, 6.0f, 2.0f}, 2.0f},
+    {"Manning U", PrimaryDevice::Manning, {2.0f, 0.01f, 0.013f, -1, 0, 0}, 2.0f},
+    {"V-notch weir", PrimaryDevice::VNotchWeir, {90.0f}, 3.0f},
+    {"contracted rectangular weir", PrimaryDevice::ContRectWeir, {4.0f}, 3.0f},
+    {"rectangular weir", PrimaryDevice::NonContRectWeir, {4.0f}, 3.0f},
+    {"Cipolletti weir", PrimaryDevice::CipollettiWeir, {4.0f}, 3.0f},
+    {"compound V-notch weir", PrimaryDevice::CompoundVNotchWeir, {90.0f, 6.0f, 2.0f, 1.0f}, 2.0f},
+    {"Thelmar weir", PrimaryDevice::ThelmarWeir, {15.0f}, 0.6f},
+    {"H flume", PrimaryDevice::HFlume, {1.0f}, 1.0f},
+    {"HL flume", PrimaryDevice::HLFlume, {4.0f}, 4.0f},
+    {"HS flume", PrimaryDevice::HSFlume, {0.8f}, 0.8f},
+    {"Leopold-Lagco flume", PrimaryDevice::LeopoldLagcoFlume, {12.0f}, 0.7f},
+    {"Palmer-Bowlus flume", PrimaryDevice::PalmerBowlusFlume, {12.0f}, 0.78f},
+    {"Parshall flume", PrimaryDevice::ParshallFlume, {12.0f}, 2.5f},
+    {"trapezoidal flume 45 S", PrimaryDevice::TrapezoidalFlume, {45.0f, 0.0f}, 0.89f},
+    {"trapezoidal flume 60 XL", PrimaryDevice::TrapezoidalFlume, {60.0f, 2.0f}, 1.0f},
+    {"nozzle", PrimaryDevice::Nozzle, {0.5f}, 0.5f},
+    {"head/flow table", PrimaryDevice::HeadFlowTable, {1.0f, 1.0f}, 5.0f},
+    {"power equation", PrimaryDevice::PowerEquation, {3.0f, 1.5f, 0.5f, 2.5f, 12.0f, 1.0f}, 2.0f},
+    {"area-velocity pipe", PrimaryDevice::AreaVelocity, {2.0f, 0, 0, 0, 0, 0}, 2.0f},
+    {"area-velocity trapezoid", PrimaryDevice::AreaVelocity, {2.0f, 0, 0, 2, 6.0f, 2.0f}, 2.0f},
+    {"area-velocity table", PrimaryDevice::AreaVelocityTable, {1.0f, 1.0f}, 5.0f},
 };
 
 // A daily cycle with storms and sensor noise, from 0 to about 1.1 x the top level.

@@ -420,7 +420,7 @@ int WholeDownload::WritePrimaryDevice() {
   ParseSixFloats(Text(), params);
   stream_->WriteDeviceParams(params);
 
-  if (IsTableDeviceType(type)) {
+  if (IsTableDeviceType(PrimaryDeviceOf(type))) {
     if (int e = Value(PV_HEADFLOW, reply); e != 0) return e;
     float heads[kHeadFlowPairs], flows[kHeadFlowPairs];
     ParseHeadFlowTable(Text(), heads, flows);

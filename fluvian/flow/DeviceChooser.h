@@ -6,24 +6,26 @@
 #include <span>
 
 #include "fluvian/flow/PrimaryDeviceRef.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 // One constructor argument of a device dialog.
 // Pn points to parameter n, Un to its unit code; Reference is the chooser's whole
 // reference and Kind the entry's kind number, by value.
 enum class DeviceArg : unsigned char { Type, P1, P2, P3, P4, P5, P6, U1, U2, U3, U4, U5, U6, Reference, Kind };
 
-constexpr int kNoDefaults = -1;
+// An entry that writes no defaults.
+constexpr PrimaryDevice kNoDefaults = PrimaryDeviceOf(-1);
 
 struct DeviceChooserEntry {
   int event;
-  const char* child;  // the button in the layout
-  int defaultsType;   // defaults written unless the device already has this type; kNoDefaults
+  const char* child;           // the button in the layout
+  PrimaryDevice defaultsType;  // defaults written unless the device already has this type; kNoDefaults
   int defaultsShape;
   const char* dialogClass;  // null: no dialog, the entry sets its type itself
   const char* dialogLayout;
   int kind;                         // tells a shared dialog which device it edits; -1: none
   std::span<const DeviceArg> args;  // the dialog's constructor arguments, in order
-  int resultType;                   // the type the device has after the dialog's OK
+  PrimaryDevice resultType;         // the type the device has after the dialog's OK
   int resultShape;                  // the shape written into parameter 4 (kAnyShape: none)
 };
 

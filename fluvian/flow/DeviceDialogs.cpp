@@ -31,16 +31,16 @@ constexpr R kLengthIn{4.0f, 999.99f}, kLengthCm{10.16f, 2540.0f};
 
 // ---- weirs
 constexpr DeviceKind kCrestKinds[] = {
-    {1, 116, PD_CIPOLLETTI_WEIR, ANY, {}},
-    {2, 117, PD_CONT_RECT_WEIR, ANY, {}},
-    {3, 118, PD_NONCONT_RECT_WEIR, ANY, {}},
+    {1, 116, PrimaryDevice::CipollettiWeir, ANY, {}},
+    {2, 117, PrimaryDevice::ContRectWeir, ANY, {}},
+    {3, 118, PrimaryDevice::NonContRectWeir, ANY, {}},
 };
 constexpr DeviceField kCrestFields[] = {
     {"RP_WEIR_CIPO_SIZE", 0, "RP_WEIR_CIPO_UNITS", DeviceUnits::InCm, 0, 0,
      {R{1.0f, 960.0f}, R{2.54f, 2438.4f}}, ALL, 0},
 };
 
-constexpr DeviceKind kVNotchKinds[] = {{-1, 120, PD_VNOTCH_WEIR, ANY, {}}};
+constexpr DeviceKind kVNotchKinds[] = {{-1, 120, PrimaryDevice::VNotchWeir, ANY, {}}};
 constexpr DeviceField kVNotchFields[] = {
     {"RP_WEIR_VNOTCH_ANGLE", 0, nullptr, DeviceUnits::None, -1, 0, {kAngle, kNoRange}, ALL, 0},
 };
@@ -50,7 +50,7 @@ constexpr DeviceSizeChoice kContraction[] = {
     {nullptr, 375, 0.0f, 0.0f},  // "RP_WEIR_CVNOTCH_CONTRACTED"
     {nullptr, 376, 1.0f, 0.0f},  // "RP_WEIR_CVNOTCH_NON_CONTRACTED"
 };
-constexpr DeviceKind kCompoundKinds[] = {{-1, 121, PD_COMPOUND_VNOTCH_WEIR, ANY, kContraction}};
+constexpr DeviceKind kCompoundKinds[] = {{-1, 121, PrimaryDevice::CompoundVNotchWeir, ANY, kContraction}};
 // The width and the depth must be above 0, as the equation requires.
 constexpr DeviceField kCompoundFields[] = {
     {"RP_WEIR_CVNOTCH_ANGLE", 0, nullptr, DeviceUnits::None, -1, 0, {kAngle, kNoRange}, ALL, 0},
@@ -67,9 +67,9 @@ constexpr DeviceSizeChoice kHLSizes[] = {{"3.5", 0, 3.5f, 0}, {"4.0", 0, 4.0f, 0
 constexpr DeviceSizeChoice kHSSizes[] = {{"0.4", 0, 0.4f, 0}, {"0.6", 0, 0.6f, 0}, {"0.8", 0, 0.8f, 0},
                                          {"1.0", 0, 1.0f, 0}};
 constexpr DeviceKind kHFlumeKinds[] = {
-    {1, 105, PD_H_FLUME, ANY, kHSizes},
-    {2, 106, PD_HL_FLUME, ANY, kHLSizes},
-    {3, 107, PD_HS_FLUME, ANY, kHSSizes},
+    {1, 105, PrimaryDevice::HFlume, ANY, kHSizes},
+    {2, 106, PrimaryDevice::HLFlume, ANY, kHLSizes},
+    {3, 107, PrimaryDevice::HSFlume, ANY, kHSSizes},
 };
 
 #define S(v) {#v, 0, float(v), 0}
@@ -85,10 +85,10 @@ constexpr DeviceSizeChoice kParshall[] = {S(1.0),  S(2.0),  S(3.0),  S(6.0),  S(
 constexpr DeviceSizeChoice kThelmar[] = {S(6.0), S(8.0), S(10.0), S(12.0), S(15.0)};
 #undef S
 constexpr DeviceKind kFlumeSizeKinds[] = {
-    {1, 108, PD_LEOPOLD_LAGCO_FLUME, ANY, kLeopoldLagco},
-    {2, 109, PD_PALMER_BOWLUS_FLUME, ANY, kPalmerBowlus},
-    {3, 110, PD_PARSHALL_FLUME, ANY, kParshall},
-    {4, 119, PD_THELMAR_WEIR, ANY, kThelmar},
+    {1, 108, PrimaryDevice::LeopoldLagcoFlume, ANY, kLeopoldLagco},
+    {2, 109, PrimaryDevice::PalmerBowlusFlume, ANY, kPalmerBowlus},
+    {3, 110, PrimaryDevice::ParshallFlume, ANY, kParshall},
+    {4, 119, PrimaryDevice::ThelmarWeir, ANY, kThelmar},
 };
 
 // Side angle and size index of each trapezoidal flume model.
@@ -96,10 +96,10 @@ constexpr DeviceSizeChoice kTrapFlume[] = {
     {nullptr, 368, 60.0f, 0.0f}, {nullptr, 369, 60.0f, 1.0f}, {nullptr, 370, 60.0f, 2.0f},
     {nullptr, 371, 45.0f, 0.0f}, {nullptr, 372, 45.0f, 1.0f},
 };
-constexpr DeviceKind kTrapFlumeKinds[] = {{-1, 111, PD_TRAPEZOIDAL_FLUME, ANY, kTrapFlume}};
+constexpr DeviceKind kTrapFlumeKinds[] = {{-1, 111, PrimaryDevice::TrapezoidalFlume, ANY, kTrapFlume}};
 
 // ---- formulas
-constexpr DeviceKind kNozzleKinds[] = {{-1, 114, PD_NOZZLE, ANY, {}}};
+constexpr DeviceKind kNozzleKinds[] = {{-1, 114, PrimaryDevice::Nozzle, ANY, {}}};
 constexpr DeviceField kNozzleFields[] = {
     {"RP_NOZZLE_DIAMETER", 0, nullptr, DeviceUnits::None, 0, UNIT_IN, {R{2.0f, 36.0f, 6, 3}, kNoRange}, ALL, 0},
 };
@@ -107,7 +107,7 @@ constexpr DeviceField kNozzleFields[] = {
 // The coefficients are held to what the power equation accepts.
 constexpr R kCoefficient{-999.999f, 999.999f, 7, 2};
 constexpr R kExponent{1.0f, 9.99f, 4, 2};
-constexpr DeviceKind kPowerKinds[] = {{-1, 115, PD_POWER_EQUATION, ANY, {}}};
+constexpr DeviceKind kPowerKinds[] = {{-1, 115, PrimaryDevice::PowerEquation, ANY, {}}};
 constexpr DeviceField kPowerFields[] = {
     {"RP_PE_ITEM1", 0, nullptr, DeviceUnits::None, -1, 0, {kCoefficient, kNoRange}, ALL, 0},
     {"RP_PE_POWER1", 1, nullptr, DeviceUnits::None, -1, 0, {kExponent, kNoRange}, ALL, 0},
@@ -119,8 +119,8 @@ constexpr DeviceField kPowerFields[] = {
 
 // ---- channels
 constexpr DeviceKind kCircularKinds[] = {
-    {0, 126, PD_MANNING, SHAPE_CIRCULAR, {}},
-    {1, 122, PD_AREA_VELOCITY, SHAPE_CIRCULAR, {}},
+    {0, 126, PrimaryDevice::Manning, SHAPE_CIRCULAR, {}},
+    {1, 122, PrimaryDevice::AreaVelocity, SHAPE_CIRCULAR, {}},
 };
 constexpr DeviceField kCircularFields[] = {
     {"RP_CIRC_DIAMETER", 0, "RP_CIRC_PIPE_UNITS", DeviceUnits::InCm, 0, 0, {R{4.0f, 240.0f}, R{10.16f, 609.6f}},
@@ -130,10 +130,10 @@ constexpr DeviceField kCircularFields[] = {
 };
 
 constexpr DeviceKind kRectKinds[] = {
-    {1, 127, PD_MANNING, SHAPE_RECTANGULAR, {}},
-    {2, 128, PD_MANNING, SHAPE_U, {}},
-    {3, 123, PD_AREA_VELOCITY, SHAPE_RECTANGULAR, {}},
-    {4, 124, PD_AREA_VELOCITY, SHAPE_U, {}},
+    {1, 127, PrimaryDevice::Manning, SHAPE_RECTANGULAR, {}},
+    {2, 128, PrimaryDevice::Manning, SHAPE_U, {}},
+    {3, 123, PrimaryDevice::AreaVelocity, SHAPE_RECTANGULAR, {}},
+    {4, 124, PrimaryDevice::AreaVelocity, SHAPE_U, {}},
 };
 constexpr DeviceField kRectFields[] = {
     {"RP_RECT_WIDTH", 0, "RP_RECT_WIDTH_UNITS", DeviceUnits::InCm, 0, 0, {kLengthIn, kLengthCm}, ALL,
@@ -145,8 +145,8 @@ constexpr DeviceField kRectFields[] = {
 };
 
 constexpr DeviceKind kTrapKinds[] = {
-    {0, 129, PD_MANNING, SHAPE_TRAPEZOIDAL, {}},
-    {1, 125, PD_AREA_VELOCITY, SHAPE_TRAPEZOIDAL, {}},
+    {0, 129, PrimaryDevice::Manning, SHAPE_TRAPEZOIDAL, {}},
+    {1, 125, PrimaryDevice::AreaVelocity, SHAPE_TRAPEZOIDAL, {}},
 };
 constexpr DeviceField kTrapFields[] = {
     {"RP_TRAP_BOTTOM", 0, "RP_TRAP_BOTTOM_UNITS", DeviceUnits::InCm, 0, 0, {kLengthIn, kLengthCm}, ALL,
@@ -422,6 +422,6 @@ int StoreDeviceDialog(const DeviceDialogSpec& spec, int kind, const PrimaryDevic
     if (spec.sizeUnit) putUnit(ref.units[0], spec.sizeUnit);
   }
   if (k->shape != kAnyShape) put(ref.params[3], float(k->shape));
-  if (ref.type) *ref.type = k->type;
+  if (ref.type) *ref.type = StoredNumber(k->type);
   return 0;
 }

@@ -67,7 +67,7 @@ enum class DeviceSizeMatch : unsigned char {
 struct DeviceKind {
   int kind;
   int titleSlot;
-  int type;
+  PrimaryDevice type;
   int shape;                                // written into parameter 4; kAnyShape: not written
   std::span<const DeviceSizeChoice> sizes;  // the size list of a list dialog
 };

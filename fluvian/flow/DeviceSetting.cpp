@@ -31,7 +31,7 @@ PrimaryDeviceRef DeviceSetting::Ref() {
 
 DeviceSetting SimulatorStartSetting() {
   DeviceSetting s;
-  s.type = PD_MANNING;
+  s.type = StoredNumber(PrimaryDevice::Manning);
   const float p[6] = {12.0f, 0.1f, 0.2f, float(SHAPE_CIRCULAR), 0.0f, 24.0f};
   for (int i = 0; i < 6; ++i) {
     s.params[i] = p[i];
@@ -54,20 +54,21 @@ std::vector<std::string> DescribeDeviceSetting(const PrimaryDeviceRef& ref) {
     if (ref.units[i]) u[i] = uint16_t(*ref.units[i]);
   }
   std::string name, lines[5];
-  DescribePrimaryDevice(*ref.type, name, lines, 22, p, u, uint16_t(ref.tableHeadUnits ? *ref.tableHeadUnits : 0),
+  const PrimaryDevice type = PrimaryDeviceOf(*ref.type);
+  DescribePrimaryDevice(type, name, lines, 22, p, u, uint16_t(ref.tableHeadUnits ? *ref.tableHeadUnits : 0),
                         uint16_t(ref.tableFlowUnits ? *ref.tableFlowUnits : 0), 1);
   if (!name.empty()) out.push_back(name);
   for (const std::string& l : lines)
     if (!l.empty()) out.push_back(l);
-  if (IsTableDeviceType(*ref.type) && ref.tablePoints && ref.table)
+  if (IsTableDeviceType(type) && ref.tablePoints && ref.table)
     for (int i = 0; i < *ref.tablePoints && i < kTablePoints; ++i) out.push_back(TablePointLine(i, ref.table));
   return out;
 }
 
 int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef& ref) {
   if (!ref.type) return FLOW_CREATE_NO_DEVICE;
-  const int type = *ref.type;
-  if (type == PD_NONE) return FLOW_CREATE_NO_DEVICE;
+  const PrimaryDevice type = PrimaryDeviceOf(*ref.type);
+  if (type == PrimaryDevice::LevelOnly) return FLOW_CREATE_NO_DEVICE;
   float stored[6] = {};
   for (int i = 0; i < 6; ++i)
     if (ref.params[i]) stored[i] = *ref.params[i];
@@ -81,27 +82,27 @@ int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef&
       if (device.units[i] == UNIT_FT && ref.params[i] && ref.units[i]) p[i] = ToFeet(ref.params[i], ref.units[i]);
   const float* table = nullptr;
   switch (type) {
-    case PD_COMPOUND_VNOTCH_WEIR:
+    case PrimaryDevice::CompoundVNotchWeir:
       // Stored 1.0 means without end contractions; the equation takes the flag turned.
       p[3] = stored[3] == 0.0f ? 1.0f : 0.0f;
       break;
-    case PD_NOZZLE:
+    case PrimaryDevice::Nozzle:
       // The nozzle dialog stores inches, whatever the unit code says.
       p[0] = stored[0] / 12.0f;
       break;
-    case PD_HEAD_FLOW_TABLE:
-    case PD_AREA_VELOCITY_TABLE: {
+    case PrimaryDevice::HeadFlowTable:
+    case PrimaryDevice::AreaVelocityTable: {
       const int head = ref.tableHeadUnits ? *ref.tableHeadUnits : UNIT_FT;
       const int second = ref.tableFlowUnits ? *ref.tableFlowUnits : 0;
       p[0] = static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(head)));
-      p[1] = type == PD_HEAD_FLOW_TABLE ? CfsPerFlowUnit(uint16_t(second))
+      p[1] = type == PrimaryDevice::HeadFlowTable ? CfsPerFlowUnit(uint16_t(second))
                                         : static_cast<float>(ConvertMeasure(1.0, uint16_t(second), UNIT_FT2));
       if (ref.params[0]) *ref.params[0] = p[0];
       if (ref.params[1]) *ref.params[1] = p[1];
       table = ref.table;
       break;
     }
-    case PD_POWER_EQUATION:
+    case PrimaryDevice::PowerEquation:
       // The factors follow the units; the setting keeps its own.
       p[4] = static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(ref.units[0] ? *ref.units[0] : UNIT_FT)));
       p[5] = CfsPerFlowUnit(uint16_t(ref.units[1] ? *ref.units[1] : UNIT_CFS));

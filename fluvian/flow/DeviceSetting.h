@@ -10,7 +10,7 @@
 #include "fluvian/flow/PrimaryDeviceRef.h"
 
 struct DeviceSetting {
-  int32_t type = PD_MANNING;
+  int32_t type = StoredNumber(PrimaryDevice::Manning);  // as stored
   float params[6] = {};
   int32_t units[6] = {};
   int32_t tableHeadUnits = 0;
@@ -18,6 +18,7 @@ struct DeviceSetting {
   int16_t tablePoints = 0;
   std::array<float, kTableBlockSize> table{};
 
+  PrimaryDevice Device() const { return PrimaryDeviceOf(type); }
   // The reference whose 17 pointers point at this setting's fields.
   PrimaryDeviceRef Ref();
 };

@@ -18,29 +18,29 @@ std::unique_ptr<FlowEquation> Make() {
 
 // One row per device type that has an equation.
 struct EquationRow {
-  int type;
+  PrimaryDevice type;
   std::unique_ptr<FlowEquation> (*make)();
 };
 constexpr EquationRow kEquations[] = {
-    {PD_MANNING, Make<ManningChannel>},
-    {PD_VNOTCH_WEIR, Make<VNotchWeir>},
-    {PD_CONT_RECT_WEIR, Make<ContRectWeir>},
-    {PD_NONCONT_RECT_WEIR, Make<NonContRectWeir>},
-    {PD_CIPOLLETTI_WEIR, Make<CipollettiWeir>},
-    {PD_COMPOUND_VNOTCH_WEIR, Make<CompoundVNotchWeir>},
-    {PD_THELMAR_WEIR, Make<ThelmarWeir>},
-    {PD_H_FLUME, Make<HFlume>},
-    {PD_HL_FLUME, Make<HLFlume>},
-    {PD_HS_FLUME, Make<HSFlume>},
-    {PD_LEOPOLD_LAGCO_FLUME, Make<LeopoldLagcoFlume>},
-    {PD_PALMER_BOWLUS_FLUME, Make<PalmerBowlusFlume>},
-    {PD_PARSHALL_FLUME, Make<ParshallFlume>},
-    {PD_TRAPEZOIDAL_FLUME, Make<TrapezoidalFlume>},
-    {PD_NOZZLE, Make<NozzleDevice>},
-    {PD_HEAD_FLOW_TABLE, Make<HeadFlowTableDevice>},
-    {PD_POWER_EQUATION, Make<PowerEquationDevice>},
-    {PD_AREA_VELOCITY, Make<AreaVelocityChannel>},
-    {PD_AREA_VELOCITY_TABLE, Make<AreaVelocityTable>},
+    {PrimaryDevice::Manning, Make<ManningChannel>},
+    {PrimaryDevice::VNotchWeir, Make<VNotchWeir>},
+    {PrimaryDevice::ContRectWeir, Make<ContRectWeir>},
+    {PrimaryDevice::NonContRectWeir, Make<NonContRectWeir>},
+    {PrimaryDevice::CipollettiWeir, Make<CipollettiWeir>},
+    {PrimaryDevice::CompoundVNotchWeir, Make<CompoundVNotchWeir>},
+    {PrimaryDevice::ThelmarWeir, Make<ThelmarWeir>},
+    {PrimaryDevice::HFlume, Make<HFlume>},
+    {PrimaryDevice::HLFlume, Make<HLFlume>},
+    {PrimaryDevice::HSFlume, Make<HSFlume>},
+    {PrimaryDevice::LeopoldLagcoFlume, Make<LeopoldLagcoFlume>},
+    {PrimaryDevice::PalmerBowlusFlume, Make<PalmerBowlusFlume>},
+    {PrimaryDevice::ParshallFlume, Make<ParshallFlume>},
+    {PrimaryDevice::TrapezoidalFlume, Make<TrapezoidalFlume>},
+    {PrimaryDevice::Nozzle, Make<NozzleDevice>},
+    {PrimaryDevice::HeadFlowTable, Make<HeadFlowTableDevice>},
+    {PrimaryDevice::PowerEquation, Make<PowerEquationDevice>},
+    {PrimaryDevice::AreaVelocity, Make<AreaVelocityChannel>},
+    {PrimaryDevice::AreaVelocityTable, Make<AreaVelocityTable>},
 };
 
 }  // namespace
@@ -51,10 +51,10 @@ FlowCalculator::~FlowCalculator() = default;
 
 void FlowCalculator::ClearTable(float* table) { std::fill(table, table + kTableBlockSize, 0.0f); }
 
-int FlowCalculator::Create(int type, float p1, float p2, float p3, float p4, float p5, float p6, const float* table) {
+int FlowCalculator::Create(PrimaryDevice type, float p1, float p2, float p3, float p4, float p5, float p6, const float* table) {
   if (table) std::copy(table, table + kTableBlockSize, table_.data());
   equation_.reset();
-  if (type == PD_NONE) return FLOW_CREATE_NO_DEVICE;
+  if (type == PrimaryDevice::LevelOnly) return FLOW_CREATE_NO_DEVICE;
   const EquationRow* row = nullptr;
   for (const EquationRow& r : kEquations)
     if (r.type == type) row = &r;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fluvian/flow/FlowEquation.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 class MessageUi;
 
@@ -29,7 +30,7 @@ class FlowCalculator {
 
   // table: a block of 100 heads then 100 flows (or areas), or null to keep the table
   // the calculator already holds. Returns a FlowCreateResult.
-  int Create(int type, float p1, float p2, float p3, float p4, float p5, float p6, const float* table);
+  int Create(PrimaryDevice type, float p1, float p2, float p3, float p4, float p5, float p6, const float* table);
   // level in ft, velocity in ft/s; cfs. Without a usable equation it shows "Error"
   // and gives 0.
   float Flow(float level, float velocity) const;

@@ -38,15 +38,15 @@ int PrimaryDeviceMask::Bit(int entry) const {
   return (bits_ >> bit) & 1;
 }
 
-void SetDeviceDefaults(const PrimaryDeviceRef& ref, int type, int shape) {
+void SetDeviceDefaults(const PrimaryDeviceRef& ref, PrimaryDevice type, int shape) {
   switch (type) {
-    case PD_MANNING:
+    case PrimaryDevice::Manning:
       ChannelDefaults(ref, shape, 0.1f);
       break;
-    case PD_AREA_VELOCITY:
+    case PrimaryDevice::AreaVelocity:
       ChannelDefaults(ref, shape, 0.0f);
       break;
-    case PD_HEAD_FLOW_TABLE: {
+    case PrimaryDevice::HeadFlowTable: {
       TableDefaults(ref, UNIT_AFD);
       // The first five points; the others keep their values.
       static constexpr float kHeads[5] = {0.0f, 1.0f, 2.0f, 99.0f, 0.0f};
@@ -54,7 +54,7 @@ void SetDeviceDefaults(const PrimaryDeviceRef& ref, int type, int shape) {
         for (int i = 0; i < 5; ++i) ref.table[i] = ref.table[kTablePoints + i] = kHeads[i];
       break;
     }
-    case PD_AREA_VELOCITY_TABLE:
+    case PrimaryDevice::AreaVelocityTable:
       TableDefaults(ref, UNIT_IN2);
       // All 100 points, while the count says 4: the calculator counts the points itself.
       if (ref.table)

@@ -5,6 +5,8 @@
 // The record must outlive every window that holds the reference.
 #include <cstdint>
 
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
+
 struct PrimaryDeviceRef {
   int32_t* type = nullptr;
   float* params[6] = {};
@@ -37,4 +39,4 @@ class PrimaryDeviceMask {
 // not written): the Manning and area-velocity channels get their sizes in inches with
 // the shape in parameter 4, the tables their units and first points. Other types get
 // nothing. Pointers the reference does not set are skipped.
-void SetDeviceDefaults(const PrimaryDeviceRef& ref, int type, int shape);
+void SetDeviceDefaults(const PrimaryDeviceRef& ref, PrimaryDevice type, int shape);

@@ -179,7 +179,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
     deviceType = int16_t(std::atoi(value.Text().c_str()));
     if (int r = ParseProgramValue(value, PV_PRIM_PARAMS, listing); r != 0) return r;
     ParseSixFloats(value.Text(), params);
-    if (IsTableDeviceType(deviceType)) {
+    if (IsTableDeviceType(PrimaryDeviceOf(deviceType))) {
       ParseProgramValue(value, PV_HEADFLOW, listing);
       ParseHeadFlowTable(value.Text(), heads, flows);
       ParseProgramValue(value, PV_HEAD_UNITS, listing);
@@ -286,7 +286,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   stream.BeginPrimaryDevice(deviceType);
   if (deviceType != -1) {
     stream.WriteDeviceParams(params);
-    if (IsTableDeviceType(deviceType)) {
+    if (IsTableDeviceType(PrimaryDeviceOf(deviceType))) {
       stream.WriteHeadFlowTable(heads, flows);
       stream.WriteU16(headUnits);
       stream.WriteU16(flowUnits);

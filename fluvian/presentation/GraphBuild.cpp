@@ -54,9 +54,9 @@ bool TemplateDevice(const ProgramTemplate& tpl, PackedProgram& image) {
 
 FlowDeviceSetting FlowDeviceSetting::FromDeviceRecord(const PrimaryDeviceRecord& record) {
   FlowDeviceSetting s;
-  s.type = ClampDeviceType(record.type);
+  s.type = StoredNumber(ClampDeviceType(record.type));
   uint16_t units[6] = {};
-  DeviceParameterUnits(record.type, record.parameters, units);
+  DeviceParameterUnits(record.Device(), record.parameters, units);
   for (int i = 0; i < 6; ++i) {
     s.p[i] = record.parameters[i];
     s.units[i] = units[i];
@@ -72,7 +72,7 @@ FlowDeviceSetting FlowDeviceSetting::FromDeviceRecord(const PrimaryDeviceRecord&
 bool FlowDeviceSetting::FromTemplate(const ProgramTemplate& tpl) {
   auto image = std::make_unique<PackedProgram>();
   if (!TemplateDevice(tpl, *image)) return false;
-  type = ClampDeviceType(image->PrimaryDev);
+  type = StoredNumber(ClampDeviceType(image->PrimaryDev));
   for (int i = 0; i < 6; ++i) {
     p[i] = image->Args[i];
     units[i] = ValidUnitCode(uint16_t(image->ArgUnits[i]));
@@ -107,11 +107,12 @@ FlowDeviceSetting FlowDeviceOfSiteFile(const SiteFile& file) {
   FlowDeviceSetting setting;
   PrimaryDeviceRecord record;
   if (!file.HasPrimaryDevice() || !file.GetPrimaryDevice(record)) return setting;
-  if (ClampDeviceType(record.type) != PD_UNKNOWN) setting = FlowDeviceSetting::FromDeviceRecord(record);
+  if (ClampDeviceType(record.type) != PrimaryDevice::Unknown) setting = FlowDeviceSetting::FromDeviceRecord(record);
   ProgramTemplate tpl;
   if (file.HasTemplate() && file.GetTemplate(tpl) && SameFlowDevice(record, tpl)) {
     FlowDeviceSetting fromTemplate;
-    if (fromTemplate.FromTemplate(tpl) && fromTemplate.type != PD_UNKNOWN && fromTemplate.type == ClampDeviceType(record.type))
+    if (fromTemplate.FromTemplate(tpl) && fromTemplate.Device() != PrimaryDevice::Unknown &&
+        fromTemplate.Device() == ClampDeviceType(record.type))
       setting = fromTemplate;
   }
   return setting;
@@ -156,12 +157,12 @@ std::vector<std::string> DescribeFlowDevice(const FlowDeviceSetting& s) {
   const float* p = s.p;
   uint16_t u[6];
   for (int i = 0; i < 6; ++i) u[i] = uint16_t(s.units[i]);
-  DescribePrimaryDevice(s.type, name, lines, 22, p, u, uint16_t(s.tableHeadUnit), uint16_t(s.tableFlowUnit), 1);
+  DescribePrimaryDevice(s.Device(), name, lines, 22, p, u, uint16_t(s.tableHeadUnit), uint16_t(s.tableFlowUnit), 1);
   std::vector<std::string> out;
   if (!name.empty()) out.push_back(name);
   for (const std::string& l : lines)
     if (!l.empty()) out.push_back(l);
-  if (IsTableDeviceType(s.type)) {
+  if (IsTableDeviceType(s.Device())) {
     for (int i = 0; i < kTablePoints - 1; ++i) {
       if (i > 0 && s.Heads()[i] == 0) break;
       char row[64];
@@ -235,17 +236,17 @@ bool ComputeFlowSeries(const FlowDeviceSetting& setting, const ChannelRecord* le
   uint16_t u[6];
   for (int i = 0; i < 6; ++i) u[i] = uint16_t(setting.units[i]);
   float p[6];
-  ConvertDeviceParameters(setting.type, setting.p, u, p, uint16_t(setting.tableHeadUnit),
+  ConvertDeviceParameters(setting.Device(), setting.p, u, p, uint16_t(setting.tableHeadUnit),
                           uint16_t(setting.tableFlowUnit), 1);
-  ToEquationFlags(setting.type, p);
+  ToEquationFlags(setting.Device(), p);
   FlowCalculator calculator;
-  if (calculator.Create(setting.type, p[0], p[1], p[2], p[3], p[4], p[5], setting.table) != 0) {
+  if (calculator.Create(setting.Device(), p[0], p[1], p[2], p[3], p[4], p[5], setting.table) != 0) {
     ShowErrorMessage(55, true);
     return false;
   }
   const float flowFactor = FlowUnitFactor(MapDeviceUnitCode(flowUnit));
   const float gap = std::numeric_limits<float>::quiet_NaN();
-  const bool areaVelocity = UsesVelocity(setting.type);
+  const bool areaVelocity = UsesVelocity(setting.Device());
   if (!areaVelocity) {
     for (uint32_t i = 0; i < n; ++i) {
       const float h = levelFactor * level->values[i];

@@ -19,7 +19,7 @@ class SiteFile;
 
 // The primary device of one computed flow, in the user's units.
 struct FlowDeviceSetting {
-  int32_t type = 22;  // 22: no device
+  int32_t type = StoredNumber(PrimaryDevice::Unknown);  // as a program stores it; unknown: no device
   float p[6] = {};
   int32_t units[6] = {};
   int32_t tableHeadUnit = 0;
@@ -27,6 +27,7 @@ struct FlowDeviceSetting {
   int16_t pointCount = 0;
   float table[kTableBlockSize] = {};  // 100 heads, then the 100 flows
 
+  PrimaryDevice Device() const { return PrimaryDeviceOf(type); }
   const float* Heads() const { return table; }
   const float* Flows() const { return table + kTablePoints; }
 

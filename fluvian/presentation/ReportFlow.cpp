@@ -5,7 +5,7 @@
 ReportFlow::ReportFlow(MessageUi* messages) : calculator_(std::make_unique<FlowCalculator>(messages)) {}
 ReportFlow::~ReportFlow() = default;
 
-int ReportFlow::Create(int type, const float p[6], const float* table) {
+int ReportFlow::Create(PrimaryDevice type, const float p[6], const float* table) {
   return calculator_->Create(type, p[0], p[1], p[2], p[3], p[4], p[5], table);
 }
 

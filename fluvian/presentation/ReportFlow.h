@@ -3,6 +3,8 @@
 // libraries name their table size).
 #include <memory>
 
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
+
 class FlowCalculator;
 class MessageUi;
 
@@ -12,7 +14,7 @@ class ReportFlow {
   explicit ReportFlow(MessageUi* messages = nullptr);
   ~ReportFlow();
   // 0 when the device's equation was built (the calculator's own result otherwise).
-  int Create(int type, const float p[6], const float* table);
+  int Create(PrimaryDevice type, const float p[6], const float* table);
   // level in ft, velocity in ft/s; cfs.
   float Flow(float level, float velocity) const;
   static void ClearTable(float* table);

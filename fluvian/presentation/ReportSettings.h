@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fluvian/sitedata/DateTime.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "platform/system/PathText.h"
 
 // Section bits of ReportSettings::sections.
@@ -69,13 +70,15 @@ struct ChannelSummary {
 // A primary device as the report keeps it: the parameters in their own units (or in
 // base units), the table of a table device as 100 heads then 100 flows.
 struct ReportDevice {
-  int32_t type = -1;
+  int32_t type = kNoStoredDevice;  // as stored
   float params[6] = {};
   int32_t units[6] = {};
   int32_t headUnits = 0;
   int32_t flowUnits = 0;
   int32_t pointCount = 0;
   float table[200] = {};
+
+  PrimaryDevice Device() const { return PrimaryDeviceOf(type); }
 };
 
 struct ReportSettings {

@@ -199,13 +199,14 @@ void ReportWriter::ShowReportError(int code) {
 int ReportWriter::LoadPrimaryDevice() {
   device_ = ReportDevice();
   ReportFlow::ClearTable(device_.table);
-  const int16_t type = stream_->ReadDeviceType();
-  if (type == kNoStoredDevice) return RC_NO_PRIMARY_DEVICE;
+  const int16_t stored = stream_->ReadDeviceType();
+  if (stored == kNoStoredDevice) return RC_NO_PRIMARY_DEVICE;
+  const PrimaryDevice type = PrimaryDeviceOf(stored);
   float p[6] = {};
   if (!stream_->ReadDeviceParams(p)) return RC_NO_PRIMARY_DEVICE;
   uint16_t units[6] = {};
   DeviceParameterUnits(type, p, units);
-  device_.type = type;
+  device_.type = stored;
   for (int i = 0; i < 6; ++i) {
     device_.params[i] = p[i];
     device_.units[i] = units[i];
@@ -225,7 +226,7 @@ int ReportWriter::LoadPrimaryDevice() {
     device_.headUnits = head;
     device_.flowUnits = flow;
   }
-  if (programLoaded_ && SameDevice(type, device_.params, program_->PrimaryDev, program_->Args)) {
+  if (programLoaded_ && SameDevice(type, device_.params, PrimaryDeviceOf(program_->PrimaryDev), program_->Args)) {
     for (int i = 0; i < 6; ++i) {
       device_.params[i] = program_->Args[i];
       device_.units[i] = program_->ArgUnits[i];
@@ -291,7 +292,7 @@ int ReportWriter::GetPrimaryDevice(ReportDevice& out, int& programLoaded) const 
   if (!deviceLoaded_) return RC_NO_PRIMARY_DEVICE;
   out.type = device_.type;
   for (int i = 0; i < 6; ++i) out.params[i] = device_.params[i];
-  const bool table = IsTableDeviceType(device_.type);
+  const bool table = IsTableDeviceType(device_.Device());
   if (programLoaded_) {
     for (int i = 0; i < 6; ++i) out.units[i] = device_.units[i];
     if (table) {
@@ -446,13 +447,13 @@ void ReportWriter::CreateFlowCalculators() {
     if (settings_->convertDevice[k]) {
       uint16_t u[6];
       for (int i = 0; i < 6; ++i) u[i] = uint16_t(d->units[i]);
-      ConvertDeviceParameters(d->type, d->params, u, p, uint16_t(d->headUnits), uint16_t(d->flowUnits), 1);
+      ConvertDeviceParameters(d->Device(), d->params, u, p, uint16_t(d->headUnits), uint16_t(d->flowUnits), 1);
     } else {
       std::copy(d->params, d->params + 6, p);
     }
-    ToEquationFlags(d->type, p);
+    ToEquationFlags(d->Device(), p);
     auto calculator = std::make_unique<ReportFlow>(sinkUi_.get());
-    if (calculator->Create(d->type, p, d->table) == 0) {
+    if (calculator->Create(d->Device(), p, d->table) == 0) {
       flows_[k] = std::move(calculator);
       flowValid_[k] = 1;
       work_[kFirstFlowSlot + k].columnUnit = FlowRecord(k).unitCode;
@@ -663,7 +664,7 @@ int ReportWriter::WritePrimaryDevice() {
     std::string name, lines[5];
     uint16_t u[6];
     for (int i = 0; i < 6; ++i) u[i] = uint16_t(d.units[i]);
-    DescribePrimaryDevice(d.type, name, lines, 20, d.params, u, uint16_t(d.headUnits), uint16_t(d.flowUnits),
+    DescribePrimaryDevice(d.Device(), name, lines, 20, d.params, u, uint16_t(d.headUnits), uint16_t(d.flowUnits),
                           settings_->convertDevice[k]);
     if (name.empty()) continue;
     WriteLine(Format("%-*s%s", 20, Format("%s %d:", LangText(LANG_PRIMARY_DEVICE), k + 1).c_str(), name.c_str()));
@@ -721,7 +722,7 @@ void ReportWriter::ComputeDataRanges() {
     lastIndex_[slot] = lastIndex_[level];
     hasRange_[slot] = true;
     const ReportDevice* d = settings_->flowDevices[k];
-    if (d && UsesVelocity(d->type) && velocity >= 0 && velocity <= kLastLoggedChannelType && hasRange_[velocity] &&
+    if (d && UsesVelocity(d->Device()) && velocity >= 0 && velocity <= kLastLoggedChannelType && hasRange_[velocity] &&
         lastIndex_[velocity] < lastIndex_[level]) {
       firstIndex_[slot] = firstIndex_[velocity];
       lastIndex_[slot] = lastIndex_[velocity];

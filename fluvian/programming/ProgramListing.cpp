@@ -166,13 +166,13 @@ void LoggedChannels(Listing& out, const ProgramImage& p, const InstrumentModel& 
   }
 }
 
-void PrimaryDevice(Listing& out, const ProgramImage& p, const PrimaryDeviceDescriber& describe) {
+void PrimaryDeviceSection(Listing& out, const ProgramImage& p, const PrimaryDeviceDescriber& describe) {
   std::array<std::string, 6> lines;
   if (describe)
     describe(p.PrimaryDev, lines, kLabelWidth, p.Args, p.ArgUnits, p.HFTableHeadUnits, p.HFTableFlowUnits, 1);
   for (const std::string& line : lines)
     if (!line.empty()) out.Add(line);
-  if (IsTableDeviceType(p.PrimaryDev)) {
+  if (IsTableDeviceType(PrimaryDeviceOf(p.PrimaryDev))) {
     const int points = p.HFTablePoints;
     if (points < 4) {
       out.Add(T(LANG_INVALID_TABLE));
@@ -367,7 +367,7 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   out.Blank();
 
   // 8. Primary device.
-  PrimaryDevice(out, p, describeDevice);
+  PrimaryDeviceSection(out, p, describeDevice);
 
   // 9. Velocity settings.
   out.Label(T(LANG_SIMULATED_VELOCITY), p.VelDefault, Unit(p.LogUnits[4]));

@@ -30,62 +30,62 @@ constexpr DeviceLineRow kSlope = Line(K::Value4, L_SLOPE, 1), kRoughness = Line(
 // clang-format off
 constexpr PrimaryDeviceVariant kVariants[] = {
   // Manning channels, by shape; a shape value that names none still lists slope and roughness.
-  {PD_MANNING, SHAPE_U,           128, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
+  {PrimaryDevice::Manning, SHAPE_U,           128, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_WIDTH, 0), kSlope, kRoughness}},
-  {PD_MANNING, SHAPE_CIRCULAR,    126, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
+  {PrimaryDevice::Manning, SHAPE_CIRCULAR,    126, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_DIAMETER, 0), kSlope, kRoughness}},
-  {PD_MANNING, SHAPE_RECTANGULAR, 127, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
+  {PrimaryDevice::Manning, SHAPE_RECTANGULAR, 127, {FT},                true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_WIDTH, 0), kSlope, kRoughness}},
-  {PD_MANNING, SHAPE_TRAPEZOIDAL, 129, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, false, 0b001110, -1,
+  {PrimaryDevice::Manning, SHAPE_TRAPEZOIDAL, 129, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, false, 0b001110, -1,
    {Line(K::Length, L_BOTTOM_WIDTH, 0), kSlope, kRoughness, Line(K::Length, L_TOP_WIDTH, 4),
     Line(K::Length, L_DEPTH, 5)}},
-  {PD_MANNING, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, false, 0b001110, -1, {kNoLine, kSlope, kRoughness}},
+  {PrimaryDevice::Manning, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, false, 0b001110, -1, {kNoLine, kSlope, kRoughness}},
 
-  {PD_VNOTCH_WEIR,          kAnyShape, 120, {},           true, DeviceTableKind::None, false, 0b000001, -1, {Line(K::Value2, L_ANGLE, 0)}},
-  {PD_CONT_RECT_WEIR,       kAnyShape, 117, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
-  {PD_NONCONT_RECT_WEIR,    kAnyShape, 118, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
-  {PD_CIPOLLETTI_WEIR,      kAnyShape, 116, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PrimaryDevice::VNotchWeir,          kAnyShape, 120, {},           true, DeviceTableKind::None, false, 0b000001, -1, {Line(K::Value2, L_ANGLE, 0)}},
+  {PrimaryDevice::ContRectWeir,       kAnyShape, 117, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PrimaryDevice::NonContRectWeir,    kAnyShape, 118, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PrimaryDevice::CipollettiWeir,      kAnyShape, 116, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
   // Angle in degrees, notch depth in inches, width, contraction flag.
-  {PD_COMPOUND_VNOTCH_WEIR, kAnyShape, 121, {0, IN, FT},  true, DeviceTableKind::None, false, 0b001001, 3,
+  {PrimaryDevice::CompoundVNotchWeir, kAnyShape, 121, {0, IN, FT},  true, DeviceTableKind::None, false, 0b001001, 3,
    {Line(K::Value2, L_ANGLE, 0), Line(K::Inches, L_DEPTH, 1), Line(K::Length, L_WIDTH, 2),
     Line(K::Contraction, L_CONTRACTION, 3)}},
-  {PD_THELMAR_WEIR,         kAnyShape, 119, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_H_FLUME,              kAnyShape, 105, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
-  {PD_HL_FLUME,             kAnyShape, 106, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
-  {PD_HS_FLUME,             kAnyShape, 107, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
-  {PD_LEOPOLD_LAGCO_FLUME,  kAnyShape, 108, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_PALMER_BOWLUS_FLUME,  kAnyShape, 109, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_PARSHALL_FLUME,       kAnyShape, 110, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
-  {PD_TRAPEZOIDAL_FLUME,    kAnyShape, 111, {},           true, DeviceTableKind::None, false, 0b000001, -1,
+  {PrimaryDevice::ThelmarWeir,         kAnyShape, 119, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PrimaryDevice::HFlume,              kAnyShape, 105, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PrimaryDevice::HLFlume,             kAnyShape, 106, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PrimaryDevice::HSFlume,             kAnyShape, 107, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_SIZE, 0)}},
+  {PrimaryDevice::LeopoldLagcoFlume,  kAnyShape, 108, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PrimaryDevice::PalmerBowlusFlume,  kAnyShape, 109, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PrimaryDevice::ParshallFlume,       kAnyShape, 110, {IN},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Inches, L_SIZE, 0)}},
+  {PrimaryDevice::TrapezoidalFlume,    kAnyShape, 111, {},           true, DeviceTableKind::None, false, 0b000001, -1,
    {Line(K::TrapezoidSize, L_SIZE, 1)}},
-  {PD_NOZZLE,               kAnyShape, 114, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_DIAMETER, 0)}},
-  {PD_HEAD_FLOW_TABLE,      kAnyShape, 112, {},           true, DeviceTableKind::HeadFlow, false, 0, -1,
+  {PrimaryDevice::Nozzle,               kAnyShape, 114, {FT},         true, DeviceTableKind::None, false, 0, -1, {Line(K::Length, L_DIAMETER, 0)}},
+  {PrimaryDevice::HeadFlowTable,      kAnyShape, 112, {},           true, DeviceTableKind::HeadFlow, false, 0, -1,
    {Line(K::Table, L_FLOW_UNIT)}},
   // The coefficients stay as they are: the formula works in the stored units.
-  {PD_POWER_EQUATION,       kAnyShape, 115, {FT, UNIT_CFS}, false, DeviceTableKind::None, false, 0, -1,
+  {PrimaryDevice::PowerEquation,       kAnyShape, 115, {FT, UNIT_CFS}, false, DeviceTableKind::None, false, 0, -1,
    {Line(K::PowerEquation)}},
-  {PD_NONE,                 kAnyShape, 104, {},           true, DeviceTableKind::None, false, 0, -1, {}},
+  {PrimaryDevice::LevelOnly,                 kAnyShape, 104, {},           true, DeviceTableKind::None, false, 0, -1, {}},
 
   // Area-velocity channels, by shape.
-  {PD_AREA_VELOCITY, SHAPE_U,           124, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true, 0b001000, -1,
+  {PrimaryDevice::AreaVelocity, SHAPE_U,           124, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_WIDTH, 0), Line(K::Length, L_DEPTH, 5)}},
-  {PD_AREA_VELOCITY, SHAPE_CIRCULAR,    122, {FT},                  true, DeviceTableKind::None, true, 0b001000, -1,
+  {PrimaryDevice::AreaVelocity, SHAPE_CIRCULAR,    122, {FT},                  true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_DIAMETER, 0)}},
-  {PD_AREA_VELOCITY, SHAPE_RECTANGULAR, 123, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true, 0b001000, -1,
+  {PrimaryDevice::AreaVelocity, SHAPE_RECTANGULAR, 123, {FT, 0, 0, 0, 0, FT},  true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_WIDTH, 0), Line(K::Length, L_DEPTH, 5)}},
-  {PD_AREA_VELOCITY, SHAPE_TRAPEZOIDAL, 125, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, true, 0b001000, -1,
+  {PrimaryDevice::AreaVelocity, SHAPE_TRAPEZOIDAL, 125, {FT, 0, 0, 0, FT, FT}, true, DeviceTableKind::None, true, 0b001000, -1,
    {Line(K::Length, L_BOTTOM_WIDTH, 0), Line(K::Length, L_TOP_WIDTH, 4), Line(K::Length, L_DEPTH, 5)}},
-  {PD_AREA_VELOCITY, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, true, 0b001000, -1, {}},
+  {PrimaryDevice::AreaVelocity, kNoShape, kUnknownShapeName, {}, true, DeviceTableKind::None, true, 0b001000, -1, {}},
 
-  {PD_AREA_VELOCITY_TABLE,  kAnyShape, 113, {},           true, DeviceTableKind::HeadArea, true, 0, -1,
+  {PrimaryDevice::AreaVelocityTable,  kAnyShape, 113, {},           true, DeviceTableKind::HeadArea, true, 0, -1,
    {Line(K::Table, L_AREA_UNIT)}},
 };
 // clang-format on
 
 constexpr PrimaryDeviceVariant kUnknownDevice{
-    PD_UNKNOWN, kAnyShape, kUnknownDeviceName, {}, false, DeviceTableKind::None, false, 0, -1, {}};
+    PrimaryDevice::Unknown, kAnyShape, kUnknownDeviceName, {}, false, DeviceTableKind::None, false, 0, -1, {}};
 
-bool HasShape(int type) { return type == PD_MANNING || type == PD_AREA_VELOCITY; }
+bool HasShape(PrimaryDevice type) { return type == PrimaryDevice::Manning || type == PrimaryDevice::AreaVelocity; }
 
 }  // namespace
 
@@ -97,19 +97,19 @@ int ShapeOfParameter(float p4) {
 
 std::span<const PrimaryDeviceVariant> PrimaryDeviceVariants() { return kVariants; }
 
-bool IsTableDeviceType(int type) {
+bool IsTableDeviceType(PrimaryDevice type) {
   for (const PrimaryDeviceVariant& v : kVariants)
     if (v.type == type && v.table != DeviceTableKind::None) return true;
   return false;
 }
 
-bool UsesVelocity(int type) {
+bool UsesVelocity(PrimaryDevice type) {
   for (const PrimaryDeviceVariant& v : kVariants)
     if (v.type == type && v.velocity) return true;
   return false;
 }
 
-const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape) {
+const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(PrimaryDevice type, int shape) {
   for (const PrimaryDeviceVariant& v : kVariants)
     if (v.type == type && v.shape == shape) return &v;
   return nullptr;
@@ -118,7 +118,7 @@ const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape)
 namespace {
 
 // The columns that hold for a whole type: its first row, the unknown device's without one.
-const PrimaryDeviceVariant& TypeRow(int type) {
+const PrimaryDeviceVariant& TypeRow(PrimaryDevice type) {
   for (const PrimaryDeviceVariant& v : kVariants)
     if (v.type == type) return v;
   return kUnknownDevice;
@@ -126,7 +126,7 @@ const PrimaryDeviceVariant& TypeRow(int type) {
 
 }  // namespace
 
-bool SameDevice(int typeA, const float a[6], int typeB, const float b[6]) {
+bool SameDevice(PrimaryDevice typeA, const float a[6], PrimaryDevice typeB, const float b[6]) {
   if (typeA != typeB) return false;
   const uint8_t identifying = TypeRow(typeA).identifyingParams;
   for (int i = 0; i < 6; ++i)
@@ -134,12 +134,12 @@ bool SameDevice(int typeA, const float a[6], int typeB, const float b[6]) {
   return true;
 }
 
-void ToEquationFlags(int type, float p[6]) {
+void ToEquationFlags(PrimaryDevice type, float p[6]) {
   const int flag = TypeRow(type).reversedFlag;
   if (flag >= 0) p[flag] = p[flag] == 0.0f ? 1.0f : 0.0f;
 }
 
-const PrimaryDeviceVariant& FindPrimaryDeviceVariant(int type, float p4) {
+const PrimaryDeviceVariant& FindPrimaryDeviceVariant(PrimaryDevice type, float p4) {
   const PrimaryDeviceVariant* v =
       FindPrimaryDeviceVariantByShape(type, HasShape(type) ? ShapeOfParameter(p4) : kAnyShape);
   return v ? *v : kUnknownDevice;

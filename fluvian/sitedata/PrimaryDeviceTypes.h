@@ -6,31 +6,38 @@
 #include <cstdint>
 #include <span>
 
-// Primary-device type codes as stored with a site (16-bit in site files, where -1 means
-// no device) and passed to FlowCalculator::Create. 14 and 15 are not assigned.
-enum PrimaryDeviceType : int {
-  PD_MANNING = 0,
-  PD_VNOTCH_WEIR = 1,
-  PD_CONT_RECT_WEIR = 2,
-  PD_NONCONT_RECT_WEIR = 3,
-  PD_CIPOLLETTI_WEIR = 4,
-  PD_COMPOUND_VNOTCH_WEIR = 5,
-  PD_THELMAR_WEIR = 6,
-  PD_H_FLUME = 7,
-  PD_HL_FLUME = 8,
-  PD_HS_FLUME = 9,
-  PD_LEOPOLD_LAGCO_FLUME = 10,
-  PD_PALMER_BOWLUS_FLUME = 11,
-  PD_PARSHALL_FLUME = 12,
-  PD_TRAPEZOIDAL_FLUME = 13,
-  PD_NOZZLE = 16,
-  PD_HEAD_FLOW_TABLE = 17,
-  PD_POWER_EQUATION = 18,
-  PD_NONE = 19,  // level only
-  PD_AREA_VELOCITY = 20,
-  PD_AREA_VELOCITY_TABLE = 21,
-  PD_UNKNOWN = 22,  // no or an unknown device
+// Primary-device types. Site files and instrument programs keep the type as a number
+// (16-bit in site files, where -1 means no device); everything that compares or looks up
+// a type takes a PrimaryDevice, made from the stored number by PrimaryDeviceOf and turned
+// back by StoredNumber. 14 and 15 are not assigned.
+enum class PrimaryDevice : int {
+  Manning = 0,
+  VNotchWeir = 1,
+  ContRectWeir = 2,
+  NonContRectWeir = 3,
+  CipollettiWeir = 4,
+  CompoundVNotchWeir = 5,
+  ThelmarWeir = 6,
+  HFlume = 7,
+  HLFlume = 8,
+  HSFlume = 9,
+  LeopoldLagcoFlume = 10,
+  PalmerBowlusFlume = 11,
+  ParshallFlume = 12,
+  TrapezoidalFlume = 13,
+  Nozzle = 16,
+  HeadFlowTable = 17,
+  PowerEquation = 18,
+  LevelOnly = 19,
+  AreaVelocity = 20,
+  AreaVelocityTable = 21,
+  Unknown = 22,  // no or an unknown device
 };
+// The type of a stored number. A number that names no type keeps its value: every query
+// treats it as an unknown device, and two different such numbers stay different devices.
+constexpr PrimaryDevice PrimaryDeviceOf(int stored) { return static_cast<PrimaryDevice>(stored); }
+// The number a type is stored as.
+constexpr int StoredNumber(PrimaryDevice type) { return static_cast<int>(type); }
 // The type stored for a site without a device.
 constexpr int kNoStoredDevice = -1;
 
@@ -73,7 +80,7 @@ struct DeviceLineRow {
 enum class DeviceTableKind : uint8_t { None, HeadFlow, HeadArea };
 
 struct PrimaryDeviceVariant {
-  int type;
+  PrimaryDevice type;
   int shape;          // kAnyShape, a ChannelShape or kNoShape
   int nameSlot;       // language slot of the device's name
   uint16_t units[6];  // each parameter's unit in the flow computation; 0: none
@@ -92,16 +99,16 @@ struct PrimaryDeviceVariant {
 std::span<const PrimaryDeviceVariant> PrimaryDeviceVariants();
 // The row of a device; a type without a row (14, 15, negative, above 21) gives the row
 // of an unknown device, named "FEL 0014: Okänd mätanordning".
-const PrimaryDeviceVariant& FindPrimaryDeviceVariant(int type, float p4);
+const PrimaryDeviceVariant& FindPrimaryDeviceVariant(PrimaryDevice type, float p4);
 // Types whose setting carries a head/flow (or head/area) table.
-bool IsTableDeviceType(int type);
+bool IsTableDeviceType(PrimaryDevice type);
 // Types whose flow needs a velocity besides the level.
-bool UsesVelocity(int type);
+bool UsesVelocity(PrimaryDevice type);
 // The row of a type and shape code (kAnyShape for types without one); null when none.
-const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(int type, int shape);
+const PrimaryDeviceVariant* FindPrimaryDeviceVariantByShape(PrimaryDevice type, int shape);
 // Whether two devices are the same: equal types and equal identifying parameters
 // (compared exactly, so NaN matches nothing).
-bool SameDevice(int typeA, const float a[6], int typeB, const float b[6]);
+bool SameDevice(PrimaryDevice typeA, const float a[6], PrimaryDevice typeB, const float b[6]);
 // Turns stored parameters into the flow equation's: a reversed flag becomes 1 when it is
 // stored as 0, else 0.
-void ToEquationFlags(int type, float p[6]);
+void ToEquationFlags(PrimaryDevice type, float p[6]);

@@ -396,7 +396,7 @@ bool SiteFileStream::SeekDeviceTrailer() {
   int32_t pd = Entry(kEntryPd);
   int16_t type = -1;
   if (pd < 0 || !SeekTo(pd) || !Read(type) || type < 0) return false;
-  return SeekTo(int64_t(pd) + 26 + (IsTableDeviceType(type) ? 804 : 0));
+  return SeekTo(int64_t(pd) + 26 + (IsTableDeviceType(PrimaryDeviceOf(type)) ? 804 : 0));
 }
 
 uint16_t SiteFileStream::ReadFlowUnits() {

@@ -131,7 +131,8 @@ struct PrimaryDeviceRecord {
   float levelConversion = 0;
   float velocityConversion = 0;
 
-  bool IsTableDevice() const { return IsTableDeviceType(type); }
+  PrimaryDevice Device() const { return PrimaryDeviceOf(type); }
+  bool IsTableDevice() const { return IsTableDeviceType(Device()); }
   void Clear() { *this = PrimaryDeviceRecord(); }
 };
 

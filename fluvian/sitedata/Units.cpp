@@ -106,7 +106,9 @@ uint16_t ValidUnitCode(uint16_t code) { return code > 51 ? 0 : code; }
 uint16_t ClampUnitCode(uint16_t code) { return code > 53 ? 0 : code; }
 uint16_t MapDeviceUnitCode(uint16_t code) { return code >= 1 && code <= 51 ? code : 0; }
 uint16_t MapChannelUnitCode(uint16_t code) { return code >= 1 && code <= 51 ? code : 0; }
-int ClampDeviceType(int type) { return type > PD_UNKNOWN ? int(PD_UNKNOWN) : type; }
+PrimaryDevice ClampDeviceType(int stored) {
+  return stored > StoredNumber(PrimaryDevice::Unknown) ? PrimaryDevice::Unknown : PrimaryDeviceOf(stored);
+}
 
 std::string ChannelTypeName(int type) {
   const ChannelTypeRow* row = FindLoggedChannelType(type);
@@ -213,12 +215,12 @@ float LengthUnitFactor(uint16_t code) {
   }
 }
 
-void DeviceParameterUnits(int type, const float p[6], uint16_t u[6]) {
+void DeviceParameterUnits(PrimaryDevice type, const float p[6], uint16_t u[6]) {
   const PrimaryDeviceVariant& device = FindPrimaryDeviceVariant(type, p[3]);
   for (int i = 0; i < 6; ++i) u[i] = device.units[i];
 }
 
-void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], float out[6], uint16_t headUnit,
+void ConvertDeviceParameters(PrimaryDevice type, const float p[6], const uint16_t u[6], float out[6], uint16_t headUnit,
                              uint16_t flowUnit, int convert) {
   for (int i = 0; i < 6; ++i) out[i] = p[i];
   if (!convert) return;
@@ -261,7 +263,7 @@ int TrapezoidSizeSlot(float angle, float index) {
 
 }  // namespace
 
-void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], int w, const float p[6],
+void DescribePrimaryDevice(PrimaryDevice type, std::string& name, std::string lines[5], int w, const float p[6],
                            const uint16_t u[6], uint16_t headUnit, uint16_t flowUnit, int storedUnits) {
   const PrimaryDeviceVariant& device = FindPrimaryDeviceVariant(type, p[3]);
   name = LangText(device.nameSlot);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
+
 enum UnitCodes : uint16_t {
   UNIT_NONE = 0,
   UNIT_ML = 1, UNIT_AF, UNIT_CF, UNIT_GAL, UNIT_LTR, UNIT_M3,
@@ -29,7 +31,8 @@ uint16_t ValidUnitCode(uint16_t code);
 uint16_t ClampUnitCode(uint16_t code);
 uint16_t MapDeviceUnitCode(uint16_t code);
 uint16_t MapChannelUnitCode(uint16_t code);
-int ClampDeviceType(int type);
+// The type of a stored number, numbers above the unknown device's taken as it.
+PrimaryDevice ClampDeviceType(int stored);
 
 std::string ChannelTypeName(int type);
 std::string ChannelTypeNameEx(int type);
@@ -54,11 +57,11 @@ float LengthUnitFactor(uint16_t code);
 // What a beep does here (the shell installs the real one; none: nothing sounds).
 void SetUnitBeepHook(std::function<void()> beep);
 
-void DeviceParameterUnits(int type, const float p[6], uint16_t units[6]);
-void ConvertDeviceParameters(int type, const float p[6], const uint16_t u[6], float out[6], uint16_t headUnit,
+void DeviceParameterUnits(PrimaryDevice type, const float p[6], uint16_t units[6]);
+void ConvertDeviceParameters(PrimaryDevice type, const float p[6], const uint16_t u[6], float out[6], uint16_t headUnit,
                              uint16_t flowUnit, int convert);
 
 // The device's name and up to five parameter lines; lines a type does not use are left
 // untouched. Lengths show the parameter's own unit when `storedUnits` is set, else feet.
-void DescribePrimaryDevice(int type, std::string& name, std::string lines[5], int labelWidth, const float p[6],
+void DescribePrimaryDevice(PrimaryDevice type, std::string& name, std::string lines[5], int labelWidth, const float p[6],
                            const uint16_t u[6], uint16_t headUnit, uint16_t flowUnit, int storedUnits);

@@ -93,7 +93,7 @@ const ChannelList& ChannelsOf(SiteFixture which) {
 
 PrimaryDeviceRecord RoundPipe() {
   PrimaryDeviceRecord d;
-  d.type = PD_AREA_VELOCITY;
+  d.type = int16_t(StoredNumber(PrimaryDevice::AreaVelocity));
   d.parameters[0] = 2.0f;  // diameter, ft
   d.parameters[3] = float(SHAPE_CIRCULAR);
   d.flowUnits = 16;  // cfs

@@ -64,21 +64,21 @@ TEST(ManningChannel, MatchesManningsEquationWithExactGeometry) {
   };
   for (const Case& c : cases) {
     const double expected = Manning(c.expected.area, c.expected.perimeter, c.p.p2, c.p.p3);
-    EXPECT_TRUE(NearRelative(expected, FlowOf(PD_MANNING, c.p, c.level), 1e-5)) << c.what;
+    EXPECT_TRUE(NearRelative(expected, FlowOf(PrimaryDevice::Manning, c.p, c.level), 1e-5)) << c.what;
   }
 }
 
 TEST(ManningChannel, LevelLimits) {
   const Params pipe{1.0f, kSlope, kRoughness, 0};
   const Params rectangle{2.0f, kSlope, kRoughness, 1};
-  EXPECT_EQ(FlowOf(PD_MANNING, pipe, 0.001f), 0.0f);
-  EXPECT_GT(FlowOf(PD_MANNING, pipe, 0.0011f), 0.0f);
-  EXPECT_EQ(FlowOf(PD_MANNING, pipe, -1.0f), 0.0f);
-  EXPECT_GT(FlowOf(PD_MANNING, rectangle, 100.0f), 0.0f);
-  EXPECT_EQ(FlowOf(PD_MANNING, rectangle, 100.5f), 0.0f);
-  EXPECT_EQ(FlowOf(PD_MANNING, pipe, 150.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::Manning, pipe, 0.001f), 0.0f);
+  EXPECT_GT(FlowOf(PrimaryDevice::Manning, pipe, 0.0011f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::Manning, pipe, -1.0f), 0.0f);
+  EXPECT_GT(FlowOf(PrimaryDevice::Manning, rectangle, 100.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::Manning, rectangle, 100.5f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::Manning, pipe, 150.0f), 0.0f);
   // A level slope gives no flow.
-  EXPECT_EQ(FlowOf(PD_MANNING, Params{2.0f, 0.0f, kRoughness, 1}, 1.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::Manning, Params{2.0f, 0.0f, kRoughness, 1}, 1.0f), 0.0f);
 }
 
 TEST(ManningChannel, RejectedParameters) {
@@ -97,8 +97,8 @@ TEST(ManningChannel, RejectedParameters) {
       {"trapezoid without depth", {2.0f, kSlope, kRoughness, 2, 4.0f, 0.0f}},
       {"trapezoid with negative depth", {2.0f, kSlope, kRoughness, 2, 4.0f, -1.0f}},
   };
-  for (const auto& c : cases) EXPECT_EQ(CreateResult(PD_MANNING, c.p), FLOW_CREATE_INVALID) << c.what;
-  EXPECT_EQ(CreateResult(PD_MANNING, {1.0f, 1.0f, 1.0f, 0}), FLOW_CREATE_OK);
+  for (const auto& c : cases) EXPECT_EQ(CreateResult(PrimaryDevice::Manning, c.p), FLOW_CREATE_INVALID) << c.what;
+  EXPECT_EQ(CreateResult(PrimaryDevice::Manning, {1.0f, 1.0f, 1.0f, 0}), FLOW_CREATE_OK);
 }
 
 TEST(AreaVelocityChannel, AreaTimesVelocity) {
@@ -121,20 +121,20 @@ TEST(AreaVelocityChannel, AreaTimesVelocity) {
       {"U capped at D", {2.0f, 0, 0, -1, 0, 3.0f}, 8.0f, 0.5f, 0.5 * UShape(2.0, 3.0).area},
   };
   for (const Case& c : cases)
-    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PD_AREA_VELOCITY, c.p, c.level, c.velocity), 1e-5)) << c.what;
+    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PrimaryDevice::AreaVelocity, c.p, c.level, c.velocity), 1e-5)) << c.what;
 
   const Params rectangle{2.0f, 0, 0, 1, 0, 1.0f};
-  EXPECT_EQ(FlowOf(PD_AREA_VELOCITY, rectangle, 0.0f, 1.0f), 0.0f);
-  EXPECT_EQ(FlowOf(PD_AREA_VELOCITY, rectangle, 150.0f, 1.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::AreaVelocity, rectangle, 0.0f, 1.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::AreaVelocity, rectangle, 150.0f, 1.0f), 0.0f);
 }
 
 TEST(AreaVelocityChannel, RejectedParameters) {
-  EXPECT_EQ(CreateResult(PD_AREA_VELOCITY, {0.0f, 0, 0, 1, 0, 1.0f}), FLOW_CREATE_INVALID);
-  EXPECT_EQ(CreateResult(PD_AREA_VELOCITY, {1.0f, 0, 0, 5, 0, 1.0f}), FLOW_CREATE_INVALID);
+  EXPECT_EQ(CreateResult(PrimaryDevice::AreaVelocity, {0.0f, 0, 0, 1, 0, 1.0f}), FLOW_CREATE_INVALID);
+  EXPECT_EQ(CreateResult(PrimaryDevice::AreaVelocity, {1.0f, 0, 0, 5, 0, 1.0f}), FLOW_CREATE_INVALID);
   // The open shapes need a channel depth; the pipe has its diameter.
   for (float shape : {1.0f, 2.0f, -1.0f})
-    EXPECT_EQ(CreateResult(PD_AREA_VELOCITY, {1.0f, 0, 0, shape, 2.0f, 0.0f}), FLOW_CREATE_INVALID) << shape;
-  EXPECT_EQ(CreateResult(PD_AREA_VELOCITY, {1.0f, 0, 0, 0, 0, 0.0f}), FLOW_CREATE_OK);
+    EXPECT_EQ(CreateResult(PrimaryDevice::AreaVelocity, {1.0f, 0, 0, shape, 2.0f, 0.0f}), FLOW_CREATE_INVALID) << shape;
+  EXPECT_EQ(CreateResult(PrimaryDevice::AreaVelocity, {1.0f, 0, 0, 0, 0, 0.0f}), FLOW_CREATE_OK);
 }
 
 TEST(PowerEquation, FlowAndFactors) {
@@ -143,12 +143,12 @@ TEST(PowerEquation, FlowAndFactors) {
   const Params p{2.0f, 1.5f, 0.5f, 2.0f, 12.0f, gpmInCfs};
   const double h = 0.5 * 12.0;
   const double expected = (2.0 * std::pow(h, 1.5) + 0.5 * h * h) * gpmInCfs;
-  EXPECT_TRUE(NearRelative(expected, FlowOf(PD_POWER_EQUATION, p, 0.5f), 1e-6));
-  EXPECT_EQ(FlowOf(PD_POWER_EQUATION, p, 0.0f), 0.0f);
+  EXPECT_TRUE(NearRelative(expected, FlowOf(PrimaryDevice::PowerEquation, p, 0.5f), 1e-6));
+  EXPECT_EQ(FlowOf(PrimaryDevice::PowerEquation, p, 0.0f), 0.0f);
   // No upper level limit.
-  EXPECT_GT(FlowOf(PD_POWER_EQUATION, p, 150.0f), 0.0f);
+  EXPECT_GT(FlowOf(PrimaryDevice::PowerEquation, p, 150.0f), 0.0f);
   // Terms that sum to a negative flow give none.
-  EXPECT_EQ(FlowOf(PD_POWER_EQUATION, {-5.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 1.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::PowerEquation, {-5.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 1.0f), 0.0f);
 }
 
 TEST(PowerEquation, CoefficientAndExponentBounds) {
@@ -162,7 +162,7 @@ TEST(PowerEquation, CoefficientAndExponentBounds) {
       {1, 1, 1, 10.0f, FLOW_CREATE_INVALID},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CreateResult(PD_POWER_EQUATION, {c.k1, c.e1, c.k2, c.e2, 1, 1}), c.result)
+    EXPECT_EQ(CreateResult(PrimaryDevice::PowerEquation, {c.k1, c.e1, c.k2, c.e2, 1, 1}), c.result)
         << c.k1 << " " << c.e1 << " " << c.k2 << " " << c.e2;
 }
 
@@ -178,10 +178,10 @@ TEST(Nozzle, MatchesTheCaliforniaPipeFormula) {
       {0.5f, 0.2f, 0.2}, {1.0f, 0.75f, 0.75}, {2.0f, 0.1f, 0.1}, {0.5f, 1.0f, 0.5}, {0.5f, 150.0f, 0.5},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(NearRelative(california(c.diameter, c.atDepth), FlowOf(PD_NOZZLE, {c.diameter}, c.level), 1e-5))
+    EXPECT_TRUE(NearRelative(california(c.diameter, c.atDepth), FlowOf(PrimaryDevice::Nozzle, {c.diameter}, c.level), 1e-5))
         << c.diameter << " " << c.level;
-  EXPECT_EQ(FlowOf(PD_NOZZLE, {0.5f}, 0.0f), 0.0f);
-  EXPECT_EQ(CreateResult(PD_NOZZLE, {0.0f}), FLOW_CREATE_INVALID);
+  EXPECT_EQ(FlowOf(PrimaryDevice::Nozzle, {0.5f}, 0.0f), 0.0f);
+  EXPECT_EQ(CreateResult(PrimaryDevice::Nozzle, {0.0f}), FLOW_CREATE_INVALID);
 }
 
 namespace {
@@ -197,7 +197,7 @@ std::vector<float> Table(std::initializer_list<std::pair<float, float>> points) 
   return block;
 }
 
-float TableFlow(int type, const std::vector<float>& block, float levelFactor, float scale, float level,
+float TableFlow(PrimaryDevice type, const std::vector<float>& block, float levelFactor, float scale, float level,
                 float velocity = 1.0f) {
   FlowCalculator calc;
   EXPECT_EQ(calc.Create(type, levelFactor, scale, 0, 0, 0, 0, block.data()), FLOW_CREATE_OK);
@@ -228,8 +228,8 @@ TEST(TableDevices, InterpolationAndEnds) {
       {"equal first heads", twinStart, 0.5f, 7.0f},
   };
   for (const auto& c : cases) {
-    EXPECT_FLOAT_EQ(TableFlow(PD_HEAD_FLOW_TABLE, c.block, 1, 1, c.level), c.expected) << c.what;
-    EXPECT_FLOAT_EQ(TableFlow(PD_AREA_VELOCITY_TABLE, c.block, 1, 1, c.level), c.expected) << c.what;
+    EXPECT_FLOAT_EQ(TableFlow(PrimaryDevice::HeadFlowTable, c.block, 1, 1, c.level), c.expected) << c.what;
+    EXPECT_FLOAT_EQ(TableFlow(PrimaryDevice::AreaVelocityTable, c.block, 1, 1, c.level), c.expected) << c.what;
   }
 }
 
@@ -237,7 +237,7 @@ TEST(TableDevices, UnitFactors) {
   // Heads in inches (12 per foot), flows in l/s, areas in square inches.
   const auto block = Table({{0, 0}, {12, 100}, {24, 300}, {36, 600}});
   const float lps = 0.03531566f, in2 = 0.006944f;
-  EXPECT_FLOAT_EQ(TableFlow(PD_HEAD_FLOW_TABLE, block, 12, lps, 1.5f), 200.0f * lps);
-  EXPECT_FLOAT_EQ(TableFlow(PD_AREA_VELOCITY_TABLE, block, 12, in2, 1.5f, 2.0f), 200.0f * in2 * 2.0f);
-  EXPECT_FLOAT_EQ(TableFlow(PD_AREA_VELOCITY_TABLE, block, 12, in2, 1.5f, -2.0f), -200.0f * in2 * 2.0f);
+  EXPECT_FLOAT_EQ(TableFlow(PrimaryDevice::HeadFlowTable, block, 12, lps, 1.5f), 200.0f * lps);
+  EXPECT_FLOAT_EQ(TableFlow(PrimaryDevice::AreaVelocityTable, block, 12, in2, 1.5f, 2.0f), 200.0f * in2 * 2.0f);
+  EXPECT_FLOAT_EQ(TableFlow(PrimaryDevice::AreaVelocityTable, block, 12, in2, 1.5f, -2.0f), -200.0f * in2 * 2.0f);
 }

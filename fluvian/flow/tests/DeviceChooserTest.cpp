@@ -12,7 +12,7 @@ namespace {
 
 // A device setting as a keeper holds it, with the reference over it.
 struct Record {
-  int32_t type = PD_PARSHALL_FLUME;
+  int32_t type = StoredNumber(PrimaryDevice::ParshallFlume);
   float params[6] = {3, 0.5f, 0.25f, 7, 8, 9};
   int32_t units[6] = {UNIT_IN, UNIT_CM, UNIT_FT, UNIT_M, UNIT_CM, UNIT_M};
   int32_t headUnits = UNIT_M;
@@ -110,15 +110,15 @@ TEST(DeviceChooser, EveryEntry) {
     EXPECT_EQ(FindDeviceChooserEntry(10010 + i), &e);
     EXPECT_STREQ(e.child, r.child);
     EXPECT_EQ(DeviceChooserCaptionSlot(e), r.caption);
-    EXPECT_EQ(e.defaultsType, r.defaultsType);
-    if (r.defaultsType != kNoDefaults) {
+    EXPECT_EQ(StoredNumber(e.defaultsType), r.defaultsType);
+    if (r.defaultsType != StoredNumber(kNoDefaults)) {
       EXPECT_EQ(e.defaultsShape, r.defaultsShape);
     }
     EXPECT_EQ(e.dialogClass ? std::string(e.dialogClass) : "", r.dialog ? r.dialog : "");
     EXPECT_EQ(e.dialogLayout ? std::string(e.dialogLayout) : "", r.layout ? r.layout : "");
     EXPECT_EQ(e.kind, r.kind);
     EXPECT_EQ(Args(e), r.args);
-    EXPECT_EQ(e.resultType, r.type);
+    EXPECT_EQ(StoredNumber(e.resultType), r.type);
     EXPECT_EQ(e.resultShape, r.shape);
   }
   EXPECT_EQ(FindDeviceChooserEntry(10009), nullptr);
@@ -138,10 +138,10 @@ TEST(DeviceChooser, PickingAnEntry) {
     EXPECT_EQ(dialog, e.dialogClass != nullptr);
 
     Record expected = before;
-    if (!dialog) expected.type = PD_NONE;
+    if (!dialog) expected.type = StoredNumber(PrimaryDevice::LevelOnly);
     if (e.defaultsType != kNoDefaults) SetDeviceDefaults(expected.Ref(), e.defaultsType, e.defaultsShape);
     EXPECT_TRUE(record == expected);
-    EXPECT_EQ(record.type, dialog ? PD_PARSHALL_FLUME : PD_NONE);  // only the dialog writes its type
+    EXPECT_EQ(record.type, StoredNumber(dialog ? PrimaryDevice::ParshallFlume : PrimaryDevice::LevelOnly));  // only the dialog writes its type
 
     // The pointers handed over point into the record.
     for (DeviceArg a : e.args) {
@@ -163,25 +163,25 @@ TEST(DeviceChooser, PickingAnEntry) {
     if (e.defaultsType != kNoDefaults) {
       // A device of the defaults' type keeps what it holds.
       Record same;
-      same.type = e.defaultsType;
+      same.type = StoredNumber(e.defaultsType);
       const Record kept = same;
       EXPECT_TRUE(PrepareDeviceChoice(e, same.Ref()));
       EXPECT_TRUE(same == kept);
 
       // The defaults make a device of the entry's type, named as the entry, that computes
       // flow; the Manning trapezoid's equal widths are refused until the dialog sets them.
-      record.type = e.resultType;
+      record.type = StoredNumber(e.resultType);
       float p[6];
       const uint16_t u[6] = {uint16_t(record.units[0]), uint16_t(record.units[1]), uint16_t(record.units[2]),
                              uint16_t(record.units[3]), uint16_t(record.units[4]), uint16_t(record.units[5])};
-      ConvertDeviceParameters(record.type, record.params, u, p, uint16_t(record.headUnits), uint16_t(record.flowUnits),
+      ConvertDeviceParameters(PrimaryDeviceOf(record.type), record.params, u, p, uint16_t(record.headUnits), uint16_t(record.flowUnits),
                               1);
       std::string name, lines[5];
-      DescribePrimaryDevice(record.type, name, lines, 10, record.params, u, 0, 0, 1);
+      DescribePrimaryDevice(PrimaryDeviceOf(record.type), name, lines, 10, record.params, u, 0, 0, 1);
       EXPECT_EQ(name, LangText(DeviceChooserCaptionSlot(e)));
       FlowCalculator calc;
-      const bool works = !(e.resultType == PD_MANNING && e.resultShape == SHAPE_TRAPEZOIDAL);
-      EXPECT_EQ(calc.Create(record.type, p[0], p[1], p[2], p[3], p[4], p[5], record.table),
+      const bool works = !(e.resultType == PrimaryDevice::Manning && e.resultShape == SHAPE_TRAPEZOIDAL);
+      EXPECT_EQ(calc.Create(PrimaryDeviceOf(record.type), p[0], p[1], p[2], p[3], p[4], p[5], record.table),
                 works ? FLOW_CREATE_OK : FLOW_CREATE_INVALID);
       if (works) {
         EXPECT_GT(calc.Flow(0.5f, 1.0f), 0.0f);
@@ -192,26 +192,27 @@ TEST(DeviceChooser, PickingAnEntry) {
 
 TEST(DeviceChooser, Defaults) {
   struct Case {
-    int type, shape;
+    PrimaryDevice type;
+    int shape;
     float params[6];
   } channels[] = {
-      {PD_MANNING, 2, {12, 0.1f, 0.1f, 2, 12, 24}},
-      {PD_MANNING, -1, {12, 0.1f, 0.1f, -1, 12, 24}},
-      {PD_AREA_VELOCITY, 0, {12, 0, 0, 0, 12, 24}},
+      {PrimaryDevice::Manning, 2, {12, 0.1f, 0.1f, 2, 12, 24}},
+      {PrimaryDevice::Manning, -1, {12, 0.1f, 0.1f, -1, 12, 24}},
+      {PrimaryDevice::AreaVelocity, 0, {12, 0, 0, 0, 12, 24}},
   };
   for (const Case& c : channels) {
     Record r;
     SetDeviceDefaults(r.Ref(), c.type, c.shape);
-    EXPECT_EQ(r.type, PD_PARSHALL_FLUME);  // the type is not written
+    EXPECT_EQ(r.type, StoredNumber(PrimaryDevice::ParshallFlume));  // the type is not written
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(r.params[i], c.params[i]) << c.type << " parameter " << i + 1;
+      EXPECT_EQ(r.params[i], c.params[i]) << StoredNumber(c.type) << " parameter " << i + 1;
       EXPECT_EQ(r.units[i], UNIT_IN);
     }
     EXPECT_EQ(r.points, 7);
   }
 
   Record hf;
-  SetDeviceDefaults(hf.Ref(), PD_HEAD_FLOW_TABLE, kAnyShape);
+  SetDeviceDefaults(hf.Ref(), PrimaryDevice::HeadFlowTable, kAnyShape);
   EXPECT_EQ(hf.headUnits, UNIT_IN);
   EXPECT_EQ(hf.flowUnits, UNIT_AFD);
   EXPECT_EQ(hf.points, 4);
@@ -223,7 +224,7 @@ TEST(DeviceChooser, Defaults) {
   EXPECT_EQ(hf.params[0], 3);
 
   Record av;
-  SetDeviceDefaults(av.Ref(), PD_AREA_VELOCITY_TABLE, kAnyShape);
+  SetDeviceDefaults(av.Ref(), PrimaryDevice::AreaVelocityTable, kAnyShape);
   EXPECT_EQ(av.headUnits, UNIT_IN);
   EXPECT_EQ(av.flowUnits, UNIT_IN2);
   EXPECT_EQ(av.points, 4);
@@ -235,14 +236,14 @@ TEST(DeviceChooser, Defaults) {
   for (int type : {1, 7, 12, 13, 16, 18, 19, 22, -1}) {
     Record r;
     const Record before = r;
-    SetDeviceDefaults(r.Ref(), type, 0);
+    SetDeviceDefaults(r.Ref(), PrimaryDeviceOf(type), 0);
     EXPECT_TRUE(r == before) << type;
   }
   // A reference that points at part of a setting gets what it can hold.
   int16_t points = 0;
   PrimaryDeviceRef partial;
   partial.tablePoints = &points;
-  SetDeviceDefaults(partial, PD_HEAD_FLOW_TABLE, kAnyShape);
+  SetDeviceDefaults(partial, PrimaryDevice::HeadFlowTable, kAnyShape);
   EXPECT_EQ(points, 4);
 }
 

@@ -85,7 +85,7 @@ TEST(DeviceDialogs, RangesAndTheirMessages) {
     SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.values[0]));
     RecordingMessageUi messages;
     DeviceSetting s = SimulatorStartSetting();
-    s.type = PD_NONE;
+    s.type = StoredNumber(PrimaryDevice::LevelOnly);
     const DeviceSetting before = s;
     DeviceDialogValues v;
     for (size_t i = 0; i < c.values.size(); ++i) v.values[i] = c.values[i];
@@ -100,7 +100,7 @@ TEST(DeviceDialogs, RangesAndTheirMessages) {
     if (result != 0) {
       EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << "a refused OK writes nothing";
     } else {
-      EXPECT_NE(s.type, PD_NONE);
+      EXPECT_NE(s.type, StoredNumber(PrimaryDevice::LevelOnly));
     }
   }
 }
@@ -117,7 +117,7 @@ TEST(DeviceDialogs, WhatOkWrites) {
     v.unitIndex[5] = 1;  // cfs
     PrimaryDeviceRef ref = s.Ref();
     ASSERT_EQ(StoreDeviceDialog(Spec("PowerEquationWindow"), -1, ref, v), 0);
-    EXPECT_EQ(s.type, PD_POWER_EQUATION);
+    EXPECT_EQ(s.type, StoredNumber(PrimaryDevice::PowerEquation));
     EXPECT_EQ(s.units[0], UNIT_CM);
     EXPECT_EQ(s.units[1], UNIT_CFS);
     EXPECT_EQ(s.params[4], 30.479999542236328f);
@@ -126,7 +126,7 @@ TEST(DeviceDialogs, WhatOkWrites) {
   {
     // Circular Manning: diameter again in parameter 6, shape 0, type 0.
     DeviceSetting s = SimulatorStartSetting();
-    s.type = PD_PARSHALL_FLUME;
+    s.type = StoredNumber(PrimaryDevice::ParshallFlume);
     s.params[3] = 7;
     s.units[5] = UNIT_M;
     DeviceDialogValues v;
@@ -134,7 +134,7 @@ TEST(DeviceDialogs, WhatOkWrites) {
     v.unitIndex[0] = 0;
     PrimaryDeviceRef ref = s.Ref();
     ASSERT_EQ(StoreDeviceDialog(Spec("CircularPipeWindow"), 0, ref, v), 0);
-    EXPECT_EQ(s.type, PD_MANNING);
+    EXPECT_EQ(s.type, StoredNumber(PrimaryDevice::Manning));
     EXPECT_EQ(s.params[0], 12.0f);
     EXPECT_EQ(s.params[5], 12.0f);
     EXPECT_EQ(s.units[5], UNIT_M) << "the copy's unit is not written";
@@ -186,7 +186,7 @@ TEST(DeviceDialogs, Opening) {
   DeviceDialogValues kept = OpenDeviceDialog(Spec("HFlumeWindow"), 1, r);
   ASSERT_EQ(StoreDeviceDialog(Spec("HFlumeWindow"), 1, r, kept), 0);
   EXPECT_EQ(t.params[0], 1.25f);
-  EXPECT_EQ(t.type, PD_H_FLUME);
+  EXPECT_EQ(t.type, StoredNumber(PrimaryDevice::HFlume));
 }
 
 TEST(HeadFlowPointEditor, ChecksAndFinish) {
@@ -294,35 +294,35 @@ TEST(SimulatorCalculator, ConvertsTheStoredSetting) {
     EXPECT_EQ(BuildSimulatorCalculator(c, ref), FLOW_CREATE_OK);
     return c.Flow(0.4f, 0.0f);
   };
-  auto direct = [](int type, float p1, float p2, float p3, float p4) {
+  auto direct = [](PrimaryDevice type, float p1, float p2, float p3, float p4) {
     FlowCalculator c;
     EXPECT_EQ(c.Create(type, p1, p2, p3, p4, 0, 0, nullptr), FLOW_CREATE_OK);
     return c.Flow(0.4f, 0.0f);
   };
   DeviceSetting s = SimulatorStartSetting();
-  s.type = PD_NOZZLE;
+  s.type = StoredNumber(PrimaryDevice::Nozzle);
   s.params[0] = 6.0f;
   s.units[0] = UNIT_FT;  // the nozzle's diameter is inches whatever its unit says
-  EXPECT_EQ(flowOf(s), direct(PD_NOZZLE, 0.5f, 0, 0, 0));
+  EXPECT_EQ(flowOf(s), direct(PrimaryDevice::Nozzle, 0.5f, 0, 0, 0));
 
   s = SimulatorStartSetting();
-  s.type = PD_COMPOUND_VNOTCH_WEIR;
+  s.type = StoredNumber(PrimaryDevice::CompoundVNotchWeir);
   s.params[0] = 90, s.params[1] = 6, s.params[2] = 24, s.params[3] = 0.0f;
   s.units[2] = UNIT_IN;
-  EXPECT_EQ(flowOf(s), direct(PD_COMPOUND_VNOTCH_WEIR, 90, 6, 2.0f, 1.0f));
+  EXPECT_EQ(flowOf(s), direct(PrimaryDevice::CompoundVNotchWeir, 90, 6, 2.0f, 1.0f));
   s.params[3] = 1.0f;
-  EXPECT_EQ(flowOf(s), direct(PD_COMPOUND_VNOTCH_WEIR, 90, 6, 2.0f, 0.0f));
+  EXPECT_EQ(flowOf(s), direct(PrimaryDevice::CompoundVNotchWeir, 90, 6, 2.0f, 0.0f));
 
   s = SimulatorStartSetting();
-  s.type = PD_HEAD_FLOW_TABLE;
+  s.type = StoredNumber(PrimaryDevice::HeadFlowTable);
   PrimaryDeviceRef ref = s.Ref();
-  SetDeviceDefaults(ref, PD_HEAD_FLOW_TABLE, 0);
+  SetDeviceDefaults(ref, PrimaryDevice::HeadFlowTable, 0);
   FlowCalculator c;
   EXPECT_EQ(BuildSimulatorCalculator(c, ref), FLOW_CREATE_OK);
   EXPECT_EQ(s.params[0], 12.0f);
   EXPECT_EQ(s.params[1], CfsPerFlowUnit(UNIT_AFD));
 
-  s.type = PD_NONE;
+  s.type = StoredNumber(PrimaryDevice::LevelOnly);
   EXPECT_EQ(BuildSimulatorCalculator(c, ref), FLOW_CREATE_NO_DEVICE);
 }
 

@@ -34,7 +34,7 @@ TEST(FlowCalculatorCreate, TypesWithoutEquationGiveTwo) {
   for (int type : {14, 15, 22, 100, -1, INT_MIN, INT_MAX}) {
     RecordingMessages messages;
     FlowCalculator calc;
-    EXPECT_EQ(calc.Create(type, 1, 1, 1, 1, 1, 1, nullptr), FLOW_CREATE_NO_EQUATION) << type;
+    EXPECT_EQ(calc.Create(PrimaryDeviceOf(type), 1, 1, 1, 1, 1, 1, nullptr), FLOW_CREATE_NO_EQUATION) << type;
     EXPECT_EQ(calc.Equation(), nullptr);
     EXPECT_TRUE(messages.shown.empty());
   }
@@ -43,7 +43,7 @@ TEST(FlowCalculatorCreate, TypesWithoutEquationGiveTwo) {
 TEST(FlowCalculatorCreate, LevelOnlyGivesThreeAndFlowShowsError) {
   RecordingMessages messages;
   FlowCalculator calc;
-  EXPECT_EQ(calc.Create(PD_NONE, 1, 1, 1, 1, 1, 1, nullptr), FLOW_CREATE_NO_DEVICE);
+  EXPECT_EQ(calc.Create(PrimaryDevice::LevelOnly, 1, 1, 1, 1, 1, 1, nullptr), FLOW_CREATE_NO_DEVICE);
   EXPECT_EQ(calc.Equation(), nullptr);
   EXPECT_EQ(calc.Flow(1.0f, 0.0f), 0.0f);
   EXPECT_EQ(calc.Flow(2.0f, 0.0f), 0.0f);
@@ -57,7 +57,7 @@ TEST(FlowCalculatorCreate, RejectedParametersLeaveNoEquation) {
   RecordingMessages messages;
   FlowCalculator calc;
   // A Parshall flume of 5 in does not exist.
-  EXPECT_EQ(calc.Create(PD_PARSHALL_FLUME, 5, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_INVALID);
+  EXPECT_EQ(calc.Create(PrimaryDevice::ParshallFlume, 5, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_INVALID);
   EXPECT_EQ(calc.Equation(), nullptr);
   EXPECT_TRUE(messages.shown.empty());  // the caller reports rejected parameters
   EXPECT_EQ(calc.Flow(1.0f, 0.0f), 0.0f);
@@ -66,14 +66,14 @@ TEST(FlowCalculatorCreate, RejectedParametersLeaveNoEquation) {
 
 TEST(FlowCalculatorCreate, SecondCreateReplacesTheEquation) {
   FlowCalculator calc;
-  ASSERT_EQ(calc.Create(PD_PARSHALL_FLUME, 12, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_OK);
+  ASSERT_EQ(calc.Create(PrimaryDevice::ParshallFlume, 12, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_OK);
   EXPECT_FLOAT_EQ(calc.Flow(2.0f, 0.0f), float(4.0 * std::pow(2.0, double(1.522f))));
-  ASSERT_EQ(calc.Create(PD_H_FLUME, 1.0f, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_OK);
+  ASSERT_EQ(calc.Create(PrimaryDevice::HFlume, 1.0f, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_OK);
   // The 1-ft H flume caps the head at 1 ft where the Parshall flume went on to 3 ft.
   EXPECT_FLOAT_EQ(calc.Flow(2.0f, 0.0f), calc.Flow(1.0f, 0.0f));
 
   RecordingMessages messages;
-  EXPECT_EQ(calc.Create(PD_H_FLUME, 0.7f, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_INVALID);
+  EXPECT_EQ(calc.Create(PrimaryDevice::HFlume, 0.7f, 0, 0, 0, 0, 0, nullptr), FLOW_CREATE_INVALID);
   EXPECT_EQ(calc.Flow(1.0f, 0.0f), 0.0f);
   EXPECT_EQ(messages.shown.size(), 1u);
 }
@@ -94,7 +94,7 @@ TEST(FlowCalculatorTable, PointCountAndValidity) {
       {full, 100},
   };
   for (const Case& c : cases) {
-    for (int type : {PD_HEAD_FLOW_TABLE, PD_AREA_VELOCITY_TABLE}) {
+    for (PrimaryDevice type : {PrimaryDevice::HeadFlowTable, PrimaryDevice::AreaVelocityTable}) {
       FlowCalculator calc;
       ASSERT_EQ(calc.Create(type, 1, 1, 0, 0, 0, 0, c.block.data()), FLOW_CREATE_OK);
       EXPECT_EQ(TableCount(calc), c.count);
@@ -102,13 +102,13 @@ TEST(FlowCalculatorTable, PointCountAndValidity) {
   }
   // Above the last head the last point holds: 100 points read the flow at index 99.
   FlowCalculator calc;
-  ASSERT_EQ(calc.Create(PD_HEAD_FLOW_TABLE, 1, 1, 0, 0, 0, 0, full.data()), FLOW_CREATE_OK);
+  ASSERT_EQ(calc.Create(PrimaryDevice::HeadFlowTable, 1, 1, 0, 0, 0, 0, full.data()), FLOW_CREATE_OK);
   EXPECT_FLOAT_EQ(calc.Flow(60.0f, 0.0f), 500.0f);
 }
 
 TEST(FlowCalculatorTable, TooFewPointsShowInvalidTable) {
   const auto three = TableBlock({0, 1, 2, 0, 7});
-  for (int type : {PD_HEAD_FLOW_TABLE, PD_AREA_VELOCITY_TABLE}) {
+  for (PrimaryDevice type : {PrimaryDevice::HeadFlowTable, PrimaryDevice::AreaVelocityTable}) {
     RecordingMessages messages;
     FlowCalculator calc;
     EXPECT_EQ(calc.Create(type, 1, 1, 0, 0, 0, 0, three.data()), FLOW_CREATE_INVALID);
@@ -131,7 +131,7 @@ TEST(FlowCalculatorTable, MessagesGoToTheCallersInterface) {
   } log;
   const auto three = TableBlock({0, 1, 2, 0, 7});
   FlowCalculator calc(&log);
-  EXPECT_EQ(calc.Create(PD_HEAD_FLOW_TABLE, 1, 1, 0, 0, 0, 0, three.data()), FLOW_CREATE_INVALID);
+  EXPECT_EQ(calc.Create(PrimaryDevice::HeadFlowTable, 1, 1, 0, 0, 0, 0, three.data()), FLOW_CREATE_INVALID);
   EXPECT_EQ(calc.Flow(1.0f, 0.0f), 0.0f);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"FEL 0015: Ogiltig tabell", "Error"}));
   EXPECT_TRUE(window.shown.empty());
@@ -141,16 +141,16 @@ TEST(FlowCalculatorTable, NullTableUsesTheCalculatorsOwn) {
   RecordingMessages messages;
   FlowCalculator calc;
   // After construction the calculator's table is all zeros.
-  EXPECT_EQ(calc.Create(PD_HEAD_FLOW_TABLE, 1, 1, 0, 0, 0, 0, nullptr), FLOW_CREATE_INVALID);
+  EXPECT_EQ(calc.Create(PrimaryDevice::HeadFlowTable, 1, 1, 0, 0, 0, 0, nullptr), FLOW_CREATE_INVALID);
   EXPECT_EQ(messages.shown.size(), 1u);
 
   auto block = TableBlock({0, 1, 2, 3});
-  ASSERT_EQ(calc.Create(PD_HEAD_FLOW_TABLE, 1, 1, 0, 0, 0, 0, block.data()), FLOW_CREATE_OK);
+  ASSERT_EQ(calc.Create(PrimaryDevice::HeadFlowTable, 1, 1, 0, 0, 0, 0, block.data()), FLOW_CREATE_OK);
   // The calculator copied the table: the caller's block is free to change.
   FlowCalculator::ClearTable(block.data());
   EXPECT_FLOAT_EQ(calc.Flow(1.5f, 0.0f), 15.0f);
   // A later Create without a table keeps the copy.
-  ASSERT_EQ(calc.Create(PD_HEAD_FLOW_TABLE, 1, 2, 0, 0, 0, 0, nullptr), FLOW_CREATE_OK);
+  ASSERT_EQ(calc.Create(PrimaryDevice::HeadFlowTable, 1, 2, 0, 0, 0, 0, nullptr), FLOW_CREATE_OK);
   EXPECT_FLOAT_EQ(calc.Flow(1.5f, 0.0f), 30.0f);
 }
 

@@ -32,16 +32,16 @@ struct Params {
 };
 
 // Create's result for a device, with messages recorded out of the way.
-inline int CreateResult(int type, Params p, const float* table = nullptr) {
+inline int CreateResult(PrimaryDevice type, Params p, const float* table = nullptr) {
   RecordingMessages quiet;
   FlowCalculator calc;
   return calc.Create(type, p.p1, p.p2, p.p3, p.p4, p.p5, p.p6, table);
 }
 
 // The flow of a device that must be accepted.
-inline float FlowOf(int type, Params p, float level, float velocity = 0.0f) {
+inline float FlowOf(PrimaryDevice type, Params p, float level, float velocity = 0.0f) {
   FlowCalculator calc;
-  EXPECT_EQ(calc.Create(type, p.p1, p.p2, p.p3, p.p4, p.p5, p.p6, nullptr), FLOW_CREATE_OK) << "type " << type;
+  EXPECT_EQ(calc.Create(type, p.p1, p.p2, p.p3, p.p4, p.p5, p.p6, nullptr), FLOW_CREATE_OK) << "type " << StoredNumber(type);
   return calc.Flow(level, velocity);
 }
 

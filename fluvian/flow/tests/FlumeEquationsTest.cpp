@@ -20,43 +20,43 @@ double HRating(double a, double b, double c, double headFt) {
 TEST(HTypeFlumes, SizesAndRatings) {
   const struct {
     const char* what;
-    int type;
+    PrimaryDevice type;
     float depth, level;
     double a, b, c, head;
   } cases[] = {
-      {"H 0.75 ft", PD_H_FLUME, 0.75f, 0.5f, 0.0351, 2.6434, 0.2243, 0.5},
-      {"H 1 ft, capped at its depth", PD_H_FLUME, 1.0f, 2.0f, 0.0206, 2.5902, 0.2281, 1.0},
-      {"H 4.5 ft", PD_H_FLUME, 4.5f, 3.0f, 0.0588, 2.3032, 0.2547, 3.0},
-      {"HL 3.5 ft", PD_HL_FLUME, 3.5f, 3.6f, 0.3142, 2.3417, 0.2568, 3.5},
-      {"HL 4.9 ft: 4-ft rating, 4.9-ft cap", PD_HL_FLUME, 4.9f, 6.0f, 0.324, 2.3083, 0.2527, 4.9},
-      {"HS 0.6 ft", PD_HS_FLUME, 0.6f, 0.3f, -0.443, 2.4908, 0.1657, 0.3},
-      {"HS 1 ft", PD_HS_FLUME, 1.0f, 0.05f, -0.4382, 2.4193, 0.179, 0.05},
+      {"H 0.75 ft", PrimaryDevice::HFlume, 0.75f, 0.5f, 0.0351, 2.6434, 0.2243, 0.5},
+      {"H 1 ft, capped at its depth", PrimaryDevice::HFlume, 1.0f, 2.0f, 0.0206, 2.5902, 0.2281, 1.0},
+      {"H 4.5 ft", PrimaryDevice::HFlume, 4.5f, 3.0f, 0.0588, 2.3032, 0.2547, 3.0},
+      {"HL 3.5 ft", PrimaryDevice::HLFlume, 3.5f, 3.6f, 0.3142, 2.3417, 0.2568, 3.5},
+      {"HL 4.9 ft: 4-ft rating, 4.9-ft cap", PrimaryDevice::HLFlume, 4.9f, 6.0f, 0.324, 2.3083, 0.2527, 4.9},
+      {"HS 0.6 ft", PrimaryDevice::HSFlume, 0.6f, 0.3f, -0.443, 2.4908, 0.1657, 0.3},
+      {"HS 1 ft", PrimaryDevice::HSFlume, 1.0f, 0.05f, -0.4382, 2.4193, 0.179, 0.05},
   };
   for (const auto& c : cases)
     EXPECT_TRUE(NearRelative(HRating(c.a, c.b, c.c, c.head), FlowOf(c.type, {c.depth}, c.level), 1e-5)) << c.what;
-  for (int type : {PD_H_FLUME, PD_HL_FLUME, PD_HS_FLUME}) {
-    EXPECT_EQ(FlowOf(type, {type == PD_HL_FLUME ? 4.0f : 1.0f}, 0.0f), 0.0f);
-    EXPECT_EQ(FlowOf(type, {type == PD_HL_FLUME ? 4.0f : 1.0f}, -1.0f), 0.0f);
+  for (PrimaryDevice type : {PrimaryDevice::HFlume, PrimaryDevice::HLFlume, PrimaryDevice::HSFlume}) {
+    EXPECT_EQ(FlowOf(type, {type == PrimaryDevice::HLFlume ? 4.0f : 1.0f}, 0.0f), 0.0f);
+    EXPECT_EQ(FlowOf(type, {type == PrimaryDevice::HLFlume ? 4.0f : 1.0f}, -1.0f), 0.0f);
   }
   const struct {
-    int type;
+    PrimaryDevice type;
     float depth;
     int result;
   } sizes[] = {
-      {PD_H_FLUME, 0.5f, FLOW_CREATE_OK},       {PD_H_FLUME, 2.5f, FLOW_CREATE_OK},
-      {PD_H_FLUME, 0.7f, FLOW_CREATE_INVALID},  {PD_H_FLUME, 4.0f, FLOW_CREATE_INVALID},
-      {PD_HL_FLUME, 2.9f, FLOW_CREATE_INVALID}, {PD_HL_FLUME, 5.0f, FLOW_CREATE_INVALID},
-      {PD_HS_FLUME, 0.4f, FLOW_CREATE_OK},      {PD_HS_FLUME, 0.8f, FLOW_CREATE_OK},
-      {PD_HS_FLUME, 0.5f, FLOW_CREATE_INVALID},
+      {PrimaryDevice::HFlume, 0.5f, FLOW_CREATE_OK},       {PrimaryDevice::HFlume, 2.5f, FLOW_CREATE_OK},
+      {PrimaryDevice::HFlume, 0.7f, FLOW_CREATE_INVALID},  {PrimaryDevice::HFlume, 4.0f, FLOW_CREATE_INVALID},
+      {PrimaryDevice::HLFlume, 2.9f, FLOW_CREATE_INVALID}, {PrimaryDevice::HLFlume, 5.0f, FLOW_CREATE_INVALID},
+      {PrimaryDevice::HSFlume, 0.4f, FLOW_CREATE_OK},      {PrimaryDevice::HSFlume, 0.8f, FLOW_CREATE_OK},
+      {PrimaryDevice::HSFlume, 0.5f, FLOW_CREATE_INVALID},
   };
-  for (const auto& s : sizes) EXPECT_EQ(CreateResult(s.type, {s.depth}), s.result) << s.type << " " << s.depth;
+  for (const auto& s : sizes) EXPECT_EQ(CreateResult(s.type, {s.depth}), s.result) << StoredNumber(s.type) << " " << s.depth;
 }
 
 TEST(LeopoldLagcoFlume, CappedPowerLaw) {
-  EXPECT_TRUE(NearRelative(2.407 * std::pow(0.7, 1.547), FlowOf(PD_LEOPOLD_LAGCO_FLUME, {12}, 1.0f), 1e-6));
-  EXPECT_TRUE(NearRelative(13.2756 * std::pow(2.0, 1.547), FlowOf(PD_LEOPOLD_LAGCO_FLUME, {72}, 2.0f), 1e-6));
-  EXPECT_EQ(FlowOf(PD_LEOPOLD_LAGCO_FLUME, {12}, 0.0f), 0.0f);
-  EXPECT_EQ(CreateResult(PD_LEOPOLD_LAGCO_FLUME, {5}), FLOW_CREATE_INVALID);
+  EXPECT_TRUE(NearRelative(2.407 * std::pow(0.7, 1.547), FlowOf(PrimaryDevice::LeopoldLagcoFlume, {12}, 1.0f), 1e-6));
+  EXPECT_TRUE(NearRelative(13.2756 * std::pow(2.0, 1.547), FlowOf(PrimaryDevice::LeopoldLagcoFlume, {72}, 2.0f), 1e-6));
+  EXPECT_EQ(FlowOf(PrimaryDevice::LeopoldLagcoFlume, {12}, 0.0f), 0.0f);
+  EXPECT_EQ(CreateResult(PrimaryDevice::LeopoldLagcoFlume, {5}), FLOW_CREATE_INVALID);
 }
 
 TEST(ParshallFlume, WithinATenthPercentOfThePublishedFreeFlowRatings) {
@@ -81,12 +81,12 @@ TEST(ParshallFlume, WithinATenthPercentOfThePublishedFreeFlowRatings) {
   };
   for (int size : {1, 2, 3, 6, 9, 12, 18, 24, 30, 36, 48, 60, 72, 84, 96, 108, 120, 144})
     for (double h : {0.2, 0.5, 1.0, 2.0, 3.0})
-      EXPECT_TRUE(NearRelative(published(size, h), FlowOf(PD_PARSHALL_FLUME, {float(size)}, float(h)), 1e-3))
+      EXPECT_TRUE(NearRelative(published(size, h), FlowOf(PrimaryDevice::ParshallFlume, {float(size)}, float(h)), 1e-3))
           << size << " in at " << h << " ft";
-  EXPECT_FLOAT_EQ(FlowOf(PD_PARSHALL_FLUME, {30}, 1.0f), 10.0f);
-  EXPECT_FLOAT_EQ(FlowOf(PD_PARSHALL_FLUME, {30}, 4.0f), FlowOf(PD_PARSHALL_FLUME, {30}, 3.0f));
-  EXPECT_EQ(FlowOf(PD_PARSHALL_FLUME, {30}, 0.0f), 0.0f);
-  EXPECT_EQ(CreateResult(PD_PARSHALL_FLUME, {5}), FLOW_CREATE_INVALID);
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ParshallFlume, {30}, 1.0f), 10.0f);
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ParshallFlume, {30}, 4.0f), FlowOf(PrimaryDevice::ParshallFlume, {30}, 3.0f));
+  EXPECT_EQ(FlowOf(PrimaryDevice::ParshallFlume, {30}, 0.0f), 0.0f);
+  EXPECT_EQ(CreateResult(PrimaryDevice::ParshallFlume, {5}), FLOW_CREATE_INVALID);
 }
 
 TEST(PalmerBowlusFlume, Polynomial) {
@@ -97,13 +97,13 @@ TEST(PalmerBowlusFlume, Polynomial) {
     for (int i = 8; i >= 0; --i) q = q * h + a12[i];
     return q;
   };
-  EXPECT_TRUE(NearRelative(poly(0.5), FlowOf(PD_PALMER_BOWLUS_FLUME, {12}, 0.5f), 1e-5));
-  EXPECT_TRUE(NearRelative(poly(0.78), FlowOf(PD_PALMER_BOWLUS_FLUME, {12}, 2.0f), 1e-5));  // capped
+  EXPECT_TRUE(NearRelative(poly(0.5), FlowOf(PrimaryDevice::PalmerBowlusFlume, {12}, 0.5f), 1e-5));
+  EXPECT_TRUE(NearRelative(poly(0.78), FlowOf(PrimaryDevice::PalmerBowlusFlume, {12}, 2.0f), 1e-5));  // capped
   // Near zero head the 8-in polynomial is negative: no flow.
-  EXPECT_EQ(FlowOf(PD_PALMER_BOWLUS_FLUME, {8}, 0.01f), 0.0f);
-  EXPECT_EQ(FlowOf(PD_PALMER_BOWLUS_FLUME, {12}, 0.0f), 0.0f);
-  EXPECT_GT(FlowOf(PD_PALMER_BOWLUS_FLUME, {72}, 4.0f), 0.0f);
-  EXPECT_EQ(CreateResult(PD_PALMER_BOWLUS_FLUME, {5}), FLOW_CREATE_INVALID);
+  EXPECT_EQ(FlowOf(PrimaryDevice::PalmerBowlusFlume, {8}, 0.01f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::PalmerBowlusFlume, {12}, 0.0f), 0.0f);
+  EXPECT_GT(FlowOf(PrimaryDevice::PalmerBowlusFlume, {72}, 4.0f), 0.0f);
+  EXPECT_EQ(CreateResult(PrimaryDevice::PalmerBowlusFlume, {5}), FLOW_CREATE_INVALID);
 }
 
 TEST(TrapezoidalFlume, Models) {
@@ -127,12 +127,12 @@ TEST(TrapezoidalFlume, Models) {
       {"60 XL capped", 60, 2, 2.0f, 1.548},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PD_TRAPEZOIDAL_FLUME, {c.angle, c.size}, c.level), 1e-5)) << c.what;
-  EXPECT_EQ(FlowOf(PD_TRAPEZOIDAL_FLUME, {60, 0}, 0.0f), 0.0f);
+    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PrimaryDevice::TrapezoidalFlume, {c.angle, c.size}, c.level), 1e-5)) << c.what;
+  EXPECT_EQ(FlowOf(PrimaryDevice::TrapezoidalFlume, {60, 0}, 0.0f), 0.0f);
   // The 45 L formula has no value for a negative head.
-  EXPECT_EQ(FlowOf(PD_TRAPEZOIDAL_FLUME, {45, 1}, -0.5f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::TrapezoidalFlume, {45, 1}, -0.5f), 0.0f);
 
   const struct { float angle, size; } rejected[] = {{50, 0}, {45, 2}, {60, 3}, {60, -1}, {45, 0.5f}, {45, 1.5f}};
   for (const auto& r : rejected)
-    EXPECT_EQ(CreateResult(PD_TRAPEZOIDAL_FLUME, {r.angle, r.size}), FLOW_CREATE_INVALID) << r.angle << " " << r.size;
+    EXPECT_EQ(CreateResult(PrimaryDevice::TrapezoidalFlume, {r.angle, r.size}), FLOW_CREATE_INVALID) << r.angle << " " << r.size;
 }

@@ -9,8 +9,8 @@ inline int BuildReportCalculator(FlowCalculator& calculator, const DeviceSetting
   float p[6], out[6];
   uint16_t u[6];
   for (int i = 0; i < 6; ++i) p[i] = s.params[i], u[i] = uint16_t(s.units[i]);
-  ConvertDeviceParameters(s.type, p, u, out, uint16_t(s.tableHeadUnits), uint16_t(s.tableFlowUnits), 1);
+  ConvertDeviceParameters(s.Device(), p, u, out, uint16_t(s.tableHeadUnits), uint16_t(s.tableFlowUnits), 1);
   // Settings keep 1.0 for "without end contractions"; the equation takes it turned.
-  if (s.type == PD_COMPOUND_VNOTCH_WEIR) out[3] = p[3] == 0.0f ? 1.0f : 0.0f;
-  return calculator.Create(s.type, out[0], out[1], out[2], out[3], out[4], out[5], s.table.data());
+  if (s.Device() == PrimaryDevice::CompoundVNotchWeir) out[3] = p[3] == 0.0f ? 1.0f : 0.0f;
+  return calculator.Create(s.Device(), out[0], out[1], out[2], out[3], out[4], out[5], s.table.data());
 }

@@ -19,17 +19,17 @@ double Cipolletti(double length, double head) { return 3.367 * length * std::pow
 TEST(VNotchWeir, RightAngleNotch) {
   const float k = VNotchCoefficient(90.0f);
   EXPECT_NEAR(k, 2.4988, 1e-4);
-  EXPECT_FLOAT_EQ(FlowOf(PD_VNOTCH_WEIR, {90.0f}, 1.0f), k);
-  EXPECT_TRUE(NearRelative(k * std::pow(0.5, 2.5), FlowOf(PD_VNOTCH_WEIR, {90.0f}, 0.5f), 1e-6));
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::VNotchWeir, {90.0f}, 1.0f), k);
+  EXPECT_TRUE(NearRelative(k * std::pow(0.5, 2.5), FlowOf(PrimaryDevice::VNotchWeir, {90.0f}, 0.5f), 1e-6));
   // Heads above 3 ft are taken as 3 ft.
-  EXPECT_TRUE(NearRelative(k * std::pow(3.0, 2.5), FlowOf(PD_VNOTCH_WEIR, {90.0f}, 4.0f), 1e-6));
-  EXPECT_EQ(FlowOf(PD_VNOTCH_WEIR, {90.0f}, 0.0f), 0.0f);
-  EXPECT_EQ(FlowOf(PD_VNOTCH_WEIR, {90.0f}, -0.5f), 0.0f);
+  EXPECT_TRUE(NearRelative(k * std::pow(3.0, 2.5), FlowOf(PrimaryDevice::VNotchWeir, {90.0f}, 4.0f), 1e-6));
+  EXPECT_EQ(FlowOf(PrimaryDevice::VNotchWeir, {90.0f}, 0.0f), 0.0f);
+  EXPECT_EQ(FlowOf(PrimaryDevice::VNotchWeir, {90.0f}, -0.5f), 0.0f);
 }
 
 TEST(VNotchWeir, AngleRange) {
-  for (float angle : {22.5f, 60.0f, 120.0f}) EXPECT_EQ(CreateResult(PD_VNOTCH_WEIR, {angle}), FLOW_CREATE_OK);
-  for (float angle : {22.4f, 121.0f, 0.0f}) EXPECT_EQ(CreateResult(PD_VNOTCH_WEIR, {angle}), FLOW_CREATE_INVALID);
+  for (float angle : {22.5f, 60.0f, 120.0f}) EXPECT_EQ(CreateResult(PrimaryDevice::VNotchWeir, {angle}), FLOW_CREATE_OK);
+  for (float angle : {22.4f, 121.0f, 0.0f}) EXPECT_EQ(CreateResult(PrimaryDevice::VNotchWeir, {angle}), FLOW_CREATE_INVALID);
 }
 
 TEST(RectangularWeirs, MatchFrancisAndCipolletti) {
@@ -38,13 +38,13 @@ TEST(RectangularWeirs, MatchFrancisAndCipolletti) {
     double head;
   } cases[] = {{1.0f, 0.25f, 0.25}, {3.0f, 1.0f, 1.0}, {10.0f, 2.2f, 2.2}, {80.0f, 3.0f, 3.0}, {4.0f, 5.0f, 3.0}};
   for (const auto& c : cases) {
-    EXPECT_TRUE(NearRelative(Francis(c.length, c.head, 2), FlowOf(PD_CONT_RECT_WEIR, {c.length}, c.level), 1e-5));
-    EXPECT_TRUE(NearRelative(Francis(c.length, c.head, 0), FlowOf(PD_NONCONT_RECT_WEIR, {c.length}, c.level), 1e-5));
-    EXPECT_TRUE(NearRelative(Cipolletti(c.length, c.head), FlowOf(PD_CIPOLLETTI_WEIR, {c.length}, c.level), 1e-5));
+    EXPECT_TRUE(NearRelative(Francis(c.length, c.head, 2), FlowOf(PrimaryDevice::ContRectWeir, {c.length}, c.level), 1e-5));
+    EXPECT_TRUE(NearRelative(Francis(c.length, c.head, 0), FlowOf(PrimaryDevice::NonContRectWeir, {c.length}, c.level), 1e-5));
+    EXPECT_TRUE(NearRelative(Cipolletti(c.length, c.head), FlowOf(PrimaryDevice::CipollettiWeir, {c.length}, c.level), 1e-5));
   }
   // The end contractions can eat a short crest altogether.
-  EXPECT_EQ(FlowOf(PD_CONT_RECT_WEIR, {0.5f}, 3.0f), 0.0f);
-  for (int type : {PD_CONT_RECT_WEIR, PD_NONCONT_RECT_WEIR, PD_CIPOLLETTI_WEIR}) {
+  EXPECT_EQ(FlowOf(PrimaryDevice::ContRectWeir, {0.5f}, 3.0f), 0.0f);
+  for (PrimaryDevice type : {PrimaryDevice::ContRectWeir, PrimaryDevice::NonContRectWeir, PrimaryDevice::CipollettiWeir}) {
     EXPECT_EQ(FlowOf(type, {2.0f}, 0.0f), 0.0f);
     EXPECT_EQ(CreateResult(type, {80.0f}), FLOW_CREATE_OK);
     EXPECT_EQ(CreateResult(type, {80.5f}), FLOW_CREATE_INVALID);
@@ -73,7 +73,7 @@ TEST(CompoundVNotchWeir, NotchAndCrest) {
       {"no water", open, 0.0f, 0.0},
   };
   for (const auto& c : cases) {
-    const float flow = FlowOf(PD_COMPOUND_VNOTCH_WEIR, c.p, c.level);
+    const float flow = FlowOf(PrimaryDevice::CompoundVNotchWeir, c.p, c.level);
     if (c.expected == 0.0)
       EXPECT_EQ(flow, 0.0f) << c.what;
     else
@@ -86,8 +86,8 @@ TEST(CompoundVNotchWeir, RejectedParameters) {
       {22.4f, 6, 2, 0}, {121.0f, 6, 2, 0}, {90, 0.0f, 2, 0}, {90, 120.5f, 2, 0}, {90, 6, 0.0f, 0}, {90, 6, 80.5f, 0},
   };
   for (const Params& p : rejected)
-    EXPECT_EQ(CreateResult(PD_COMPOUND_VNOTCH_WEIR, p), FLOW_CREATE_INVALID) << p.p1 << " " << p.p2 << " " << p.p3;
-  EXPECT_EQ(CreateResult(PD_COMPOUND_VNOTCH_WEIR, {120.0f, 120.0f, 80.0f, 1}), FLOW_CREATE_OK);
+    EXPECT_EQ(CreateResult(PrimaryDevice::CompoundVNotchWeir, p), FLOW_CREATE_INVALID) << p.p1 << " " << p.p2 << " " << p.p3;
+  EXPECT_EQ(CreateResult(PrimaryDevice::CompoundVNotchWeir, {120.0f, 120.0f, 80.0f, 1}), FLOW_CREATE_OK);
 }
 
 namespace {
@@ -120,12 +120,12 @@ TEST(ThelmarWeir, KnownPointsOfTheRating) {
     const int s = ThelmarSizeIndex(c.size);
     ASSERT_GE(s, 0) << c.size;
     EXPECT_EQ(r.flow[s][c.k], c.q) << "k " << c.k << " size " << c.size;
-    EXPECT_TRUE(NearRelative(c.q, FlowOf(PD_THELMAR_WEIR, {float(c.size)}, float(GridHead(c.k))), 1e-5))
+    EXPECT_TRUE(NearRelative(c.q, FlowOf(PrimaryDevice::ThelmarWeir, {float(c.size)}, float(GridHead(c.k))), 1e-5))
         << "k " << c.k << " size " << c.size;
   }
   for (int s = 0; s < kThelmarSizes; ++s) {
     EXPECT_EQ(r.flow[s][kTops[s].k], kTops[s].q) << "size " << kSizes[s];
-    EXPECT_TRUE(NearRelative(kTops[s].q, FlowOf(PD_THELMAR_WEIR, {kSizes[s]}, float(r.head[kTops[s].k])), 1e-5))
+    EXPECT_TRUE(NearRelative(kTops[s].q, FlowOf(PrimaryDevice::ThelmarWeir, {kSizes[s]}, float(r.head[kTops[s].k])), 1e-5))
         << "size " << kSizes[s];
   }
 }
@@ -155,17 +155,17 @@ TEST(ThelmarWeir, HeadsBetweenAndBeyondTheGrid) {
   const ThelmarRating& r = ThelmarRatings();
   // Linear between neighbouring grid heads.
   const double h = (GridHead(20) + GridHead(21)) / 2.0;
-  EXPECT_TRUE(NearRelative((r.flow[4][20] + r.flow[4][21]) / 2.0, FlowOf(PD_THELMAR_WEIR, {15}, float(h)), 1e-5));
+  EXPECT_TRUE(NearRelative((r.flow[4][20] + r.flow[4][21]) / 2.0, FlowOf(PrimaryDevice::ThelmarWeir, {15}, float(h)), 1e-5));
   // Down to no water and below, the first value; above the grid, the last.
-  EXPECT_FLOAT_EQ(FlowOf(PD_THELMAR_WEIR, {6}, 0.0f), 8.82e-05f);
-  EXPECT_FLOAT_EQ(FlowOf(PD_THELMAR_WEIR, {6}, -1.0f), 8.82e-05f);
-  EXPECT_FLOAT_EQ(FlowOf(PD_THELMAR_WEIR, {6}, 1.0f), 0.0714727f);
-  EXPECT_FLOAT_EQ(FlowOf(PD_THELMAR_WEIR, {15}, 50.0f), 0.959545f);
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ThelmarWeir, {6}, 0.0f), 8.82e-05f);
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ThelmarWeir, {6}, -1.0f), 8.82e-05f);
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ThelmarWeir, {6}, 1.0f), 0.0714727f);
+  EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ThelmarWeir, {15}, 50.0f), 0.959545f);
 }
 
 TEST(ThelmarWeir, Sizes) {
   for (float size : {6.0f, 8.0f, 10.0f, 12.0f, 15.0f, 15.9f})
-    EXPECT_EQ(CreateResult(PD_THELMAR_WEIR, {size}), FLOW_CREATE_OK);
+    EXPECT_EQ(CreateResult(PrimaryDevice::ThelmarWeir, {size}), FLOW_CREATE_OK);
   for (float size : {7.0f, 0.0f, 16.0f, -6.0f, 1e30f})
-    EXPECT_EQ(CreateResult(PD_THELMAR_WEIR, {size}), FLOW_CREATE_INVALID);
+    EXPECT_EQ(CreateResult(PrimaryDevice::ThelmarWeir, {size}), FLOW_CREATE_INVALID);
 }

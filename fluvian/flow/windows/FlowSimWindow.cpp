@@ -104,7 +104,7 @@ void FlowSimWindow::RebuildDevice() {
       break;
   }
   if (ready_ == 1) {
-    const bool velocity = UsesVelocity(setting_.type);
+    const bool velocity = UsesVelocity(setting_.Device());
     for (const char* name : {"FLOW_SIM_VEL", "FLOW_SIM_VEL_UM"})
       if (ZafWindowObject* o = GetObject(name)) o->SetDisabled(!velocity);
   }
@@ -119,7 +119,7 @@ void FlowSimWindow::Calculate() {
   const float factor = FlowUnitFactor(uint16_t(flowUnit));
   const float feet = static_cast<float>(ConvertMeasure(level, uint16_t(levelUnit), UNIT_FT));
   const float fps = static_cast<float>(ConvertMeasure(velocity, uint16_t(velocityUnit), UNIT_FPS));
-  if (setting_.type == PD_NONE) {
+  if (setting_.Device() == PrimaryDevice::LevelOnly) {
     ShowErrorMessage(kErrorNoDevice, true);
     ready_ = 0;
     return;
@@ -128,7 +128,7 @@ void FlowSimWindow::Calculate() {
     ShowMessage(LangText(LANG_ERROR), true, ICON_EXCLAMATION);
     return;
   }
-  const float flow = calculator_->Flow(feet, UsesVelocity(setting_.type) ? fps : 0.0f);
+  const float flow = calculator_->Flow(feet, UsesVelocity(setting_.Device()) ? fps : 0.0f);
   if (auto* out = Get<ZafReal>("FLOW_SIM_FLOW")) out->SetRealValue(double(flow * factor));
 }
 

@@ -133,7 +133,7 @@ ZafEventType HeadFlowTableWindow::Event(const ZafEventStruct& event) {
       OpenWindow(new HeadFlowPointWindow(ref_, mode_));
       return event.type;
     case EV_TABLE_OK:
-      if (type_) *type_ = mode_ == 0 ? PD_HEAD_FLOW_TABLE : PD_AREA_VELOCITY_TABLE;
+      if (type_) *type_ = StoredNumber(mode_ == 0 ? PrimaryDevice::HeadFlowTable : PrimaryDevice::AreaVelocityTable);
       StoreUnits();
       PostClose(this);
       Post(DEVICE_DIALOG_OK);

@@ -47,7 +47,7 @@ FlowDeviceSetting AreaVelocity() {
   av.type = 20;
   PrimaryDeviceRef ref;
   av.BindRef(ref);
-  SetDeviceDefaults(ref, 20, 0);
+  SetDeviceDefaults(ref, PrimaryDevice::AreaVelocity, 0);
   return av;
 }
 
@@ -56,9 +56,9 @@ float EngineFlow(const FlowDeviceSetting& s, float levelFeet, float velocityFps,
   uint16_t u[6];
   for (int i = 0; i < 6; ++i) u[i] = uint16_t(s.units[i]);
   float p[6];
-  ConvertDeviceParameters(s.type, s.p, u, p, uint16_t(s.tableHeadUnit), uint16_t(s.tableFlowUnit), 1);
+  ConvertDeviceParameters(s.Device(), s.p, u, p, uint16_t(s.tableHeadUnit), uint16_t(s.tableFlowUnit), 1);
   FlowCalculator calculator;
-  EXPECT_EQ(calculator.Create(s.type, p[0], p[1], p[2], p[3], p[4], p[5], s.table), 0);
+  EXPECT_EQ(calculator.Create(s.Device(), p[0], p[1], p[2], p[3], p[4], p[5], s.table), 0);
   return calculator.Flow(levelFeet, velocityFps) * FlowUnitFactor(MapDeviceUnitCode(flowUnit));
 }
 
@@ -205,7 +205,7 @@ TEST(GraphLoadTest, DeviceOfTheSiteFilePrefersTheSameDeviceFromTheProgram) {
     EXPECT_EQ(s.p[0], 90.0f);
     uint16_t units[6];
     const float p[6] = {90};
-    DeviceParameterUnits(1, p, units);
+    DeviceParameterUnits(PrimaryDevice::VNotchWeir, p, units);
     // The program keeps its own unit for the angle; the record keeps none.
     EXPECT_EQ(s.units[0], programAngle == 90.0f ? 9 : int(units[0])) << programAngle;
   }

@@ -221,7 +221,7 @@ void GraphSetupWindow::FillFlowPage() {
     page->Add(group);
   }
   const FlowDeviceSetting device = FlowDeviceOfSiteFile(*primary_);
-  if (device.type != PD_UNKNOWN)
+  if (device.Device() != PrimaryDevice::Unknown)
     for (int n = 1; n <= 3; ++n) SetFlowDevice(n, device);
   for (const GraphChannelEntry& e : table_) {
     if (e.channelIndex < 0) continue;

@@ -370,8 +370,8 @@ void ReportWindow::RefreshDeviceTexts() {
     std::string name, lines[5];
     uint16_t units[6];
     for (int i = 0; i < 6; ++i) units[i] = uint16_t(d.units[i]);
-    DescribePrimaryDevice(d.type < 0 ? int(PD_UNKNOWN) : d.type, name, lines, 22, d.params, units, uint16_t(d.headUnits),
-                          uint16_t(d.flowUnits), unitsKnown_[k]);
+    DescribePrimaryDevice(d.type < 0 ? PrimaryDevice::Unknown : d.Device(), name, lines, 22, d.params, units,
+                          uint16_t(d.headUnits), uint16_t(d.flowUnits), unitsKnown_[k]);
     list->Clear();
     if (CourierFontId >= 0) list->SetFont(CourierFontId);
     auto add = [&](const std::string& text, int width) {
@@ -379,7 +379,7 @@ void ReportWindow::RefreshDeviceTexts() {
     };
     add(name, 50);
     for (const std::string& line : lines) add(line, 50);
-    if (IsTableDeviceType(d.type))
+    if (IsTableDeviceType(d.Device()))
       for (int p = 0; p < 99 && (p == 0 || d.table[p] != 0); ++p) {
         char row[64];
         std::snprintf(row, sizeof row, "%-4d%-9.2f = %-9.2f", p + 1, double(d.table[p]), double(d.table[100 + p]));
@@ -495,7 +495,7 @@ void ReportWindow::CreateReport() {
   writer_ = MakeWriter(format_, source, automatic_ ? log_ : nullptr);
   if (levelPresent_[0])
     for (const ReportDevice& d : devices_)
-      if (d.type < 0 || d.type > PD_AREA_VELOCITY_TABLE) {
+      if (d.type < 0 || d.type > StoredNumber(PrimaryDevice::AreaVelocityTable)) {
         Say(LangText(LANG_UNKNOWN_DEVICE));  // "FEL 0014: Okänd mätanordning"
         break;
       }

@@ -14,7 +14,7 @@ void Describe(int type, std::array<std::string, 6>& lines, int labelWidth, const
   for (int i = 0; i < 6; ++i) u[i] = uint16_t(units[i]);
   std::string rest[5];
   for (int i = 0; i < 5; ++i) rest[i] = lines[i + 1];
-  DescribePrimaryDevice(type, lines[0], rest, labelWidth, params, u, uint16_t(headUnit), uint16_t(flowUnit),
+  DescribePrimaryDevice(PrimaryDeviceOf(type), lines[0], rest, labelWidth, params, u, uint16_t(headUnit), uint16_t(flowUnit),
                         storedUnits);
   for (int i = 0; i < 5; ++i) lines[i + 1] = rest[i];
 }

@@ -153,16 +153,16 @@ TEST(Units, DeviceParameters) {
   float p[6] = {6, 0, 0, 0, 0, 0};
   uint16_t u[6] = {UNIT_IN, 0, 0, 0, 0, 0};
   float out[6];
-  ConvertDeviceParameters(17, p, u, out, UNIT_IN, UNIT_GPM, 1);
+  ConvertDeviceParameters(PrimaryDevice::HeadFlowTable, p, u, out, UNIT_IN, UNIT_GPM, 1);
   EXPECT_FLOAT_EQ(out[0], 12);
   EXPECT_FLOAT_EQ(out[1], 0.002228009f);
-  ConvertDeviceParameters(7, p, u, out, 0, 0, 1);  // an H flume's size to feet
+  ConvertDeviceParameters(PrimaryDevice::HFlume, p, u, out, 0, 0, 1);  // an H flume's size to feet
   EXPECT_FLOAT_EQ(out[0], float(6 * double(2.54f) * double(0.0328084f)));
-  ConvertDeviceParameters(7, p, u, out, 0, 0, 0);
+  ConvertDeviceParameters(PrimaryDevice::HFlume, p, u, out, 0, 0, 0);
   EXPECT_FLOAT_EQ(out[0], 6);
   float shape2[6] = {1, 0, 0, 2, 3, 4};
   uint16_t units[6];
-  DeviceParameterUnits(0, shape2, units);
+  DeviceParameterUnits(PrimaryDevice::Manning, shape2, units);
   EXPECT_EQ(units[0], UNIT_FT);
   EXPECT_EQ(units[4], UNIT_FT);
   EXPECT_EQ(units[5], UNIT_FT);
@@ -170,13 +170,13 @@ TEST(Units, DeviceParameters) {
   // A shape no int holds (a damaged file) names no shape.
   for (float bad : {std::nanf(""), 1e30f, -1e30f}) {
     float p6[6] = {1, 0, 0, bad, 3, 4};
-    DeviceParameterUnits(0, p6, units);
+    DeviceParameterUnits(PrimaryDevice::Manning, p6, units);
     EXPECT_EQ(units[0], 0);
-    ConvertDeviceParameters(20, p6, units, out, 0, 0, 1);
+    ConvertDeviceParameters(PrimaryDevice::AreaVelocity, p6, units, out, 0, 0, 1);
     EXPECT_EQ(out[0], 1);
     std::string name, lines[5];
-    DescribePrimaryDevice(0, name, lines, 20, p6, units, 0, 0, 1);
-    DescribePrimaryDevice(13, name, lines, 20, p6, units, 0, 0, 1);
+    DescribePrimaryDevice(PrimaryDevice::Manning, name, lines, 20, p6, units, 0, 0, 1);
+    DescribePrimaryDevice(PrimaryDevice::TrapezoidalFlume, name, lines, 20, p6, units, 0, 0, 1);
   }
 }
 
@@ -195,27 +195,27 @@ TEST(Units, DeviceDescriptions) {
   float p[6] = {2.5f, 0.001f, 0.013f, 2, 6, 3};
   uint16_t u[6] = {UNIT_M, 0, 0, 0, UNIT_M, UNIT_M};
   std::string name, lines[5];
-  DescribePrimaryDevice(0, name, lines, 14, p, u, 0, 0, 1);
+  DescribePrimaryDevice(PrimaryDevice::Manning, name, lines, 14, p, u, 0, 0, 1);
   EXPECT_EQ(name, "Manning (trapetz kanal)");
   EXPECT_EQ(lines[0], "Botten bredd: 2.50 m");
   EXPECT_EQ(lines[1], "Lutning:      0.0010");
   EXPECT_EQ(lines[4], "Djup:         3.00 m");
-  DescribePrimaryDevice(0, name, lines, 14, p, u, 0, 0, 0);
+  DescribePrimaryDevice(PrimaryDevice::Manning, name, lines, 14, p, u, 0, 0, 0);
   EXPECT_EQ(lines[0], "Botten bredd: 2.50 ft");
 
   std::string untouched[5] = {"a", "b", "c", "d", "e"};
   float t[6] = {60, 2, 0, 0, 0, 0};
-  DescribePrimaryDevice(13, name, untouched, 8, t, u, 0, 0, 0);
+  DescribePrimaryDevice(PrimaryDevice::TrapezoidalFlume, name, untouched, 8, t, u, 0, 0, 0);
   EXPECT_EQ(untouched[0], "Storl.:  60 XL");
   EXPECT_EQ(untouched[1], "b");
 
-  DescribePrimaryDevice(17, name, lines, 20, p, u, UNIT_FT, UNIT_CFS, 0);
+  DescribePrimaryDevice(PrimaryDevice::HeadFlowTable, name, lines, 20, p, u, UNIT_FT, UNIT_CFS, 0);
   EXPECT_EQ(lines[0], "Niv\345enhet(Tabell)   ft");
   EXPECT_EQ(lines[2], "#     ft       cfs");
   float power[6] = {1.5f, 2, 0.25f, 1, 0, 0};
-  DescribePrimaryDevice(18, name, lines, 8, power, u, 0, 0, 0);
+  DescribePrimaryDevice(PrimaryDevice::PowerEquation, name, lines, 8, power, u, 0, 0, 0);
   EXPECT_EQ(lines[0], "Fl\366de =    1.50 H^    2.00");
-  DescribePrimaryDevice(14, name, lines, 8, p, u, 0, 0, 0);
+  DescribePrimaryDevice(PrimaryDeviceOf(14), name, lines, 8, p, u, 0, 0, 0);
   EXPECT_EQ(name, "FEL 0014: Ok\344nd m\344tanordning");
 }
 

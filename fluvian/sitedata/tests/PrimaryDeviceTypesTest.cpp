@@ -65,12 +65,12 @@ TEST(PrimaryDeviceTypes, EveryDevice) {
     const float p[6] = {1, 1, 1, c.p4, 1, 1};
     const uint16_t metres[6] = {UNIT_M, UNIT_M, UNIT_M, UNIT_M, UNIT_M, UNIT_M};
     std::string name, lines[5];
-    DescribePrimaryDevice(c.type, name, lines, 10, p, metres, UNIT_FT, UNIT_CFS, 1);
+    DescribePrimaryDevice(PrimaryDeviceOf(c.type), name, lines, 10, p, metres, UNIT_FT, UNIT_CFS, 1);
     EXPECT_EQ(name, LangText(c.nameSlot));
     uint16_t units[6];
-    DeviceParameterUnits(c.type, p, units);
+    DeviceParameterUnits(PrimaryDeviceOf(c.type), p, units);
     float out[6];
-    ConvertDeviceParameters(c.type, p, metres, out, UNIT_FT, UNIT_CFS, 1);
+    ConvertDeviceParameters(PrimaryDeviceOf(c.type), p, metres, out, UNIT_FT, UNIT_CFS, 1);
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(units[i], c.units[i]) << "parameter " << i + 1;
       const bool converted = out[i] != p[i] && !std::isnan(p[i]);
@@ -83,11 +83,11 @@ TEST(PrimaryDeviceTypes, TableDevicesTakeTheirFactorsFromTheTableUnits) {
   const float p[6] = {5, 5, 5, 5, 5, 5};
   const uint16_t u[6] = {};
   float out[6];
-  ConvertDeviceParameters(PD_AREA_VELOCITY_TABLE, p, u, out, UNIT_CM, UNIT_M2, 1);
+  ConvertDeviceParameters(PrimaryDevice::AreaVelocityTable, p, u, out, UNIT_CM, UNIT_M2, 1);
   EXPECT_FLOAT_EQ(out[0], 30.48f);
   EXPECT_FLOAT_EQ(out[1], 10.76391f);
   EXPECT_EQ(out[2], 5);
-  ConvertDeviceParameters(PD_HEAD_FLOW_TABLE, p, u, out, UNIT_M, UNIT_CFM, 1);
+  ConvertDeviceParameters(PrimaryDevice::HeadFlowTable, p, u, out, UNIT_M, UNIT_CFM, 1);
   EXPECT_FLOAT_EQ(out[0], 0.3048f);
   EXPECT_FLOAT_EQ(out[1], 0.0166667f);
 }
@@ -95,8 +95,8 @@ TEST(PrimaryDeviceTypes, TableDevicesTakeTheirFactorsFromTheTableUnits) {
 TEST(PrimaryDeviceTypes, TableAndVelocityDevices) {
   std::string tables, velocity;
   for (int type = -1; type <= 23; ++type) {
-    if (IsTableDeviceType(type)) tables += std::to_string(type) + " ";
-    if (UsesVelocity(type)) velocity += std::to_string(type) + " ";
+    if (IsTableDeviceType(PrimaryDeviceOf(type))) tables += std::to_string(type) + " ";
+    if (UsesVelocity(PrimaryDeviceOf(type))) velocity += std::to_string(type) + " ";
   }
   EXPECT_EQ(tables, "17 21 ");
   EXPECT_EQ(velocity, "20 21 ");
@@ -142,22 +142,22 @@ TEST(PrimaryDeviceTypes, SameDeviceAndReversedFlag) {
       {"an unknown type", 30, {1}, 30, {2}, true},
       {"a parameter that is not a number", 1, {kNaN}, 1, {kNaN}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SameDevice(c.typeA, c.a, c.typeB, c.b), c.same) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(SameDevice(PrimaryDeviceOf(c.typeA), c.a, PrimaryDeviceOf(c.typeB), c.b), c.same) << c.what;
 
   // Only the compound V-notch weir's contraction flag is reversed, whatever it holds.
   for (const PrimaryDeviceVariant& v : PrimaryDeviceVariants()) {
     float p[6] = {3, 3, 3, 0, 3, 3};
     ToEquationFlags(v.type, p);
-    EXPECT_EQ(p[3], v.type == PD_COMPOUND_VNOTCH_WEIR ? 1.0f : 0.0f) << v.type;
+    EXPECT_EQ(p[3], v.type == PrimaryDevice::CompoundVNotchWeir ? 1.0f : 0.0f) << StoredNumber(v.type);
     if (v.reversedFlag >= 0) {
       bool described = false;
       for (const DeviceLineRow& line : v.lines)
         described = described || (line.kind == DeviceLine::Contraction && line.param == v.reversedFlag);
-      EXPECT_TRUE(described) << v.type;
+      EXPECT_TRUE(described) << StoredNumber(v.type);
     }
     p[3] = 7;
     ToEquationFlags(v.type, p);
-    EXPECT_EQ(p[3], v.type == PD_COMPOUND_VNOTCH_WEIR ? 0.0f : 7.0f) << v.type;
+    EXPECT_EQ(p[3], v.type == PrimaryDevice::CompoundVNotchWeir ? 0.0f : 7.0f) << StoredNumber(v.type);
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(DeviceWindowsTest, ChooserEntriesAndReturn) {
 
   // "Endast nivå": no dialog, the type and DEVICE_CHANGED at once.
   Pick("RP_PD_NONE");
-  EXPECT_EQ(setting_.type, PD_NONE);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::LevelOnly));
   EXPECT_EQ(Changes(), 1);
   EXPECT_EQ(zafWindowManager->Count(), 1u);
 }
@@ -123,7 +123,7 @@ TEST_F(DeviceWindowsTest, WeirDialogs) {
   Choose(W, "RP_WEIR_CIPO_UNITS", 1);
   EXPECT_EQ(Text(W, "RP_WEIR_CIPO_STATUS"), "Ange:   2.54 - 2438.40");
   Click(W, "RP_WEIR_CIPO_OK");
-  EXPECT_EQ(setting_.type, PD_CIPOLLETTI_WEIR);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::CipollettiWeir));
   EXPECT_EQ(setting_.params[0], 100.0f);
   EXPECT_EQ(setting_.units[0], UNIT_CM);
   EXPECT_EQ(Changes(), 1);
@@ -144,7 +144,7 @@ TEST_F(DeviceWindowsTest, WeirDialogs) {
   EXPECT_EQ(zafWindowManager->Count(), 1u);
 
   // The compound V-notch keeps its contraction flag through an unchanged OK.
-  setting_.type = PD_COMPOUND_VNOTCH_WEIR;
+  setting_.type = StoredNumber(PrimaryDevice::CompoundVNotchWeir);
   setting_.params[0] = 90, setting_.params[1] = 6, setting_.params[2] = 24, setting_.params[3] = 1.0f;
   Pick("RP_PD_WEIR_COMP_VNOTCH");
   EXPECT_EQ(Child<ZafComboBox>("RP_WEIR_CVNOTCH_WIN", "RP_WEIR_CVNOTCH_MODE")->CurrentIndex(), 1);
@@ -163,7 +163,7 @@ TEST_F(DeviceWindowsTest, FlumeDialogs) {
   EXPECT_EQ(sizes->Text(), "6.0");
   Choose(W, "RP_FLUME_LL_SIZE", 5);  // "12.0"
   Click(W, "RP_FLUME_LL_OK");
-  EXPECT_EQ(setting_.type, PD_PARSHALL_FLUME);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::ParshallFlume));
   EXPECT_EQ(setting_.params[0], 12.0f);
   EXPECT_EQ(setting_.units[0], UNIT_IN);
   EXPECT_EQ(Changes(), 1);
@@ -173,7 +173,7 @@ TEST_F(DeviceWindowsTest, FlumeDialogs) {
   Pick("RP_PD_FLUME_HTYPE");
   EXPECT_EQ(Child<ZafComboBox>("RP_FLUME_H_WIN", "RP_FLUME_H_SIZE")->CurrentIndex(), -1);
   Click("RP_FLUME_H_WIN", "RP_FLUME_H_OK");
-  EXPECT_EQ(setting_.type, PD_H_FLUME);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::HFlume));
   EXPECT_EQ(setting_.params[0], 1.25f);
 
   // Trapezoidal flume: 45 degrees, size 1 is "45 (12 in.)"; Cancel writes nothing.
@@ -203,7 +203,7 @@ TEST_F(DeviceWindowsTest, PowerEquationAndNozzleDialogs) {
   Choose(W, "RP_PE_LEVEL_UNITS", 1);
   Choose(W, "RP_PR_FLOW_UNITS", 1);
   Click(W, "RP_POWER_EQUATION_OK");
-  EXPECT_EQ(setting_.type, PD_POWER_EQUATION);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::PowerEquation));
   EXPECT_EQ(setting_.params[0], 999.999f);
   EXPECT_EQ(setting_.units[0], UNIT_CM);
   EXPECT_EQ(setting_.params[4], 30.479999542236328f);
@@ -218,7 +218,7 @@ TEST_F(DeviceWindowsTest, PowerEquationAndNozzleDialogs) {
   EXPECT_EQ(Messages().back(), FormatRangeError(2, 36, 6, 3));
   Type("RP_NOZZLE_WIN", "RP_NOZZLE_DIAMETER", "36");
   Click("RP_NOZZLE_WIN", "RP_NOZZLE_OK");
-  EXPECT_EQ(setting_.type, PD_NOZZLE);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::Nozzle));
   EXPECT_EQ(setting_.params[0], 36.0f);
   EXPECT_EQ(Changes(), 2);
 }
@@ -250,7 +250,7 @@ TEST_F(DeviceWindowsTest, ChannelDialogs) {
   Type(R, "RP_RECT_DEPTH", "2540");
   Choose(R, "RP_RECT_DEPTH_UNITS", 1);
   Click(R, "RP_RECT_OK");
-  EXPECT_EQ(setting_.type, PD_AREA_VELOCITY);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::AreaVelocity));
   EXPECT_EQ(setting_.params[3], float(SHAPE_RECTANGULAR));
   EXPECT_EQ(setting_.params[0], 999.99f);
   EXPECT_EQ(setting_.units[0], UNIT_IN);
@@ -273,7 +273,7 @@ TEST_F(DeviceWindowsTest, ChannelDialogs) {
 }
 
 TEST_F(DeviceWindowsTest, HeadFlowTable) {
-  setting_.type = PD_PARSHALL_FLUME;
+  setting_.type = StoredNumber(PrimaryDevice::ParshallFlume);
   Pick("RP_PD_TABLE_HF");
   const char* W = "HVSF_WIN";
   ASSERT_NE(Window(W), nullptr);
@@ -298,7 +298,7 @@ TEST_F(DeviceWindowsTest, HeadFlowTable) {
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0], "#     cm       afd");
   Click(W, "HVSF_OK");
-  EXPECT_EQ(setting_.type, PD_HEAD_FLOW_TABLE);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::HeadFlowTable));
   EXPECT_EQ(setting_.tableHeadUnits, UNIT_CM);
   EXPECT_FLOAT_EQ(setting_.params[0], 30.48f);
   EXPECT_EQ(Changes(), 1);
@@ -330,13 +330,13 @@ TEST_F(DeviceWindowsTest, HeadFlowTable) {
   Choose(W, "HVSF_HEAD_UM", 3);
   EXPECT_EQ(Text(W, "HVSF_AREA_UM"), "m2");
   Click(W, "HVSF_OK");
-  EXPECT_EQ(setting_.type, PD_AREA_VELOCITY_TABLE);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::AreaVelocityTable));
   EXPECT_EQ(setting_.tableFlowUnits, UNIT_M2);
   EXPECT_FLOAT_EQ(setting_.params[1], 10.76391f);
 }
 
 TEST_F(DeviceWindowsTest, SummaryRefreshesOnChange) {
-  setting_.type = PD_HEAD_FLOW_TABLE;
+  setting_.type = StoredNumber(PrimaryDevice::HeadFlowTable);
   setting_.tablePoints = 10;
   for (int i = 0; i < 10; ++i) setting_.table[size_t(i)] = float(i), setting_.table[size_t(100 + i)] = float(i * i);
   flow_.openDeviceSummary(setting_.Ref(), nullptr);
@@ -349,7 +349,7 @@ TEST_F(DeviceWindowsTest, SummaryRefreshesOnChange) {
   Click("RP_PRIMARY_DEV_WIN", "RP_PD_NONE");
   EXPECT_EQ(Rows(W, "RP_PD_INFO"), std::vector<std::string>{LangText(104)});
   Click(W, "RP_PD_CANCEL");
-  EXPECT_EQ(setting_.type, PD_NONE);
+  EXPECT_EQ(setting_.type, StoredNumber(PrimaryDevice::LevelOnly));
   EXPECT_EQ(zafWindowManager->Count(), 1u);
 }
 
@@ -373,7 +373,7 @@ std::string Expected(const DeviceSetting& s, double levelInches, double fps) {
   EXPECT_EQ(BuildReportCalculator(c, s), FLOW_CREATE_OK) << s.type;
   const float level = static_cast<float>(ConvertMeasure(levelInches, UNIT_IN, UNIT_FT));
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", double(c.Flow(level, UsesVelocity(s.type) ? float(fps) : 0.0f)));
+  std::snprintf(buf, sizeof buf, "%.4f", double(c.Flow(level, UsesVelocity(s.Device()) ? float(fps) : 0.0f)));
   return buf;
 }
 
