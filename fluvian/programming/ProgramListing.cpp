@@ -167,12 +167,12 @@ void LoggedChannels(Listing& out, const ProgramImage& p, const InstrumentModel& 
 }
 
 void PrimaryDeviceSection(Listing& out, const ProgramImage& p, const PrimaryDeviceDescriber& describe) {
+  const PrimaryDevice type = PrimaryDeviceOf(p.PrimaryDev);
   std::array<std::string, 6> lines;
-  if (describe)
-    describe(p.PrimaryDev, lines, kLabelWidth, p.Args, p.ArgUnits, p.HFTableHeadUnits, p.HFTableFlowUnits, 1);
+  if (describe) describe(type, lines, kLabelWidth, p.Args, p.ArgUnits, p.HFTableHeadUnits, p.HFTableFlowUnits, 1);
   for (const std::string& line : lines)
     if (!line.empty()) out.Add(line);
-  if (IsTableDeviceType(PrimaryDeviceOf(p.PrimaryDev))) {
+  if (IsTableDeviceType(type)) {
     const int points = p.HFTablePoints;
     if (points < 4) {
       out.Add(T(LANG_INVALID_TABLE));

@@ -10,12 +10,13 @@
 
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/InstrumentModels.h"
+#include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 // Writes the description of a primary device into up to six lines (name first, then its
 // parameters); lines it does not use stay as they are. The site data library provides
 // the program's describer.
 using PrimaryDeviceDescriber =
-    std::function<void(int type, std::array<std::string, 6>& lines, int labelWidth, const float (&params)[6],
+    std::function<void(PrimaryDevice type, std::array<std::string, 6>& lines, int labelWidth, const float (&params)[6],
                        const int32_t (&units)[6], int tableHeadUnits, int tableFlowUnits, int useStoredUnits)>;
 
 // The model's product name and kind, "Tavro Q6A" and flow meter or sampler; the model

@@ -46,7 +46,7 @@ HeadFlowTableWindow::HeadFlowTableWindow(int32_t* type, const PrimaryDeviceRef& 
   // The change button has no hot key: its caption is set as it stands.
   if (ZafWindowObject* b = GetObject("HVSF_MOD")) b->SetText(LangText(LANG_CHANGE));
   SetChildText("HVSF_LBL_HEAD_UM", Labelled(LANG_LEVEL_UNIT, LANG_TABLE));
-  SetChildText("HVSF_LBL_FLOW_UM", Labelled(mode == 0 ? 496 : 341, 102));
+  SetChildText("HVSF_LBL_FLOW_UM", Labelled(mode == 0 ? LANG_FLOW_UNIT : LANG_AREA_UNIT, LANG_TABLE));
 
   const int headUnit = ref_.tableHeadUnits ? *ref_.tableHeadUnits : UNIT_IN;
   if (auto* heads = Get<ZafComboBox>("HVSF_HEAD_UM")) {

@@ -11,13 +11,13 @@ namespace {
 
 // Stands in for the device describer: a name line and one parameter line, and for the
 // table devices the column header and rule that the describer ends them with.
-void Describe(int type, std::array<std::string, 6>& lines, int width, const float (&params)[6],
+void Describe(PrimaryDevice type, std::array<std::string, 6>& lines, int width, const float (&params)[6],
               const int32_t (&units)[6], int, int, int stored) {
-  lines[0] = "<device " + std::to_string(type) + ">";
+  lines[0] = "<device " + std::to_string(StoredNumber(type)) + ">";
   char buf[100];
   std::snprintf(buf, sizeof buf, "%-*s%.2f <unit %d/%d>", width, "<p1>", double(params[0]), units[0], stored);
   lines[1] = buf;
-  if (type == 17 || type == 21) {
+  if (type == PrimaryDevice::HeadFlowTable || type == PrimaryDevice::AreaVelocityTable) {
     lines[2] = "#     <head>   <flow>";
     lines[3] = "--- --------- ---------";
   }

@@ -8,13 +8,13 @@ namespace {
 constexpr FormText kTexts[] = {{nullptr, 568}, {"VIEW_Q6A_OK", 549, "ESC", EV_OK}};
 
 // The site data's device description in the listing's six lines (name first).
-void Describe(int type, std::array<std::string, 6>& lines, int labelWidth, const float (&params)[6],
+void Describe(PrimaryDevice type, std::array<std::string, 6>& lines, int labelWidth, const float (&params)[6],
               const int32_t (&units)[6], int headUnit, int flowUnit, int storedUnits) {
   uint16_t u[6];
   for (int i = 0; i < 6; ++i) u[i] = uint16_t(units[i]);
   std::string rest[5];
   for (int i = 0; i < 5; ++i) rest[i] = lines[i + 1];
-  DescribePrimaryDevice(PrimaryDeviceOf(type), lines[0], rest, labelWidth, params, u, uint16_t(headUnit), uint16_t(flowUnit),
+  DescribePrimaryDevice(type, lines[0], rest, labelWidth, params, u, uint16_t(headUnit), uint16_t(flowUnit),
                         storedUnits);
   for (int i = 0; i < 5; ++i) lines[i + 1] = rest[i];
 }

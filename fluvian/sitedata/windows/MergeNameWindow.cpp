@@ -40,7 +40,7 @@ MergeNameWindow::MergeNameWindow(const platform::FilePath& sitePath) : FormWindo
   if (zafEventManager) zafEventManager->DeviceState(E_DEVICE_CURSOR, CURSOR_NORMAL);
   SetChildText("MERGE_NAME_SITE_NAME", platform::ShownPath(sitePath).Bytes());
   SetChildText("MERGE_NAME_DATABASE", platform::ShownPath(step_->DatabasePath()).Bytes());
-  SetChildText("MERGE_NAME_INFO_MERGE", LangText(step_->Found() ? 59 : 789));
+  SetChildText("MERGE_NAME_INFO_MERGE", LangText(step_->Found() ? LANG_MERGE_INTO_DATABASE : LANG_SITE_FILE_INVALID));
   if (ZafWindowObject* ok = GetObject("MERGE_NAME_OK")) ok->SetVisible(step_->Found());
   WindowManager->CenterWindow(this);
 }

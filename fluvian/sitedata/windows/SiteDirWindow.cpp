@@ -30,13 +30,13 @@ std::span<const FormText> SiteDirWindow::Texts() { return kSiteDirTexts; }
 
 SiteDirWindow::SiteDirWindow(int mode)
     : FormWindow("RP_SITE_DIR_WIN"), mode_(mode >= OPEN && mode <= TEXT ? mode : OPEN), databases_(UseSiteDatabase) {
-  int title = mode_ == DELETE ? 507 : mode_ == TEXT ? 356 : databases_ ? 340 : 365;
+  int title = mode_ == DELETE ? LANG_DELETE_FILE : mode_ == TEXT ? LANG_EXPORT_TO_ASCII : databases_ ? LANG_SITE_DATA : LANG_OPEN_FILE;
   // F3 chooses a sub-directory only among site files.
   const FormText texts[] = {
       {nullptr, title},
       {"RP_SITE_DIR_LBL_CURR_DIR", 505, nullptr, 0, "%s:"},
       {"RP_SITE_DIR_MOD", 784, "F3", databases_ ? 0 : EV_SELECT_SUB_DIR},
-      {"RP_SITE_DIR_CANCEL", mode_ == TEXT ? 546 : 549, "ESC", EV_CANCEL},
+      {"RP_SITE_DIR_CANCEL", mode_ == TEXT ? LANG_RETURN_BUTTON : LANG_RETURN_BUTTON_2, "ESC", EV_CANCEL},
   };
   SetTexts(texts);
   if (ZafWindowObject* select = GetObject("RP_SITE_DIR_MOD")) select->SetDisabled(!UseSiteSubDir() || databases_);
