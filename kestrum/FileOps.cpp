@@ -22,7 +22,7 @@ bool Exists(const std::string& path) {
 // Copies the bytes of an open file into a private temporary file in `dir`; the temporary
 // file is complete and on disk when this returns 0.
 int CopyToTemp(int in, const struct stat& st, const std::string& dir, std::string& temp) {
-  temp = platform::JoinPath(dir, ".kestrum-copy.XXXXXX");
+  temp = platform::JoinPath(platform::FilePath(dir), ".kestrum-copy.XXXXXX").Utf8();
   int out = ::mkstemp(temp.data());
   if (out < 0) {
     int err = errno;
@@ -110,7 +110,7 @@ std::string FreeNameBeside(const std::string& path) {
   std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
   for (int n = 2;; ++n) {
     std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
-    std::string full = dir.empty() ? candidate : platform::JoinPath(dir, candidate);
+    std::string full = dir.empty() ? candidate : platform::JoinPath(platform::FilePath(dir), candidate).Utf8();
     if (!Exists(full)) return full;
   }
 }

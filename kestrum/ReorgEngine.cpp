@@ -204,7 +204,7 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& di
   std::sort(names.begin(), names.end());
 
   for (const std::string& name : names) {
-    std::string full = platform::JoinPath(dir, name);
+    std::string full = platform::JoinPath(platform::FilePath(dir), name).Utf8();
     struct stat st;
     if (!LStat(full, st)) {
       log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
@@ -362,8 +362,8 @@ std::string CDirRelocator::GetTempDirName() const {
     parent = root;
     name = "ReloTemp";
   }
-  std::string candidate = platform::JoinPath(parent, name);
-  for (int n = 1; Exists(candidate); ++n) candidate = platform::JoinPath(parent, name + std::to_string(n));
+  std::string candidate = platform::JoinPath(platform::FilePath(parent), name).Utf8();
+  for (int n = 1; Exists(candidate); ++n) candidate = platform::JoinPath(platform::FilePath(parent), name + std::to_string(n)).Utf8();
   return candidate;
 }
 
@@ -818,7 +818,7 @@ int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std
   std::string dir = GetMainProgramDir();
   if (dir.empty()) return kWriteNoInstallDir;
   if (!IsDir(dir)) return kWriteInstallDirMissing;
-  std::string path = platform::JoinPath(dir, "dirpref.dat");
+  std::string path = platform::JoinPath(platform::FilePath(dir), "dirpref.dat").Utf8();
   if (Exists(path)) {
     if (ops.CopyFile(path, path, copyName) != kShellRenamed) {
       copyName.clear();

@@ -62,7 +62,7 @@ void ForgetMainProgramDir() {
 std::string MainProgramFile(const std::string& name) {
   std::string dir = GetMainProgramDir();
   if (dir.empty()) return {};
-  return platform::JoinPath(dir, name);
+  return platform::JoinPath(platform::FilePath(dir), name).Utf8();
 }
 
 std::string GetDirPrefStatusText(int status) {
@@ -166,7 +166,7 @@ bool IsDataRoot(const std::string& path) {
   if (LastComponent(path).compare(0, 5, "Site-") == 0) return true;
   if (path.empty()) return false;
   for (const char* sub : {"TEXT", "MERGE", "EDIT"})
-    if (!IsDirNoFollow(platform::JoinPath(path, sub))) return false;
+    if (!IsDirNoFollow(platform::JoinPath(platform::FilePath(path), sub).Utf8())) return false;
   return true;
 }
 

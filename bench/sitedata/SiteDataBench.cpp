@@ -85,7 +85,7 @@ void PlainWrite(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   std::string bytes = ReadAll(f.a);
   for (auto _ : state) {
-    if (!platform::WriteFileAtomic(f.copy, bytes)) state.SkipWithError("write failed");
+    if (!platform::WriteFileAtomic(platform::FilePath(f.copy), bytes)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK_CAPTURE(PlainWrite, disk, false)->Unit(benchmark::kMillisecond);
@@ -107,7 +107,7 @@ BENCHMARK_CAPTURE(Save, shm, true)->Unit(benchmark::kMillisecond);
 void PlainMergeIo(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   std::string a = ReadAll(f.a);
-  platform::WriteFileAtomic(f.db, a);
+  platform::WriteFileAtomic(platform::FilePath(f.db), a);
   MergeFiles(platform::FilePath(f.b), platform::FilePath(f.db));
   size_t resultSize = ReadAll(f.db).size();
   auto layoutB = ChannelLayout(f.b);
@@ -115,7 +115,7 @@ void PlainMergeIo(benchmark::State& state, bool memory) {
     if (!ReadIntoChannelBuffers(f.a, f.layout) || !ReadIntoChannelBuffers(f.b, layoutB))
       state.SkipWithError("read failed");
     std::string out(resultSize, '\0');
-    if (!platform::WriteFileAtomic(f.copy, out)) state.SkipWithError("write failed");
+    if (!platform::WriteFileAtomic(platform::FilePath(f.copy), out)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK_CAPTURE(PlainMergeIo, disk, false)->Unit(benchmark::kMillisecond);
@@ -126,7 +126,7 @@ void MergeTwoFiles(benchmark::State& state, bool memory) {
   std::string a = ReadAll(f.a);
   for (auto _ : state) {
     state.PauseTiming();
-    platform::WriteFileAtomic(f.db, a);
+    platform::WriteFileAtomic(platform::FilePath(f.db), a);
     state.ResumeTiming();
     if (!MergeFiles(platform::FilePath(f.b), platform::FilePath(f.db))) state.SkipWithError("merge failed");
   }

@@ -198,7 +198,7 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, pla
   GetSiteDataDir(dir);
   // The file is made under a temporary name and takes its own only when it is whole, so a
   // download cut short leaves nothing that could pass for one; success is told after that.
-  platform::PrivateTempFile temp(dir.Utf8(), "raingauge");
+  platform::PrivateTempFile temp(dir, "raingauge");
   const platform::FilePath tempPath(temp.Path());
   platform::FilePath published;
   if (!IsWritable(data) || !temp.Ok() || WriteRainGaugeSiteFile(tempPath, siteId, data) != 0 ||

@@ -65,7 +65,7 @@ int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b) {
   return x == y ? 0 : (x > y ? 1 : -1);
 }
 
-std::string ScheduleFilePath() { return platform::JoinPath(GetProgramDir().Utf8(), "sched.dat"); }
+std::string ScheduleFilePath() { return platform::JoinPath(GetProgramDir(), "sched.dat").Utf8(); }
 
 int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
   entries.clear();
@@ -168,7 +168,7 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
   }
   if (!MayWriteFile(path, out)) return false;
   errno = 0;
-  if (!platform::WriteFileAtomic(path, out)) {
+  if (!platform::WriteFileAtomic(platform::FilePath(path), out)) {
     CurrentMessageUi().Message(
         LangText(LANG_SCHEDULE_FILE_ERROR),
         FileErrorText(LangText(LANG_CANNOT_OPEN_SCHEDULE), platform::FilePath(path), errno ? std::strerror(errno) : "not written"), false,

@@ -77,7 +77,7 @@ ScheduleModem SavedScheduleModem() {
   return m;
 }
 
-std::string ScheduledDownloadsLogPath() { return platform::JoinPath(GetProgramDir().Utf8(), "ScheduledDownloadsLog.csv"); }
+std::string ScheduledDownloadsLogPath() { return platform::JoinPath(GetProgramDir(), "ScheduledDownloadsLog.csv").Utf8(); }
 
 std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const std::string& phone,
                                   const std::string& status, const std::string& description,

@@ -346,9 +346,9 @@ int WholeDownload::StartFile() {
   GetSiteDataDir(dir_);
   base_ = date_.substr(0, 2) + date_.substr(3, 2) + time_.substr(0, 2) + time_.substr(3, 2);
   if (dir_.empty()) throw FileFailure{};
-  temp_ = std::make_unique<platform::PrivateTempFile>(dir_.Utf8(), "download");
+  temp_ = std::make_unique<platform::PrivateTempFile>(dir_, "download");
   if (!temp_->Ok()) throw FileFailure{};
-  path_ = platform::FilePath(temp_->Path());
+  path_ = temp_->Path();
   stream_ = std::make_unique<SiteFileStream>(path_, SiteFileStream::CREATE);
   if (stream_->OpenError() != 0) throw FileFailure{};
   return 0;

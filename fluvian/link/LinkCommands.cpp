@@ -281,7 +281,7 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   if (WaitForLine(20) != 0) return RC_NOT_CONNECTED;
 
   // The program arrives in a private file that is removed whatever the outcome.
-  platform::PrivateTempFile temp({}, "program");
+  platform::PrivateTempFile temp(platform::FilePath(), "program");
   if (!temp.Ok()) return RC_XMODEM_FILE_ERROR;
   portStream_->PurgeInput(0);
   int code;
@@ -298,7 +298,7 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   std::string line;
   if (ReadLineInto(line, 100, 10000) > 0) IoLogResponse(line);
   std::string data;
-  if (!platform::ReadWholeFile(temp.Path(), data)) return RC_XMODEM_FILE_ERROR;
+  if (!platform::ReadWholeFile(temp.Path().Utf8(), data)) return RC_XMODEM_FILE_ERROR;
   if (data.size() < length) return BrokenTransfer(false);
   reply_ = data.substr(0, std::min<size_t>(length, kReplyTextMax));
   return 0;
@@ -334,7 +334,7 @@ int InstrumentLink::ReadLinesUntilDone() {
 }
 
 int InstrumentLink::ReceiveDiscardedBlock() {
-  platform::PrivateTempFile temp({}, "block");
+  platform::PrivateTempFile temp(platform::FilePath(), "block");
   if (!temp.Ok()) return RC_XMODEM_FILE_ERROR;
   TransferMonitor monitor;
   DownloadTransfer transfer(portStream_.get(), &monitor);

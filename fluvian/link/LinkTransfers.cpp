@@ -107,7 +107,7 @@ int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int ver
   // The program goes out in whole 1024-byte blocks, filled up with 0xFF.
   std::string image(reinterpret_cast<const char*>(program), length);
   if (image.size() % kUploadBlock != 0) image.resize((image.size() / kUploadBlock + 1) * kUploadBlock, '\xFF');
-  platform::PrivateTempFile temp({}, "upload");
+  platform::PrivateTempFile temp(platform::FilePath(), "upload");
   if (!temp.Ok()) return RC_XMODEM_FILE_ERROR;
   {
     FILE* f = std::fopen(temp.Path().c_str(), "wb");
@@ -133,7 +133,7 @@ int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int ver
     portStream_->WriteLine(header, -1);
     IoLogSent(header);
     portStream_->PurgeInput(0);
-    code = transfer.SendFile(temp.Path());
+    code = transfer.SendFile(temp.Path().Utf8());
   }
   return MapTransferResult(code);
 }
@@ -242,20 +242,20 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   }
   if (!SafeExtension(serial)) return RC_FILE_OPEN_ERROR;
   std::string extension = serial;
-  std::string path = platform::JoinPath(directory, base + "." + extension);
+  std::string path = platform::JoinPath(dir, base + "." + extension).Utf8();
   for (int n = 1; platform::FileExists(path); ++n) {
     if (n > 99) return RC_FILE_OPEN_ERROR;
     char text[8];
     std::snprintf(text, sizeof text, "#%02d", n);
     extension = text;
-    path = platform::JoinPath(directory, base + "." + extension);
+    path = platform::JoinPath(dir, base + "." + extension).Utf8();
   }
 
   // The file grows under a temporary name beside its own and takes that name only when it
   // is whole, so a download cut short leaves nothing that could pass for one.
-  platform::PrivateTempFile temp(directory, "memory");
+  platform::PrivateTempFile temp(dir, "memory");
   if (!temp.Ok()) return RC_FILE_OPEN_ERROR;
-  SiteFileStream stream(platform::FilePath(temp.Path()), SiteFileStream::CREATE);
+  SiteFileStream stream(temp.Path(), SiteFileStream::CREATE);
   if (stream.OpenError() != 0) return stream.OpenError();
   auto fail = [&](int code) {
     stream.Close();
@@ -284,7 +284,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   stream.WriteField(SF_HISTORY, value.Text());
 
   stream.BeginPrimaryDevice(deviceType);
-  if (deviceType != -1) {
+  if (deviceType != kNoStoredDevice) {
     stream.WriteDeviceParams(params);
     if (IsTableDeviceType(PrimaryDeviceOf(deviceType))) {
       stream.WriteHeadFlowTable(heads, flows);
@@ -386,7 +386,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
     if (result == 0 && last && chall) ReceiveDiscardedBlock();
     if (result == 0) {
       ok();
-      if (int r = stream.PatchNextChannelOffset(platform::FilePath(temp.Path())); r != 0) result = r;
+      if (int r = stream.PatchNextChannelOffset(temp.Path()); r != 0) result = r;
       TransferGaugeBase = (100 / count) * n;
     }
   }
@@ -397,11 +397,11 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   // A file that could not be written whole is no download.
   if (stream.WriteFailed()) return fail(RC_FILE_OPEN_ERROR);
   // The name chosen above, or the next free one should another file have taken it since.
-  for (int n = 1; !platform::PublishTempFile(temp.Path(), path); ++n) {
+  for (int n = 1; !platform::PublishTempFile(temp.Path().Utf8(), path); ++n) {
     if (errno != EEXIST || n > 99) return RC_FILE_OPEN_ERROR;
     char text[8];
     std::snprintf(text, sizeof text, "#%02d", n);
-    path = platform::JoinPath(directory, base + "." + text);
+    path = platform::JoinPath(dir, base + "." + text).Utf8();
   }
   ui.SetActivityGauge(100);
   return 0;

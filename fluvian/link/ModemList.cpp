@@ -94,5 +94,5 @@ void LoadModemList() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  FillModemTable(Modems, platform::JoinPath(GetProgramDir().Utf8(), "modems.dat"));
+  FillModemTable(Modems, platform::JoinPath(GetProgramDir(), "modems.dat").Utf8());
 }

@@ -89,7 +89,7 @@ bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
 }
 
 bool WritePhoneBook(const std::vector<PhoneEntry>& entries) {
-  return platform::WriteFileAtomic(PhoneBookPath().Utf8(), FormatPhoneBook(entries));
+  return platform::WriteFileAtomic(PhoneBookPath(), FormatPhoneBook(entries));
 }
 
 bool PhoneBookMayBeWritten(const std::vector<PhoneEntry>& entries) {

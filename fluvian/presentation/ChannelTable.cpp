@@ -142,7 +142,7 @@ bool ChannelTable::Save(std::string* reason, const std::function<bool(int)>& fau
   errno = 0;
   // The bytes of the old file stay as they are; only the values change.
   std::string why;
-  FILE* old = platform::OpenRegularStream(path_.Utf8(), "rb", &why);
+  FILE* old = platform::OpenRegularStream(path_, "rb", &why);
   if (!old) return fail(path_.Utf8() + ": " + why);
   struct stat st {};
   if (::fstat(fileno(old), &st) != 0) {
@@ -198,7 +198,7 @@ bool MakeEditCopy(const platform::FilePath& edit) {
   if (!platform::ReadWholeFile(twin, content) || ::stat(twin.c_str(), &st) != 0) return false;
   // The copy is written beside the edit copy and linked to its name, which fails when a
   // file of that name appeared meanwhile: an existing edit copy is never overwritten.
-  platform::PrivateTempFile temp(editPath.substr(0, editPath.rfind('/')), "edit");
+  platform::PrivateTempFile temp(platform::FilePath(editPath.substr(0, editPath.rfind('/'))), "edit");
   if (!temp.Ok()) return false;
   FILE* f = std::fopen(temp.Path().c_str(), "wb");
   if (!f) return false;

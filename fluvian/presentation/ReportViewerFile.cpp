@@ -14,7 +14,7 @@ ReportViewerFile::~ReportViewerFile() {
 
 const std::string& ReportViewerFile::WorkingPath() const {
   static const std::string none;
-  return temp_ ? temp_->Path() : none;
+  return temp_ ? temp_->Path().Utf8() : none;
 }
 
 bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform::FilePath& directory, platform::FilePath* failedPath,
@@ -22,7 +22,7 @@ bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform
   if (file_) std::fclose(file_);
   file_ = nullptr;
   lines_ = 0;
-  temp_ = std::make_unique<platform::PrivateTempFile>(directory.Utf8(), "report");
+  temp_ = std::make_unique<platform::PrivateTempFile>(directory, "report");
   auto fail = [&](const platform::FilePath& path) {
     if (failedPath) *failedPath = path;
     if (file_) std::fclose(file_);
@@ -32,7 +32,7 @@ bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform
   };
   if (!temp_->Ok()) return fail(directory.empty() ? platform::FilePath("temp.txt") : directory / platform::FilePath("temp.txt"));
   file_ = std::fopen(temp_->Path().c_str(), "w+b");
-  if (!file_) return fail(platform::FilePath(temp_->Path()));
+  if (!file_) return fail(temp_->Path());
   std::string text;
   if (!platform::ReadWholeFile(viewedPath.Utf8(), text)) return fail(viewedPath);
 
@@ -51,13 +51,13 @@ bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform
     if (end - pos > kRecordText) next = pos + kRecordText, end = next;
     std::memcpy(record.data(), text.data() + pos, piece);
     std::memset(record.data() + piece, ' ', kRecordText - piece);
-    if (std::fwrite(record.data(), 1, kRecordSize, file_) != kRecordSize) return fail(platform::FilePath(temp_->Path()));
+    if (std::fwrite(record.data(), 1, kRecordSize, file_) != kRecordSize) return fail(temp_->Path());
     ++lines_;
     pos = next;
     const int percent = int(uint64_t(pos) * 100 / text.size());
     if (progress && percent > shown + 4) progress(shown = percent);
   }
-  if (std::fflush(file_) != 0) return fail(platform::FilePath(temp_->Path()));
+  if (std::fflush(file_) != 0) return fail(temp_->Path());
   if (progress) progress(100);
   return true;
 }

@@ -84,7 +84,7 @@ void FitToColumn(std::string& text, int width) {
 }
 
 int ReportFileExists(const platform::FilePath& path) {
-  FILE* f = platform::OpenRegularStream(path.Utf8(), "rb");
+  FILE* f = platform::OpenRegularStream(path, "rb");
   if (!f) return 0;
   std::fclose(f);
   return 1;
@@ -361,7 +361,7 @@ bool ReportWriter::FlowIncluded(int k) const {
 
 bool ReportWriter::ReadTextBlock(int32_t entryOffset, std::string& out, size_t limit) {
   out.clear();
-  FILE* f = platform::OpenRegularStream(path_.Utf8(), "rb");
+  FILE* f = platform::OpenRegularStream(path_, "rb");
   if (!f) return false;
   int32_t at = -1;
   uint32_t length = 0;
@@ -792,7 +792,7 @@ void ReportWriter::LoggedDataPass() {
   }
   ComputeDataRanges();
 
-  FILE* in = platform::OpenRegularStream(path_.Utf8(), "rb");
+  FILE* in = platform::OpenRegularStream(path_, "rb");
   auto cursors = std::make_unique<ChannelCursor[]>(kFirstFlowSlot);
   int slotsToRead[kFirstFlowSlot], readCount = 0;
   for (int t = 0; t < kFirstFlowSlot; ++t) {

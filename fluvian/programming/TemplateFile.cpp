@@ -100,7 +100,7 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
   // A template is opened for update, as the editor always has, so a read-only file is
   // refused; anything but a regular file is too (opening a FIFO would block).
   std::string why;
-  FILE* f = platform::OpenRegularStream(path, "rb", &why);
+  FILE* f = platform::OpenRegularStream(platform::FilePath(path), "rb", &why);
   if (!f) return cannot(why);
   struct stat st {};
   const bool stated = ::fstat(::fileno(f), &st) == 0;
@@ -108,7 +108,7 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
   if (!stated) return cannot(std::strerror(errno));
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
     return cannot("the file is read-only");
-  f = platform::OpenRegularStream(path, "r+b", &why);
+  f = platform::OpenRegularStream(platform::FilePath(path), "r+b", &why);
   if (!f) return cannot(why);
   // One byte more than a template tells a longer file from a good one without reading it all.
   char buf[kTemplateFileSize + 1];

@@ -41,7 +41,7 @@ uint32_t Flag(uint32_t v) { return v ? 1 : 0; }
 
 }  // namespace
 
-std::string BaDatPath() { return platform::JoinPath(GetProgramDir().Utf8(), "ba.dat"); }
+std::string BaDatPath() { return platform::JoinPath(GetProgramDir(), "ba.dat").Utf8(); }
 
 std::string FormatBaDat(const ProgramSettingsRecord& s) {
   std::string out = "BA,J\n";
@@ -135,7 +135,7 @@ bool WriteSettingsFile() {
   const std::string text = FormatBaDat(ProgramSettings);
   // A ba.dat that could not be read is replaced only with the user's consent.
   if (!MayWriteFile(path, text)) return false;
-  if (platform::WriteFileAtomic(path, text)) return true;
+  if (platform::WriteFileAtomic(platform::FilePath(path), text)) return true;
   if (!writeFailureReported) {
     writeFailureReported = true;
     ShowMessage(CannotCreateText(platform::FilePath(path)), true, ICON_ERROR);

@@ -158,7 +158,7 @@ bool SaveDirPrefs() {
   if (p.holdWrites) return true;
   const std::string text = FormatDirPrefs();
   if (!MayWriteFile(p.prefPath, text)) return true;
-  return platform::WriteFileAtomic(p.prefPath, text);
+  return platform::WriteFileAtomic(platform::FilePath(p.prefPath), text);
 }
 
 int InitDataDirectories(const platform::FilePath& programPath) {
@@ -275,22 +275,22 @@ int GetSiteDataDir(platform::FilePath& out) {
 }
 
 int GetEditDir(platform::FilePath& out) {
-  out = platform::FilePath(platform::JoinPath(Prefs().current, "EDIT"));
+  out = platform::JoinPath(platform::FilePath(Prefs().current), "EDIT");
   return 0;
 }
 int GetMergeDir(platform::FilePath& out) {
-  out = platform::FilePath(platform::JoinPath(Prefs().current, "MERGE"));
+  out = platform::JoinPath(platform::FilePath(Prefs().current), "MERGE");
   return 0;
 }
 int GetTextDir(platform::FilePath& out) {
-  out = platform::FilePath(platform::JoinPath(Prefs().current, "TEXT"));
+  out = platform::JoinPath(platform::FilePath(Prefs().current), "TEXT");
   return 0;
 }
 
 int GetTextFileName(const platform::FilePath& filePath, platform::FilePath& out) {
   platform::FilePath text;
   GetTextDir(text);
-  out = platform::FilePath(platform::JoinPath(text.Utf8(), platform::FileNameOfPath(filePath.Utf8()) + ".txt"));
+  out = platform::JoinPath(text, platform::FileNameOfPath(filePath.Utf8()) + ".txt");
   return 0;
 }
 
@@ -326,10 +326,10 @@ bool FileList::Fill(const platform::FilePath& directory, const char* pattern) {
     std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (::fnmatch(pat.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-    std::string full = platform::JoinPath(directory.Utf8(), name);
+    platform::FilePath full = platform::JoinPath(directory, name);
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
-    found.push_back({platform::FilePath(name), platform::FilePath(full), static_cast<uint64_t>(st.st_size)});
+    found.push_back({platform::FilePath(name), full, static_cast<uint64_t>(st.st_size)});
   }
   ::closedir(d);
   std::sort(found.begin(), found.end(),

@@ -77,7 +77,7 @@ bool SiteFile::ExportFlowLinkCsv(std::string* reason) const {
   }
   // Written whole or not at all: a failed export never leaves a shortened file behind.
   errno = 0;
-  if (platform::WriteFileAtomic(FlowLinkExportPath(path_).Utf8(), out)) return true;
+  if (platform::WriteFileAtomic(FlowLinkExportPath(path_), out)) return true;
   if (reason) *reason = errno ? std::strerror(errno) : "the file could not be written";
   return false;
 }

@@ -19,7 +19,7 @@ constexpr size_t kChannelHeaderSize = 50;
 void CopyChannelHeader(const ChannelHeader& source, ChannelHeader& destination) { destination = source; }
 
 SiteFileStream::SiteFileStream(const platform::FilePath& path, int mode) : path_(path), mode_(mode) {
-  file_ = platform::OpenRegularStream(path_.Utf8(), mode == CREATE ? "w+b" : "rb", &openReason_);
+  file_ = platform::OpenRegularStream(path_, mode == CREATE ? "w+b" : "rb", &openReason_);
 }
 
 SiteFileStream::~SiteFileStream() { Close(); }
@@ -33,7 +33,7 @@ void SiteFileStream::Close() {
 
 int SiteFileStream::Reopen() {
   Close();
-  file_ = platform::OpenRegularStream(path_.Utf8(), mode_ == CREATE ? "w+b" : "r+b", &openReason_);
+  file_ = platform::OpenRegularStream(path_, mode_ == CREATE ? "w+b" : "r+b", &openReason_);
   lastHeaderPosition_ = 0;
   return OpenError();
 }
@@ -237,7 +237,7 @@ void SiteFileStream::WriteChannelHeader(const ChannelHeader& h) {
 
 int SiteFileStream::PatchNextChannelOffset(const platform::FilePath& path) {
   Close();
-  file_ = platform::OpenRegularStream(path.Utf8(), "r+b", &openReason_);
+  file_ = platform::OpenRegularStream(path, "r+b", &openReason_);
   if (!file_) {
     writeFailed_ = true;
     return 16;

@@ -58,7 +58,7 @@ std::string DefaultName(int i) {
   return text.substr(0, kUserChannelNameMax);
 }
 
-std::string FilePath() { return platform::JoinPath(GetProgramDir().Utf8(), "userch.dat"); }
+std::string FilePath() { return platform::JoinPath(GetProgramDir(), "userch.dat").Utf8(); }
 
 }  // namespace
 
@@ -108,7 +108,7 @@ bool SaveUserChannelNames() {
   const std::string text = FormatUserChannelNames(names);
   // A file that could not be read is replaced only when the names changed and the user agrees.
   if (!MayWriteFile(FilePath(), text)) return true;
-  return platform::WriteFileAtomic(FilePath(), text);
+  return platform::WriteFileAtomic(platform::FilePath(FilePath()), text);
 }
 
 void FreeUserChannelNames() { names.clear(); }

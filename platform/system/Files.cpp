@@ -71,7 +71,7 @@ int OpenRegularFile(const std::string& path, int flags, std::string* reason) {
   return fd;
 }
 
-FILE* OpenRegularStream(const std::string& path, const char* mode, std::string* reason) {
+FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* reason) {
   const std::string m = mode;
   const bool update = m.find('+') != std::string::npos;
   int flags = 0;
@@ -90,7 +90,7 @@ FILE* OpenRegularStream(const std::string& path, const char* mode, std::string* 
       fdMode = update ? "r+b" : "rb";
       break;
   }
-  int fd = OpenRegularFile(path, flags, reason);
+  int fd = OpenRegularFile(path.Utf8(), flags, reason);
   if (fd < 0) return nullptr;
   FILE* f = ::fdopen(fd, fdMode);
   if (!f) {
@@ -102,7 +102,7 @@ FILE* OpenRegularStream(const std::string& path, const char* mode, std::string* 
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason) {
   out.clear();
-  FILE* f = OpenRegularStream(path, "rb", reason);
+  FILE* f = OpenRegularStream(FilePath(path), "rb", reason);
   if (!f) return false;
   char buf[65536];
   size_t n;
@@ -314,14 +314,14 @@ void AtomicFile::Abandon() {
   }
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view content) {
-  AtomicFile f(path);
+bool WriteFileAtomic(const FilePath& path, std::string_view content) {
+  AtomicFile f(path.Utf8());
   return f.Open() && f.Write(content) && f.Commit();
 }
 
 bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason) {
   std::string content;
-  FILE* in = OpenRegularStream(source, "rb", reason);
+  FILE* in = OpenRegularStream(FilePath(source), "rb", reason);
   if (!in) return false;
   struct stat st {};
   bool ok = ::fstat(::fileno(in), &st) == 0;
@@ -363,14 +363,16 @@ bool PublishTempFile(const std::string& temp, const std::string& target) {
   return true;
 }
 
-PrivateTempFile::PrivateTempFile(const std::string& dir, const std::string& prefix) {
-  std::string base = dir;
+PrivateTempFile::PrivateTempFile(const FilePath& dir, const std::string& prefix) {
+  std::string base = dir.Utf8();
   if (base.empty()) {
     const char* t = std::getenv("TMPDIR");
     base = t && *t ? t : "/tmp";
   }
   RemoveStaleTempFiles(base);
-  fd_ = CreateLockedTemp(base, prefix, path_);
+  std::string path;
+  fd_ = CreateLockedTemp(base, prefix, path);
+  path_ = FilePath(std::move(path));
 }
 
 PrivateTempFile::~PrivateTempFile() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/PathText.h"
+
 namespace platform {
 
 // Reads a regular file whole. A directory, FIFO or device is refused at once, never waited
@@ -20,7 +22,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string* reaso
 // the reason (when given) filled in.
 int OpenRegularFile(const std::string& path, int flags, std::string* reason = nullptr);
 // The same as a stdio stream; mode is fopen's ("rb", "r+b", "wb", "w+b", "ab").
-FILE* OpenRegularStream(const std::string& path, const char* mode, std::string* reason = nullptr);
+FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* reason = nullptr);
 // True when `path` names a regular file or nothing at all (it may be created there);
 // otherwise false with the reason.
 bool RegularFileOrMissing(const std::string& path, std::string* reason = nullptr);
@@ -100,7 +102,7 @@ private:
   bool failed_ = false;
 };
 
-bool WriteFileAtomic(const std::string& path, std::string_view content);
+bool WriteFileAtomic(const FilePath& path, std::string_view content);
 // Copies a regular file over `target` atomically; the copy keeps the source's permission
 // bits. False with the reason (naming neither file) when it could not be read or written.
 bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason = nullptr);
@@ -117,15 +119,15 @@ bool PublishTempFile(const std::string& temp, const std::string& target);
 class PrivateTempFile {
 public:
   // dir empty: $TMPDIR or /tmp. `prefix` follows kTempFilePrefix in the name.
-  explicit PrivateTempFile(const std::string& dir = {}, const std::string& prefix = "fluvian");
+  explicit PrivateTempFile(const FilePath& dir = {}, const std::string& prefix = "fluvian");
   ~PrivateTempFile();
   PrivateTempFile(const PrivateTempFile&) = delete;
   PrivateTempFile& operator=(const PrivateTempFile&) = delete;
   bool Ok() const { return !path_.empty(); }
-  const std::string& Path() const { return path_; }
+  const FilePath& Path() const { return path_; }
 
 private:
-  std::string path_;
+  FilePath path_;
   int fd_ = -1;
 };
 

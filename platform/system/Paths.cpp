@@ -6,11 +6,11 @@
 
 namespace platform {
 
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
+FilePath JoinPath(const FilePath& dir, std::string_view name) {
+  std::string out = dir.Utf8();
   if (!out.empty() && out.back() != '/') out += '/';
   out += name;
-  return out;
+  return FilePath(std::move(out));
 }
 
 std::string FileNameOfPath(std::string_view path) {

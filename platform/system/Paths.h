@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/PathText.h"
+
 namespace platform {
 
-std::string JoinPath(std::string_view dir, std::string_view name);
+FilePath JoinPath(const FilePath& dir, std::string_view name);
 // The part after the last '/' (the whole path when it has none).
 std::string FileNameOfPath(std::string_view path);
 // The part before the last '/' ("" when there is none, "/" for a file in the root).

@@ -106,7 +106,7 @@ int PublishKey(const std::string& dir, const std::string& path, const unsigned c
     ::close(fd);
   }
   if (!done) {
-    std::string temp = JoinPath(dir, ".secret.key.XXXXXX");
+    std::string temp = JoinPath(FilePath(dir), ".secret.key.XXXXXX").Utf8();
     fd = ::mkstemp(temp.data());
     if (fd < 0) return errno;
     if (!written(fd))
@@ -151,7 +151,7 @@ bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
 
 }  // namespace
 
-std::string SecretKeyPath() { return JoinPath(DirectoryOfPath(SettingsStore::FilePath()), "secret.key"); }
+std::string SecretKeyPath() { return JoinPath(platform::FilePath(DirectoryOfPath(SettingsStore::FilePath())), "secret.key").Utf8(); }
 
 bool IsProtectedSecret(std::string_view text) { return text.substr(0, kPrefix.size()) == kPrefix; }
 

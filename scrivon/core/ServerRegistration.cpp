@@ -61,7 +61,7 @@ bool RegisterServer(const std::string& executable, std::string& error) {
     error = "cannot create " + ServiceFileDirectory() + ": " + ec.message();
     return false;
   }
-  if (!platform::WriteFileAtomic(ServiceFilePath(), content)) {
+  if (!platform::WriteFileAtomic(platform::FilePath(ServiceFilePath()), content)) {
     error = "cannot write " + ServiceFilePath() + ": " + std::strerror(errno);
     return false;
   }

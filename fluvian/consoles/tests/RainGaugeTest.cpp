@@ -491,8 +491,8 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
     testsupport::WriteFile(dir + "/03031405.#" + (k < 10 ? "0" : "") + std::to_string(k), "keep");
   platform::FilePath path;
   {
-    platform::PrivateTempFile temp(dir, "raingauge");
-    EXPECT_EQ(PublishRainGaugeFile(platform::FilePath(temp.Path()), platform::FilePath(dir), end, path), -1);
+    platform::PrivateTempFile temp(platform::FilePath(dir), "raingauge");
+    EXPECT_EQ(PublishRainGaugeFile(temp.Path(), platform::FilePath(dir), end, path), -1);
   }
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.000"), "keep");
   EXPECT_EQ(testsupport::ReadFile(dir + "/03031405.#99"), "keep");
@@ -503,8 +503,8 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
   d.values = {0.01f, 0.02f};
   const size_t before = FilesIn(dir).size();
   {
-    platform::PrivateTempFile temp(dir, "raingauge");
-    EXPECT_EQ(WriteRainGaugeSiteFile(platform::FilePath(temp.Path()), "00000000", d), -1);
+    platform::PrivateTempFile temp(platform::FilePath(dir), "raingauge");
+    EXPECT_EQ(WriteRainGaugeSiteFile(temp.Path(), "00000000", d), -1);
   }
   EXPECT_EQ(FilesIn(dir).size(), before);
 }

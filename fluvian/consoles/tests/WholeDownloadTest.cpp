@@ -395,8 +395,8 @@ TEST(WholeDownload, SerialWithLetterOutsideAsciiNamesTheFileInUtf8) {
   testsupport::MakeDirs(dir);
   platform::FilePath path;
   for (const char* name : {"05201405.\303\2452A", "05201405.#01"}) {
-    platform::PrivateTempFile temp(dir, "download");
-    ASSERT_EQ(PublishDownloadFile(platform::FilePath(temp.Path()), platform::FilePath(dir), "05201405", "\3452A", path), 0);
+    platform::PrivateTempFile temp(platform::FilePath(dir), "download");
+    ASSERT_EQ(PublishDownloadFile(temp.Path(), platform::FilePath(dir), "05201405", "\3452A", path), 0);
     EXPECT_EQ(path.Utf8(), dir + "/" + name);
   }
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"05201405.#01", "05201405.\303\2452A"}));

@@ -282,7 +282,7 @@ void ShowChannelTable(const platform::FilePath& path, bool editable) {
   // A site's edit copy that does not exist yet is made from its cumulative file.
   if (!platform::FileExists(path.Utf8())) MakeEditCopy(path);
   std::string reason;
-  FILE* file = platform::OpenRegularStream(path.Utf8(), "rb", &reason);
+  FILE* file = platform::OpenRegularStream(path, "rb", &reason);
   if (!file) {
     // "ERROR: unable to open site file or file is invalid."
     AskYesNo(FileErrorText(LangText(LANG_SITE_FILE_INVALID), path, reason));

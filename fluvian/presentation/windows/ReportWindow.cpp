@@ -370,8 +370,8 @@ void ReportWindow::RefreshDeviceTexts() {
     std::string name, lines[5];
     uint16_t units[6];
     for (int i = 0; i < 6; ++i) units[i] = uint16_t(d.units[i]);
-    DescribePrimaryDevice(d.type < 0 ? PrimaryDevice::Unknown : d.Device(), name, lines, 22, d.params, units,
-                          uint16_t(d.headUnits), uint16_t(d.flowUnits), unitsKnown_[k]);
+    DescribePrimaryDevice(d.Device(), name, lines, 22, d.params, units, uint16_t(d.headUnits), uint16_t(d.flowUnits),
+                          unitsKnown_[k]);
     list->Clear();
     if (CourierFontId >= 0) list->SetFont(CourierFontId);
     auto add = [&](const std::string& text, int width) {

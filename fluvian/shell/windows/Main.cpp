@@ -58,10 +58,10 @@ const ZafObjectConstructor* ProgramObjectTable() {
 
 std::string FindLayoutFile(const std::string& programPath) {
   std::string home = platform::ProgramDirectoryFor(programPath);
-  std::string path = platform::JoinPath(home.empty() ? "." : home, "ui.znc");
+  std::string path = platform::JoinPath(platform::FilePath(home.empty() ? "." : home), "ui.znc").Utf8();
   if (platform::FileExists(path)) return path;
   std::string beside = platform::DirectoryOfPath(programPath);
-  return platform::JoinPath(beside.empty() ? "." : beside, "ui.znc");
+  return platform::JoinPath(platform::FilePath(beside.empty() ? "." : beside), "ui.znc").Utf8();
 }
 
 int Main(ZafApplication& app, MessageUi* messageUi) {

@@ -44,13 +44,13 @@ TEST(Files, AtomicReplaceKeepsTheOldFileUntilCommit) {
     // no Commit: abandoned
   }
   EXPECT_EQ(ReadFile(path), "old");
-  ASSERT_TRUE(WriteFileAtomic(path, "new"));
+  ASSERT_TRUE(WriteFileAtomic(FilePath(path), "new"));
   EXPECT_EQ(ReadFile(path), "new");
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   // Nothing left behind in the directory but the file itself.
-  EXPECT_FALSE(WriteFileAtomic(dirs.Path("missing/dir/x"), "y"));
+  EXPECT_FALSE(WriteFileAtomic(FilePath(dirs.Path("missing/dir/x")), "y"));
 }
 
 TEST(Files, PrivateTempFilesAreUniqueAndRemoved) {
@@ -59,8 +59,8 @@ TEST(Files, PrivateTempFilesAreUniqueAndRemoved) {
   {
     PrivateTempFile t1, t2;
     ASSERT_TRUE(t1.Ok() && t2.Ok());
-    a = t1.Path();
-    b = t2.Path();
+    a = t1.Path().Utf8();
+    b = t2.Path().Utf8();
     EXPECT_NE(a, b);
     struct stat st {};
     ASSERT_EQ(::stat(a.c_str(), &st), 0);
@@ -113,19 +113,19 @@ TEST(Files, StaleTemporaryFilesAreRemovedBeforeTheNextWrite) {
   EXPECT_EQ(ReadFile(path), "old");
 
   // Young files are spared: a writer takes its lock just after it creates the file.
-  ASSERT_TRUE(WriteFileAtomic(dir + "/other", "x"));
+  ASSERT_TRUE(WriteFileAtomic(FilePath(dir + "/other"), "x"));
   EXPECT_TRUE(FileExists(stale));
 
   MakeOld(stale);
-  PrivateTempFile held(dir, "held");
+  PrivateTempFile held(FilePath(dir), "held");
   ASSERT_TRUE(held.Ok());
-  MakeOld(held.Path());
+  MakeOld(held.Path().Utf8());
   std::string foreign = dir + "/.site.000.abcdef";  // not ours by name
   testsupport::WriteFile(foreign, "x");
   MakeOld(foreign);
-  ASSERT_TRUE(WriteFileAtomic(path, "new"));
+  ASSERT_TRUE(WriteFileAtomic(FilePath(path), "new"));
   EXPECT_FALSE(FileExists(stale));
-  EXPECT_TRUE(FileExists(held.Path()));
+  EXPECT_TRUE(FileExists(held.Path().Utf8()));
   EXPECT_TRUE(FileExists(foreign));
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(RemoveStaleTempFiles(dir), 0);
@@ -151,7 +151,7 @@ TEST(Files, OnlyARegularFileIsOpenedAndNothingIsWaitedOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + c.mode);
     std::string reason;
-    FILE* f = platform::OpenRegularStream(c.path, c.mode, &reason);
+    FILE* f = platform::OpenRegularStream(FilePath(c.path), c.mode, &reason);
     if (*c.reason) {
       EXPECT_EQ(f, nullptr);
       EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;

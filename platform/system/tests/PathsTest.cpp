@@ -9,8 +9,8 @@
 using namespace platform;
 
 TEST(Paths, JoinSplitAndNormalize) {
-  EXPECT_EQ(JoinPath("/a/b", "c"), "/a/b/c");
-  EXPECT_EQ(JoinPath("/a/b/", "c"), "/a/b/c");
+  EXPECT_EQ(JoinPath(FilePath("/a/b"), "c").Utf8(), "/a/b/c");
+  EXPECT_EQ(JoinPath(FilePath("/a/b/"), "c").Utf8(), "/a/b/c");
   EXPECT_EQ(FileNameOfPath("/x/y/0520.123"), "0520.123");
   EXPECT_EQ(FileNameOfPath("plain"), "plain");
   EXPECT_EQ(DirectoryOfPath("/x/y/f"), "/x/y");
