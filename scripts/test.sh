@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up everything, builds and runs the whole test suite headless:
+# Sets up everything, builds and runs the whole test suite headless; every build treats
+# a compiler warning as an error:
 #   1. the full build and every test (Qt offscreen);
 #   2. the full build and every test (windows offscreen) under AddressSanitizer + UBSan;
 #   3. every libFuzzer target for a bounded time.
@@ -24,7 +25,7 @@ count() {  # reads a ctest log and adds its totals
 }
 
 echo "== stage 1: build and test"
-if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLUVIAN_WERROR=ON; then
   (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) 2>&1 | tee build/ctest.log
   count build/ctest.log
 else
@@ -32,7 +33,7 @@ else
 fi
 
 echo "== stage 2: sanitizers (every test, windows offscreen)"
-if bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DFLUVIAN_GUI=ON -DFLUVIAN_SANITIZE=ON -DFLUVIAN_BENCH=OFF; then
+if bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DFLUVIAN_WERROR=ON -DFLUVIAN_GUI=ON -DFLUVIAN_SANITIZE=ON -DFLUVIAN_BENCH=OFF; then
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      ctest -j "$jobs" --output-on-failure --timeout 900) 2>&1 | tee build-asan/ctest.log
   count build-asan/ctest.log
@@ -41,7 +42,7 @@ else
 fi
 
 echo "== stage 3: fuzzing"
-if CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLUVIAN_GUI=OFF \
+if CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLUVIAN_WERROR=ON -DFLUVIAN_GUI=OFF \
      -DFLUVIAN_FUZZ=ON -DFLUVIAN_TESTS=OFF -DFLUVIAN_BENCH=OFF; then
   if bash fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-20}"; then
     n=$(grep -c . build-fuzz/fuzz-targets.txt || true); passed=$((passed + n))

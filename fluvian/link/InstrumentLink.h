@@ -99,7 +99,7 @@ class InstrumentLink final : public HayesModem {
   // False when the port could not be opened (the port tells why).
   bool PortOpen() const { return port_->IsOpen(); }
   int NoResponseCode() const { return noResponse_; }
-  bool Online() const { return online_ != 0; }
+  bool IsOnline() const { return online_ != 0; }
   bool ConnectedFlag() const { return connected_ != 0; }
   uint32_t PortIndex() const { return portIndex_; }
   uint32_t Baud() const { return baud_; }
@@ -114,6 +114,10 @@ class InstrumentLink final : public HayesModem {
   int BrokenTransfer(bool carrierLost) const;
 
  private:
+  // The modem's own command sender stays out of the link's interface: a command to the
+  // instrument goes through the command layer above.
+  using HayesModem::SendCommand;
+
   // Reads modem answers for the acknowledgement of the command just sent ("OK" or "0"
   // as a whole line; the echo and blank lines do not count). 1 acknowledged, 0 not, or
   // a negative code when the read failed.

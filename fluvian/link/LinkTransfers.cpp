@@ -148,7 +148,6 @@ int InstrumentLink::SendCellCommand(int cellIndex) {
 }
 
 int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int family) {
-  const std::string& directory = dir.Utf8();
   if (ExchangeRunning()) return RefuseNestedExchange();
   if (family != 1 && family != 2) return RC_BAD_ARGUMENT;
   LinkUi& ui = CurrentLinkUi();

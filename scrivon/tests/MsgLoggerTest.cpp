@@ -215,7 +215,7 @@ protected:
 TEST_F(MsgLoggerFiles, ObjectsShareALogByTheFileTheyName) {
   const std::string path = dirs.Path("log.txt");
   CCoMsgLogger a, b, c, d;
-  uint32_t idA = 0, idB = 0, idC = 0, idD = 0;
+  uint32_t idA = 0, idB = 0, idD = 0;
   ASSERT_EQ(a.Open(path, idA), S_OK);
   ASSERT_EQ(a.LogMessage("first"), S_OK);
 

@@ -111,7 +111,9 @@ TEST(DeviceChooser, EveryEntry) {
     EXPECT_STREQ(e.child, r.child);
     EXPECT_EQ(DeviceChooserCaptionSlot(e), r.caption);
     EXPECT_EQ(StoredNumber(e.defaultsType), r.defaultsType);
-    if (r.defaultsType != StoredNumber(kNoDefaults)) EXPECT_EQ(e.defaultsShape, r.defaultsShape);
+    if (r.defaultsType != StoredNumber(kNoDefaults)) {
+      EXPECT_EQ(e.defaultsShape, r.defaultsShape);
+    }
     EXPECT_EQ(e.dialogClass ? std::string(e.dialogClass) : "", r.dialog ? r.dialog : "");
     EXPECT_EQ(e.dialogLayout ? std::string(e.dialogLayout) : "", r.layout ? r.layout : "");
     EXPECT_EQ(e.kind, r.kind);
@@ -144,10 +146,18 @@ TEST(DeviceChooser, PickingAnEntry) {
     // The pointers handed over point into the record.
     for (DeviceArg a : e.args) {
       void* p = DeviceArgPointer(ref, a);
-      if (a == DeviceArg::Type) EXPECT_EQ(p, &record.type);
-      if (a >= DeviceArg::P1 && a <= DeviceArg::P6) EXPECT_EQ(p, &record.params[int(a) - int(DeviceArg::P1)]);
-      if (a >= DeviceArg::U1 && a <= DeviceArg::U6) EXPECT_EQ(p, &record.units[int(a) - int(DeviceArg::U1)]);
-      if (a == DeviceArg::Reference || a == DeviceArg::Kind) EXPECT_EQ(p, nullptr);
+      if (a == DeviceArg::Type) {
+        EXPECT_EQ(p, &record.type);
+      }
+      if (a >= DeviceArg::P1 && a <= DeviceArg::P6) {
+        EXPECT_EQ(p, &record.params[int(a) - int(DeviceArg::P1)]);
+      }
+      if (a >= DeviceArg::U1 && a <= DeviceArg::U6) {
+        EXPECT_EQ(p, &record.units[int(a) - int(DeviceArg::U1)]);
+      }
+      if (a == DeviceArg::Reference || a == DeviceArg::Kind) {
+        EXPECT_EQ(p, nullptr);
+      }
     }
 
     if (e.defaultsType != kNoDefaults) {
@@ -173,7 +183,9 @@ TEST(DeviceChooser, PickingAnEntry) {
       const bool works = !(e.resultType == PrimaryDevice::Manning && e.resultShape == SHAPE_TRAPEZOIDAL);
       EXPECT_EQ(calc.Create(PrimaryDeviceOf(record.type), p[0], p[1], p[2], p[3], p[4], p[5], record.table),
                 works ? FLOW_CREATE_OK : FLOW_CREATE_INVALID);
-      if (works) EXPECT_GT(calc.Flow(0.5f, 1.0f), 0.0f);
+      if (works) {
+        EXPECT_GT(calc.Flow(0.5f, 1.0f), 0.0f);
+      }
     }
   }
 }

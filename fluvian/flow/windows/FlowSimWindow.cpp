@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kErrorNoDevice = 22;  // "FEL 0019: Fodrar en mätanordning"
 
+// The language slot that names a unit.
+constexpr int UnitSlot(UnitCodes unit) { return int{LANG_UNITS} + unit; }
+
 constexpr FormText kTexts[] = {
     {nullptr, 506},
     {"FLOW_SIM_CALC", 545},
@@ -22,28 +25,28 @@ constexpr FormText kTexts[] = {
     {"FLOW_SIM_LBL_VEL", 144, nullptr, 0, "%s:"},
     {"FLOW_SIM_LBL_LEVEL", 176, nullptr, 0, "%s:"},
     // The unit lists' items, in unit-code order.
-    {"FLOW_SIM_IN", LANG_UNITS + UNIT_IN},
-    {"FLOW_SIM_CM", LANG_UNITS + UNIT_CM},
-    {"FLOW_SIM_FT", LANG_UNITS + UNIT_FT},
-    {"FLOW_SIM_M", LANG_UNITS + UNIT_M},
-    {"FLOW_SIM_FPS", LANG_UNITS + UNIT_FPS},
-    {"FLOW_SIM_MPS", LANG_UNITS + UNIT_MPS},
-    {"FLOW_SIM_AFD", LANG_UNITS + UNIT_AFD},
-    {"FLOW_SIM_CFS", LANG_UNITS + UNIT_CFS},
-    {"FLOW_SIM_CFM", LANG_UNITS + UNIT_CFM},
-    {"FLOW_SIM_CFH", LANG_UNITS + UNIT_CFH},
-    {"FLOW_SIM_CFD", LANG_UNITS + UNIT_CFD},
-    {"FLOW_SIM_CMS", LANG_UNITS + UNIT_CMS},
-    {"FLOW_SIM_CMM", LANG_UNITS + UNIT_CMM},
-    {"FLOW_SIM_CMH", LANG_UNITS + UNIT_CMH},
-    {"FLOW_SIM_CMD", LANG_UNITS + UNIT_CMD},
-    {"FLOW_SIM_GPS", LANG_UNITS + UNIT_GPS},
-    {"FLOW_SIM_GPM", LANG_UNITS + UNIT_GPM},
-    {"FLOW_SIM_GPH", LANG_UNITS + UNIT_GPH},
-    {"FLOW_SIM_LPS", LANG_UNITS + UNIT_LPS},
-    {"FLOW_SIM_LPM", LANG_UNITS + UNIT_LPM},
-    {"FLOW_SIM_LPH", LANG_UNITS + UNIT_LPH},
-    {"FLOW_SIM_MGD", LANG_UNITS + UNIT_MGD},
+    {"FLOW_SIM_IN", UnitSlot(UNIT_IN)},
+    {"FLOW_SIM_CM", UnitSlot(UNIT_CM)},
+    {"FLOW_SIM_FT", UnitSlot(UNIT_FT)},
+    {"FLOW_SIM_M", UnitSlot(UNIT_M)},
+    {"FLOW_SIM_FPS", UnitSlot(UNIT_FPS)},
+    {"FLOW_SIM_MPS", UnitSlot(UNIT_MPS)},
+    {"FLOW_SIM_AFD", UnitSlot(UNIT_AFD)},
+    {"FLOW_SIM_CFS", UnitSlot(UNIT_CFS)},
+    {"FLOW_SIM_CFM", UnitSlot(UNIT_CFM)},
+    {"FLOW_SIM_CFH", UnitSlot(UNIT_CFH)},
+    {"FLOW_SIM_CFD", UnitSlot(UNIT_CFD)},
+    {"FLOW_SIM_CMS", UnitSlot(UNIT_CMS)},
+    {"FLOW_SIM_CMM", UnitSlot(UNIT_CMM)},
+    {"FLOW_SIM_CMH", UnitSlot(UNIT_CMH)},
+    {"FLOW_SIM_CMD", UnitSlot(UNIT_CMD)},
+    {"FLOW_SIM_GPS", UnitSlot(UNIT_GPS)},
+    {"FLOW_SIM_GPM", UnitSlot(UNIT_GPM)},
+    {"FLOW_SIM_GPH", UnitSlot(UNIT_GPH)},
+    {"FLOW_SIM_LPS", UnitSlot(UNIT_LPS)},
+    {"FLOW_SIM_LPM", UnitSlot(UNIT_LPM)},
+    {"FLOW_SIM_LPH", UnitSlot(UNIT_LPH)},
+    {"FLOW_SIM_MGD", UnitSlot(UNIT_MGD)},
 };
 
 int Index(ZafWindow* w, const char* name) {

@@ -58,7 +58,7 @@ TEST_F(ModemLink, ConnectSendsTheSetUpLinesInOrderEachFollowedByASecondOfSilence
     peer.lineTicks.clear();
     ASSERT_EQ(0, Open());
     ASSERT_NE(nullptr, CurrentLink());
-    EXPECT_TRUE(CurrentLink()->Online());
+    EXPECT_TRUE(CurrentLink()->IsOnline());
     EXPECT_EQ(1, CurrentLink()->IsConnected());
     const std::vector<std::string> expected = {"ATZ",
                                                "AT&FS7=90S37=9S11=50E1V1",

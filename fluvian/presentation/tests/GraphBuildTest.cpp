@@ -189,7 +189,9 @@ TEST(GraphLoadTest, TableDevicesListTheirRowsUpToTheFirstZeroHead) {
     size_t rows = 0;
     for (const std::string& l : lines) rows += l.find(" = ") != std::string::npos;
     EXPECT_EQ(rows, c.rows) << c.nonZeroHeadsAfterTheFirst;
-    if (c.rows == 7) EXPECT_NE(std::find(lines.begin(), lines.end(), "2   1.00      = 10.00    "), lines.end());
+    if (c.rows == 7) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "2   1.00      = 10.00    "), lines.end());
+    }
   }
 }
 

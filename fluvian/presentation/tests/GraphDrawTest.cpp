@@ -233,9 +233,10 @@ TEST(GraphDrawTest, ScatterPairsUpToTheShorterPlot) {
   EXPECT_FALSE(r.HasText("Regn (in.)"));
   for (const auto& a : r.ops)
     for (const auto& b : r.ops)
-      if (&a != &b && a.kind == 'T' && b.kind == 'T' && a.b == b.b)
+      if (&a != &b && a.kind == 'T' && b.kind == 'T' && a.b == b.b) {
         EXPECT_TRUE(a.a + 6 * int(a.text.size()) <= b.a || b.a + 6 * int(b.text.size()) <= a.a)
             << a.text << " runs into " << b.text;
+      }
 }
 
 // 48 hourly points 0, 1, 2, ... from `first`, drawn with span code 2 at the current time `now`.
@@ -353,7 +354,9 @@ TEST(GraphDrawTest, DenseLinesDrawOneStrokeAColumnWithTheSamePixels) {
     }
     EXPECT_EQ(Pixels(lines), Pixels(every)) << printer;
     EXPECT_LE(lines.size(), size_t(2 * width + 4)) << printer;
-    if (!printer) EXPECT_GT(every.size(), 5 * lines.size());  // some 15 points a column
+    if (!printer) {
+      EXPECT_GT(every.size(), 5 * lines.size());  // some 15 points a column
+    }
   }
 }
 

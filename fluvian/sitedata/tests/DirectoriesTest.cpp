@@ -61,14 +61,18 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(pref), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
-    if (file) EXPECT_EQ(ReadFile(pref), before);
+    if (file) {
+      EXPECT_EQ(ReadFile(pref), before);
+    }
     // The user's change asks before the file is replaced: no keeps it, yes replaces it.
     const std::string other = dirs.Path("Annan å");
     ui.answers = {ANSWER_NO};
     EXPECT_EQ(SetDataDir(platform::FilePath(other)), 0);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_NE(ui.questions[0].text.find(pref), std::string::npos);
-    if (file) EXPECT_EQ(ReadFile(pref), before);
+    if (file) {
+      EXPECT_EQ(ReadFile(pref), before);
+    }
     if (!file) continue;  // what is not a file in its place is never replaced unasked either
     ui.answers = {ANSWER_YES};
     EXPECT_EQ(SetDataDir(platform::FilePath(home + "/DATA")), 0);

@@ -84,7 +84,7 @@ int SiteDirWindow::RowOf(const ZafWindowObject* object) const {
   return -1;
 }
 
-void SiteDirWindow::Open(int row) {
+void SiteDirWindow::OpenSite(int row) {
   const SiteDirRow& r = rows_[size_t(row)];
   auto* site = new SiteMainWindow();
   if (!site->Init(databases_ ? 1 : 0, r.path, r.editPath)) {
@@ -156,7 +156,7 @@ ZafEventType SiteDirWindow::Event(const ZafEventStruct& event) {
       int row = RowOf(event.object);
       if (row < 0) return event.type;  // a row that went meanwhile
       if (event.type == EV_SITE_OPEN)
-        Open(row);
+        OpenSite(row);
       else if (event.type == EV_SITE_DELETE)
         Delete(row);
       else

@@ -24,7 +24,7 @@ public:
 private:
   void ShowRows(int current);
   int RowOf(const ZafWindowObject* object) const;
-  void Open(int row);
+  void OpenSite(int row);
   void OpenText(int row);
   void Delete(int row);
   void SelectSubDir();

@@ -67,7 +67,9 @@ TEST_F(KitKeysTest, DialogsTakeReturnSpaceAndEscForTheirButtons) {
     d.ok->SetDisabled(c.okDisabled);
     EXPECT_EQ(d.text->Widget()->focusPolicy(), Qt::NoFocus);
     QTimer::singleShot(0, [&] {
-      if (!c.okDisabled) EXPECT_EQ(d.Focus(), d.ok->Widget());
+      if (!c.okDisabled) {
+        EXPECT_EQ(d.Focus(), d.ok->Widget());
+      }
       QTest::keyClick(c.inField ? d.field->Widget() : d.Focus() ? d.Focus() : d.window.Frame(), Qt::Key(c.key));
       if (c.okDisabled)
         QTimer::singleShot(0, [&] { QTest::keyClick(d.field->Widget(), Qt::Key_Escape); });

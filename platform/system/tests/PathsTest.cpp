@@ -51,7 +51,9 @@ TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
     EXPECT_EQ(out.Utf8(), c.name ? c.name : "unchanged") << c.text;
     // and back: the name stands for the same text
     WinText text;
-    if (c.name) EXPECT_TRUE(TextOfFileName(FilePath(c.name), text) && text.Bytes() == c.text) << c.name;
+    if (c.name) {
+      EXPECT_TRUE(TextOfFileName(FilePath(c.name), text) && text.Bytes() == c.text) << c.name;
+    }
   }
   // A name no text can stand for (a letter outside Windows-1252, bytes that are not UTF-8).
   for (const char* name : {"\xC5\x81\xC3\xB3"

@@ -82,7 +82,9 @@ TEST_F(ServedInstrument, TransferFaults) {
     DownloadTransfer rx(&stream, &monitor);
     const int rc = rx.Receive(file.c_str());
     EXPECT_EQ(rc == 0, c.received) << rc;
-    if (c.received) EXPECT_LT(testsupport::ReadFile(file).size(), size);
+    if (c.received) {
+      EXPECT_LT(testsupport::ReadFile(file).size(), size);
+    }
     bench.Run(5000);
   }
   bench.instrument->SetTransferFault(TransferFault::kNone);

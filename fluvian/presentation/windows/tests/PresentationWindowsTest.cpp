@@ -758,7 +758,9 @@ TEST_F(PresentationWindows, TheChannelChoiceTakesReturnAndEsc) {
     ShowChannelTable(platform::FilePath(site_), false);
     driver_.Run();
     EXPECT_EQ(Win("CHANNEL_TABLE") != nullptr, key == Qt::Key_Return) << key;
-    if (Win("CHANNEL_TABLE")) EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE", Qt::Key_Escape));
+    if (Win("CHANNEL_TABLE")) {
+      EXPECT_TRUE(driver_.PressKey("CHANNEL_TABLE", "TABLE", Qt::Key_Escape));
+    }
     EXPECT_EQ(Win("CHANNEL_TABLE"), nullptr);
   }
 }

@@ -73,7 +73,9 @@ class DataLogWindowsTest : public BenchProgramTest {
     auto* list = driver_.Get<ZafVtList>("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED");
     EXPECT_NE(list, nullptr);
     for (int i = 0; list && i < list->Count(); ++i)
-      if (list->Row(i)->Text() == LangText(443)) EXPECT_TRUE(driver_.ChooseRow("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED", i));
+      if (list->Row(i)->Text() == LangText(443)) {
+        EXPECT_TRUE(driver_.ChooseRow("ONQ4A_RP_WIN", "ONQ4A_RP_FIXED", i));
+      }
     return driver_.Window(layout);
   }
   const std::vector<uint8_t>& Instrument() const { return bench_.model->Program().Bytes(); }

@@ -460,7 +460,9 @@ TEST_F(ItemWindowsTest, EveryItemWindowShowsItsTextsWhole) {
     QWidget* w = o->Widget();
     const bool shown = qobject_cast<QComboBox*>(w) ||
                        ((qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)) && !o->Text().empty());
-    if (shown) EXPECT_TRUE(ShowsWholeText(o));
+    if (shown) {
+      EXPECT_TRUE(ShowsWholeText(o));
+    }
     if (auto* group = dynamic_cast<const ZafWindow*>(o))
       for (const ZafWindowObject* child : group->Children()) check(child);
   };

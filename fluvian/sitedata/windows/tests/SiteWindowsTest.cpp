@@ -198,7 +198,9 @@ TEST_F(SiteWindows, TheMainWindowsEntriesLeadHere) {
     ZafWindow* w = Win(c.window);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Title(), LangText(c.title));
-    if (!c.directory.empty()) EXPECT_EQ(Child(c.window, "RP_SITE_DIR_CURR_DIR")->Text(), Shown(c.directory));
+    if (!c.directory.empty()) {
+      EXPECT_EQ(Child(c.window, "RP_SITE_DIR_CURR_DIR")->Text(), Shown(c.directory));
+    }
     Key(c.window, Qt::Key_Escape);
     EXPECT_FALSE(Win(c.window));
   }
