@@ -643,7 +643,7 @@ bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
   std::string name = GetJournalFileName();
   if (name.empty()) return true;
   std::string text;
-  if (!platform::ReadWholeFile(name, text)) {
+  if (!platform::ReadWholeFile(platform::FilePath(name), text)) {
     if (errno == ENOENT) return true;
     reason = GetSystemErrorText(errno);
     return false;

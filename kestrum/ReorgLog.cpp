@@ -73,7 +73,7 @@ int CReorgLog::Open() {
   struct stat st;
   std::string previous;
   if (::lstat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      !(platform::ReadWholeFile(fileName_, previous) && OnlyDeclinedStart(previous)))
+      !(platform::ReadWholeFile(platform::FilePath(fileName_), previous) && OnlyDeclinedStart(previous)))
     ::rename(fileName_.c_str(), (fileName_ + ".old").c_str());
   file_ = std::fopen(fileName_.c_str(), "wb");
   if (!file_) return kOpenFailed;

@@ -56,7 +56,7 @@ Files& On(bool memory) {
 
 std::string ReadAll(const std::string& path) {
   std::string out;
-  platform::ReadWholeFile(path, out);
+  platform::ReadWholeFile(platform::FilePath(path), out);
   return out;
 }
 

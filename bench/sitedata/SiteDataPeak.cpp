@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     ok = f.Load(platform::FilePath(argv[2])) && f.Save(platform::FilePath(argv[3]));
   } else if (mode == "write" && argc == 4) {
     std::string bytes;
-    ok = platform::ReadWholeFile(argv[2], bytes) && platform::WriteFileAtomic(platform::FilePath(argv[3]), bytes);
+    ok = platform::ReadWholeFile(platform::FilePath(argv[2]), bytes) && platform::WriteFileAtomic(platform::FilePath(argv[3]), bytes);
   } else if (mode == "merge" && argc == 4) {
     ok = MergeFiles(platform::FilePath(argv[2]), platform::FilePath(argv[3]));
   } else {

@@ -115,7 +115,7 @@ int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePat
       return -1;
     const platform::FilePath candidate = dir / name;
     if (!platform::IsPathInside(dir.Utf8(), candidate.Utf8())) return -1;
-    if (platform::PublishTempFile(temp.Utf8(), candidate.Utf8())) {
+    if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
       return 0;
     }

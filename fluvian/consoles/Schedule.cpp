@@ -70,7 +70,7 @@ platform::FilePath ScheduleFilePath() { return platform::JoinPath(GetProgramDir(
 int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
   entries.clear();
   std::string text, reason;
-  if (!platform::ReadWholeFile(path, text, &reason)) {
+  if (!platform::ReadWholeFile(platform::FilePath(path), text, &reason)) {
     // No schedule yet is an empty one; the file comes with the first save. One that is
     // there but cannot be read is kept until the user's change replaces it (after a question).
     if (!FileIsThere(path)) return 1;

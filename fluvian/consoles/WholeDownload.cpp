@@ -639,7 +639,7 @@ int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath
       return 1;
     const platform::FilePath candidate = dir / name;
     if (!platform::IsPathInside(dir.Utf8(), candidate.Utf8())) return 1;
-    if (platform::PublishTempFile(temp.Utf8(), candidate.Utf8())) {
+    if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
       return 0;
     }

@@ -298,7 +298,7 @@ int InstrumentLink::ReadWholeProgram(uint32_t& length) {
   std::string line;
   if (ReadLineInto(line, 100, 10000) > 0) IoLogResponse(line);
   std::string data;
-  if (!platform::ReadWholeFile(temp.Path().Utf8(), data)) return RC_XMODEM_FILE_ERROR;
+  if (!platform::ReadWholeFile(temp.Path(), data)) return RC_XMODEM_FILE_ERROR;
   if (data.size() < length) return BrokenTransfer(false);
   reply_ = data.substr(0, std::min<size_t>(length, kReplyTextMax));
   return 0;

@@ -396,7 +396,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   // A file that could not be written whole is no download.
   if (stream.WriteFailed()) return fail(RC_FILE_OPEN_ERROR);
   // The name chosen above, or the next free one should another file have taken it since.
-  for (int n = 1; !platform::PublishTempFile(temp.Path().Utf8(), path); ++n) {
+  for (int n = 1; !platform::PublishTempFile(temp.Path(), platform::FilePath(path)); ++n) {
     if (errno != EEXIST || n > 99) return RC_FILE_OPEN_ERROR;
     char text[8];
     std::snprintf(text, sizeof text, "#%02d", n);

@@ -79,7 +79,7 @@ bool ParseModemList(ModemTable& table, const std::string& text) {
 void FillModemTable(ModemTable& table, const std::string& path) {
   LoadRegistryModems(table);
   std::string text, reason;
-  if (!platform::ReadWholeFile(path, text, &reason)) {
+  if (!platform::ReadWholeFile(platform::FilePath(path), text, &reason)) {
     // A missing list of the program's own is an empty one; one that is there but cannot
     // be read is told with the file and the reason.
     if (FileIsThere(path))

@@ -69,7 +69,7 @@ platform::FilePath PhoneBookPath() { return GetProgramDir() / platform::FilePath
 
 bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
   std::string text, reason;
-  if (platform::ReadWholeFile(PhoneBookPath().Utf8(), text, &reason)) {
+  if (platform::ReadWholeFile(PhoneBookPath(), text, &reason)) {
     // A file without a count shows no entries; it is left as it is.
     ParsePhoneBook(text, entries);
     return true;

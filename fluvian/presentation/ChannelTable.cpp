@@ -195,7 +195,7 @@ bool MakeEditCopy(const platform::FilePath& edit) {
   twin.replace(at, 6, "/MERGE/");
   std::string content;
   struct stat st {};
-  if (!platform::ReadWholeFile(twin, content) || ::stat(twin.c_str(), &st) != 0) return false;
+  if (!platform::ReadWholeFile(platform::FilePath(twin), content) || ::stat(twin.c_str(), &st) != 0) return false;
   // The copy is written beside the edit copy and linked to its name, which fails when a
   // file of that name appeared meanwhile: an existing edit copy is never overwritten.
   platform::PrivateTempFile temp(platform::FilePath(editPath.substr(0, editPath.rfind('/'))), "edit");

@@ -34,7 +34,7 @@ bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform
   file_ = std::fopen(temp_->Path().c_str(), "w+b");
   if (!file_) return fail(temp_->Path());
   std::string text;
-  if (!platform::ReadWholeFile(viewedPath.Utf8(), text)) return fail(viewedPath);
+  if (!platform::ReadWholeFile(viewedPath, text)) return fail(viewedPath);
 
   std::string record(kRecordSize, ' ');
   record[kRecordText] = '\r';

@@ -174,7 +174,7 @@ bool ReportWriter::OpenOutput(const platform::FilePath& path, std::string& reaso
       reason = "the report cannot be written into its own site file";
       return false;
     }
-    if (!platform::RegularFileOrMissing(path.Utf8(), &reason)) return false;
+    if (!platform::RegularFileOrMissing(path, &reason)) return false;
   }
   out_ = std::make_unique<platform::AtomicFile>(path.Utf8());
   errno = 0;

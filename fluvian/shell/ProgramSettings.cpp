@@ -152,7 +152,7 @@ void LoadSettings() {
   s.phoneDescription = "unassigned";
 
   std::string text, reason;
-  if (platform::ReadWholeFile(BaDatPath().Utf8(), text, &reason)) {
+  if (platform::ReadWholeFile(BaDatPath(), text, &reason)) {
     ParseBaDat(text, s);
   } else if (FileIsThere(BaDatPath().Utf8())) {
     // What is there but cannot be read (a FIFO, a directory, no permission, a link to

@@ -77,7 +77,7 @@ enum class PrefsRead { Ok, Missing, Unreadable };
 
 PrefsRead ReadDirPrefs(std::string& savedCurrent, std::string& reason) {
   std::string text;
-  if (!platform::ReadWholeFile(Prefs().prefPath, text, &reason))
+  if (!platform::ReadWholeFile(platform::FilePath(Prefs().prefPath), text, &reason))
     return FileIsThere(Prefs().prefPath) ? PrefsRead::Unreadable : PrefsRead::Missing;
   std::vector<std::string> known;
   if (!ParseDirPrefs(text, savedCurrent, known)) {

@@ -103,7 +103,7 @@ ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::Fi
     if (CurrentMessageUi().Question(LangText(LANG_STOP), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
   }
   std::string reason;
-  if (!platform::CopyFileAtomic(path.Utf8(), destination.Utf8(), &reason)) {
+  if (!platform::CopyFileAtomic(path, destination, &reason)) {
     ShowMessage(CannotCreateText(destination) + "\n" + reason, true, ICON_EXCLAMATION);
     return ImportCopyResult::CopyFailed;
   }

@@ -93,7 +93,7 @@ std::string FormatUserChannelNames(const std::vector<std::string>& list) {
 
 void LoadUserChannelNames() {
   std::string text, reason;
-  const bool read = platform::ReadWholeFile(FilePath().Utf8(), text, &reason);
+  const bool read = platform::ReadWholeFile(FilePath(), text, &reason);
   if (!read || !ParseUserChannelNames(text, names)) {
     names.assign(kUserChannelSlots, std::string());
     for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);

@@ -612,7 +612,7 @@ ZafEventType ZafWindowManager::Event(ZafEventStruct& event) {
 ZafStorage::ZafStorage(const std::string& path, int) {
   std::string text;
   std::string reason;
-  if (!platform::ReadWholeFile(path, text, &reason)) {
+  if (!platform::ReadWholeFile(platform::FilePath(path), text, &reason)) {
     error_ = 1;
     errorText_ = path + ": " + reason;
     return;

@@ -27,7 +27,7 @@ std::string NotRegular(mode_t mode) { return std::string("not a regular file: ")
 
 }  // namespace
 
-bool RegularFileOrMissing(const std::string& path, std::string* reason) {
+bool RegularFileOrMissing(const FilePath& path, std::string* reason) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return true;
@@ -100,9 +100,9 @@ FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* rea
   return f;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason) {
+bool ReadWholeFile(const FilePath& path, std::string& out, std::string* reason) {
   out.clear();
-  FILE* f = OpenRegularStream(FilePath(path), "rb", reason);
+  FILE* f = OpenRegularStream(path, "rb", reason);
   if (!f) return false;
   char buf[65536];
   size_t n;
@@ -319,9 +319,9 @@ bool WriteFileAtomic(const FilePath& path, std::string_view content) {
   return f.Open() && f.Write(content) && f.Commit();
 }
 
-bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason) {
+bool CopyFileAtomic(const FilePath& source, const FilePath& target, std::string* reason) {
   std::string content;
-  FILE* in = OpenRegularStream(FilePath(source), "rb", reason);
+  FILE* in = OpenRegularStream(source, "rb", reason);
   if (!in) return false;
   struct stat st {};
   bool ok = ::fstat(::fileno(in), &st) == 0;
@@ -334,7 +334,7 @@ bool CopyFileAtomic(const std::string& source, const std::string& target, std::s
     return false;
   }
   std::fclose(in);
-  AtomicFile out(target);
+  AtomicFile out(target.Utf8());
   out.SetMode(st.st_mode);
   errno = 0;
   if (out.Open() && out.Write(content) && out.Commit()) return true;
@@ -342,7 +342,7 @@ bool CopyFileAtomic(const std::string& source, const std::string& target, std::s
   return false;
 }
 
-bool PublishTempFile(const std::string& temp, const std::string& target) {
+bool PublishTempFile(const FilePath& temp, const FilePath& target) {
   const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   mode_t mask = ::umask(0);
@@ -355,7 +355,7 @@ bool PublishTempFile(const std::string& temp, const std::string& target) {
     return false;
   }
   if (::link(temp.c_str(), target.c_str()) != 0) return false;
-  int dfd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(DirectoryOf(target.Utf8()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

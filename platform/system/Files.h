@@ -13,7 +13,7 @@ namespace platform {
 // Reads a regular file whole. A directory, FIFO or device is refused at once, never waited
 // on; reason (when given) gets why the file could not be read ("not a regular file" or the
 // system's text).
-bool ReadWholeFile(const std::string& path, std::string& out, std::string* reason = nullptr);
+bool ReadWholeFile(const FilePath& path, std::string& out, std::string* reason = nullptr);
 
 // Opens a file that must be a regular file, never waiting on it: a directory, FIFO, socket
 // or device is refused before anything is opened ("not a regular file: a FIFO"), and a
@@ -25,7 +25,7 @@ int OpenRegularFile(const std::string& path, int flags, std::string* reason = nu
 FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* reason = nullptr);
 // True when `path` names a regular file or nothing at all (it may be created there);
 // otherwise false with the reason.
-bool RegularFileOrMissing(const std::string& path, std::string* reason = nullptr);
+bool RegularFileOrMissing(const FilePath& path, std::string* reason = nullptr);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
@@ -105,14 +105,14 @@ private:
 bool WriteFileAtomic(const FilePath& path, std::string_view content);
 // Copies a regular file over `target` atomically; the copy keeps the source's permission
 // bits. False with the reason (naming neither file) when it could not be read or written.
-bool CopyFileAtomic(const std::string& source, const std::string& target, std::string* reason = nullptr);
+bool CopyFileAtomic(const FilePath& source, const FilePath& target, std::string* reason = nullptr);
 
 // Gives a finished file made under a temporary name the name `target` in the same
 // directory, unless a file already has that name (then false with errno EEXIST): the file
 // is flushed to disk, gets the mode of a new file (0666 & ~umask) and is linked under the
 // name; its temporary name stays for its owner to remove. A file is never seen under
 // `target` before it is whole.
-bool PublishTempFile(const std::string& temp, const std::string& target);
+bool PublishTempFile(const FilePath& temp, const FilePath& target);
 
 // A private, unique temporary file (mode 0600), removed when the object goes. Its name
 // starts with kTempFilePrefix and the object holds the file's lock while it lives.

@@ -40,7 +40,7 @@ std::optional<uint32_t> ParseDword(const QString& text) {
 // would wait on a FIFO for good): reads then find nothing and writes fail.
 std::unique_ptr<QSettings> OpenStore() {
   const std::string path = SettingsStore::FilePath();
-  if (!RegularFileOrMissing(path)) return nullptr;
+  if (!RegularFileOrMissing(platform::FilePath(path))) return nullptr;
   return std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
 }
 
@@ -64,7 +64,7 @@ std::string SettingsStore::FilePath() {
 }
 
 
-bool SettingsStore::Usable(std::string* reason) { return RegularFileOrMissing(FilePath(), reason); }
+bool SettingsStore::Usable(std::string* reason) { return RegularFileOrMissing(platform::FilePath(FilePath()), reason); }
 
 bool SettingsStore::KeyExists(const std::string& key) {
   auto store = OpenStore();

@@ -224,7 +224,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   EXPECT_TRUE(WaitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 5000)) << "the server process is still there";
 
   std::string text;
-  ASSERT_TRUE(platform::ReadWholeFile(logPath.toStdString(), text));
+  ASSERT_TRUE(platform::ReadWholeFile(platform::FilePath(logPath.toStdString()), text));
   const size_t tessal = text.find("through Tessal\r\n"), latin = text.find("caf\351\r\n"),
                fromSecond = text.find("second object\r\n");
   EXPECT_NE(tessal, std::string::npos) << text;

@@ -20,7 +20,7 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& name, std::st
     return ::testing::AssertionSuccess() << "rewrote " << path;
   }
   std::string expected;
-  if (!platform::ReadWholeFile(path, expected))
+  if (!platform::ReadWholeFile(platform::FilePath(path), expected))
     return ::testing::AssertionFailure() << "no golden file " << path << " (FLUVIAN_UPDATE_GOLDEN=1 writes it)";
   return testsupport::SameBytes(expected, actual) << " against " << path;
 }

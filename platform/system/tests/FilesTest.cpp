@@ -161,9 +161,9 @@ TEST(Files, OnlyARegularFileIsOpenedAndNothingIsWaitedOn) {
     }
   }
   std::string content, reason;
-  EXPECT_FALSE(platform::ReadWholeFile(fifo, content, &reason));
+  EXPECT_FALSE(platform::ReadWholeFile(FilePath(fifo), content, &reason));
   EXPECT_NE(reason.find("FIFO"), std::string::npos);
-  EXPECT_TRUE(platform::ReadWholeFile(file, content));
+  EXPECT_TRUE(platform::ReadWholeFile(FilePath(file), content));
   EXPECT_EQ(content, "abc");
   // A FIFO left in place is still a FIFO: nothing was created over it.
   struct stat st {};
@@ -179,11 +179,11 @@ TEST(Files, ACopyKeepsItsSourcesPermissionBits) {
   ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   std::string reason;
-  ASSERT_TRUE(platform::CopyFileAtomic(source, target, &reason)) << reason;
+  ASSERT_TRUE(platform::CopyFileAtomic(FilePath(source), FilePath(target), &reason)) << reason;
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(testsupport::ReadFile(target), "data");
-  EXPECT_FALSE(platform::CopyFileAtomic(dirs.Path("missing"), target, &reason));
+  EXPECT_FALSE(platform::CopyFileAtomic(FilePath(dirs.Path("missing")), FilePath(target), &reason));
   EXPECT_EQ(testsupport::ReadFile(target), "data");
 }
