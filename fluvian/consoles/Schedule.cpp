@@ -65,7 +65,7 @@ int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b) {
   return x == y ? 0 : (x > y ? 1 : -1);
 }
 
-std::string ScheduleFilePath() { return platform::JoinPath(GetProgramDir(), "sched.dat").Utf8(); }
+platform::FilePath ScheduleFilePath() { return platform::JoinPath(GetProgramDir(), "sched.dat"); }
 
 int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
   entries.clear();

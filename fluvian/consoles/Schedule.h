@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system/GuardedSecret.h"
+#include "platform/system/PathText.h"
 
 constexpr int kMaxScheduleEntries = 2000;
 
@@ -42,7 +43,7 @@ int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b);
 
 using ScheduleList = std::vector<ScheduleEntry>;  // at most kMaxScheduleEntries
 
-std::string ScheduleFilePath();
+platform::FilePath ScheduleFilePath();
 // 1 when the file was read (entries replaced) or is missing (an empty schedule), 0 when it
 // could not be (after a message; a file that is there but cannot be read is kept until
 // the user agrees to replace it). Passwords that cannot be made plain are reported once

@@ -77,7 +77,7 @@ ScheduleModem SavedScheduleModem() {
   return m;
 }
 
-std::string ScheduledDownloadsLogPath() { return platform::JoinPath(GetProgramDir(), "ScheduledDownloadsLog.csv").Utf8(); }
+platform::FilePath ScheduledDownloadsLogPath() { return platform::JoinPath(GetProgramDir(), "ScheduledDownloadsLog.csv"); }
 
 std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const std::string& phone,
                                   const std::string& status, const std::string& description,
@@ -270,7 +270,7 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   if (!securityFailure_.empty()) status += "; " + securityFailure_;
   if (!securityNote_.empty()) status += "; " + securityNote_;
   const FileTime end = LocalNowFileTime();
-  AppendScheduleLog(ScheduledDownloadsLogPath(), FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_,
+  AppendScheduleLog(ScheduledDownloadsLogPath().Utf8(), FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_,
                                                                        status, entry.description, path.Utf8()));
   Line(text);
   if (!securityFailure_.empty()) Line(securityFailure_);

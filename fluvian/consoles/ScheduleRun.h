@@ -38,7 +38,7 @@ struct ScheduleModem {
 };
 ScheduleModem SavedScheduleModem();
 
-std::string ScheduledDownloadsLogPath();
+platform::FilePath ScheduledDownloadsLogPath();
 // One line of the download log (with its line feed). Quoted fields double their quotes;
 // the site file is quoted only when it holds a comma, quote or line end.
 std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const std::string& phone,

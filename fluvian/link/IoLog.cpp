@@ -7,6 +7,7 @@
 
 #include "fluvian/shell/ErrorCodes.h"
 #include "platform/system/GuardedSecret.h"
+#include "platform/system/Paths.h"
 
 namespace {
 
@@ -115,10 +116,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-std::string IoLogPathIn(const std::string& directory) {
-  if (directory.empty()) return "FluvianIOLogFile.txt";
-  if (directory.back() == '/') return directory + "FluvianIOLogFile.txt";
-  return directory + "/FluvianIOLogFile.txt";
+platform::FilePath IoLogPathIn(const platform::FilePath& directory) {
+  return platform::JoinPath(directory, "FluvianIOLogFile.txt");
 }
 
 bool IoLogOpenFile(const std::string& path, uint32_t setting) {

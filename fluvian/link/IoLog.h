@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/PathText.h"
+
 // Opens the log beside the program as the "IO Log Enabled" setting says (a new file on
 // the first open of a run when the setting is exactly 1, else appending).
 void IoLogOpen();
@@ -38,4 +40,4 @@ void IoLogAddSecret(const std::string& secret);
 void IoLogForgetSecrets();
 
 // "FluvianIOLogFile.txt" in the given directory.
-std::string IoLogPathIn(const std::string& directory);
+platform::FilePath IoLogPathIn(const platform::FilePath& directory);

@@ -41,7 +41,7 @@ uint32_t Flag(uint32_t v) { return v ? 1 : 0; }
 
 }  // namespace
 
-std::string BaDatPath() { return platform::JoinPath(GetProgramDir(), "ba.dat").Utf8(); }
+platform::FilePath BaDatPath() { return platform::JoinPath(GetProgramDir(), "ba.dat"); }
 
 std::string FormatBaDat(const ProgramSettingsRecord& s) {
   std::string out = "BA,J\n";
@@ -131,14 +131,14 @@ bool ParseBaDat(const std::string& text, ProgramSettingsRecord& s) {
 }
 
 bool WriteSettingsFile() {
-  std::string path = BaDatPath();
+  const platform::FilePath path = BaDatPath();
   const std::string text = FormatBaDat(ProgramSettings);
   // A ba.dat that could not be read is replaced only with the user's consent.
-  if (!MayWriteFile(path, text)) return false;
-  if (platform::WriteFileAtomic(platform::FilePath(path), text)) return true;
+  if (!MayWriteFile(path.Utf8(), text)) return false;
+  if (platform::WriteFileAtomic(path, text)) return true;
   if (!writeFailureReported) {
     writeFailureReported = true;
-    ShowMessage(CannotCreateText(platform::FilePath(path)), true, ICON_ERROR);
+    ShowMessage(CannotCreateText(path), true, ICON_ERROR);
   }
   return false;
 }
@@ -152,12 +152,12 @@ void LoadSettings() {
   s.phoneDescription = "unassigned";
 
   std::string text, reason;
-  if (platform::ReadWholeFile(BaDatPath(), text, &reason)) {
+  if (platform::ReadWholeFile(BaDatPath().Utf8(), text, &reason)) {
     ParseBaDat(text, s);
-  } else if (FileIsThere(BaDatPath())) {
+  } else if (FileIsThere(BaDatPath().Utf8())) {
     // What is there but cannot be read (a FIFO, a directory, no permission, a link to
     // nothing) is reported and never waited on; the defaults hold and the file is kept.
-    KeepUnreadableFile(BaDatPath(), reason, "the default settings", FormatBaDat(s));
+    KeepUnreadableFile(BaDatPath().Utf8(), reason, "the default settings", FormatBaDat(s));
   } else {
     WriteSettingsFile();
   }
@@ -185,7 +185,7 @@ void LoadSettings() {
 
 void SaveSettingsAtExit() {
   // Only the user's own changes replace a ba.dat that could not be read.
-  if (!IsKeptFile(BaDatPath())) WriteSettingsFile();
+  if (!IsKeptFile(BaDatPath().Utf8())) WriteSettingsFile();
   const ProgramSettingsRecord& s = ProgramSettings;
   if (s.reorgComplete == 0 && s.reorgWarnCount <= 5 && platform::SettingsStore::KeyExists(platform::kFluvianKey))
     platform::SettingsStore::WriteDword(platform::kFluvianKey, "PXRTA Warn Count", s.reorgWarnCount + 1);

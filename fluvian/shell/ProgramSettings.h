@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/PathText.h"
+
 struct ProgramSettingsRecord {
   int directBaud = 19200;
   int laptopKeys = 1;
@@ -46,7 +48,7 @@ constexpr size_t kPhoneDescriptionMax = 99;
 
 extern ProgramSettingsRecord ProgramSettings;
 
-std::string BaDatPath();
+platform::FilePath BaDatPath();
 // ba.dat's text for the current values.
 std::string FormatBaDat(const ProgramSettingsRecord& s);
 // Reads ba.dat's text into s; false (s unchanged) when the first line is not accepted.

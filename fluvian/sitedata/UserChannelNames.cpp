@@ -58,7 +58,7 @@ std::string DefaultName(int i) {
   return text.substr(0, kUserChannelNameMax);
 }
 
-std::string FilePath() { return platform::JoinPath(GetProgramDir(), "userch.dat").Utf8(); }
+platform::FilePath FilePath() { return platform::JoinPath(GetProgramDir(), "userch.dat"); }
 
 }  // namespace
 
@@ -93,22 +93,22 @@ std::string FormatUserChannelNames(const std::vector<std::string>& list) {
 
 void LoadUserChannelNames() {
   std::string text, reason;
-  const bool read = platform::ReadWholeFile(FilePath(), text, &reason);
+  const bool read = platform::ReadWholeFile(FilePath().Utf8(), text, &reason);
   if (!read || !ParseUserChannelNames(text, names)) {
     names.assign(kUserChannelSlots, std::string());
     for (int i = 0; i < kUserChannelSlots; ++i) names[i] = DefaultName(i);
   }
   // A file that is there but cannot be read (a FIFO, a directory) is reported, never
   // waited on, and kept; the default names hold.
-  if (!read && FileIsThere(FilePath()))
-    KeepUnreadableFile(FilePath(), reason, "the default channel names", FormatUserChannelNames(names));
+  if (!read && FileIsThere(FilePath().Utf8()))
+    KeepUnreadableFile(FilePath().Utf8(), reason, "the default channel names", FormatUserChannelNames(names));
 }
 
 bool SaveUserChannelNames() {
   const std::string text = FormatUserChannelNames(names);
   // A file that could not be read is replaced only when the names changed and the user agrees.
-  if (!MayWriteFile(FilePath(), text)) return true;
-  return platform::WriteFileAtomic(platform::FilePath(FilePath()), text);
+  if (!MayWriteFile(FilePath().Utf8(), text)) return true;
+  return platform::WriteFileAtomic(FilePath(), text);
 }
 
 void FreeUserChannelNames() { names.clear(); }

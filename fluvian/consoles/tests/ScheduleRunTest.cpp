@@ -70,7 +70,7 @@ struct RunBench : simbench::LinkBench {
   // The log's lines, header first.
   std::vector<std::string> Log() {
     std::vector<std::string> out;
-    std::string text = testsupport::ReadFile(ScheduledDownloadsLogPath());
+    std::string text = testsupport::ReadFile(ScheduledDownloadsLogPath().Utf8());
     size_t from = 0;
     for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
       out.push_back(text.substr(from, nl - from));

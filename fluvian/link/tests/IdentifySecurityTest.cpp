@@ -334,7 +334,7 @@ TEST_F(SecuredInstrument, NoPasswordReachesTheIoLog) {
     EXPECT_EQ(0, session.SetPassword(newPlain));
   }
   ClosePort();
-  std::string log = testsupport::ReadFile(IoLogPathIn(dirs.Home()));
+  std::string log = testsupport::ReadFile(IoLogPathIn(platform::FilePath(dirs.Home())).Utf8());
   ASSERT_NE(std::string::npos, log.find("Sent Command: \"?SECURE=********,0<LF><CR>\""));
   EXPECT_NE(std::string::npos, log.find("Retry Attempt: 1"));
   for (const std::string& secret : {plain, Transfer(plain), newPlain, Transfer(newPlain)})

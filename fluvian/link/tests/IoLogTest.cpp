@@ -15,7 +15,7 @@ namespace {
 
 struct IoLogFixture : ::testing::Test {
   testsupport::TestDirs dirs;
-  std::string path = IoLogPathIn(dirs.Home());
+  std::string path = IoLogPathIn(platform::FilePath(dirs.Home())).Utf8();
   IoLogFixture() { IoLogResetRun(); }
   ~IoLogFixture() override {
     IoLogClose();

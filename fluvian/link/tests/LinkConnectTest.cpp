@@ -236,7 +236,7 @@ TEST_F(DirectLink, OpenAndCloseAreLogged) {
   IoLogResetRun();
   ASSERT_EQ(0, OpenDirectPort(0, 19200, 90));
   ClosePort();
-  std::string log = testsupport::ReadFile(IoLogPathIn(dirs.Home()));
+  std::string log = testsupport::ReadFile(IoLogPathIn(platform::FilePath(dirs.Home())).Utf8());
   for (const char* line : {"Opening Port: 0 - Baud: 19200  TimeOut(secs): 90\r\n", "Opening port\r\n",
                            "Port Opened\r\n", "Port Closed\r\n"})
     EXPECT_NE(std::string::npos, log.find(line)) << line;

@@ -227,7 +227,7 @@ TEST_F(Simulated, EveryWayOfOpeningWritesTheIoLog) {
   EXPECT_EQ(CurrentLink()->ReadCallInReport(report, count), 0);
   ClosePort();
 
-  const std::string log = testsupport::ReadFile(IoLogPathIn(bench.dirs.Home()));
+  const std::string log = testsupport::ReadFile(IoLogPathIn(platform::FilePath(bench.dirs.Home())).Utf8());
   for (const char* line : {"Opening Port: 0 - Baud: 19200  TimeOut(secs): 90\r\n",
                            "Opening Port: 0 - Baud: 9600  Modem: Modem  Init: &F  Phone#: 5551234 TimeOut(secs): 60\r\n",
                            "Opening Port: 0 - Baud: 9600  Modem: Generic  Init: &F  Answer TimeOut(secs): 45\r\n",

@@ -29,7 +29,7 @@ protected:
   void WriteBaDat(const std::string& header, std::initializer_list<std::string> lines) {
     std::string text = header + "\n";
     for (const auto& l : lines) text += l + "\n";
-    WriteFile(BaDatPath(), text);
+    WriteFile(BaDatPath().Utf8(), text);
   }
   testsupport::TestDirs dirs;
 };
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ProgramSettingsTest, MissingFileIsWrittenWithDefaults) {
   LoadSettings();
-  EXPECT_TRUE(testsupport::SameBytes(kDefaultBaDat, ReadFile(BaDatPath())));
+  EXPECT_TRUE(testsupport::SameBytes(kDefaultBaDat, ReadFile(BaDatPath().Utf8())));
   EXPECT_EQ(GetMessageRetryCount(), 3);
   EXPECT_FALSE(ReorgReminderDone());
 }
@@ -51,11 +51,11 @@ TEST_F(ProgramSettingsTest, EveryValueRoundTrips) {
   SetToolBarBits(2);
   SetLaptopKeys(0);
   SetDatabaseMode(0);
-  std::string written = ReadFile(BaDatPath());
+  std::string written = ReadFile(BaDatPath().Utf8());
   ProgramSettingsRecord saved = ProgramSettings;
   ProgramSettings = ProgramSettingsRecord{};
   LoadSettings();
-  EXPECT_EQ(ReadFile(BaDatPath()), written);  // a good file is not rewritten at load
+  EXPECT_EQ(ReadFile(BaDatPath().Utf8()), written);  // a good file is not rewritten at load
   EXPECT_EQ(FormatBaDat(ProgramSettings), FormatBaDat(saved));
   EXPECT_EQ(GetModemBaud(), 14400);
   EXPECT_EQ(GetLastPhoneDescription(), "Norra verket");
@@ -75,7 +75,7 @@ TEST_F(ProgramSettingsTest, HeaderLine) {
     LoadSettings();
     EXPECT_EQ(GetBaudRate(), c.accepted ? 2400 : 19200) << c.header;
     if (!c.accepted) {
-      EXPECT_EQ(ReadFile(BaDatPath()), std::string(c.header) + "\n2400\n") << "left unchanged";
+      EXPECT_EQ(ReadFile(BaDatPath().Utf8()), std::string(c.header) + "\n2400\n") << "left unchanged";
     }
   }
 }
@@ -153,7 +153,7 @@ TEST_F(ProgramSettingsTest, DamagedFilesNeverShiftLaterValues) {
 TEST_F(ProgramSettingsTest, TextsWithLineEndsStayOnTheirLine) {
   SaveModemInit("AT\nE1", 90);
   ProgramSettingsRecord r;
-  ASSERT_TRUE(ParseBaDat(ReadFile(BaDatPath()), r));
+  ASSERT_TRUE(ParseBaDat(ReadFile(BaDatPath().Utf8()), r));
   EXPECT_EQ(r.modemInit, "AT E1");
   EXPECT_EQ(r.timeoutSecs, 90);
 }
@@ -234,25 +234,25 @@ namespace {
 TEST_F(ProgramSettingsTest, AnUnreadableBaDatIsReplacedOnlyWhenTheUserAgrees) {
   ForgetKeptFiles();
   RecordingMessageUi ui;
-  testsupport::MakeDirs(BaDatPath());
+  testsupport::MakeDirs(BaDatPath().Utf8());
   LoadSettings();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_NE(ui.shown[0].text.find("not a regular file: a directory"), std::string::npos) << ui.shown[0].text;
   SaveSettingsAtExit();
   EXPECT_EQ(ui.shown.size(), 1u);  // nothing asked at exit
-  EXPECT_TRUE(platform::IsDirectory(BaDatPath()));
+  EXPECT_TRUE(platform::IsDirectory(BaDatPath().Utf8()));
 
-  ::rmdir(BaDatPath().c_str());
-  ASSERT_EQ(::mkfifo(BaDatPath().c_str(), 0600), 0);  // still unreadable, but replaceable
+  ::rmdir(BaDatPath().Utf8().c_str());
+  ASSERT_EQ(::mkfifo(BaDatPath().Utf8().c_str(), 0600), 0);  // still unreadable, but replaceable
   SetDirectBaud(9600);
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[1].icon, 0);  // the question; answered no
   struct stat st {};
-  ASSERT_EQ(::lstat(BaDatPath().c_str(), &st), 0);
+  ASSERT_EQ(::lstat(BaDatPath().Utf8().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   ui.answers = {ANSWER_YES};
   SetDirectBaud(4800);
-  EXPECT_EQ(ReadFile(BaDatPath()).substr(0, 10), "BA,J\n4800\n");
+  EXPECT_EQ(ReadFile(BaDatPath().Utf8()).substr(0, 10), "BA,J\n4800\n");
   ForgetKeptFiles();
 }
 

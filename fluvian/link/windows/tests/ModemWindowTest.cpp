@@ -184,7 +184,7 @@ TEST_F(ModemWindowTest, TimeOutAbove1000BecomesSixtyAtTheNextStart) {
   ASSERT_TRUE(driver_.Click("MODEM_SETUP_ADV_WIN", "MODEM_SETUP_ADV_SAVE_BUTT"));
   EXPECT_EQ(Win("MODEM_SETUP_ADV_WIN"), nullptr);
   EXPECT_EQ(GetCommTimeout(), 1500);
-  EXPECT_NE(testsupport::ReadFile(BaDatPath()).find("\n1500\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(BaDatPath().Utf8()).find("\n1500\n"), std::string::npos);
   ASSERT_TRUE(driver_.Click("MODEM_WIN", "MODEM_CANCEL_BUTT"));
 
   LoadSettings();

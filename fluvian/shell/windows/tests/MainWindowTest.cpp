@@ -73,7 +73,7 @@ class MainWindowTest : public ShellTest {
   }
 
   std::string BaDatLine(int line) {
-    std::string text = testsupport::ReadFile(BaDatPath());
+    std::string text = testsupport::ReadFile(BaDatPath().Utf8());
     size_t pos = 0;
     for (int i = 1; i < line; ++i) pos = text.find('\n', pos) + 1;
     return text.substr(pos, text.find('\n', pos) - pos);
