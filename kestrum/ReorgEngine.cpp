@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fluvian/sitedata/SiteDirName.h"
+#include "platform/system/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "fluvian/consoles/tests/NoisyRuns.h"
+#include "tools/instsim/bench/NoisyRuns.h"
 
 namespace {
 

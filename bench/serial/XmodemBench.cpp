@@ -46,7 +46,7 @@
 #include <vector>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
-#include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
+#include "tools/fixtures/PtyPeers.h"
 #include "platform/serial/SerialDevice.h"
 
 namespace {

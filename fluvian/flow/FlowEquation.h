@@ -3,7 +3,7 @@
 // codes. All equations work in feet, feet per second and cubic feet per second.
 #include <cstdint>
 
-#include "fluvian/flow/TablePoints.h"
+#include "fluvian/sitedata/TablePoints.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 
 // A head/flow table block: kTablePoints heads followed by kTablePoints flows (or

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fluvian/flow/PrimaryDeviceRef.h"
-#include "fluvian/flow/TablePoints.h"
+#include "fluvian/sitedata/TablePoints.h"
 
 // "%-4d%-9.2f = %-9.2f" of point i (from 0) of a table block.
 std::string TablePointLine(int index, const float* table);

@@ -13,7 +13,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "fluvian/sitedata/SiteDirName.h"
+#include "platform/system/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/system/Paths.h"

@@ -1,7 +1,6 @@
 #pragma once
 // The blocks of a site data file as the whole-file model holds them, the small lists
 // they sit on, and the text helpers that turn stored text blocks into lines and back.
-#include "fluvian/flow/TablePoints.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "fluvian/shell/Support.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
+#include "fluvian/sitedata/TablePoints.h"
 
 // A growable array of untyped pointers that grows by a fixed step. It owns only its
 // slot array, never what the slots point to.

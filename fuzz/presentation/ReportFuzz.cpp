@@ -12,7 +12,7 @@
 #include "fluvian/presentation/ReportWriters.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "fuzz/ScratchDir.h"
 #include "fuzz/SilentMessages.h"
 

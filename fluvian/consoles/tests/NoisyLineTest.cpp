@@ -4,7 +4,7 @@
 // the counts.
 #include <gtest/gtest.h>
 
-#include "fluvian/consoles/tests/NoisyRuns.h"
+#include "tools/instsim/bench/NoisyRuns.h"
 
 namespace {
 

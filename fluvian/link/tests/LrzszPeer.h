@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "fluvian/link/CPP_ALL/tests/PtyPeers.h"
+#include "tools/fixtures/PtyPeers.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"

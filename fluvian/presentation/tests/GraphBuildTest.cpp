@@ -13,7 +13,7 @@
 #include "fluvian/shell/RecordingMessageUi.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "fluvian/sitedata/UnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"

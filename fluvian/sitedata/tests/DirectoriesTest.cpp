@@ -9,7 +9,7 @@
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "fluvian/sitedata/SiteDirName.h"
+#include "platform/system/SiteDirName.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/system/Files.h"

@@ -7,7 +7,7 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/Merge.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"

@@ -13,7 +13,7 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/SiteImport.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"

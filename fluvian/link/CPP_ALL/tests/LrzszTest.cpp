@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "PtyPeers.h"
+#include "tools/fixtures/PtyPeers.h"
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/system/Settings.h"

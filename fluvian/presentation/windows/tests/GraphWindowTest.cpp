@@ -24,7 +24,7 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "platform/kit/ZafChooser.h"
 #include "platform/testsupport/SiteFixtures.h"
 #include "platform/system/TextCodec.h"

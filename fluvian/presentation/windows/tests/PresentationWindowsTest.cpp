@@ -32,7 +32,7 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"

@@ -13,7 +13,7 @@
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
-#include "fluvian/sitedata/tests/SiteBuilder.h"
+#include "tools/fixtures/SiteBuilder.h"
 #include "fluvian/sitedata/windows/DataDirWindow.h"
 #include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/windows/MergeNameWindow.h"

@@ -1,4 +1,4 @@
-#include "fluvian/sitedata/SiteDirName.h"
+#include "platform/system/SiteDirName.h"
 
 bool SiteDirectoryName(const platform::WinText& siteId, platform::FilePath& name) {
   platform::FilePath id;

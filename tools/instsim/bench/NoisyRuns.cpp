@@ -1,4 +1,4 @@
-#include "fluvian/consoles/tests/NoisyRuns.h"
+#include "tools/instsim/bench/NoisyRuns.h"
 
 #include <array>
 #include <filesystem>
@@ -11,7 +11,8 @@
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "platform/testsupport/TestSupport.h"
+#include "platform/system/Files.h"
+#include "platform/system/PrivateDirs.h"
 #include "tools/instsim/bench/LinkBench.h"
 
 namespace noisyruns {
@@ -24,7 +25,7 @@ constexpr platform::LocalTime kRainClock{2026, 5, 20, 12, 0, 0, 0, 3};
 class SharedDataDir {
  public:
   SharedDataDir() : dir_(dirs_.Path("data")) {
-    testsupport::MakeDirs(dir_);
+    std::filesystem::create_directories(dir_);
     ProgramSettings.useSiteSubDir = 0;
     ok_ = InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")) == 0 && SetDataDir(platform::FilePath(dir_)) == 0;
   }
@@ -35,7 +36,7 @@ class SharedDataDir {
   }
 
  private:
-  testsupport::TestDirs dirs_;
+  platform::PrivateDirs dirs_;
   std::string dir_;
   bool ok_ = false;
 };
@@ -59,7 +60,7 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
     RainGaugeLogger logger(0);
     platform::FilePath path;
     if (RunRainGaugeDownload(logger, "00000001", path) == 0) {
-      result = testsupport::ReadFile(path.Utf8());
+      platform::ReadWholeFile(path.Utf8(), result);
       ok = true;
     }
     bench.pair.SetWriteFilter(1, nullptr);
@@ -79,7 +80,7 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
   if (work == Work::kWholeDownload) {
     platform::FilePath path;
     if (DownloadQxAG(path, 1) == 0) {
-      result = testsupport::ReadFile(path.Utf8());
+      platform::ReadWholeFile(path.Utf8(), result);
       ok = true;
     }
   } else {
