@@ -60,7 +60,7 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
     RainGaugeLogger logger(0);
     platform::FilePath path;
     if (RunRainGaugeDownload(logger, "00000001", path) == 0) {
-      platform::ReadWholeFile(path.Utf8(), result);
+      platform::ReadWholeFile(path, result);
       ok = true;
     }
     bench.pair.SetWriteFilter(1, nullptr);
@@ -80,7 +80,7 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
   if (work == Work::kWholeDownload) {
     platform::FilePath path;
     if (DownloadQxAG(path, 1) == 0) {
-      platform::ReadWholeFile(path.Utf8(), result);
+      platform::ReadWholeFile(path, result);
       ok = true;
     }
   } else {
