@@ -692,7 +692,7 @@ bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason)
     }
   }
   errno = 0;
-  platform::AtomicFile file(name);
+  platform::AtomicFile file{platform::FilePath(name)};
   if (file.Open() && file.Write(text) && file.Commit()) return true;
   reason = errno ? GetSystemErrorText(errno) : "write failed";
   return false;
@@ -835,7 +835,7 @@ int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std
   for (const std::string& d : directories) text += "," + d;
 
   // Replaced atomically: a failure at any point leaves the old file in place.
-  platform::AtomicFile file(path);
+  platform::AtomicFile file{platform::FilePath(path)};
   if (!file.Open()) return kWriteOpenFailed;
   if (!file.Write(text) || !file.Commit()) return kWriteFailed;
   return kWriteSuccess;

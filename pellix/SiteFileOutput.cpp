@@ -140,7 +140,7 @@ bool CSiteFile::SaveOutput(const std::string& output, bool (CSiteFile::*write)(O
                    (S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : std::string("not a regular file"));
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
-  platform::AtomicFile file(output);
+  platform::AtomicFile file{platform::FilePath(output)};
   errno = 0;
   if (!file.Open()) {
     errorReason_ = "cannot create " + output + ": " + SystemReason(errno ? errno : EIO);

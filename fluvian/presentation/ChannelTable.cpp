@@ -156,7 +156,7 @@ bool ChannelTable::Save(std::string* reason, const std::function<bool(int)>& fau
     return fail(path_.Utf8() + ": the channel no longer fits the file");
   }
 
-  platform::AtomicFile out(path_.Utf8());
+  platform::AtomicFile out(path_);
   std::vector<char> buffer(60000);
   bool ok = step(SAVE_OPEN) && out.Open();
   ok = ok && step(SAVE_HEAD) && CopyBytes(old, out, dataOffset_, buffer);

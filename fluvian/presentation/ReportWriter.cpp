@@ -176,7 +176,7 @@ bool ReportWriter::OpenOutput(const platform::FilePath& path, std::string& reaso
     }
     if (!platform::RegularFileOrMissing(path, &reason)) return false;
   }
-  out_ = std::make_unique<platform::AtomicFile>(path.Utf8());
+  out_ = std::make_unique<platform::AtomicFile>(path);
   errno = 0;
   if (out_->Open()) return true;
   reason = errno ? std::strerror(errno) : "the file could not be created";

@@ -62,7 +62,7 @@ int WriteTemplateFile(const ProgramImage& image, const std::string& path, std::s
   std::array<uint8_t, kTemplateFileSize> bytes;
   const int rc = TemplateFileBytes(image, bytes);
   if (rc != RC_OK) return rc;
-  platform::AtomicFile file(path);
+  platform::AtomicFile file{platform::FilePath(path)};
   errno = 0;
   if (!file.Open() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
     if (reason) *reason = errno ? std::strerror(errno) : "the file could not be written";

@@ -740,7 +740,7 @@ bool SiteFile::Save(const platform::FilePath& path) {
   if (!siteLoaded_ || !traceLoaded_) return false;
   path_ = path;
   lastErrorLine_ = LN;
-  platform::AtomicFile file(path.Utf8());
+  platform::AtomicFile file(path);
   if (!file.Open()) {
     lastError_ = SFE_OPEN_FAIL;
     return false;

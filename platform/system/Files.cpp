@@ -224,7 +224,7 @@ int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds) {
   return removed;
 }
 
-AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
+AtomicFile::AtomicFile(const FilePath& target) : target_(target.Utf8()) {}
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
@@ -315,7 +315,7 @@ void AtomicFile::Abandon() {
 }
 
 bool WriteFileAtomic(const FilePath& path, std::string_view content) {
-  AtomicFile f(path.Utf8());
+  AtomicFile f(path);
   return f.Open() && f.Write(content) && f.Commit();
 }
 
@@ -334,7 +334,7 @@ bool CopyFileAtomic(const FilePath& source, const FilePath& target, std::string*
     return false;
   }
   std::fclose(in);
-  AtomicFile out(target.Utf8());
+  AtomicFile out(target);
   out.SetMode(st.st_mode);
   errno = 0;
   if (out.Open() && out.Write(content) && out.Commit()) return true;

@@ -72,7 +72,7 @@ int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds = 60);
 // the directory. Writes are buffered.
 class AtomicFile {
 public:
-  explicit AtomicFile(std::string target);
+  explicit AtomicFile(const FilePath& target);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

@@ -36,7 +36,7 @@ TEST(Files, AtomicReplaceKeepsTheOldFileUntilCommit) {
   testsupport::WriteFile(path, "old");
   ::chmod(path.c_str(), 0640);
   {
-    AtomicFile f(path);
+    AtomicFile f{FilePath(path)};
     ASSERT_TRUE(f.Open());
     f.Write("new content");
     EXPECT_EQ(ReadFile(path), "old");
@@ -100,7 +100,7 @@ TEST(Files, StaleTemporaryFilesAreRemovedBeforeTheNextWrite) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    AtomicFile f(path);
+    AtomicFile f{FilePath(path)};
     if (f.Open()) f.Write("half of it");
     ::raise(SIGKILL);
   }
