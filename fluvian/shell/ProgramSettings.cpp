@@ -165,7 +165,7 @@ void LoadSettings() {
   std::string storeReason;
   if (!platform::SettingsStore::Usable(&storeReason))
     ShowMessage(FileErrorText("The settings store cannot be used; its values are neither read nor kept in this run.",
-                              platform::FilePath(platform::SettingsStore::FilePath()), storeReason),
+                              platform::SettingsStore::FilePath(), storeReason),
                 true, ICON_ERROR);
   const std::string key = platform::kFluvianKey;
   auto read = [&](const char* name, uint32_t& field, bool flag) {

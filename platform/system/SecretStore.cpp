@@ -151,7 +151,7 @@ bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
 
 }  // namespace
 
-std::string SecretKeyPath() { return JoinPath(platform::FilePath(DirectoryOfPath(SettingsStore::FilePath())), "secret.key").Utf8(); }
+std::string SecretKeyPath() { return JoinPath(platform::FilePath(DirectoryOfPath(SettingsStore::FilePath().Utf8())), "secret.key").Utf8(); }
 
 bool IsProtectedSecret(std::string_view text) { return text.substr(0, kPrefix.size()) == kPrefix; }
 

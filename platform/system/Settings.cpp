@@ -39,9 +39,9 @@ std::optional<uint32_t> ParseDword(const QString& text) {
 // The store's file, or null when what lies at its path is not a regular file (QSettings
 // would wait on a FIFO for good): reads then find nothing and writes fail.
 std::unique_ptr<QSettings> OpenStore() {
-  const std::string path = SettingsStore::FilePath();
-  if (!RegularFileOrMissing(platform::FilePath(path))) return nullptr;
-  return std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
+  const FilePath path = SettingsStore::FilePath();
+  if (!RegularFileOrMissing(path)) return nullptr;
+  return std::make_unique<QSettings>(QString::fromStdString(path.Utf8()), QSettings::IniFormat);
 }
 
 bool Synced(QSettings& s) {
@@ -51,7 +51,7 @@ bool Synced(QSettings& s) {
 
 }  // namespace
 
-std::string SettingsStore::FilePath() {
+platform::FilePath SettingsStore::FilePath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
   if (xdg && *xdg) {
@@ -60,11 +60,11 @@ std::string SettingsStore::FilePath() {
     const char* home = std::getenv("HOME");
     base = std::string(home && *home ? home : ".") + "/.config";
   }
-  return base + "/Zelk/registry.ini";
+  return platform::FilePath(base + "/Zelk/registry.ini");
 }
 
 
-bool SettingsStore::Usable(std::string* reason) { return RegularFileOrMissing(platform::FilePath(FilePath()), reason); }
+bool SettingsStore::Usable(std::string* reason) { return RegularFileOrMissing(FilePath(), reason); }
 
 bool SettingsStore::KeyExists(const std::string& key) {
   auto store = OpenStore();

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 namespace platform {
 
 class SettingsStore {
 public:
-  static std::string FilePath();
+  static platform::FilePath FilePath();
   // False, with the reason, when the store's file cannot be used (not a regular file).
   // The store then reads as empty and refuses every write.
   static bool Usable(std::string* reason = nullptr);

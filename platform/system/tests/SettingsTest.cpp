@@ -24,7 +24,7 @@ TEST(SettingsStore, TypedValuesAndMissingKeys) {
   EXPECT_EQ(SettingsStore::ReadDword(key, "Big"), 0xFFFFFFFFu);
 
   // The file keeps the registry's paths under the top section.
-  std::string ini = testsupport::ReadFile(SettingsStore::FilePath());
+  std::string ini = testsupport::ReadFile(SettingsStore::FilePath().Utf8());
   EXPECT_NE(ini.find("[HKEY_LOCAL_MACHINE]"), std::string::npos) << ini;
   EXPECT_NE(ini.find("dword:00000007"), std::string::npos) << ini;
 
@@ -35,7 +35,7 @@ TEST(SettingsStore, TypedValuesAndMissingKeys) {
 TEST(SettingsStore, HandWrittenValues) {
   testsupport::TestDirs dirs;
   testsupport::MakeDirs(dirs.Config() + "/Zelk");
-  testsupport::WriteFile(SettingsStore::FilePath(),
+  testsupport::WriteFile(SettingsStore::FilePath().Utf8(),
                          "[HKEY_LOCAL_MACHINE]\nSoftware\\Zelk\\Fluvian\\Reorg%20Complete=dword:1\n"
                          "Software\\Zelk\\Fluvian\\Use%20Site%20Sub%20Dir=1\n"
                          "Software\\Zelk\\Fluvian\\Bad=dword:xyz\n[Ports]\nCOM1=/dev/ttyUSB0\n");
@@ -65,7 +65,7 @@ TEST(SettingsStore, AStoreThatIsNotARegularFileIsLeftAlone) {
     SCOPED_TRACE(c.name);
     testsupport::TestDirs dirs;
     testsupport::MakeDirs(dirs.Config() + "/Zelk");
-    c.make(SettingsStore::FilePath());
+    c.make(SettingsStore::FilePath().Utf8());
     std::string reason;
     EXPECT_FALSE(SettingsStore::Usable(&reason));
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
