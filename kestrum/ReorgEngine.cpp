@@ -10,10 +10,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/system/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
+#include "platform/system/SiteDirName.h"
 
 namespace kestrum {
 namespace {
@@ -363,7 +363,8 @@ std::string CDirRelocator::GetTempDirName() const {
     name = "ReloTemp";
   }
   std::string candidate = platform::JoinPath(platform::FilePath(parent), name).Utf8();
-  for (int n = 1; Exists(candidate); ++n) candidate = platform::JoinPath(platform::FilePath(parent), name + std::to_string(n)).Utf8();
+  for (int n = 1; Exists(candidate); ++n)
+    candidate = platform::JoinPath(platform::FilePath(parent), name + std::to_string(n)).Utf8();
   return candidate;
 }
 

@@ -223,7 +223,8 @@ bool CSiteFile::ReadIndex() {
     return SetError(errorCode_, errorLine_, "Failed to read the index blk");
   for (size_t i = 0; i < std::min<size_t>(count, 9); ++i)
     if (index_[i] < 0)
-      return SetError(kErrIndexEntry, __LINE__, platform::Format("The index %d is invalid - value: %d", int(i), index_[i]));
+      return SetError(kErrIndexEntry, __LINE__,
+                      platform::Format("The index %d is invalid - value: %d", int(i), index_[i]));
   static const struct {
     IndexEntry a, b;
     const char* text;
@@ -267,7 +268,8 @@ bool CSiteFile::ReadSerialNumbers() {
   serials_.clear();
   for (int i = 0; i < count; ++i) {
     char entry[12];
-    if (!Read(entry, 12, __LINE__)) return SetError(errorCode_, errorLine_, platform::Format("Failed to read serial# %d", i));
+    if (!Read(entry, 12, __LINE__))
+      return SetError(errorCode_, errorLine_, platform::Format("Failed to read serial# %d", i));
     serials_.push_back(Trim(FieldText(entry, 12)));
   }
   return true;
@@ -395,8 +397,8 @@ bool CSiteFile::ReadChannelBlock() {
     if (pos != int64_t(data)) {
       AppendErrorLog(
           platform::Format("After reading chnl hdr, file index does not match chnl data offset - chnl# %d, Data "
-                 "Offset: %d  CurPos: %d",
-                 i, int32_t(data), int32_t(pos)));
+                           "Offset: %d  CurPos: %d",
+                           i, int32_t(data), int32_t(pos)));
       return false;
     }
     int64_t remaining = size_ - pos;
@@ -422,8 +424,8 @@ bool CSiteFile::ReadChannelBlock() {
     if (i + 1 < count && Position() != int64_t(next)) {
       AppendErrorLog(
           platform::Format("After reading chnl data, file index does not match next chnl offset - chnl# %d, Chnl "
-                 "Offset: %d CurPos: %d",
-                 i, int32_t(next), int32_t(Position())));
+                           "Offset: %d CurPos: %d",
+                           i, int32_t(next), int32_t(Position())));
       return false;
     }
   }

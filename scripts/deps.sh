@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libsodium-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   lrzsz socat poppler-utils libxml2-utils dbus dbus-bin libglib2.0-bin fonts-dejavu-core fonts-liberation
 )
 for extra in "$@"; do

@@ -24,6 +24,13 @@ count() {  # reads a ctest log and adds its totals
   failed=$((failed + fail))
 }
 
+echo "== stage 0: layout of the sources"
+if bash scripts/check-format.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 echo "== stage 1: build and test"
 if bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLUVIAN_WERROR=ON; then
   (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) 2>&1 | tee build/ctest.log

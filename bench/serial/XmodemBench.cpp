@@ -46,8 +46,8 @@
 #include <vector>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
-#include "tools/fixtures/PtyPeers.h"
 #include "platform/serial/SerialDevice.h"
+#include "tools/fixtures/PtyPeers.h"
 
 namespace {
 
@@ -170,8 +170,10 @@ class Relay {
         if (n <= 0) continue;
         for (ssize_t off = 0; off < n && !stop_;) {
           ssize_t w = ::write(fd_[1 - from], buf + off, size_t(n - off));
-          if (w > 0) off += w;
-          else std::this_thread::sleep_for(std::chrono::microseconds(100));
+          if (w > 0)
+            off += w;
+          else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         for (ssize_t i = 0; from == 0 && i < n && !done_; ++i) {
           if (skip > 0) {
@@ -299,7 +301,8 @@ Run OurSender(size_t size, std::latch& both) {
   int rc = tx.SendFile(b.root + "/up.bin");
   const double used = ThreadCpuSeconds() - cpu;
   waiter.join();
-  bool ok = (rc == 0 || rc == -1) && rxRc == 0 && relay.Done() && ReadAll(b.work + "/got.bin").substr(0, size) == b.data;
+  bool ok =
+      (rc == 0 || rc == -1) && rxRc == 0 && relay.Done() && ReadAll(b.work + "/got.bin").substr(0, size) == b.data;
   return ok ? Run{std::chrono::duration<double>(relay.EotPassed() - start).count(), used} : Run{};
 }
 

@@ -4,13 +4,13 @@
 // once on a memory file system (/dev/shm), where flushing to disk costs nothing and the
 // program's own work shows.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/sitedata/SiteDataFixture.h"

@@ -29,11 +29,13 @@ int main(int argc, char** argv) {
     ok = f.Load(platform::FilePath(argv[2])) && f.Save(platform::FilePath(argv[3]));
   } else if (mode == "write" && argc == 4) {
     std::string bytes;
-    ok = platform::ReadWholeFile(platform::FilePath(argv[2]), bytes) && platform::WriteFileAtomic(platform::FilePath(argv[3]), bytes);
+    ok = platform::ReadWholeFile(platform::FilePath(argv[2]), bytes) &&
+         platform::WriteFileAtomic(platform::FilePath(argv[3]), bytes);
   } else if (mode == "merge" && argc == 4) {
     ok = MergeFiles(platform::FilePath(argv[2]), platform::FilePath(argv[3]));
   } else {
-    std::fprintf(stderr, "usage: sitedata_peak make DIR | load FILE | save FILE OUT | write FILE OUT | merge SITE DB\n");
+    std::fprintf(stderr,
+                 "usage: sitedata_peak make DIR | load FILE | save FILE OUT | write FILE OUT | merge SITE DB\n");
     return 2;
   }
   if (!ok) std::fprintf(stderr, "sitedata_peak %s failed\n", mode.c_str());

@@ -78,8 +78,10 @@ std::vector<std::string> FormatCallInReport(const CallInReport& report, int even
     lines.push_back(Row(LANG_SET_POINT, ValueOf(ev.floatValue, ',') + " " + ValueOf(ev.strings[1], ',')));
     const int kind = IntField(ev.intValue, 0);
     if (kind == 2 || kind == 12)
-      lines.push_back(Row(kind == 2 ? LANG_RAIN_RATE_OF_CHANGE : LANG_FLOW_RATE_OF_CHANGE, std::to_string(IntField(ev.intValue, 1)) + " " + LangText(LANG_MINUTES)));
-    if (kind != 2) lines.push_back(Row(LANG_ALARM_STATUS, LangText(IntField(ev.intValue, 2) == 0 ? LANG_LOW : LANG_HIGH)));
+      lines.push_back(Row(kind == 2 ? LANG_RAIN_RATE_OF_CHANGE : LANG_FLOW_RATE_OF_CHANGE,
+                          std::to_string(IntField(ev.intValue, 1)) + " " + LangText(LANG_MINUTES)));
+    if (kind != 2)
+      lines.push_back(Row(LANG_ALARM_STATUS, LangText(IntField(ev.intValue, 2) == 0 ? LANG_LOW : LANG_HIGH)));
   }
   return lines;
 }

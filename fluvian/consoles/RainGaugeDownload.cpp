@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr int kRainChannelType = ChannelCode(ChannelType::Rain);
 constexpr int kInchesUnit = 7;
 
@@ -88,7 +87,9 @@ std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusByte
   RainGaugeLogger::StatusField(raw, RSF_INTERVAL, interval);
   RainGaugeLogger::StatusField(raw, RSF_MEMORY_MODE, memory);
   RainGaugeLogger::StatusField(raw, RSF_FURTHER_MODE, further);
-  const char* startText = start == "0" ? LangText(LANG_START_AT_ONCE) : start == "1" ? LangText(LANG_START_FIRST_RAIN) : "";
+  const char* startText = start == "0"   ? LangText(LANG_START_AT_ONCE)
+                          : start == "1" ? LangText(LANG_START_FIRST_RAIN)
+                                         : "";
   const char* memoryText = memory == "0" ? LangText(LANG_FIXED) : memory == "1" ? LangText(LANG_WRAPPING) : "";
   int index = interval.size() == 1 ? interval[0] - '0' : -1;
   return {
@@ -106,7 +107,8 @@ std::string RainGaugeBaseName(const DateTime& end) {
 }
 }  // namespace
 
-int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePath& dir, const DateTime& end, platform::FilePath& path) {
+int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePath& dir, const DateTime& end,
+                         platform::FilePath& path) {
   path = {};
   std::string base = RainGaugeBaseName(end);
   for (int k = 0; k <= 99; ++k) {
@@ -207,8 +209,9 @@ int RunRainGaugeDownload(RainGaugeLogger& logger, const std::string& siteId, pla
     return -1;
   }
   const platform::WinText shown = platform::ShownPath(published);
-  ShowMessage(Format("%s\n\n%s:\n  %s", LangText(LANG_OPERATION_DONE), LangText(LANG_DESTINATION_FILE), shown.Bytes().c_str()),
-              false, ICON_INFORMATION);
+  ShowMessage(
+      Format("%s\n\n%s:\n  %s", LangText(LANG_OPERATION_DONE), LangText(LANG_DESTINATION_FILE), shown.Bytes().c_str()),
+      false, ICON_INFORMATION);
   ShowMessage(LangText(LANG_DATA_SAVED), false, ICON_INFORMATION);
   path = published;
   return 0;

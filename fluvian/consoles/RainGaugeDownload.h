@@ -14,7 +14,8 @@ std::vector<std::string> RainGaugeInfoLines(const uint8_t raw[kRainRawStatusByte
 // for data ending at `end`: "MMDDhhmm.000", or when that name is taken ".#01" to ".#99" in
 // its place. No existing file is ever overwritten. 0 with the path, or -1 (none free, or
 // the directory cannot take it).
-int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePath& dir, const DateTime& end, platform::FilePath& path);
+int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePath& dir, const DateTime& end,
+                         platform::FilePath& path);
 
 // Writes the site data file of a download at `path` (a temporary file): one rain channel
 // in inches. 0, or -1 with the file removed.

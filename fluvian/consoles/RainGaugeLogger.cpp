@@ -29,7 +29,6 @@ constexpr int kWriteMs = 1000;
 constexpr int kSmallMemoryBytes = 10087;
 constexpr int kFullMemoryBytes = 32688;
 
-
 int Bcd(int b) { return (b >> 4) * 10 + (b & 0x0F); }
 bool IsBcd(int b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
 
@@ -37,9 +36,7 @@ bool IsBcd(int b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
 bool IsIntervalLetter(uint8_t c) { return c == 'A' || c == 'B' || c == 'C' || c == 'E' || c == 'J'; }
 
 // One number of the clock field: a digit, then a digit or 0x00 (below ten).
-bool IsClockPair(const uint8_t* p) {
-  return p[0] >= '0' && p[0] <= '9' && (p[1] == 0 || (p[1] >= '0' && p[1] <= '9'));
-}
+bool IsClockPair(const uint8_t* p) { return p[0] >= '0' && p[0] <= '9' && (p[1] == 0 || (p[1] >= '0' && p[1] <= '9')); }
 
 // The status block has no checksum, but its tags, letters and clock have a fixed shape;
 // a block that does not have it was damaged on the line.

@@ -1,5 +1,9 @@
 #include "fluvian/consoles/Schedule.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -9,15 +13,13 @@
 #include "platform/system/SecretStore.h"
 #include "platform/system/TextLines.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 constexpr int kNoIcon = 0;
 
-void Box(int textSlot, int titleSlot, int icon) { CurrentMessageUi().Message(LangText(titleSlot), LangText(textSlot), false, icon); }
+void Box(int textSlot, int titleSlot, int icon) {
+  CurrentMessageUi().Message(LangText(titleSlot), LangText(textSlot), false, icon);
+}
 
 std::string Cut(const std::string& s, size_t max) { return s.size() > max ? s.substr(0, max) : s; }
 
@@ -56,7 +58,9 @@ bool TakePassword(const std::string& field, ScheduleEntry& e, std::string& reaso
 
 }  // namespace
 
-int32_t WeekSeconds(int day, int hour, int minute, int second) { return day * 86400 + hour * 3600 + minute * 60 + second; }
+int32_t WeekSeconds(int day, int hour, int minute, int second) {
+  return day * 86400 + hour * 3600 + minute * 60 + second;
+}
 
 int32_t ScheduleEntry::WeekSeconds() const { return ::WeekSeconds(day, hour, minute, 0); }
 
@@ -162,17 +166,17 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
   std::string reason;
   const std::string out = FormatScheduleFile(entries, &reason);
   if (out.empty()) {
-    CurrentMessageUi().Message(LangText(LANG_SCHEDULE_FILE_ERROR), "The schedule passwords cannot be protected: " + reason, false,
-                               ICON_ERROR);
+    CurrentMessageUi().Message(LangText(LANG_SCHEDULE_FILE_ERROR),
+                               "The schedule passwords cannot be protected: " + reason, false, ICON_ERROR);
     return false;
   }
   if (!MayWriteFile(path, out)) return false;
   errno = 0;
   if (!platform::WriteFileAtomic(platform::FilePath(path), out)) {
-    CurrentMessageUi().Message(
-        LangText(LANG_SCHEDULE_FILE_ERROR),
-        FileErrorText(LangText(LANG_CANNOT_OPEN_SCHEDULE), platform::FilePath(path), errno ? std::strerror(errno) : "not written"), false,
-        ICON_ERROR);
+    CurrentMessageUi().Message(LangText(LANG_SCHEDULE_FILE_ERROR),
+                               FileErrorText(LangText(LANG_CANNOT_OPEN_SCHEDULE), platform::FilePath(path),
+                                             errno ? std::strerror(errno) : "not written"),
+                               false, ICON_ERROR);
     return false;
   }
   return true;

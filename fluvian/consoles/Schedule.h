@@ -12,8 +12,7 @@ constexpr int kMaxScheduleEntries = 2000;
 
 struct ScheduleEntry {
   // Field widths (characters kept).
-  static constexpr size_t kPhoneMax = 39, kDayNameMax = 24, kTimeTextMax = 24, kDescriptionMax = 99,
-                          kPasswordMax = 8;
+  static constexpr size_t kPhoneMax = 39, kDayNameMax = 24, kTimeTextMax = 24, kDescriptionMax = 99, kPasswordMax = 8;
 
   int16_t inUse = 0;
   int32_t day = 0;  // 0 = Sunday

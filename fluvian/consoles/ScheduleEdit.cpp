@@ -86,6 +86,8 @@ bool DeleteScheduleEntry(ScheduleList& entries, size_t i) {
   return true;
 }
 
-std::string ScheduleListHeader() { return Columns(LangText(LANG_PHONE_NUMBER), LangText(LANG_DAY), LangText(LANG_TIME), LangText(LANG_DESCRIPTION)); }
+std::string ScheduleListHeader() {
+  return Columns(LangText(LANG_PHONE_NUMBER), LangText(LANG_DAY), LangText(LANG_TIME), LangText(LANG_DESCRIPTION));
+}
 
 std::string ScheduleListLine(const ScheduleEntry& e) { return Columns(e.phone, e.dayName, e.timeText, e.description); }

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Calls under way in any run. A call pumps the events of the activity display, so the
 // timer of another run window can tick in the middle of it.
 int callsUnderWay = 0;
@@ -77,7 +76,9 @@ ScheduleModem SavedScheduleModem() {
   return m;
 }
 
-platform::FilePath ScheduledDownloadsLogPath() { return platform::JoinPath(GetProgramDir(), "ScheduledDownloadsLog.csv"); }
+platform::FilePath ScheduledDownloadsLogPath() {
+  return platform::JoinPath(GetProgramDir(), "ScheduledDownloadsLog.csv");
+}
 
 std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const std::string& phone,
                                   const std::string& status, const std::string& description,
@@ -134,8 +135,8 @@ void ScheduleRun::Countdown(uint32_t remaining, int day, int32_t now) {
   uint32_t hours = remaining / 3600, minutes = (remaining - hours * 3600) / 60, seconds = remaining % 60;
   int32_t inDay = now % 86400;
   hooks_.setCountdown(Printf("%s %02d:%02d:%02d       %s:%02u:%02u:%02u", LangText(LANG_WEEKDAYS + day),
-                             int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), LangText(LANG_TIME_REMAINING), hours,
-                             minutes, seconds));
+                             int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), LangText(LANG_TIME_REMAINING),
+                             hours, minutes, seconds));
 }
 
 void ScheduleRun::MissedEntry(const ScheduleEntry& e) { Line(EntryLine(LangText(LANG_TRANSFER_FAILED), e)); }
@@ -270,8 +271,9 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   if (!securityFailure_.empty()) status += "; " + securityFailure_;
   if (!securityNote_.empty()) status += "; " + securityNote_;
   const FileTime end = LocalNowFileTime();
-  AppendScheduleLog(ScheduledDownloadsLogPath().Utf8(), FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_,
-                                                                       status, entry.description, path.Utf8()));
+  AppendScheduleLog(
+      ScheduledDownloadsLogPath().Utf8(),
+      FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_, status, entry.description, path.Utf8()));
   Line(text);
   if (!securityFailure_.empty()) Line(securityFailure_);
   if (!securityNote_.empty()) Line(securityNote_);

@@ -55,7 +55,8 @@ struct ScheduleRunHooks {
   std::function<void(bool on)> activity;                      // busy display round a call
   std::function<bool()> reportBusy;                           // a report window is open
   // The unattended CSV report of a new site file; its messages go to `log`.
-  std::function<void(const platform::FilePath& siteFile, const std::function<void(const std::string&)>& log)> autoCsvReport;
+  std::function<void(const platform::FilePath& siteFile, const std::function<void(const std::string&)>& log)>
+      autoCsvReport;
   // Whether "Auto Generate Brisel CSV" is set (the setting by default).
   std::function<bool()> autoCsvEnabled;
 };

@@ -628,8 +628,8 @@ int WholeDownload::Run(platform::FilePath& path) {
 
 }  // namespace
 
-int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath& dir, const std::string& base8, const std::string& serial,
-                        platform::FilePath& path) {
+int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath& dir, const std::string& base8,
+                        const std::string& serial, platform::FilePath& path) {
   for (int k = 0; k <= 99; ++k) {
     char extension[8];
     if (k != 0) std::snprintf(extension, sizeof extension, "#%02d", k);

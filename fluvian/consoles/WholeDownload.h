@@ -3,6 +3,7 @@
 // events, samples, primary device, status, program template and every logged channel go
 // straight from the current link into one new site data file.
 #include <string>
+
 #include "platform/system/PathText.h"
 
 // Reads everything the connected instrument holds into a new file in the site data
@@ -17,5 +18,5 @@ int DownloadQxAG(platform::FilePath& path, int allData);
 // "<base8>.<serial>", or when that is taken "<base8>.#01" to "<base8>.#99". No existing
 // file is ever overwritten. 0 with the path; 1 when a name is not a safe file name, 2 when
 // every name is taken, 3 when the directory cannot take the file.
-int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath& dir, const std::string& base8, const std::string& serial,
-                        platform::FilePath& path);
+int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath& dir, const std::string& base8,
+                        const std::string& serial, platform::FilePath& path);

@@ -96,7 +96,7 @@ int BuildSimulatorCalculator(FlowCalculator& calculator, const PrimaryDeviceRef&
       const int second = ref.tableFlowUnits ? *ref.tableFlowUnits : 0;
       p[0] = static_cast<float>(ConvertMeasure(1.0, UNIT_FT, uint16_t(head)));
       p[1] = type == PrimaryDevice::HeadFlowTable ? CfsPerFlowUnit(uint16_t(second))
-                                        : static_cast<float>(ConvertMeasure(1.0, uint16_t(second), UNIT_FT2));
+                                                  : static_cast<float>(ConvertMeasure(1.0, uint16_t(second), UNIT_FT2));
       if (ref.params[0]) *ref.params[0] = p[0];
       if (ref.params[1]) *ref.params[1] = p[1];
       table = ref.table;

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 template <class T>
 std::unique_ptr<FlowEquation> Make() {
   return std::make_unique<T>();
@@ -51,7 +50,8 @@ FlowCalculator::~FlowCalculator() = default;
 
 void FlowCalculator::ClearTable(float* table) { std::fill(table, table + kTableBlockSize, 0.0f); }
 
-int FlowCalculator::Create(PrimaryDevice type, float p1, float p2, float p3, float p4, float p5, float p6, const float* table) {
+int FlowCalculator::Create(PrimaryDevice type, float p1, float p2, float p3, float p4, float p5, float p6,
+                           const float* table) {
   if (table) std::copy(table, table + kTableBlockSize, table_.data());
   equation_.reset();
   if (type == PrimaryDevice::LevelOnly) return FLOW_CREATE_NO_DEVICE;

@@ -3,8 +3,8 @@
 // codes. All equations work in feet, feet per second and cubic feet per second.
 #include <cstdint>
 
-#include "fluvian/sitedata/TablePoints.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
+#include "fluvian/sitedata/TablePoints.h"
 
 // A head/flow table block: kTablePoints heads followed by kTablePoints flows (or
 // wetted areas for the area-velocity table), in the table's own units.

@@ -21,6 +21,6 @@ struct CallInReport {
   // report ends after it).
   bool AddLine(const std::string& line);
 
-private:
+ private:
   bool dropping_ = false;  // after the 50th event, the further events' lines are not kept
 };

@@ -1,5 +1,8 @@
-#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/InstrumentLink.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -7,11 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include "fluvian/link/CPP_ALL/TRANSFER/TransferErrors.h"
+#include "fluvian/link/ExchangeGuard.h"
 #include "fluvian/link/IoLog.h"
 #include "fluvian/link/LinkUi.h"
 #include "fluvian/shell/ErrorCodes.h"
@@ -383,8 +383,7 @@ int CheckModemArguments(const LinkOpening& o) {
     if (o.initString.empty() || o.phoneNumber.empty() || o.phoneNumber == "911") return RC_MODEM_SETUP_FAILED;
     if (std::string("DT").size() + o.phoneNumber.size() + 1 > kDialTextSize) return RC_MODEM_SETUP_FAILED;
   }
-  if (o.way != LinkWay::kDirect && o.initString.size() + 4 >= ModemDescription::kInitSize)
-    return RC_MODEM_SETUP_FAILED;
+  if (o.way != LinkWay::kDirect && o.initString.size() + 4 >= ModemDescription::kInitSize) return RC_MODEM_SETUP_FAILED;
   return 0;
 }
 
@@ -496,7 +495,8 @@ std::string PortFailureText(const std::string& device, int portIndex, int err, b
   switch (err) {
     case EACCES:
     case EPERM:
-      text += " Your user may not use it: add yourself to the dialout group (usermod -aG dialout <user>) and log in again.";
+      text +=
+          " Your user may not use it: add yourself to the dialout group (usermod -aG dialout <user>) and log in again.";
       break;
     case EBUSY:
       text += " Another program is using it.";

@@ -143,7 +143,7 @@ class InstrumentLink final : public HayesModem {
   std::unique_ptr<PortStream> portStream_;
   std::unique_ptr<LineSettings> lineSettings_;
   std::unique_ptr<LineControl> lineControl_;
-  std::string work_;  // one line being read
+  std::string work_;          // one line being read
   std::string callText_;      // a modem line of answer mode not yet whole
   bool connectSeen_ = false;  // the call check took the modem's "CONNECT"
 };

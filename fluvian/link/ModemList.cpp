@@ -28,8 +28,10 @@ void Box(int textSlot) { CurrentMessageUi().Message(LangText(LANG_MODEM_FILE_ERR
 void ModemTable::AddModemEntry(const std::string& name, const std::string& init) {
   std::string n = Printable(name), i = Printable(init);
   if (n.empty() || i.empty()) return;
-  if (capacity_ == 0) capacity_ = 3500;
-  else if (int(entries_.size()) + 1 > capacity_) capacity_ = int(entries_.size()) + 100;
+  if (capacity_ == 0)
+    capacity_ = 3500;
+  else if (int(entries_.size()) + 1 > capacity_)
+    capacity_ = int(entries_.size()) + 100;
   entries_.push_back({n, i});
 }
 
@@ -83,8 +85,9 @@ void FillModemTable(ModemTable& table, const std::string& path) {
     // A missing list of the program's own is an empty one; one that is there but cannot
     // be read is told with the file and the reason.
     if (FileIsThere(path))
-      CurrentMessageUi().Message(LangText(LANG_MODEM_FILE_ERROR), FileErrorText(LangText(LANG_CANNOT_OPEN_MODEM_FILE), platform::FilePath(path), reason), false,
-                                 0);
+      CurrentMessageUi().Message(LangText(LANG_MODEM_FILE_ERROR),
+                                 FileErrorText(LangText(LANG_CANNOT_OPEN_MODEM_FILE), platform::FilePath(path), reason),
+                                 false, 0);
     return;
   }
   if (!ParseModemList(table, text)) Box(LANG_INVALID_MODEM_FILE);

@@ -10,7 +10,7 @@ struct ModemEntry {
 };
 
 class ModemTable {
-public:
+ public:
   // Cuts each text at its first character outside 32..126; ignores the pair when either
   // is then empty.
   void AddModemEntry(const std::string& name, const std::string& init);
@@ -18,7 +18,7 @@ public:
   int Count() const { return int(entries_.size()); }
   int Capacity() const { return capacity_; }
 
-private:
+ private:
   std::vector<ModemEntry> entries_;
   int capacity_ = 0;
 };

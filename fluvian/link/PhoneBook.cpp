@@ -1,6 +1,5 @@
 #include "fluvian/link/PhoneBook.h"
 
-
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -39,7 +38,8 @@ bool ParsePhoneBook(std::string_view text, std::vector<PhoneEntry>& entries) {
   std::string_view first = NextLine(text, pos);
   int count = 0;
   size_t i = 0;
-  for (; i < first.size() && first[i] >= '0' && first[i] <= '9'; ++i) count = std::min(kPhoneBookMax, count * 10 + (first[i] - '0'));
+  for (; i < first.size() && first[i] >= '0' && first[i] <= '9'; ++i)
+    count = std::min(kPhoneBookMax, count * 10 + (first[i] - '0'));
   if (i == 0) return false;
   for (int n = 0; n < count; ++n) {
     PhoneEntry entry;
@@ -63,7 +63,9 @@ std::string FormatPhoneBook(const std::vector<PhoneEntry>& entries) {
 
 bool IsPhoneBookField(std::string_view text) { return text.find_first_of("|\r\n") == std::string_view::npos; }
 
-std::vector<PhoneEntry> DefaultPhoneBook() { return std::vector<PhoneEntry>(10, PhoneEntry{"555-5555", LangText(LANG_NO_INFORMATION)}); }
+std::vector<PhoneEntry> DefaultPhoneBook() {
+  return std::vector<PhoneEntry>(10, PhoneEntry{"555-5555", LangText(LANG_NO_INFORMATION)});
+}
 
 platform::FilePath PhoneBookPath() { return GetProgramDir() / platform::FilePath("phones.dat"); }
 

@@ -1,10 +1,10 @@
 #include "fluvian/link/ReplyDecoders.h"
 
-#include "fluvian/shell/ErrorCodes.h"
-#include "fluvian/sitedata/Units.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/sitedata/Units.h"
 
 namespace {
 
@@ -29,18 +29,20 @@ std::string_view AfterComma(std::string_view line) {
 
 // Lines of a reply split at CR, as the instrument ends them with LF CR.
 class CrLines {
-public:
+ public:
   explicit CrLines(std::string_view text) : rest_(text) {}
   bool Next(std::string_view& line) {
     if (done_) return false;
     size_t cr = rest_.find('\r');
     line = rest_.substr(0, cr);
-    if (cr == std::string_view::npos) done_ = true;
-    else rest_ = rest_.substr(cr + 1);
+    if (cr == std::string_view::npos)
+      done_ = true;
+    else
+      rest_ = rest_.substr(cr + 1);
     return true;
   }
 
-private:
+ private:
   std::string_view rest_;
   bool done_ = false;
 };
@@ -99,17 +101,28 @@ int ParseProgramValue(ReplyBuffer& out, int selector, std::string_view text, int
     bool limit200;
   };
   static const Rule kRules[] = {
-      {"PRIM", RC_NO_PRIMARY_DEVICE, true}, {"PRIM", DEC_PRIM_PARAMS_MISSING, true},
-      {"HEADFLO", -1, false},                {"HEADUM", -1, false},
-      {"FLOWUM", -1, false},                 {"UM=", DEC_UNITS_MISSING, true},
-      {"SET", DEC_SETPOINT_MISSING, true},   {"SET", DEC_SETPOINT_MISSING, true},
-      {"#CH", DEC_CHANNEL_COUNT_MISSING, true}, {"ID=", DEC_CHANNEL_ID_MISSING, true},
-      {"#PT", DEC_POINT_COUNT_MISSING, true}, {"INT", DEC_INTERVAL_MISSING, true},
-      {"UM=", DEC_UNITS_MISSING, true},      {"SET", DEC_SETPOINT_MISSING, true},
-      {"SET", DEC_SETPOINT_MISSING, true},   {"STA", DEC_START_MISSING, true},
-      {"END", DEC_END_MISSING, true},        {"LEVELSE", DEC_SETPOINT_MISSING, true},
-      {"LEVELSE", DEC_SETPOINT_MISSING, true}, {"LEVELUM", DEC_UNITS_MISSING, true},
-      {"LEVELCONV", DEC_SETPOINT_MISSING, true}, {"VELCONV", DEC_SETPOINT_MISSING, true},
+      {"PRIM", RC_NO_PRIMARY_DEVICE, true},
+      {"PRIM", DEC_PRIM_PARAMS_MISSING, true},
+      {"HEADFLO", -1, false},
+      {"HEADUM", -1, false},
+      {"FLOWUM", -1, false},
+      {"UM=", DEC_UNITS_MISSING, true},
+      {"SET", DEC_SETPOINT_MISSING, true},
+      {"SET", DEC_SETPOINT_MISSING, true},
+      {"#CH", DEC_CHANNEL_COUNT_MISSING, true},
+      {"ID=", DEC_CHANNEL_ID_MISSING, true},
+      {"#PT", DEC_POINT_COUNT_MISSING, true},
+      {"INT", DEC_INTERVAL_MISSING, true},
+      {"UM=", DEC_UNITS_MISSING, true},
+      {"SET", DEC_SETPOINT_MISSING, true},
+      {"SET", DEC_SETPOINT_MISSING, true},
+      {"STA", DEC_START_MISSING, true},
+      {"END", DEC_END_MISSING, true},
+      {"LEVELSE", DEC_SETPOINT_MISSING, true},
+      {"LEVELSE", DEC_SETPOINT_MISSING, true},
+      {"LEVELUM", DEC_UNITS_MISSING, true},
+      {"LEVELCONV", DEC_SETPOINT_MISSING, true},
+      {"VELCONV", DEC_SETPOINT_MISSING, true},
   };
   // The selectors that count occurrences.
   auto counted = [](int s) { return s >= PV_CHANNEL_ID && s <= PV_END; };
@@ -129,19 +142,41 @@ int ParseProgramValue(ReplyBuffer& out, int selector, std::string_view text, int
     if (match && counted(sel) && ++seen < n) match = false;
     if (match) {
       switch (sel) {
-        case PV_PRIM_TYPE: Put(out, From(line, 8).substr(0, 2)); return RC_OK;
-        case PV_PRIM_PARAMS: Put(out, From(line, 11)); return RC_OK;
-        case PV_HEADFLOW: Put(out, From(line, 9)); return RC_OK;
+        case PV_PRIM_TYPE:
+          Put(out, From(line, 8).substr(0, 2));
+          return RC_OK;
+        case PV_PRIM_PARAMS:
+          Put(out, From(line, 11));
+          return RC_OK;
+        case PV_HEADFLOW:
+          Put(out, From(line, 9));
+          return RC_OK;
         case PV_HEAD_UNITS:
-        case PV_FLOW_UNITS: Put(out, From(line, 7)); return RC_OK;
-        case PV_CH12_UNITS: Put(out, From(line, 3)); return RC_OK;
-        case PV_CH12_SET_LOW: Put(out, From(line, 6)); return RC_OK;
+        case PV_FLOW_UNITS:
+          Put(out, From(line, 7));
+          return RC_OK;
+        case PV_CH12_UNITS:
+          Put(out, From(line, 3));
+          return RC_OK;
+        case PV_CH12_SET_LOW:
+          Put(out, From(line, 6));
+          return RC_OK;
         case PV_CH12_SET_HIGH:
-        case PV_LEVEL_SET_HIGH: Put(out, AfterComma(line)); return RC_OK;
-        case PV_CHANNEL_COUNT: Put(out, From(line, 4).substr(0, 2)); return RC_OK;
-        case PV_CHANNEL_ID: Put(out, From(line, 3)); return RC_OK;
-        case PV_POINT_COUNT: Put(out, From(line, 5)); return RC_OK;
-        case PV_INTERVAL: Put(out, From(line, 9)); return RC_OK;
+        case PV_LEVEL_SET_HIGH:
+          Put(out, AfterComma(line));
+          return RC_OK;
+        case PV_CHANNEL_COUNT:
+          Put(out, From(line, 4).substr(0, 2));
+          return RC_OK;
+        case PV_CHANNEL_ID:
+          Put(out, From(line, 3));
+          return RC_OK;
+        case PV_POINT_COUNT:
+          Put(out, From(line, 5));
+          return RC_OK;
+        case PV_INTERVAL:
+          Put(out, From(line, 9));
+          return RC_OK;
         case PV_UNITS:
           if (inCh12) {
             sel = PV_LEVEL_UNITS;
@@ -166,12 +201,24 @@ int ParseProgramValue(ReplyBuffer& out, int selector, std::string_view text, int
           }
           Put(out, AfterComma(line));
           return RC_OK;
-        case PV_START: Put(out, From(line, 6)); return RC_OK;
-        case PV_END: Put(out, From(line, 4)); return RC_OK;
-        case PV_LEVEL_SET_LOW: Put(out, From(line, 11)); return RC_OK;
-        case PV_LEVEL_UNITS: Put(out, From(line, 8)); return RC_OK;
-        case PV_LEVEL_CONV: Put(out, From(line, 10)); return RC_OK;
-        case PV_VEL_CONV: Put(out, From(line, 8)); return RC_OK;
+        case PV_START:
+          Put(out, From(line, 6));
+          return RC_OK;
+        case PV_END:
+          Put(out, From(line, 4));
+          return RC_OK;
+        case PV_LEVEL_SET_LOW:
+          Put(out, From(line, 11));
+          return RC_OK;
+        case PV_LEVEL_UNITS:
+          Put(out, From(line, 8));
+          return RC_OK;
+        case PV_LEVEL_CONV:
+          Put(out, From(line, 10));
+          return RC_OK;
+        case PV_VEL_CONV:
+          Put(out, From(line, 8));
+          return RC_OK;
       }
       // Switched to the channel-12 selector: it searches from the next line on.
       ++lineNo;
@@ -227,8 +274,8 @@ int ParseCellsReply(std::vector<int>& cells, std::string_view text) {
   return RC_OK;
 }
 
-int BuildChannelLabels(ReplyBuffer& out, std::string_view text, std::vector<std::string>& labels,
-                       size_t maxLabels, size_t maxLength) {
+int BuildChannelLabels(ReplyBuffer& out, std::string_view text, std::vector<std::string>& labels, size_t maxLabels,
+                       size_t maxLength) {
   labels.clear();
   for (int n = 1; labels.size() < maxLabels; ++n) {
     if (ParseProgramValue(out, PV_CHANNEL_ID, text, n) != RC_OK) break;
@@ -252,14 +299,30 @@ int FindSiteIdInReport(ReplyBuffer& out, int selector, std::string_view text) {
     size_t compared, valueFrom;
   };
   static const Label kLabels[] = {
-      {"SITE ID", 7, 8},           {"REPERE DE SITE:", 14, 15}, {"IDENTIDAD LUGAR:", 15, 16},
-      {"PLATZ ID:", 8, 9},         {"ID  NO.:", 7, 8},          {"ID:", 3, 3},
-      {"ID. NO:", 7, 7},           {"ID. NO.:", 8, 9},          {"POSIZIONAMENTO ID.:", 19, 19},
-      {"IDENTIFIKATIE NR.", 16, 16}, {"IDENTIFICATIE:", 13, 14}, {"STED ID.:", 7, 9},
-      {"CISLO MISTA MERENI:", 18, 19}, {"MISTO ODBERU:", 12, 13}, {"CISLO MISTA:", 11, 12},
-      {"NUMMER EINSATZORT:", 17, 19}, {"NR EINSATZORT:", 13, 15}, {"IDENTID. DO LUGAR:", 17, 19},
-      {"MISTRO MERENI:", 13, 14},  {"IDENTIFIC.SITO:", 14, 15}, {"IDENTIF. SITO", 13, 14},
-      {"ID  ", 4, 5},              {"IDENTIDADE LUGAR", 16, 17}, {"IDENTI. DO LUGAR", 16, 17},
+      {"SITE ID", 7, 8},
+      {"REPERE DE SITE:", 14, 15},
+      {"IDENTIDAD LUGAR:", 15, 16},
+      {"PLATZ ID:", 8, 9},
+      {"ID  NO.:", 7, 8},
+      {"ID:", 3, 3},
+      {"ID. NO:", 7, 7},
+      {"ID. NO.:", 8, 9},
+      {"POSIZIONAMENTO ID.:", 19, 19},
+      {"IDENTIFIKATIE NR.", 16, 16},
+      {"IDENTIFICATIE:", 13, 14},
+      {"STED ID.:", 7, 9},
+      {"CISLO MISTA MERENI:", 18, 19},
+      {"MISTO ODBERU:", 12, 13},
+      {"CISLO MISTA:", 11, 12},
+      {"NUMMER EINSATZORT:", 17, 19},
+      {"NR EINSATZORT:", 13, 15},
+      {"IDENTID. DO LUGAR:", 17, 19},
+      {"MISTRO MERENI:", 13, 14},
+      {"IDENTIFIC.SITO:", 14, 15},
+      {"IDENTIF. SITO", 13, 14},
+      {"ID  ", 4, 5},
+      {"IDENTIDADE LUGAR", 16, 17},
+      {"IDENTI. DO LUGAR", 16, 17},
   };
   auto skipBlanks = [](std::string_view v) {
     while (!v.empty() && v[0] == ' ') v.remove_prefix(1);
@@ -298,9 +361,9 @@ namespace {
 struct Section {
   const char* start;
   const char* end1;
-  const char* end2;     // a second end tag, or nullptr
-  bool doneEnds;        // a "DONE" inside the section ends it with 38
-  bool copyDoneAtEnd;   // the section ends at "DONE", which is copied
+  const char* end2;    // a second end tag, or nullptr
+  bool doneEnds;       // a "DONE" inside the section ends it with 38
+  bool copyDoneAtEnd;  // the section ends at "DONE", which is copied
   const char* append;
 };
 

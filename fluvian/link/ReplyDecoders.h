@@ -12,7 +12,7 @@ constexpr size_t kReplyBufferSize = 35000;
 
 // One caller's decoded value: at most 34,999 characters.
 class ReplyBuffer {
-public:
+ public:
   ReplyBuffer() = default;
   ReplyBuffer(const ReplyBuffer&) = delete;
   ReplyBuffer& operator=(const ReplyBuffer&) = delete;
@@ -20,7 +20,7 @@ public:
   std::string& MutableText() { return text_; }
   void Clear() { text_.clear(); }
 
-private:
+ private:
   std::string text_;
 };
 
@@ -85,8 +85,8 @@ int ParseCellsReply(std::vector<int>& cells, std::string_view text);
 
 // One label per channel of a "?MEM" listing: "<channel type name>, <start> - <end>", each
 // cut to maxLength characters; at most maxLabels channels. Returns the number labelled.
-int BuildChannelLabels(ReplyBuffer& out, std::string_view text, std::vector<std::string>& labels,
-                       size_t maxLabels = 12, size_t maxLength = 54);
+int BuildChannelLabels(ReplyBuffer& out, std::string_view text, std::vector<std::string>& labels, size_t maxLabels = 12,
+                       size_t maxLength = 54);
 
 // selector 0: serial number, 1: site id, 2: location.
 int FindSiteIdInReport(ReplyBuffer& out, int selector, std::string_view text);

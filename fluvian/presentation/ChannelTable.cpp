@@ -11,8 +11,8 @@
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/Units.h"
-#include "platform/system/Files.h"
 #include "platform/system/Calendar.h"
+#include "platform/system/Files.h"
 
 namespace {
 

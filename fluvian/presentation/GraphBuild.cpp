@@ -357,7 +357,8 @@ std::unique_ptr<GraphView> CreateGraphView(const SiteFile& file, const GraphChoi
       filePart = std::string(LangText(LANG_FILE_NAME)) + ": " + platform::ShownPath(name).Bytes();
     }
     SiteStrings site;
-    if (choices.showSiteId && file.GetSiteStrings(site)) idPart = std::string(LangText(LANG_ID_NUMBER)) + ": " + site.siteId;
+    if (choices.showSiteId && file.GetSiteStrings(site))
+      idPart = std::string(LangText(LANG_ID_NUMBER)) + ": " + site.siteId;
     std::string subtitle;
     if (!idPart.empty() && !filePart.empty())
       subtitle = idPart + "    " + filePart;

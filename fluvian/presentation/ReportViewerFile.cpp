@@ -17,8 +17,8 @@ const std::string& ReportViewerFile::WorkingPath() const {
   return temp_ ? temp_->Path().Utf8() : none;
 }
 
-bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform::FilePath& directory, platform::FilePath* failedPath,
-                            const std::function<void(int)>& progress) {
+bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform::FilePath& directory,
+                            platform::FilePath* failedPath, const std::function<void(int)>& progress) {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   lines_ = 0;
@@ -30,7 +30,8 @@ bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform
     lines_ = 0;
     return false;
   };
-  if (!temp_->Ok()) return fail(directory.empty() ? platform::FilePath("temp.txt") : directory / platform::FilePath("temp.txt"));
+  if (!temp_->Ok())
+    return fail(directory.empty() ? platform::FilePath("temp.txt") : directory / platform::FilePath("temp.txt"));
   file_ = std::fopen(temp_->Path().c_str(), "w+b");
   if (!file_) return fail(temp_->Path());
   std::string text;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "platform/system/PathText.h"
 
 namespace platform {
@@ -29,8 +30,8 @@ class ReportViewerFile {
   // Writes the records of the viewed file into a new working file in `directory` ($TMPDIR
   // when empty). False when a file could not be opened, read or written; failedPath then
   // names it. progress gets the percent read, in steps of more than 4.
-  bool Load(const platform::FilePath& viewedPath, const platform::FilePath& directory, platform::FilePath* failedPath = nullptr,
-            const std::function<void(int percent)>& progress = nullptr);
+  bool Load(const platform::FilePath& viewedPath, const platform::FilePath& directory,
+            platform::FilePath* failedPath = nullptr, const std::function<void(int percent)>& progress = nullptr);
 
   size_t LineCount() const { return lines_; }
   // Row n without its trailing blanks; empty past the end.

@@ -500,7 +500,8 @@ int ReportWriter::Generate(ReportSettings* settings, bool automatic) {
   outBuffer_.reserve(1u << 17);
   repeatHeadings_ = true;
 
-  if (!automatic) WriteLine(CenterText(Format("%s: %s", LangText(LANG_PRODUCT), LangText(LANG_VERSION)), lineWidth_ - 4));
+  if (!automatic)
+    WriteLine(CenterText(Format("%s: %s", LangText(LANG_PRODUCT), LangText(LANG_VERSION)), lineWidth_ - 4));
 
   const uint32_t s = settings->sections;
   if (s & (REPORT_PROGRAM | REPORT_EVENTS | REPORT_HISTORY | REPORT_STATUS)) {
@@ -846,7 +847,7 @@ void ReportWriter::LoggedDataPass() {
       float value = 0;
       if (inWindow && finite)
         value = IsTemperatureChannel(t) ? float(ConvertUnitsChecked(raw, uint16_t(w.unitCode), uint16_t(w.columnUnit)))
-                                 : raw * w.factor;
+                                        : raw * w.factor;
       if (inWindow && finite && std::isfinite(value)) {
         StartStatistics(value, t, dayNumber);
         UpdateStatistics(value, t, dayNumber);
@@ -1066,10 +1067,11 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
       const std::string lastUnit = flow ? UnitText(rs.totalizerUnit) : unit;
 
       WriteHeader(3, monthText, r.Name());
-      WriteLine(Format("%*s%*s%*s%*s%*s%*s", 22, "", w, LangText(LANG_MAXIMUM), w, LangText(LANG_MAXIMUM), w, LangText(LANG_MINIMUM), w, LangText(LANG_MINIMUM),
-                       w, (rain || flow) ? LangText(LANG_TOTAL) : LangText(LANG_AVERAGE)));
-      WriteLine(Format("%-*s%*s%*s%*s%*s%*s", 22, LangText(LANG_DATE), w, LangText(LANG_TIME), w, unit.c_str(), w, LangText(LANG_TIME), w,
-                       unit.c_str(), w, lastUnit.c_str()));
+      WriteLine(Format("%*s%*s%*s%*s%*s%*s", 22, "", w, LangText(LANG_MAXIMUM), w, LangText(LANG_MAXIMUM), w,
+                       LangText(LANG_MINIMUM), w, LangText(LANG_MINIMUM), w,
+                       (rain || flow) ? LangText(LANG_TOTAL) : LangText(LANG_AVERAGE)));
+      WriteLine(Format("%-*s%*s%*s%*s%*s%*s", 22, LangText(LANG_DATE), w, LangText(LANG_TIME), w, unit.c_str(), w,
+                       LangText(LANG_TIME), w, unit.c_str(), w, lastUnit.c_str()));
       if (flow && rs.totalizerMultiplier > 1)
         WriteLine(Format("%*s%*s", 22 + 4 * w, "", w, Format("(x%d)", rs.totalizerMultiplier).c_str()));
       WriteNewLine();
@@ -1120,8 +1122,9 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
           const bool maximum = line == 0;
           std::string value = Format("%*.*f", w, decimals, double(maximum ? monthMax : monthMin));
           FitToColumn(value, w);
-          WriteNumberLine(Format("%*s%-*s%s %-*s%-s  ", 5, "", 12, Format("%s:", LangText(maximum ? LANG_MAXIMUM : LANG_MINIMUM)).c_str(),
-                                 value.c_str(), 6, unit.c_str(),
+          WriteNumberLine(Format("%*s%-*s%s %-*s%-s  ", 5, "", 12,
+                                 Format("%s:", LangText(maximum ? LANG_MAXIMUM : LANG_MINIMUM)).c_str(), value.c_str(),
+                                 6, unit.c_str(),
                                  FormatDateTime(maximum ? maxTime : minTime, 0, rs.use24Hour, ',').c_str()));
         }
         if (!rain && !ph) {
@@ -1139,13 +1142,13 @@ void ReportWriter::WriteSummaryTable(const std::string& monthText) {
             WriteNumberLine(Format("%*s%-*s%s %-*s %s%ld", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(),
                                    amount.c_str(), 6, lastUnit.c_str(), "x", long(rs.totalizerMultiplier)));
           else
-            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(), amount.c_str(), 6,
-                                   lastUnit.c_str()));
+            WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(),
+                                   amount.c_str(), 6, lastUnit.c_str()));
         } else if (rain) {
           std::string amount = Format("%*.*f", w, 2, total);
           FitToColumn(amount, w);
-          WriteNumberLine(
-              Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(), amount.c_str(), 6, unit.c_str()));
+          WriteNumberLine(Format("%*s%-*s%s %-*s", 5, "", 12, Format("%s:", LangText(LANG_TOTAL)).c_str(),
+                                 amount.c_str(), 6, unit.c_str()));
         }
       }
       repeatHeadings_ = true;

@@ -29,8 +29,11 @@ std::string WithLimit(const std::string& channel, int slot) { return channel + "
 
 std::vector<AlarmActionRow> AlarmActionRows(int modelCode) {
   const ActionSpec specs[] = {
-      {{271, nullptr, ALARM_ACTION_NONE, 0}, Models({LOGGER_Q1A, LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A})},
-      {{130, nullptr, ALARM_ACTION_REPORT, 0x01}, Models({LOGGER_Q1A, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A})},
+      {{271, nullptr, ALARM_ACTION_NONE, 0},
+       Models({LOGGER_Q1A, LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A,
+               LOGGER_Q7A})},
+      {{130, nullptr, ALARM_ACTION_REPORT, 0x01},
+       Models({LOGGER_Q1A, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A, LOGGER_Q7A})},
       {{131, "%s #1", ALARM_ACTION_RELAY, 0x02}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},
       {{131, "%s #2", ALARM_ACTION_RELAY + 1, 0x04}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},
       {{131, "%s #3", ALARM_ACTION_RELAY + 2, 0x08}, Models({LOGGER_Q1A, LOGGER_Q6A, LOGGER_Q7A})},

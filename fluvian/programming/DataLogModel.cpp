@@ -69,9 +69,12 @@ constexpr DataLog2Line kDataLog2Lines[] = {
 
 constexpr DataLogInput kDataLogInputs[] = {
     {1, "RP_DL_Q4A_RAIN", 149, 0, 10010, "RainfallLogWindow", Models({LOGGER_Q3A, LOGGER_Q4A})},
-    {3, "RP_DL_Q4A_LEV1", LANG_LEVEL, 1, 10011, "LevelLogWindow", Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
-    {4, "RP_DL_Q4A_VEL1", LANG_VELOCITY, 1, 10014, "VelocityLogWindow", Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
-    {9, "RP_DL_Q4A_BATT", 10, 0, 10017, "BatteryLogWindow", Models({LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    {3, "RP_DL_Q4A_LEV1", LANG_LEVEL, 1, 10011, "LevelLogWindow",
+     Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    {4, "RP_DL_Q4A_VEL1", LANG_VELOCITY, 1, 10014, "VelocityLogWindow",
+     Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    {9, "RP_DL_Q4A_BATT", 10, 0, 10017, "BatteryLogWindow",
+     Models({LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
     {12, "RP_DL_Q4A_LEV2", LANG_LEVEL, 2, 10012, "LevelLogWindow", kNumberedInputModels},
     {13, "RP_DL_Q4A_VEL2", LANG_VELOCITY, 2, 10015, "VelocityLogWindow", kNumberedInputModels},
     {14, "RP_DL_Q4A_LEV3", LANG_LEVEL, 3, 10013, "LevelLogWindow", Models({LOGGER_Q4A})},
@@ -102,9 +105,9 @@ std::optional<DataLog2Fields> DataLog2FieldsFrom(std::span<const ItemArgument> a
   DataLog2Fields f{FieldOf<int32_t>(a, 0), FieldOf<int16_t>(a, 1), FieldOf<int32_t>(a, 2), FieldOf<int32_t>(a, 3),
                    FieldOf<int32_t>(a, 4), FieldOf<int16_t>(a, 5), FieldOf<int32_t>(a, 6), FieldOf<int32_t>(a, 7),
                    FieldOf<int32_t>(a, 8), FieldOf<int32_t>(a, 9), ResetOf(a, 10)};
-  const bool set = AllSet(f.memoryMode, f.logInterval, f.enabled, f.logUnits, f.extendedPowerModeEnable,
-                          f.powerModeIntervalEnable, f.flowUnits, f.levelUnits, f.totalizerFlowUnits,
-                          f.totalizerFlowMultiplier, f.resetNeeded);
+  const bool set =
+      AllSet(f.memoryMode, f.logInterval, f.enabled, f.logUnits, f.extendedPowerModeEnable, f.powerModeIntervalEnable,
+             f.flowUnits, f.levelUnits, f.totalizerFlowUnits, f.totalizerFlowMultiplier, f.resetNeeded);
   return a.size() == 11 && set ? std::optional(f) : std::nullopt;
 }
 
@@ -147,11 +150,14 @@ void DataLog2Model::Apply(const DataLogChoices& c) {
 // ---- Models 1 to 6 -------------------------------------------------------------------
 
 std::optional<DataLogFields> DataLogFieldsFrom(std::span<const ItemArgument> a) {
-  DataLogFields f{FieldOf<int32_t>(a, 0),  FieldOf<int16_t>(a, 1),  FieldOf<int16_t>(a, 2),
-                  FieldOf<int32_t>(a, 3),  FieldOf<int32_t>(a, 4),  FieldOf<int32_t>(a, 5),
-                  FieldOf<int32_t>(a, 6),  FieldOf<int32_t>(a, 7),  FieldOf<int16_t>(a, 8),
-                  FieldOf<int32_t>(a, 9),  FieldOf<int32_t>(a, 10), FieldOf<int32_t>(a, 11),
-                  FieldOf<int32_t>(a, 12), 0,                       ResetOf(a, 14)};
+  DataLogFields f{FieldOf<int32_t>(a, 0),  FieldOf<int16_t>(a, 1),
+                  FieldOf<int16_t>(a, 2),  FieldOf<int32_t>(a, 3),
+                  FieldOf<int32_t>(a, 4),  FieldOf<int32_t>(a, 5),
+                  FieldOf<int32_t>(a, 6),  FieldOf<int32_t>(a, 7),
+                  FieldOf<int16_t>(a, 8),  FieldOf<int32_t>(a, 9),
+                  FieldOf<int32_t>(a, 10), FieldOf<int32_t>(a, 11),
+                  FieldOf<int32_t>(a, 12), 0,
+                  ResetOf(a, 14)};
   if (a.size() != 15 || a[13].kind != ItemArgKind::ModelCode) return std::nullopt;
   f.modelCode = a[13].value;
   const bool set = AllSet(f.memoryMode, f.logInterval, f.dataLogInterval2, f.enabled, f.dataLogEnable2, f.logUnits,

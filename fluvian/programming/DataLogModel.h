@@ -23,8 +23,8 @@ struct UnitList {
   int first;
   int count;
 };
-inline constexpr UnitList kFlowUnitList{15, 16};      // "afd" .. "mg/d"
-inline constexpr UnitList kTotalizerUnitList{2, 5};   // "af" .. "m3"
+inline constexpr UnitList kFlowUnitList{15, 16};     // "afd" .. "mg/d"
+inline constexpr UnitList kTotalizerUnitList{2, 5};  // "af" .. "m3"
 
 // The entry that shows a stored value: the first entry equal to it; entry 0 when none is.
 int TableEntryOf(std::span<const int32_t> table, int32_t value);

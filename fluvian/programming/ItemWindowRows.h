@@ -45,7 +45,7 @@ struct ItemFieldRow {
   int below = 0;
   int above = -1;
   std::span<const ItemEntryText> entryTexts = {};  // entries the window adds
-  int entries = 0;  // without entryTexts: the count of the layout's entries
+  int entries = 0;                                 // without entryTexts: the count of the layout's entries
   // Priority: byte `element` of a text of digits. Entry i of the first priority stands
   // for the digit base + i (a NUL shows entry 0); entry 0 of the later ones is
   // "unassigned" (NUL) and entry i the digit base - 1 + i. On OK the bytes are written
@@ -131,8 +131,8 @@ int ItemListCount(const ItemFieldRow& row);
 std::vector<ItemValue> LoadItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args);
 // The stored value of a row's value (for a list, of its entry).
 double StoredItemValue(const ItemFieldRow& row, const ItemValue& value);
-bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
-                    std::span<const ItemValue> values, size_t row);
+bool ItemRowEnabled(const ItemWindowSpec& spec, std::span<const ItemArgument> args, std::span<const ItemValue> values,
+                    size_t row);
 // The digit a priority row's entry stands for (0: unassigned).
 int PriorityDigit(const ItemFieldRow& row, int entry);
 
@@ -146,5 +146,4 @@ ItemRangeFault CheckItemValues(const ItemWindowSpec& spec, std::span<const ItemA
 // Writes every row through its argument; sets the reset-needed flag (when the window has
 // one) when a value of the destructive block changed. Answers false for a text longer
 // than its field, which is then not written.
-bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args,
-                     std::span<const ItemValue> values);
+bool StoreItemValues(const ItemWindowSpec& spec, std::span<const ItemArgument> args, std::span<const ItemValue> values);

@@ -3,16 +3,21 @@
 namespace {
 
 constexpr SettingItem kSettingItems[] = {
-    {455, ITEM_CHANNEL_ALARMS, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},           // channel alarms
-    {456, ITEM_SYSTEM_ALARMS, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},           // system alarms
-    {457, ITEM_COMMUNICATION, Models({LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},     // communication setup
-    {443, ITEM_DATA_LOGGING, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // data logging
-    {461, ITEM_LEVEL_SENSOR, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},           // level sensor
-    {458, ITEM_PRIMARY_DEVICE, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // primary device
-    {462, ITEM_SAMPLER_OUTPUT, Models({LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},        // sampler output
-    {459, ITEM_SITE, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // site description
-    {463, ITEM_RAIN_START, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q6A})},              // rain-controlled start
-    {460, ITEM_VELOCITY_SENSOR, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // velocity sensor
+    {455, ITEM_CHANNEL_ALARMS, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // channel alarms
+    {456, ITEM_SYSTEM_ALARMS, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},   // system alarms
+    {457, ITEM_COMMUNICATION,
+     Models({LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // communication setup
+    {443, ITEM_DATA_LOGGING,
+     Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // data logging
+    {461, ITEM_LEVEL_SENSOR, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},              // level sensor
+    {458, ITEM_PRIMARY_DEVICE,
+     Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},    // primary device
+    {462, ITEM_SAMPLER_OUTPUT, Models({LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // sampler output
+    {459, ITEM_SITE,
+     Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // site description
+    {463, ITEM_RAIN_START, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q6A})},  // rain-controlled start
+    {460, ITEM_VELOCITY_SENSOR,
+     Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A})},  // velocity sensor
 };
 
 constexpr ItemArg F(const char* field, int index = 0) { return {ItemArgKind::Field, field, index}; }
@@ -77,7 +82,10 @@ constexpr ItemArg kPrimaryDevice[] = {{ItemArgKind::PrimaryDevice}, {ItemArgKind
 constexpr ItemArg kPacing[] = {F("PaceEnabled"), F("SamplePaceTrigger"), F("SamplePaceTriggerUnits")};
 // The third argument tells the window whether the model has the full alarm set.
 constexpr ItemArg kSystemAlarms[] = {
-    F("FixedAlarmVals"), C(0), {ItemArgKind::ModelIn, nullptr, 0, 0, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})}, kModel};
+    F("FixedAlarmVals"),
+    C(0),
+    {ItemArgKind::ModelIn, nullptr, 0, 0, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A})},
+    kModel};
 constexpr ItemArg kLevelAdjust1[] = {F("LevelUnits"), C(0)};
 constexpr ItemArg kLevelAdjust2[] = {F("LevelUnits"), C(1)};
 constexpr ItemArg kLevelAdjust3[] = {F("LevelUnits"), C(2)};
@@ -86,13 +94,16 @@ constexpr ItemEditor kItemEditors[] = {
     {ITEM_SET_CLOCK, kAllModels, true, "SetClockWindow", "RP_SET_TIME_WIN", {}},
     {ITEM_TOGGLE_SAMPLER, kAllModels, true, "ToggleSamplerWindow", "RP_TOGGLE_SAMP_WIN", {}},
     {ITEM_VELOCITY_SENSOR, kNumberedInputModels, false, "VelocitySensorsWindow", "RP_VEL_MULT_WIN", kVelocitySensors},
-    {ITEM_VELOCITY_SENSOR, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q6A}), false, "VelocityProbeWindow", "RP_VEL_PROBE_WIN", kVelocityProbe},
+    {ITEM_VELOCITY_SENSOR, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q6A}), false, "VelocityProbeWindow",
+     "RP_VEL_PROBE_WIN", kVelocityProbe},
     {ITEM_RAIN_START, kAllModels, false, "StormWindow", "RP_STORM_WIN", kStorm},
     {ITEM_SITE, kAllModels, false, "SiteIdWindow", "RP_SITE_WIN", kSite},
     {ITEM_CHANNEL_ALARMS, kAllModels, false, "ChannelAlarmListWindow", "RP_ALARM_WIN", kChannelAlarms},
     {ITEM_COMMUNICATION, Models({LOGGER_Q2A, LOGGER_Q2B}), false, "BaudRateWindow", "RP_BAUD_WIN", kBaud},
-    {ITEM_COMMUNICATION, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A}), false, "CommSettingsWindow", "RP_COMM_WIN", kComm},
-    {ITEM_DATA_LOGGING, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A}), false, "DataLogWindow", "RP_DL_Q4A_WIN", kDataLog},
+    {ITEM_COMMUNICATION, Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A}), false, "CommSettingsWindow",
+     "RP_COMM_WIN", kComm},
+    {ITEM_DATA_LOGGING, Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B, LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A}), false,
+     "DataLogWindow", "RP_DL_Q4A_WIN", kDataLog},
     {ITEM_DATA_LOGGING, Models({LOGGER_Q6A}), false, "DataLog2Window", "RP_DL2_WIN", kDataLog2},
     {ITEM_LEVEL_SENSOR, kNumberedInputModels, false, "LevelSensor2Window", "RP_LEVSENS2_WIN", kLevelSensor2},
     {ITEM_LEVEL_SENSOR, Models({LOGGER_Q6A}), false, "LevelSensorWindow", "RP_LEVSENS_WIN", kLevelSensor},

@@ -132,15 +132,24 @@ struct LogRow {
 LogRow LoggedRowOf(LoggedRow row, const ProgramImage& p) {
   const std::string level = T(LANG_LEVEL), velocity = T(LANG_VELOCITY);
   switch (row) {
-    case LoggedRow::Rain: return {T(LANG_RAIN), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
-    case LoggedRow::Temperature: return {T(LANG_TEMPERATURE), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
-    case LoggedRow::Ph: return {T(LANG_PH_REDOX), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
-    case LoggedRow::Level: return {level, p.LogInterval[3], p.Enabled[3], p.LevelUnits};
-    case LoggedRow::Level1: return {level + " 1", p.LogInterval[3], p.Enabled[3], p.LevelUnits};
-    case LoggedRow::Level2: return {level + " 2", p.DataLogInterval2[0], p.DataLogEnable2[0], p.DataLogUnits2[0]};
-    case LoggedRow::Level3: return {level + " 3", p.DataLogInterval2[2], p.DataLogEnable2[2], p.DataLogUnits2[2]};
-    case LoggedRow::Velocity: return {velocity, p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
-    case LoggedRow::Velocity1: return {velocity + " 1", p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
+    case LoggedRow::Rain:
+      return {T(LANG_RAIN), p.LogInterval[1], p.Enabled[1], p.LogUnits[1]};
+    case LoggedRow::Temperature:
+      return {T(LANG_TEMPERATURE), p.LogInterval[0], p.Enabled[0], p.LogUnits[0]};
+    case LoggedRow::Ph:
+      return {T(LANG_PH_REDOX), p.LogInterval[2], p.Enabled[2], p.LogUnits[2]};
+    case LoggedRow::Level:
+      return {level, p.LogInterval[3], p.Enabled[3], p.LevelUnits};
+    case LoggedRow::Level1:
+      return {level + " 1", p.LogInterval[3], p.Enabled[3], p.LevelUnits};
+    case LoggedRow::Level2:
+      return {level + " 2", p.DataLogInterval2[0], p.DataLogEnable2[0], p.DataLogUnits2[0]};
+    case LoggedRow::Level3:
+      return {level + " 3", p.DataLogInterval2[2], p.DataLogEnable2[2], p.DataLogUnits2[2]};
+    case LoggedRow::Velocity:
+      return {velocity, p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
+    case LoggedRow::Velocity1:
+      return {velocity + " 1", p.LogInterval[4], p.Enabled[4], p.LogUnits[4]};
     case LoggedRow::Velocity2:
       return {velocity + " 2", p.DataLogInterval2[1], p.DataLogEnable2[1], p.DataLogUnits2[1]};
     case LoggedRow::Velocity3:
@@ -342,7 +351,8 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   // 2. Identity.
   out.Blank();
   out.Label(Colon(LANG_ID_NUMBER), long(p.SiteId));
-  out.Label(Colon(LANG_SITE_DESCRIPTION), p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(LANG_FREE));
+  out.Label(Colon(LANG_SITE_DESCRIPTION),
+            p.SiteLocation[0] ? Text(p.SiteLocation, sizeof p.SiteLocation) : T(LANG_FREE));
   out.Blank();
 
   // 3, 4. Sensor priorities.
@@ -352,7 +362,9 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
     SensorPriorities(out, 144, p.VelocityPriorities, model.velocitySensorsListed == 3, VelocitySensorText);
 
   // 5. Memory mode: 0 fixed (404), 1 rolling (403).
-  out.Label(Colon(LANG_MEMORY_MODE), p.MemoryMode == 0 ? T(LANG_FIXED) : p.MemoryMode == 1 ? T(LANG_WRAPPING) : T(LANG_UNKNOWN));
+  out.Label(Colon(LANG_MEMORY_MODE), p.MemoryMode == 0   ? T(LANG_FIXED)
+                                     : p.MemoryMode == 1 ? T(LANG_WRAPPING)
+                                                         : T(LANG_UNKNOWN));
   out.Blank();
 
   // 6. Logged channels.
@@ -397,8 +409,8 @@ std::vector<std::string> ProgramSettingsListing(const ProgramImage& p, int model
   // 15. Power saving: 0 OFF (495), 1 ON (494).
   if (model.totaliserAndPowerSave) {
     out.Label(Colon(LANG_SAVE_MODE), p.ExtendedPowerModeEnable == 0   ? T(LANG_OFF)
-                          : p.ExtendedPowerModeEnable == 1 ? T(LANG_ON)
-                                                           : T(LANG_UNKNOWN));
+                                     : p.ExtendedPowerModeEnable == 1 ? T(LANG_ON)
+                                                                      : T(LANG_UNKNOWN));
     out.Blank();
   }
   // 16. Storm trigger.

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "fluvian/shell/ErrorCodes.h"
@@ -19,7 +19,6 @@ namespace {
 // The length the reader passes to Unpack: the template area that the instrument's
 // largest program and its header fit in.
 constexpr int kTemplateUnpackLength = 1790;
-
 
 uint32_t ReadU32(std::string_view b, size_t at) {
   uint32_t v = 0;
@@ -123,9 +122,9 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
 namespace {
 // A failed template read or write: what went wrong, the file and the reason.
 void ShowTemplateError(int rc, const platform::FilePath& path, const std::string& reason) {
-  ShowMessage(FileErrorText(rc == RC_NOT_A_SITE_FILE ? "The file is not a program template." : GetErrorText(rc),
-                            path, reason),
-              true, ICON_ERROR);
+  ShowMessage(
+      FileErrorText(rc == RC_NOT_A_SITE_FILE ? "The file is not a program template." : GetErrorText(rc), path, reason),
+      true, ICON_ERROR);
 }
 }  // namespace
 

@@ -17,7 +17,8 @@ struct PresentationServices {
   // The report window "REP3_WIN": kind 0 CSV, 1 text; with twoSources the second path is
   // the edit copy of a site database; automatic (kind 0) writes the CSV report unasked.
   // EV_REPORT_CLOSED follows when the window closes.
-  std::function<void(const platform::FilePath& path, int kind, bool twoSources, const platform::FilePath& secondPath, bool automatic)>
+  std::function<void(const platform::FilePath& path, int kind, bool twoSources, const platform::FilePath& secondPath,
+                     bool automatic)>
       openReportWindow;
   // Where an unattended report's messages go (the schedule's log); set by its caller.
   // Unset, they go to standard error: an unattended report never waits for a user.

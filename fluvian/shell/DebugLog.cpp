@@ -1,8 +1,8 @@
 #include "fluvian/shell/DebugLog.h"
 
-#include "platform/system/Clock.h"
-
 #include <cstring>
+
+#include "platform/system/Clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 class DebugLog {
-public:
+ public:
   static constexpr uint32_t kDefaultMaxSize = 1048576;
   enum CommitFlags : int { COMMIT_CLEAR = 1, COMMIT_WRITE = 2 };
 
@@ -29,7 +29,7 @@ public:
   void SetMaxSize(uint32_t bytes) { maxSize_ = bytes < 1024 ? 1024 : bytes; }
   uint32_t MaxSize() const { return maxSize_; }
 
-private:
+ private:
   void WriteEntry(const std::string& text);
   void WriteStart();
 

@@ -1,8 +1,8 @@
 #include "fluvian/shell/ErrorCodes.h"
 
-#include "fluvian/shell/LanguageTable.h"
-
 #include <cstdio>
+
+#include "fluvian/shell/LanguageTable.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ std::function<void()> userAbortHook;
 
 struct ErrorText {
   int code;
-  int slot;             // -1: the literal below
+  int slot;  // -1: the literal below
   const char* literal;
 };
 

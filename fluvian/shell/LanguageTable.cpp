@@ -65,7 +65,9 @@ const char* const LanguageTable[kLanguageSlots] = {
     /*  59 */ "Insamlad data och logger datakommer att insorteras till f\366ljandefilnamn i databasen",
     /*  60 */ "???",
     /*  61 */ "???",
-    /*  62 */ "Insamlad data och logger data kommer att sparas som en objekt filmed f\366ljande format:MMDDhhmm.ss(MM=M\305NAD, DD=DAG, hh=timme,mm=min, sss=logger serienummer).Insamlad data blir ej insorterad till annan fil",
+    /*  62 */
+    "Insamlad data och logger data kommer att sparas som en objekt filmed f\366ljande format:MMDDhhmm.ss(MM=M\305NAD, "
+    "DD=DAG, hh=timme,mm=min, sss=logger serienummer).Insamlad data blir ej insorterad till annan fil",
     /*  63 */ "Objekt fil till katalog",
     /*  64 */ "Hj\344lp",
     /*  65 */ "Objektfiler",
@@ -648,7 +650,9 @@ const char* const LanguageTable[kLanguageSlots] = {
     /* 642 */ "F\366r att kalibrera givaren korrekt,\r\ntryck OK och v\344nta minst 2 minuter",
     /* 643 */ "mm",
     /* 644 */ "Katalog finn ej! Skapas?",
-    /* 645 */ "Om ingen funktion erh\345lls efter n\345gra minuters\r\nf\366rs\366k, avbryter loggern. Detta f\366r att\r\nspara p\345 batteri.",
+    /* 645 */
+    "Om ingen funktion erh\345lls efter n\345gra minuters\r\nf\366rs\366k, avbryter loggern. Detta f\366r att\r\nspara "
+    "p\345 batteri.",
     /* 646 */ "???",
     /* 647 */ "???",
     /* 648 */ "COM 1",
@@ -661,7 +665,9 @@ const char* const LanguageTable[kLanguageSlots] = {
     /* 655 */ "COM 8",
     /* 656 */ "COM 9",
     /* 657 */ nullptr,
-    /* 658 */ "Fluvian has terminated abnormally!\nPlease document the steps that caused the failure\nand contact technical support!\n",
+    /* 658 */
+    "Fluvian has terminated abnormally!\nPlease document the steps that caused the failure\nand contact technical "
+    "support!\n",
     /* 659 */ "Unable to create site data directory.\n",
     /* 660 */ "Invalid Serial Port",
     /* 661 */ "Invalid Baud Rate",
@@ -707,17 +713,23 @@ const char* const LanguageTable[kLanguageSlots] = {
     /* 701 */ "Invalid Channels",
     /* 702 */ "Error - Level and Velocity channels do not match",
     /* 703 */ "Error - Primary Device requires both level channels",
-    /* 704 */ "Zoom In  (page down)\nZoom Out  (page up)\nPage left  (shift left arrow)\nPage right  (shift right arrow)\nHome  (home)\nEnd  (end)\n",
+    /* 704 */
+    "Zoom In  (page down)\nZoom Out  (page up)\nPage left  (shift left arrow)\nPage right  (shift right arrow)\nHome  "
+    "(home)\nEnd  (end)\n",
     /* 705 */ "Failed to load site file",
     /* 706 */ "Site File Load Error",
     /* 707 */ "Failed to load edit file",
     /* 708 */ "Warning - Template block is corrupt, it will be ignored",
     /* 709 */ "Exception during download",
-    /* 710 */ "FATAL ERROR:\nThis file was downloaded with an old version\nof Fluvian.  The flow can't be calculated from this\ndata.\nPlease contact Tavro if you have any\nquestions.",
+    /* 710 */
+    "FATAL ERROR:\nThis file was downloaded with an old version\nof Fluvian.  The flow can't be calculated from "
+    "this\ndata.\nPlease contact Tavro if you have any\nquestions.",
     /* 711 */ "Calibrate Ultra Sonic",
     /* 712 */ "Ambient Temperature",
-    /* 713 */ "The selected data is a version\r\n3 site file.  This may not work\r\nproperly with this version of Fluvian.",
-    /* 714 */ "The selected data is a version\r\n4 site file.  This may not work\r\nproperly with this version of Fluvian.",
+    /* 713 */
+    "The selected data is a version\r\n3 site file.  This may not work\r\nproperly with this version of Fluvian.",
+    /* 714 */
+    "The selected data is a version\r\n4 site file.  This may not work\r\nproperly with this version of Fluvian.",
     /* 715 */ "This file was downloaded with an older version of Fluvian\nand cannot be merged into a database.",
     /* 716 */ "Modem not found on selected port!",
     /* 717 */ "Error occurred while downloading.",

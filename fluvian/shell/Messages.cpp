@@ -11,7 +11,7 @@
 namespace {
 
 class StderrMessageUi : public MessageUi {
-public:
+ public:
   void Message(const std::string& title, const std::string& text, bool, int) override {
     std::fprintf(stderr, "%s: %s\n", platform::Cp1252ToUtf8(title).c_str(), platform::Cp1252ToUtf8(text).c_str());
   }
@@ -33,9 +33,7 @@ void ShowMessage(const std::string& text, bool beep, int icon) {
   CurrentMessageUi().Message(LangText(LANG_NOTE), text, beep, icon);
 }
 
-void ShowNotInstalled() {
-  ShowMessage(LangText(LANG_FUNCTION_NOT_INSTALLED), true, ICON_EXCLAMATION);
-}
+void ShowNotInstalled() { ShowMessage(LangText(LANG_FUNCTION_NOT_INSTALLED), true, ICON_EXCLAMATION); }
 
 void ShowErrorMessage(int code, bool beep) {
   ShowMessage(GetErrorText(code), beep, code == RC_OK ? ICON_INFORMATION : ICON_ERROR);

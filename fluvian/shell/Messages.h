@@ -12,7 +12,7 @@ constexpr int ANSWER_YES = -2999;
 constexpr int ANSWER_NO = -2998;
 
 class MessageUi {
-public:
+ public:
   virtual ~MessageUi() = default;
   // title and text are Windows-1252 and shown verbatim.
   virtual void Message(const std::string& title, const std::string& text, bool beep, int icon) = 0;

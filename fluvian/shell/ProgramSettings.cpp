@@ -1,5 +1,11 @@
 #include "fluvian/shell/ProgramSettings.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <functional>
+#include <initializer_list>
+
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -8,12 +14,6 @@
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
 #include "platform/system/TextLines.h"
-
-#include <algorithm>
-#include <cctype>
-#include <functional>
-#include <climits>
-#include <initializer_list>
 
 ProgramSettingsRecord ProgramSettings;
 

@@ -1,14 +1,14 @@
 #pragma once
 // A MessageUi that keeps every message and answers questions from a script, for runs
 // without a window to show them (the simulator bench, the tests).
-#include "fluvian/shell/Messages.h"
-
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "fluvian/shell/Messages.h"
+
 class RecordingMessageUi : public MessageUi {
-public:
+ public:
   struct Shown {
     std::string title, text;
     bool beep;

@@ -1,12 +1,12 @@
 #include "fluvian/shell/Support.h"
 
+#include <cstdio>
+
 #include "platform/serial/PortMap.h"
 #include "platform/system/Calendar.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
 #include "platform/system/ProgramDirectory.h"
-
-#include <cstdio>
 
 bool ComPortExists(int portIndex) { return platform::ComDeviceUsable(portIndex); }
 

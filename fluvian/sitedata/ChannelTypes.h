@@ -73,8 +73,8 @@ const ChannelTypeRow* FindLoggedChannelType(int code);
 
 // The facts most callers ask for; a code without a row has none of them.
 bool IsTemperatureChannel(int code);
-int LevelNumber(int code);     // 1..3, else 0
-int VelocityNumber(int code);  // 1..3, else 0
+int LevelNumber(int code);         // 1..3, else 0
+int VelocityNumber(int code);      // 1..3, else 0
 int ComputedFlowNumber(int code);  // 1..3 for 12, 50, 51, else 0
 // The logged type of computed flow n's level in a report (12, 20, 22) and of its velocity
 // (19, 21, 23); n is 1..3.

@@ -13,10 +13,10 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
-#include "platform/system/SiteDirName.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SiteDirName.h"
 
 namespace {
 
@@ -190,7 +190,8 @@ int InitDataDirectories(const platform::FilePath& programPath) {
   p.holdWrites = false;
   if (read == PrefsRead::Missing) SaveDirPrefs();
   // A dirpref.dat that could not be read is kept until the user changes the directories.
-  if (read == PrefsRead::Unreadable) KeepUnreadableFile(p.prefPath, reason, "the default data directories", FormatDirPrefs());
+  if (read == PrefsRead::Unreadable)
+    KeepUnreadableFile(p.prefPath, reason, "the default data directories", FormatDirPrefs());
   return 0;
 }
 

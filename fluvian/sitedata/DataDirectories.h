@@ -57,14 +57,14 @@ struct FileEntry {
 };
 
 class FileList {
-public:
+ public:
   // Adds the directory's regular, non-empty files whose names match the pattern
   // (case-insensitive), sorted by name; false when the directory cannot be entered.
   bool Fill(const platform::FilePath& directory, const char* pattern);
   bool Next(FileEntry& out);
   const std::vector<FileEntry>& Entries() const { return entries_; }
 
-private:
+ private:
   std::vector<FileEntry> entries_;
   size_t position_ = 0;
 };

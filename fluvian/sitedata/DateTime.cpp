@@ -137,10 +137,10 @@ size_t FormatDateTimeInto(char* out, size_t size, const DateTime& t, int form, i
     else if (hour > 12)
       hour -= 12;
   }
-  const int n = form == 0 ? std::snprintf(out, size, "%02d/%s/%02d  %02d:%02d%s", t.day, month, t.year, hour, t.minute,
-                                          suffix)
-                          : std::snprintf(out, size, "\"%2d/%s/%2d\"%c\"%2d:%2d%s\"", t.day, month, t.year, separator,
-                                          hour, t.minute, suffix);
+  const int n =
+      form == 0 ? std::snprintf(out, size, "%02d/%s/%02d  %02d:%02d%s", t.day, month, t.year, hour, t.minute, suffix)
+                : std::snprintf(out, size, "\"%2d/%s/%2d\"%c\"%2d:%2d%s\"", t.day, month, t.year, separator, hour,
+                                t.minute, suffix);
   if (n < 0) return 0;
   const size_t length = std::min(size_t(n), size - 1);
   if (form != 0)

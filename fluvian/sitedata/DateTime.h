@@ -17,7 +17,8 @@ struct DateTime {
   uint16_t minute = 0;
 
   DateTime() = default;
-  DateTime(uint16_t mo, uint16_t d, uint16_t y, uint16_t h, uint16_t mi) : month(mo), day(d), year(y), hour(h), minute(mi) {}
+  DateTime(uint16_t mo, uint16_t d, uint16_t y, uint16_t h, uint16_t mi)
+      : month(mo), day(d), year(y), hour(h), minute(mi) {}
   // 0 equal, 1 a earlier than b, 2 a later.
   static int Compare(const DateTime& a, const DateTime& b);
   bool operator==(const DateTime&) const = default;

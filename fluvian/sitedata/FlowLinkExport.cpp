@@ -12,10 +12,10 @@ namespace {
 
 // English unit abbreviations by unit code; the degree sign is the single byte 0xB0.
 const char* const kFlowLinkUnits[53] = {
-    "  ",   "ml",  "af",   "cf",   "gal",  "ltr", "m3",    "in",    "cm",    "ft",  "m",   "cm2", "ft2", "in2",
-    "m2",   "afd", "cfs",  "cfm",  "cfh",  "cfd", "m3s",   "m3m",   "m3h",   "m3d", "gps", "gpm", "gph", "l/s",
-    "lpm",  "lph", "mgd",  "pH",   "mV",   "ppm", "ppb",   "mg/l",  "sat",   "mS",  "uS",  "g/kg", "%/C", "\260C",
-    "\260F", "mills", "volts", "f/s", "m/s", "%O2", "%H2S", "%LEL", "VDC",   "mA",  "mm"};
+    "  ",    "ml",    "af",    "cf",  "gal", "ltr", "m3",   "in",   "cm",  "ft",  "m",   "cm2",  "ft2", "in2",
+    "m2",    "afd",   "cfs",   "cfm", "cfh", "cfd", "m3s",  "m3m",  "m3h", "m3d", "gps", "gpm",  "gph", "l/s",
+    "lpm",   "lph",   "mgd",   "pH",  "mV",  "ppm", "ppb",  "mg/l", "sat", "mS",  "uS",  "g/kg", "%/C", "\260C",
+    "\260F", "mills", "volts", "f/s", "m/s", "%O2", "%H2S", "%LEL", "VDC", "mA",  "mm"};
 
 }  // namespace
 
@@ -89,7 +89,6 @@ bool ExportFlowLinkCsvOf(const platform::FilePath& sitePath) {
   if (!site.Load(sitePath)) return true;
   std::string reason;
   if (site.ExportFlowLinkCsv(&reason)) return true;
-  ShowMessage(CannotCreateText(FlowLinkExportPath(sitePath)) + "\n" + reason, true,
-              ICON_EXCLAMATION);
+  ShowMessage(CannotCreateText(FlowLinkExportPath(sitePath)) + "\n" + reason, true, ICON_EXCLAMATION);
   return false;
 }

@@ -6,7 +6,7 @@ class ZafComboBox;
 class ZafVtList;
 
 class KitUnitList : public UnitListControl {
-public:
+ public:
   explicit KitUnitList(ZafVtList* list) : list_(list) {}
   explicit KitUnitList(ZafComboBox* box) : box_(box) {}
   int Count() const override;
@@ -15,7 +15,7 @@ public:
   int CurrentIndex() const override;
   std::string RowText(int index) const override;
 
-private:
+ private:
   ZafVtList* list_ = nullptr;
   ZafComboBox* box_ = nullptr;
 };

@@ -19,7 +19,7 @@ namespace {
 
 // One committed trace entry of the merge debug log.
 class Trace {
-public:
+ public:
   Trace() : log_(MergeDebugLog()) {}
   ~Trace() { log_.Commit(DebugLog::COMMIT_WRITE); }
   Trace& operator<<(const std::string& text) { return Text(text); }
@@ -45,7 +45,7 @@ public:
     return *this;
   }
 
-private:
+ private:
   DebugLog& log_;
 };
 
@@ -341,10 +341,20 @@ bool MergeBlks(const ChannelRecord& s, ChannelRecord& d) {
   r.hasStatus = 1;
   r.start = d.start;
   r.end = d.end;
-  Trace().Text("Site Chnl Blk Start:").Time(s.StartTicks()).Text("End:").Time(s.EndTicks()).Text("#Pts:").Unsigned(
-      s.pointCount);
-  Trace().Text("Merge Chnl Blk Start:").Time(d.StartTicks()).Text("End:").Time(d.EndTicks()).Text("#Pts:").Unsigned(
-      d.pointCount);
+  Trace()
+      .Text("Site Chnl Blk Start:")
+      .Time(s.StartTicks())
+      .Text("End:")
+      .Time(s.EndTicks())
+      .Text("#Pts:")
+      .Unsigned(s.pointCount);
+  Trace()
+      .Text("Merge Chnl Blk Start:")
+      .Time(d.StartTicks())
+      .Text("End:")
+      .Time(d.EndTicks())
+      .Text("#Pts:")
+      .Unsigned(d.pointCount);
 
   int64_t start = d.StartTicks(), end = d.EndTicks();
   if (s.StartTicks() < start) {
@@ -395,10 +405,10 @@ bool MergeBlks(const ChannelRecord& s, ChannelRecord& d) {
 namespace {
 
 template <typename Channels>
-bool SaveBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace, const ProgramList& program,
-                const EventList& events, const HistoryList& history, const PrimaryDeviceRecord& device,
-                const StatusList& status, SoftwareRecord& software, Channels&& channels,
-                const ProgramTemplate* programTemplate) {
+bool SaveBlocks(const platform::FilePath& path, const SiteStrings& strings, const TraceList& trace,
+                const ProgramList& program, const EventList& events, const HistoryList& history,
+                const PrimaryDeviceRecord& device, const StatusList& status, SoftwareRecord& software,
+                Channels&& channels, const ProgramTemplate* programTemplate) {
   if (path.empty()) return false;
   if (!programTemplate) software.templateVersion = -1;
   SiteFile f;
@@ -515,6 +525,6 @@ bool MergeFiles(const platform::FilePath& sitePath, const platform::FilePath& da
   MergeHistoryLists(site.history, db.history);
   MergePrimaryDevice(site.device, db.device);
   MergeChannelLists(std::move(site.channels), db.channels);
-  return SaveSiteFileBlocks(databasePath, db.strings, db.trace, db.program, db.events, db.history, db.device,
-                            db.status, db.software, std::move(db.channels), resultTemplate);
+  return SaveSiteFileBlocks(databasePath, db.strings, db.trace, db.program, db.events, db.history, db.device, db.status,
+                            db.software, std::move(db.channels), resultTemplate);
 }

@@ -12,11 +12,11 @@
 
 namespace {
 
-
 void Say(const std::string& text) { ShowMessage(text, true, ICON_EXCLAMATION); }
 
 bool SameFile(const platform::FilePath& a, const platform::FilePath& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

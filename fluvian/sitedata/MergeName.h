@@ -10,7 +10,7 @@
 #include "platform/system/PathText.h"
 
 class MergeNameStep {
-public:
+ public:
   // Opens the merge debug log and finds the database file and, when there is one, the
   // edit file the site file belongs to.
   explicit MergeNameStep(platform::FilePath sitePath);
@@ -31,7 +31,7 @@ public:
   void Merge(bool merge);
   void Close();
 
-private:
+ private:
   bool MergeInto(const platform::FilePath& target, const char* failure, const char* success);
   platform::FilePath sitePath_, databasePath_, editPath_;
   bool open_ = true;

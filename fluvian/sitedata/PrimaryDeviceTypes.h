@@ -86,7 +86,7 @@ struct PrimaryDeviceVariant {
   uint16_t units[6];  // each parameter's unit in the flow computation; 0: none
   bool toFeet;        // parameters whose unit is ft are converted from their stored unit
   DeviceTableKind table;
-  bool velocity;           // the flow comes from the level and a velocity
+  bool velocity;  // the flow comes from the level and a velocity
   // Bit i: parameter i tells two installations of the type apart, so two devices of the
   // type are the same only when these parameters are equal. Alike on every row of a type.
   uint8_t identifyingParams;

@@ -90,42 +90,17 @@ bool CheckPrimaryDev(const TemplateNonDestructiveBlkV1* block) {
 }  // namespace
 
 bool ValidateTemplate(const ProgramTemplate& t) {
-  bool ok = CheckAll(t.destructiveV1.get(), {{24, 12, 1},
-                                             {48, 12, 51},
-                                             {72, 1, 1},
-                                             {74, 1, 1},
-                                             {78, 1, 51},
-                                             {80, 1, 51}}) &&
-            CheckPrimaryDev(t.nonDestructiveV1.get()) &&
-            CheckAll(t.nonDestructiveV1.get(), {{850, 1, 2},
-                                                {862, 1, 1},
-                                                {866, 1, 1},
-                                                {872, 1, 51},
-                                                {874, 55, 1},
-                                                {984, 30, 22},
-                                                {1044, 30, 2},
-                                                {1464, 1, 1},
-                                                {1466, 1, 3},
-                                                {1478, 1, 1},
-                                                {1480, 1, 1},
-                                                {1482, 1, 23},
-                                                {1484, 1, 23},
-                                                {1486, 1, 1},
-                                                {1507, 1, 1},
-                                                {1509, 1, 1},
-                                                {1513, 1, 1},
-                                                {1587, 1, 1},
-                                                {1593, 1, 51},
-                                                {1595, 1, 51}}) &&
-            CheckAll(t.destructiveV2.get(), {{16, 4, 1}, {24, 4, 51}}) &&
-            CheckAll(t.nonDestructiveV2.get(), {{0, 2, 2}, {28, 2, 51}}) &&
-            CheckAll(t.nonDestructiveV3.get(), {{30, 1, 51},
-                                                {32, 1, 1},
-                                                {34, 9, 1},
-                                                {88, 9, 51},
-                                                {142, 9, 51},
-                                                {196, 9, 51},
-                                                {694, 16, 1},
-                                                {726, 16, 1}});
+  bool ok =
+      CheckAll(t.destructiveV1.get(), {{24, 12, 1}, {48, 12, 51}, {72, 1, 1}, {74, 1, 1}, {78, 1, 51}, {80, 1, 51}}) &&
+      CheckPrimaryDev(t.nonDestructiveV1.get()) &&
+      CheckAll(t.nonDestructiveV1.get(),
+               {{850, 1, 2},  {862, 1, 1},  {866, 1, 1},  {872, 1, 51}, {874, 55, 1},  {984, 30, 22}, {1044, 30, 2},
+                {1464, 1, 1}, {1466, 1, 3}, {1478, 1, 1}, {1480, 1, 1}, {1482, 1, 23}, {1484, 1, 23}, {1486, 1, 1},
+                {1507, 1, 1}, {1509, 1, 1}, {1513, 1, 1}, {1587, 1, 1}, {1593, 1, 51}, {1595, 1, 51}}) &&
+      CheckAll(t.destructiveV2.get(), {{16, 4, 1}, {24, 4, 51}}) &&
+      CheckAll(t.nonDestructiveV2.get(), {{0, 2, 2}, {28, 2, 51}}) &&
+      CheckAll(
+          t.nonDestructiveV3.get(),
+          {{30, 1, 51}, {32, 1, 1}, {34, 9, 1}, {88, 9, 51}, {142, 9, 51}, {196, 9, 51}, {694, 16, 1}, {726, 16, 1}});
   return ok;
 }

@@ -23,7 +23,7 @@ using TemplateNonDestructiveBlkV2 = TemplateBlock<32>;
 using TemplateNonDestructiveBlkV3 = TemplateBlock<1190>;
 
 class ProgramTemplate {
-public:
+ public:
   ProgramTemplate() = default;
   virtual ~ProgramTemplate() = default;
   ProgramTemplate(const ProgramTemplate& other) { CopyFrom(other); }
@@ -51,7 +51,7 @@ public:
   std::unique_ptr<TemplateNonDestructiveBlkV2> nonDestructiveV2;
   std::unique_ptr<TemplateNonDestructiveBlkV3> nonDestructiveV3;
 
-private:
+ private:
   void CopyFrom(const ProgramTemplate& other);
 };
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 using platform::Format;
 
 // "Placering:" without its colon.

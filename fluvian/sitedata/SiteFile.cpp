@@ -1,12 +1,13 @@
 #include "fluvian/sitedata/SiteFile.h"
 
-#include <bit>
-#include <cstdio>
-#include <cstring>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "fluvian/shell/LanguageTable.h"
@@ -20,7 +21,7 @@ static_assert(std::endian::native == std::endian::little, "site files are read a
 // with the reads; large runs (the channel values) go straight from the file into their
 // place, so a load holds the file's bytes once.
 class SiteFileBytes {
-public:
+ public:
   ~SiteFileBytes() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -69,7 +70,7 @@ public:
     return true;
   }
 
-private:
+ private:
   static constexpr size_t kWindow = 1 << 16;
   int fd_ = -1;
   uint64_t size_ = 0;
@@ -81,7 +82,7 @@ private:
 // Reads fields from a site file. Every step records its line and checks the bytes that
 // remain before it reads or allocates anything.
 class SiteFileReader {
-public:
+ public:
   SiteFileReader(SiteFile& f, SiteFileBytes& data) : f_(f), d_(data) {}
 
   bool Seek(int64_t offset, int line) {
@@ -127,7 +128,7 @@ public:
   bool Template();
   bool Channels();
 
-private:
+ private:
   SiteFile& f_;
   SiteFileBytes& d_;
   uint64_t pos_ = 0;
@@ -167,7 +168,8 @@ bool SiteFileReader::Index() {
     std::snprintf(text, sizeof text,
                   "File: %s\nInvalid index value: Chan: %d, Site: %d, Trace: %d, Pgm: %d, Evt: %d, Hist: %d, PD: %d, "
                   "Status: %d, Garbage: %d, Template: %d",
-                  platform::ShownPath(f_.path_).Bytes().c_str(), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
+                  platform::ShownPath(f_.path_).Bytes().c_str(), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8],
+                  e[9]);
     CurrentMessageUi().Message("Tavro File Error", text, false, 0);
     return Fail(SFE_INDEX_VALUE);
   }
@@ -258,7 +260,8 @@ bool SiteFileReader::Template() {
   if (!Get(dSize, LN)) return false;
   if (dSize != ProgramTemplate::DestructiveSize(version)) return Fail(SFE_TPL_DESTRUCTIVE_SIZE);
   if (!Get(ndSize, LN)) return false;
-  if (ndSize != ProgramTemplate::NonDestructiveSize(version) && ndSize != ProgramTemplate::kInstrumentNonDestructiveSize)
+  if (ndSize != ProgramTemplate::NonDestructiveSize(version) &&
+      ndSize != ProgramTemplate::kInstrumentNonDestructiveSize)
     return Fail(SFE_TPL_NON_DESTRUCTIVE_SIZE);
   t.CreateForVersion(version);
   auto block = [&](auto& blk, int code, int line) {
@@ -279,8 +282,8 @@ bool SiteFileReader::Template() {
 namespace {
 bool GetTime(SiteFileReader& r, ChannelTime& t, int line) {
   uint16_t y = 0;
-  bool ok = r.Get(t.month, line) && r.Get(t.day, line) && r.Get(y, line) && r.Get(t.hour, line) &&
-            r.Get(t.minute, line);
+  bool ok =
+      r.Get(t.month, line) && r.Get(t.day, line) && r.Get(y, line) && r.Get(t.hour, line) && r.Get(t.minute, line);
   t.year = static_cast<uint16_t>(ToFourDigitYear(y));
   return ok;
 }
@@ -323,9 +326,7 @@ bool SiteFileReader::Channels() {
   return true;
 }
 
-void SiteFile::Reset() {
-  *this = SiteFile();
-}
+void SiteFile::Reset() { *this = SiteFile(); }
 
 bool SiteFile::ReadHeaderOnly(const platform::FilePath& path, int& version) {
   Reset();
@@ -396,8 +397,8 @@ bool SiteFile::ReadAll(SiteFileBytes& data) {
   if (!statusLoaded_) status_.Clear();
   softwareLoaded_ = r.Software();
   if (!softwareLoaded_) software_.Clear();
-  blockReadFailed_ = !(programLoaded_ && eventsLoaded_ && historyLoaded_ && primaryDeviceLoaded_ && statusLoaded_ &&
-                       softwareLoaded_);
+  blockReadFailed_ =
+      !(programLoaded_ && eventsLoaded_ && historyLoaded_ && primaryDeviceLoaded_ && statusLoaded_ && softwareLoaded_);
 
   if (!r.Channels()) {
     channels_.Clear();
@@ -456,11 +457,11 @@ bool SiteFile::GetSiteStrings(SiteStrings& out) const {
   out = site_;
   return true;
 }
-#define GETTER(Name, Type, flag, member)      \
-  bool SiteFile::Name(Type& out) const {      \
-    if (!flag) return false;                  \
-    out.Assign(member);                       \
-    return true;                              \
+#define GETTER(Name, Type, flag, member) \
+  bool SiteFile::Name(Type& out) const { \
+    if (!flag) return false;             \
+    out.Assign(member);                  \
+    return true;                         \
   }
 GETTER(GetTrace, TraceList, traceLoaded_, trace_)
 GETTER(GetProgram, ProgramList, programLoaded_, program_)
@@ -552,7 +553,7 @@ void SiteFile::ClearTemplate() {
 // Writing: the bytes go to the file as they are made (buffered); the index is written
 // again at the end with the real offsets.
 class SiteFileWriter {
-public:
+ public:
   explicit SiteFileWriter(platform::AtomicFile& out) : out_(out) {}
   template <typename T>
   void Put(T v) {
@@ -580,7 +581,7 @@ public:
   bool PatchIndex(const SiteFileIndex& index) { return out_.WriteAt(16, index.entry, sizeof index.entry); }
   bool Failed() const { return out_.Failed(); }
 
-private:
+ private:
   platform::AtomicFile& out_;
 };
 

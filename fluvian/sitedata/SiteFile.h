@@ -46,7 +46,7 @@ constexpr int kSeverityCritical = 2;
 constexpr int kMaxChannels = 99;
 
 class SiteFile {
-public:
+ public:
   SiteFile() = default;
 
   // Reads and validates the file. Warnings drop the faulty optional blocks and the load
@@ -120,7 +120,7 @@ public:
   // Reads only the header: the file's format version (0 when the header was refused).
   bool ReadHeaderOnly(const platform::FilePath& path, int& version);
 
-private:
+ private:
   friend class SiteFileReader;
   friend class SiteFileWriter;
   void Reset();

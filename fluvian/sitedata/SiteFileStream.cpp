@@ -1,17 +1,18 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 
-#include "fluvian/sitedata/SiteFile.h"
-#include "platform/system/Files.h"
-#include "platform/system/Calendar.h"
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+
+#include "fluvian/sitedata/SiteFile.h"
+#include "platform/system/Calendar.h"
+#include "platform/system/Files.h"
 
 namespace {
 // Index entry positions in the header.
-constexpr int32_t kEntryChan = 16, kEntrySite = 20, kEntryTrace = 24, kEntryPgm = 28, kEntryEvt = 32,
-                  kEntryHist = 36, kEntryPd = 40, kEntryStatus = 44, kEntryGarbage = 48, kEntryTemplate = 52;
+constexpr int32_t kEntryChan = 16, kEntrySite = 20, kEntryTrace = 24, kEntryPgm = 28, kEntryEvt = 32, kEntryHist = 36,
+                  kEntryPd = 40, kEntryStatus = 44, kEntryGarbage = 48, kEntryTemplate = 52;
 constexpr int32_t kFirstBlock = 56;
 constexpr size_t kChannelHeaderSize = 50;
 }  // namespace
@@ -301,7 +302,9 @@ bool ReadHeaderAt(FILE* f, ChannelHeader& h) {
   unsigned char b[kChannelHeaderSize];
   if (std::fread(b, 1, sizeof b, f) != sizeof b) return false;
   auto u16 = [&](int o) { return static_cast<uint16_t>(b[o] | (b[o + 1] << 8)); };
-  auto u32 = [&](int o) { return static_cast<uint32_t>(b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (uint32_t(b[o + 3]) << 24)); };
+  auto u32 = [&](int o) {
+    return static_cast<uint32_t>(b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (uint32_t(b[o + 3]) << 24));
+  };
   h.nextOffset = u32(0);
   h.dataOffset = u32(4);
   h.channelType = static_cast<int16_t>(u16(8));

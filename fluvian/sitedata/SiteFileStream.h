@@ -61,7 +61,7 @@ enum SiteField : int {
 constexpr size_t kTemplateAreaSize = 2048;
 
 class SiteFileStream {
-public:
+ public:
   enum Mode : int { CREATE = 0, READ = 1 };
 
   SiteFileStream(const platform::FilePath& path, int mode);
@@ -126,7 +126,7 @@ public:
   // failure); -1 for a history of an older instrument program, 0 when none.
   int CountSamples(int wanted);
 
-private:
+ private:
   bool SeekTo(int64_t offset);
   bool ReadRaw(void* out, size_t n);
   template <typename T>

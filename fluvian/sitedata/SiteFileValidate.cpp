@@ -127,7 +127,8 @@ bool SiteFile::Validate(std::string& message, int& severity) {
   if (channelsLoaded_) {
     uint32_t i = 0;
     for (const auto& c : channels_.Records()) {
-      if (c.channelType > kLastLoggedChannelType) return critical(ChannelMessage("Critical Error - Invalid channel type for chnl#: %d", i));
+      if (c.channelType > kLastLoggedChannelType)
+        return critical(ChannelMessage("Critical Error - Invalid channel type for chnl#: %d", i));
       if (!ValidUnit(c.unitCode)) return critical(ChannelMessage("Critical Error - Invalid units for chnl#: %d", i));
       if (const char* problem = ChannelTimeProblem(c)) return critical(ChannelMessage(problem, i));
       ++i;

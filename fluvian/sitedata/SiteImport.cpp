@@ -15,7 +15,8 @@ namespace {
 constexpr int kErrOpen = 16, kErrSignature = 31, kErrVersion = 26;
 
 bool SameFile(const platform::FilePath& a, const platform::FilePath& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -100,7 +101,8 @@ ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::Fi
   if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;
   if (platform::FileExists(destination.Utf8())) {
     std::string question = std::string(LangText(LANG_FILE_EXISTS)) + "\r\n\r\n" + LangText(LANG_OVERWRITE) + "?";
-    if (CurrentMessageUi().Question(LangText(LANG_STOP), question, false) != ANSWER_YES) return ImportCopyResult::AskAgain;
+    if (CurrentMessageUi().Question(LangText(LANG_STOP), question, false) != ANSWER_YES)
+      return ImportCopyResult::AskAgain;
   }
   std::string reason;
   if (!platform::CopyFileAtomic(path, destination, &reason)) {

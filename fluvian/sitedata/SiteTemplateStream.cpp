@@ -1,15 +1,15 @@
 // The program of a version-5 site file, read from its Template block through the site
 // data stream.
-#include "fluvian/sitedata/PackedProgram.h"
-#include "fluvian/sitedata/SiteFileStream.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "fluvian/sitedata/PackedProgram.h"
+#include "fluvian/sitedata/SiteFileStream.h"
 
 namespace {
 
 class StreamTemplateSource : public SiteTemplateSource {
-public:
+ public:
   explicit StreamTemplateSource(const platform::FilePath& path) : stream_(path, SiteFileStream::READ) {}
   int OpenError() override { return stream_.OpenError(); }
   int CheckSignature() override { return stream_.CheckSignature(); }
@@ -24,7 +24,7 @@ public:
     return 0;
   }
 
-private:
+ private:
   SiteFileStream stream_;
 };
 

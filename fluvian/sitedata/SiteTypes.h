@@ -14,7 +14,7 @@
 // A growable array of untyped pointers that grows by a fixed step. It owns only its
 // slot array, never what the slots point to.
 class PtrArray {
-public:
+ public:
   explicit PtrArray(uint32_t growStep = 10) : growStep_(growStep == 0 ? 1 : growStep) {}
   ~PtrArray() { Release(); }
   PtrArray(const PtrArray&) = delete;
@@ -27,7 +27,7 @@ public:
   uint32_t Capacity() const { return capacity_; }
   void Release();
 
-private:
+ private:
   uint32_t growStep_;
   uint32_t capacity_ = 0;
   uint32_t count_ = 0;
@@ -36,7 +36,7 @@ private:
 
 // An owned list of text lines (Windows-1252 bytes).
 class StringList {
-public:
+ public:
   uint32_t Add(std::string_view text) {
     lines_.emplace_back(text);
     return static_cast<uint32_t>(lines_.size() - 1);
@@ -53,7 +53,7 @@ public:
   // Every line followed by CR LF; an empty list gives an empty text.
   std::string Join() const;
 
-private:
+ private:
   std::vector<std::string> lines_;
 };
 
@@ -185,7 +185,7 @@ struct ChannelRecord {
 };
 
 class ChannelList {
-public:
+ public:
   uint32_t Add(const ChannelRecord& record) {
     channels_.push_back(record);
     return static_cast<uint32_t>(channels_.size() - 1);
@@ -206,6 +206,6 @@ public:
   // Earliest start and latest end over the channels that hold points; false when none does.
   bool Span(int64_t& start, int64_t& end) const;
 
-private:
+ private:
   std::vector<ChannelRecord> channels_;
 };

@@ -1,7 +1,8 @@
 #include "fluvian/sitedata/SiteWindowText.h"
 
-#include <cstdio>
 #include <strings.h>
+
+#include <cstdio>
 
 #include "fluvian/shell/LanguageTable.h"
 
@@ -30,7 +31,8 @@ std::string StatusText(const StatusList& lines) {
 
 std::string InfoText(const SoftwareRecord& software) {
   char text[256];
-  std::snprintf(text, sizeof text, "%s:  %d\r\n%s:  %d\r\n%s:  %f", LangText(LANG_TEMPLATE), int(software.templateVersion),
-                LangText(LANG_LOGGER_TYPE), int(software.loggerType), LangText(LANG_FILE_VERSION), double(software.fileVersion));
+  std::snprintf(text, sizeof text, "%s:  %d\r\n%s:  %d\r\n%s:  %f", LangText(LANG_TEMPLATE),
+                int(software.templateVersion), LangText(LANG_LOGGER_TYPE), int(software.loggerType),
+                LangText(LANG_FILE_VERSION), double(software.fileVersion));
   return text;
 }

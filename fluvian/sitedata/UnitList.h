@@ -6,7 +6,7 @@
 
 // What the unit operations need of a list: a window adapts its kit list to this.
 class UnitListControl {
-public:
+ public:
   virtual ~UnitListControl() = default;
   virtual int Count() const = 0;
   // Adds a text row 19 characters wide at the end.

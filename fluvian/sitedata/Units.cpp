@@ -1,12 +1,12 @@
 #include "fluvian/sitedata/Units.h"
 
+#include <cstdio>
+
+#include "fluvian/shell/LanguageTable.h"
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
-#include "fluvian/shell/LanguageTable.h"
 #include "platform/system/Clock.h"
 #include "platform/system/TextFormat.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -72,7 +72,6 @@ const UnitRow kUnits[53] = {
     {nullptr, 0, 0},
     {nullptr, 0.1f, 10},
 };
-
 
 std::function<void()>& BeepHook() {
   static std::function<void()> hook;
@@ -176,15 +175,19 @@ double ConvertMeasure(double value, uint16_t from, uint16_t to) {
     bool divide;
   };
   static const Pair kPairs[] = {
-      {UNIT_IN, UNIT_CM, 0.3937008f, false},   {UNIT_IN, UNIT_FT, 12, false},        {UNIT_IN, UNIT_M, 39.37008f, false},
-      {UNIT_CM, UNIT_IN, 2.54f, false},        {UNIT_CM, UNIT_FT, 30.48f, false},    {UNIT_CM, UNIT_M, 100, false},
-      {UNIT_FT, UNIT_CM, 0.0328084f, false},   {UNIT_FT, UNIT_IN, 12, true},         {UNIT_FT, UNIT_M, 3.28084f, false},
-      {UNIT_M, UNIT_IN, 0.0254f, false},       {UNIT_M, UNIT_FT, 0.3048f, false},    {UNIT_M, UNIT_CM, 100, true},
-      {UNIT_CM2, UNIT_IN2, 6.452f, false},     {UNIT_CM2, UNIT_FT2, 929.0304f, false}, {UNIT_CM2, UNIT_M2, 10000, false},
-      {UNIT_FT2, UNIT_CM2, 0.00107639f, false}, {UNIT_FT2, UNIT_IN2, 0.006944f, false}, {UNIT_FT2, UNIT_M2, 10.76391f, false},
-      {UNIT_IN2, UNIT_CM2, 0.155f, false},     {UNIT_IN2, UNIT_FT2, 144, false},     {UNIT_IN2, UNIT_M2, 1550.0032f, false},
-      {UNIT_M2, UNIT_IN2, 0.000645f, false},   {UNIT_M2, UNIT_FT2, 0.0929f, false},  {UNIT_M2, UNIT_CM2, 0.0001f, false},
-      {UNIT_FPS, UNIT_MPS, 3.28084f, false},   {UNIT_MPS, UNIT_FPS, 0.3048f, false},
+      {UNIT_IN, UNIT_CM, 0.3937008f, false},  {UNIT_IN, UNIT_FT, 12, false},
+      {UNIT_IN, UNIT_M, 39.37008f, false},    {UNIT_CM, UNIT_IN, 2.54f, false},
+      {UNIT_CM, UNIT_FT, 30.48f, false},      {UNIT_CM, UNIT_M, 100, false},
+      {UNIT_FT, UNIT_CM, 0.0328084f, false},  {UNIT_FT, UNIT_IN, 12, true},
+      {UNIT_FT, UNIT_M, 3.28084f, false},     {UNIT_M, UNIT_IN, 0.0254f, false},
+      {UNIT_M, UNIT_FT, 0.3048f, false},      {UNIT_M, UNIT_CM, 100, true},
+      {UNIT_CM2, UNIT_IN2, 6.452f, false},    {UNIT_CM2, UNIT_FT2, 929.0304f, false},
+      {UNIT_CM2, UNIT_M2, 10000, false},      {UNIT_FT2, UNIT_CM2, 0.00107639f, false},
+      {UNIT_FT2, UNIT_IN2, 0.006944f, false}, {UNIT_FT2, UNIT_M2, 10.76391f, false},
+      {UNIT_IN2, UNIT_CM2, 0.155f, false},    {UNIT_IN2, UNIT_FT2, 144, false},
+      {UNIT_IN2, UNIT_M2, 1550.0032f, false}, {UNIT_M2, UNIT_IN2, 0.000645f, false},
+      {UNIT_M2, UNIT_FT2, 0.0929f, false},    {UNIT_M2, UNIT_CM2, 0.0001f, false},
+      {UNIT_FPS, UNIT_MPS, 3.28084f, false},  {UNIT_MPS, UNIT_FPS, 0.3048f, false},
   };
   for (const auto& p : kPairs)
     if (p.to == to && p.from == from) return p.divide ? value / p.factor : value * p.factor;
@@ -207,11 +210,16 @@ float CfsPerFlowUnit(uint16_t code) { return code >= UNIT_AFD && code <= UNIT_MG
 
 float LengthUnitFactor(uint16_t code) {
   switch (code) {
-    case UNIT_IN: return 1;
-    case UNIT_CM: return 2.54f;
-    case UNIT_FT: return 0.083333336f;
-    case UNIT_M: return 0.0254f;
-    default: return 0;
+    case UNIT_IN:
+      return 1;
+    case UNIT_CM:
+      return 2.54f;
+    case UNIT_FT:
+      return 0.083333336f;
+    case UNIT_M:
+      return 0.0254f;
+    default:
+      return 0;
   }
 }
 
@@ -247,8 +255,13 @@ namespace {
 using platform::Format;
 
 enum DeviceTexts : int {
-  TXT_TABLE = 102, TXT_FLOW = 170, TXT_TRAP_60S = 368, TXT_TRAP_45_2 = 371, TXT_WITH_CONTRACTION = 375,
-  TXT_WITHOUT_CONTRACTION = 376, TXT_LEVEL_UNIT = 497,
+  TXT_TABLE = 102,
+  TXT_FLOW = 170,
+  TXT_TRAP_60S = 368,
+  TXT_TRAP_45_2 = 371,
+  TXT_WITH_CONTRACTION = 375,
+  TXT_WITHOUT_CONTRACTION = 376,
+  TXT_LEVEL_UNIT = 497,
 };
 
 // The trapezoidal flume's size name: 60-degree sizes S, L, XL and 45-degree sizes by
@@ -275,8 +288,8 @@ void DescribePrimaryDevice(PrimaryDevice type, std::string& name, std::string li
       case DeviceLine::None:
         break;
       case DeviceLine::Length: {
-        const std::string unit = storedUnits ? UnitAbbreviation(ClampUnitCode(u[line.param]))
-                                             : LangText(int(LANG_UNITS) + int(UNIT_FT));
+        const std::string unit =
+            storedUnits ? UnitAbbreviation(ClampUnitCode(u[line.param])) : LangText(int(LANG_UNITS) + int(UNIT_FT));
         lines[n] = Format("%-*s%.2f %s", w, label, value, unit.c_str());
         break;
       }
@@ -290,8 +303,8 @@ void DescribePrimaryDevice(PrimaryDevice type, std::string& name, std::string li
         lines[n] = Format("%-*s%.4f", w, label, value);
         break;
       case DeviceLine::Contraction:
-        lines[n] = Format("%s  %s", label,
-                          LangText(p[line.param] == 1.0f ? TXT_WITHOUT_CONTRACTION : TXT_WITH_CONTRACTION));
+        lines[n] =
+            Format("%s  %s", label, LangText(p[line.param] == 1.0f ? TXT_WITHOUT_CONTRACTION : TXT_WITH_CONTRACTION));
         break;
       case DeviceLine::TrapezoidSize:
         if (int slot = TrapezoidSizeSlot(p[0], p[line.param])) lines[n] = Format("%s  %s", label, LangText(slot));

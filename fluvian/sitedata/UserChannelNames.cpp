@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/KeptFiles.h"
+#include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/sitedata/ChannelTypes.h"
@@ -23,30 +23,18 @@ using T = ChannelType;
 
 // Slots 1..25 in order.
 const SlotRow kSlots[kUserChannelSlots] = {
-    {T::Temperature, 16, nullptr},
-    {T::Rain, 149, nullptr},
-    {T::Ph, 150, nullptr},
-    {T::Level1, 176, nullptr},
-    {T::Level2, 176, "2"},
-    {T::Level3, 176, "3"},
-    {T::Channel1, 158, nullptr},
-    {T::Channel2, 159, nullptr},
-    {T::Channel3, 160, nullptr},
-    {T::Channel4, 161, nullptr},
-    {T::Channel5, 10, nullptr},
-    {T::Channel6, 163, nullptr},
-    {T::Channel7, 164, nullptr},
-    {T::Flow1, 170, "1"},
-    {T::Flow2, 170, "2"},
-    {T::Flow3, 170, "3"},
-    {T::Redox, 150, nullptr},
-    {T::CoolerTemperature, 17, nullptr},
-    {T::Oxygen, 13, nullptr},
-    {T::OxygenTemperature, 14, nullptr},
-    {T::Conductivity, 11, nullptr},
-    {T::ConductivityTemperature, 12, nullptr},
-    {T::Velocity1, 15, "1"},
-    {T::Velocity2, 15, "2"},
+    {T::Temperature, 16, nullptr},  {T::Rain, 149, nullptr},
+    {T::Ph, 150, nullptr},          {T::Level1, 176, nullptr},
+    {T::Level2, 176, "2"},          {T::Level3, 176, "3"},
+    {T::Channel1, 158, nullptr},    {T::Channel2, 159, nullptr},
+    {T::Channel3, 160, nullptr},    {T::Channel4, 161, nullptr},
+    {T::Channel5, 10, nullptr},     {T::Channel6, 163, nullptr},
+    {T::Channel7, 164, nullptr},    {T::Flow1, 170, "1"},
+    {T::Flow2, 170, "2"},           {T::Flow3, 170, "3"},
+    {T::Redox, 150, nullptr},       {T::CoolerTemperature, 17, nullptr},
+    {T::Oxygen, 13, nullptr},       {T::OxygenTemperature, 14, nullptr},
+    {T::Conductivity, 11, nullptr}, {T::ConductivityTemperature, 12, nullptr},
+    {T::Velocity1, 15, "1"},        {T::Velocity2, 15, "2"},
     {T::Velocity3, 15, "3"},
 };
 

@@ -50,7 +50,9 @@ struct FuzzSerial {
   platform::VirtualClock clock;
   platform::ScopedClock scoped{clock};
   platform::FakePortPair pair;
-  FuzzSerial() { platform::SetComDeviceOpener([this](int, int& err) { return pair.Take(0, err); }); }
+  FuzzSerial() {
+    platform::SetComDeviceOpener([this](int, int& err) { return pair.Take(0, err); });
+  }
   ~FuzzSerial() { platform::SetComDeviceOpener({}); }
   FuzzSerial(const FuzzSerial&) = delete;
   FuzzSerial& operator=(const FuzzSerial&) = delete;

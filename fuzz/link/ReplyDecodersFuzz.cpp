@@ -1,8 +1,8 @@
 // Instrument replies are outside input: every decoder over any bytes.
-#include "fluvian/link/ReplyDecoders.h"
-
 #include <cstdint>
 #include <string>
+
+#include "fluvian/link/ReplyDecoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

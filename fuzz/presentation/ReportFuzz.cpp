@@ -12,9 +12,9 @@
 #include "fluvian/presentation/ReportWriters.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "fuzz/ScratchDir.h"
 #include "fuzz/SilentMessages.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 namespace {
 

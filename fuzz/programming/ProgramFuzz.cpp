@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fluvian/sitedata/ProgramBuffer.h"
 #include "fluvian/programming/ProgramListing.h"
 #include "fluvian/programming/TemplateFile.h"
+#include "fluvian/sitedata/ProgramBuffer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // ba.dat is read from the program directory and may hold anything.
-#include "fluvian/shell/ProgramSettings.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "fluvian/shell/ProgramSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (known.empty()) return 0;  // a count of 0 is not written back as usable
   std::string again;
   std::vector<std::string> knownAgain;
-  if (!ParseDirPrefs(FormatDirPrefs('A', current, known), again, knownAgain) || again != current ||
-      knownAgain != known)
+  if (!ParseDirPrefs(FormatDirPrefs('A', current, known), again, knownAgain) || again != current || knownAgain != known)
     std::abort();
   return 0;
 }

@@ -12,9 +12,9 @@
 #include "platform/testsupport/TestSupport.h"
 
 using namespace pellix;
+using pellix::test::RecordingSink;
 using platform::FileExists;
 using platform::SettingsStore;
-using pellix::test::RecordingSink;
 
 TEST(Converter, ConvertReportsEachFailure) {
   testsupport::TestDirs dirs;

@@ -13,8 +13,8 @@
 #include "platform/testsupport/TestSupport.h"
 
 using namespace pellix;
-using platform::SettingsStore;
 using pellix::test::RecordingSink;
+using platform::SettingsStore;
 
 namespace {
 

@@ -123,14 +123,14 @@ TEST(SiteFileOutput, ItemsThatMatter) {
   ASSERT_TRUE(v3->SaveAsXml("v3.xml", kAllBlocks));
   const auto v3csv = Lines(testsupport::ReadFile("v3.csv"));
   const auto v3xml = Lines(testsupport::ReadFile("v3.xml"));
-  for (const char* line : {"ProgramState:,65535", "PrimaryDev:,-1", "SerialNumber:,4711",
-                           "PagerServicePhoneNum:,12345678901234567", "LevelPriorities:,1", "StormTirgger:,2",
-                           "DestructiveBlockV1:", "Non-DestructiveBlockV1:", "DestructiveBlockV2:",
-                           "Non-DestructiveBlockV2:", "Non-DestructiveBlockV3:"})
+  for (const char* line :
+       {"ProgramState:,65535", "PrimaryDev:,-1", "SerialNumber:,4711", "PagerServicePhoneNum:,12345678901234567",
+        "LevelPriorities:,1", "StormTirgger:,2", "DestructiveBlockV1:", "Non-DestructiveBlockV1:",
+        "DestructiveBlockV2:", "Non-DestructiveBlockV2:", "Non-DestructiveBlockV3:"})
     EXPECT_TRUE(has(v3csv, line)) << line;
-  for (const char* line : {"<LevelPriorities>49</LevelPriorities>",
-                           "<SiteLocation>River &lt;East&gt; &amp; \xC3\xA4ngen</SiteLocation>",
-                           "<StormTrigger>2</StormTrigger>"})
+  for (const char* line :
+       {"<LevelPriorities>49</LevelPriorities>", "<SiteLocation>River &lt;East&gt; &amp; \xC3\xA4ngen</SiteLocation>",
+        "<StormTrigger>2</StormTrigger>"})
     EXPECT_TRUE(has(v3xml, line)) << line;
   // The sixteenth input's name lies past the 2862 bytes of the block.
   EXPECT_TRUE(has(v3csv, "Name:,Input 14"));
@@ -141,7 +141,8 @@ TEST(SiteFileOutput, ItemsThatMatter) {
   auto v2 = LoadSite("v5t2.123");
   ASSERT_TRUE(v2->SaveAsCsv("v2.csv", kAllBlocks));
   const auto v2csv = Lines(testsupport::ReadFile("v2.csv"));
-  for (const char* line : {"UltraSonicDeadBand2:,7.000000", "UltraSonicDeadBand2:,0.000000", "UltraSonicDeadBandUnits2:,0"})
+  for (const char* line :
+       {"UltraSonicDeadBand2:,7.000000", "UltraSonicDeadBand2:,0.000000", "UltraSonicDeadBandUnits2:,0"})
     EXPECT_TRUE(has(v2csv, line)) << line;
   EXPECT_FALSE(has(v2csv, "Non-DestructiveBlockV3:"));
 }

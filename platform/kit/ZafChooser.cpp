@@ -29,8 +29,8 @@ QString QtFilters(const std::vector<ZafFileFilter>& filters) {
 }
 
 bool RunFileDialog(ZafWindow* owner, const ZafFileRequest& request, bool save, platform::FilePath& path) {
-  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title.Bytes()), QString::fromStdString(request.directory.Utf8()),
-                     QtFilters(request.filters));
+  QFileDialog dialog(OwnerWidget(owner), FromCp1252(request.title.Bytes()),
+                     QString::fromStdString(request.directory.Utf8()), QtFilters(request.filters));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::ReadOnly, false);

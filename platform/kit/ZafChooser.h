@@ -13,7 +13,7 @@ class ZafPrinter;
 
 struct ZafFileFilter {
   platform::WinText description;  // "Event files (*.evt)"
-  std::string pattern;      // "*.evt"; several separated by blanks
+  std::string pattern;            // "*.evt"; several separated by blanks
 };
 
 struct ZafFileRequest {

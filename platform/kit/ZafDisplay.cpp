@@ -13,8 +13,8 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafChooser.h"
+#include "platform/kit/ZafKit.h"
 #include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;

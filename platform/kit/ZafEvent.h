@@ -16,11 +16,11 @@ constexpr ZafEventType S_CONTINUE = -7;
 constexpr ZafEventType S_CLOSE = -11;  // close request for a window
 constexpr ZafEventType S_REDISPLAY_DATA = -16;
 constexpr ZafEventType S_REDISPLAY = -17;
-constexpr ZafEventType L_EXIT = -32;         // ends the event loop
-constexpr ZafEventType S_VSCROLL = -300;     // scroll a list so that its last row is in view
+constexpr ZafEventType L_EXIT = -32;           // ends the event loop
+constexpr ZafEventType S_VSCROLL = -300;       // scroll a list so that its last row is in view
 constexpr ZafEventType S_SCROLL_RANGE = -307;  // told to a table when its scroll ranges change
 constexpr ZafEventType S_SIZE = -3504;         // posted to a window whose size or state changed
-constexpr ZafEventType S_ADD_OBJECT = -400;  // the event's object is added (opens a window)
+constexpr ZafEventType S_ADD_OBJECT = -400;    // the event's object is added (opens a window)
 constexpr ZafEventType S_SUBTRACT_OBJECT = -401;
 constexpr ZafEventType E_TIMER_TICK = -3520;
 
@@ -61,7 +61,7 @@ constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B,
 constexpr int VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24;
 constexpr int VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
 constexpr int VK_ADD = 0x6B, VK_SUBTRACT = 0x6D;  // on the keypad
-constexpr int VK_F1 = 0x70;  // F1..F24 follow
+constexpr int VK_F1 = 0x70;                       // F1..F24 follow
 constexpr int KEY_ALT = 1, KEY_CTRL = 2, KEY_SHIFT = 4;
 
 struct ZafEventStruct {

@@ -1,18 +1,16 @@
 // The kit's fields: buttons, prompts, string and number fields, dates and times, text
 // boxes and combo boxes.
-#include "platform/kit/ZafObjects.h"
-
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QIntValidator>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QButtonGroup>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimeEdit>
@@ -21,6 +19,7 @@
 
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafObjectSupport.h"
+#include "platform/kit/ZafObjects.h"
 #include "platform/kit/ZafTimeFormat.h"
 #include "platform/system/TextCodec.h"
 
@@ -46,8 +45,9 @@ class KitRowButton : public QPushButton {
     const bool lit = isEnabled() && (hasFocus() || underMouse() || isDown());
     p.fillRect(rect(), lit ? pal.highlight() : pal.base());
     const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) / 2;
-    style()->drawItemText(&p, rect().adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                          pal, isEnabled(), text(), lit ? QPalette::HighlightedText : QPalette::Text);
+    style()->drawItemText(&p, rect().adjusted(margin, 0, -margin, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, pal, isEnabled(), text(),
+                          lit ? QPalette::HighlightedText : QPalette::Text);
   }
 };
 }  // namespace

@@ -1,7 +1,5 @@
 // Objects that hold others: groups, notebooks, the status and tool bars, scrolled
 // windows, menus; and the images: bitmaps, icons and the title.
-#include "platform/kit/ZafObjects.h"
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -15,6 +13,7 @@
 
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafObjectSupport.h"
+#include "platform/kit/ZafObjects.h"
 #include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;

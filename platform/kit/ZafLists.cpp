@@ -1,7 +1,5 @@
 // Lists and tables: the vertical list, scroll and progress bars, and the table whose rows
 // come from the program one at a time.
-#include "platform/kit/ZafObjects.h"
-
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -22,6 +20,7 @@
 
 #include "platform/kit/ZafKit.h"
 #include "platform/kit/ZafObjectSupport.h"
+#include "platform/kit/ZafObjects.h"
 #include "platform/system/TextCodec.h"
 
 using platform::FromCp1252;
@@ -488,7 +487,8 @@ void ZafTable::SetScrollPosition(bool horizontal, int position) {
 ZafTable::~ZafTable() {
   // The view outlives this part of the object: its scroll bars must not call back.
   if (auto* view = qobject_cast<QTableView*>(Widget()))
-    for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) QObject::disconnect(bar, nullptr, view, nullptr);
+    for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+      QObject::disconnect(bar, nullptr, view, nullptr);
   delete record_;
   delete header_;
 }
@@ -530,8 +530,7 @@ void ZafTable::SetColumnWidthInCharacters(int column, int characters) {
   constexpr int kCellPadding = 6;
   int cells = characters;
   if (QWidget* view = Widget()) {
-    const int pixels =
-        view->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('M'))) + 2 * kCellPadding;
+    const int pixels = view->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('M'))) + 2 * kCellPadding;
     const int cellWidth = std::max(1, CellW());
     cells = std::max(characters, (pixels + cellWidth - 1) / cellWidth);
   }

@@ -9,7 +9,6 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScreen>
 #include <QScrollArea>
 #include <algorithm>

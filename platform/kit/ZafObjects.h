@@ -544,7 +544,7 @@ class ZafVtList : public ZafWindowObject {
   // The list's selection changed (the system's message): the kit makes the row at the
   // caret current and selected in single mode.
   virtual void SelectionChanged();
-  void Activated();  // Enter or a double click on the current row
+  void Activated();                                 // Enter or a double click on the current row
   void ItemChanged(ZafWindowObject* row) override;  // the view redraws that row
 
  private:

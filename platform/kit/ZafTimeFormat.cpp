@@ -97,17 +97,38 @@ std::string ZafQtDisplayFormat(std::string_view format) {
       continue;
     }
     switch (format[++i]) {
-      case 'a': code("ddd"); break;
-      case 'b': code("MMM"); break;
-      case 'd': code("dd"); break;
-      case 'e': code("d"); break;
-      case 'H': code("HH"); break;
-      case 'M': code("mm"); break;
-      case 'S': code("ss"); break;
-      case 'Y': code("yyyy"); break;
-      case 'y': code("yy"); break;
-      case 'R': code("HH:mm"); break;
-      default: literal(format[i]);
+      case 'a':
+        code("ddd");
+        break;
+      case 'b':
+        code("MMM");
+        break;
+      case 'd':
+        code("dd");
+        break;
+      case 'e':
+        code("d");
+        break;
+      case 'H':
+        code("HH");
+        break;
+      case 'M':
+        code("mm");
+        break;
+      case 'S':
+        code("ss");
+        break;
+      case 'Y':
+        code("yyyy");
+        break;
+      case 'y':
+        code("yy");
+        break;
+      case 'R':
+        code("HH:mm");
+        break;
+      default:
+        literal(format[i]);
     }
   }
   if (quoted) out += '\'';

@@ -30,9 +30,10 @@ bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
 // Writes a text file with CR LF line ends, as the suite's text files have them: every '\n'
-// becomes CR LF (a '\r' already before it is kept single). Buffered; Close() reports whether everything reached the file.
+// becomes CR LF (a '\r' already before it is kept single). Buffered; Close() reports whether everything reached the
+// file.
 class TextFileWriter {
-public:
+ public:
   TextFileWriter() = default;
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
@@ -48,7 +49,7 @@ public:
   bool Close();
   bool Failed() const { return failed_; }
 
-private:
+ private:
   FILE* file_ = nullptr;
   bool failed_ = false;
   bool lastWasCr_ = false;
@@ -71,7 +72,7 @@ int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds = 60);
 // keeps the mode of the one it replaces. Open() first clears stale temporary files from
 // the directory. Writes are buffered.
 class AtomicFile {
-public:
+ public:
   explicit AtomicFile(const FilePath& target);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -93,7 +94,7 @@ public:
   void Abandon();
   const std::string& TempPath() const { return temp_; }
 
-private:
+ private:
   std::string target_;
   std::string temp_;
   FILE* file_ = nullptr;
@@ -117,7 +118,7 @@ bool PublishTempFile(const FilePath& temp, const FilePath& target);
 // A private, unique temporary file (mode 0600), removed when the object goes. Its name
 // starts with kTempFilePrefix and the object holds the file's lock while it lives.
 class PrivateTempFile {
-public:
+ public:
   // dir empty: $TMPDIR or /tmp. `prefix` follows kTempFilePrefix in the name.
   explicit PrivateTempFile(const FilePath& dir = {}, const std::string& prefix = "fluvian");
   ~PrivateTempFile();
@@ -126,7 +127,7 @@ public:
   bool Ok() const { return !path_.empty(); }
   const FilePath& Path() const { return path_; }
 
-private:
+ private:
   FilePath path_;
   int fd_ = -1;
 };

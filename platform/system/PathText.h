@@ -47,12 +47,12 @@ FilePath TypedPath(const WinText& text);
 // reading gives the path it was filled with, so that a path Windows-1252 cannot show whole
 // (Łódź) is kept whole; a text the user changed names the path of its letters.
 class PathField {
-public:
+ public:
   // The text to put into the field.
   const WinText& Show(const FilePath& path);
   FilePath Read(const WinText& text) const;
 
-private:
+ private:
   FilePath path_;
   WinText shown_;
 };

@@ -1,8 +1,9 @@
 #include "platform/system/ProgramDirectory.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace platform {
 

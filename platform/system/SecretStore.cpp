@@ -1,16 +1,17 @@
 #include "platform/system/SecretStore.h"
 
-#include "platform/system/Paths.h"
-#include "platform/system/Settings.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "platform/system/Paths.h"
+#include "platform/system/Settings.h"
 
 namespace platform {
 namespace {
@@ -151,7 +152,9 @@ bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
 
 }  // namespace
 
-std::string SecretKeyPath() { return JoinPath(platform::FilePath(DirectoryOfPath(SettingsStore::FilePath().Utf8())), "secret.key").Utf8(); }
+std::string SecretKeyPath() {
+  return JoinPath(platform::FilePath(DirectoryOfPath(SettingsStore::FilePath().Utf8())), "secret.key").Utf8();
+}
 
 bool IsProtectedSecret(std::string_view text) { return text.substr(0, kPrefix.size()) == kPrefix; }
 

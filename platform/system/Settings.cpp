@@ -63,7 +63,6 @@ platform::FilePath SettingsStore::FilePath() {
   return platform::FilePath(base + "/Zelk/registry.ini");
 }
 
-
 bool SettingsStore::Usable(std::string* reason) { return RegularFileOrMissing(FilePath(), reason); }
 
 bool SettingsStore::KeyExists(const std::string& key) {

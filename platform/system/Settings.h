@@ -14,7 +14,7 @@
 namespace platform {
 
 class SettingsStore {
-public:
+ public:
   static platform::FilePath FilePath();
   // False, with the reason, when the store's file cannot be used (not a regular file).
   // The store then reads as empty and refuses every write.

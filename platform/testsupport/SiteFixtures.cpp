@@ -114,8 +114,8 @@ bool Save(SiteFixture which, const std::string& path) {
   trace.Add(info.fileName.substr(9, 3) + "00107A01");  // 11 characters
   f.SetTrace(trace);
   ProgramList program;
-  AddLines(program, {"PROGRAM REPORT", "SITE ID:", "PRIMARY DEVICE TYPE 20", "  PARAMETER 1 = 2.000 ft",
-                     "LOG INTERVAL 15 MIN"});
+  AddLines(program,
+           {"PROGRAM REPORT", "SITE ID:", "PRIMARY DEVICE TYPE 20", "  PARAMETER 1 = 2.000 ft", "LOG INTERVAL 15 MIN"});
   f.SetProgram(program);
   EventList events;
   AddLines(events, {"01/01/25 00:00 POWER ON", "01/01/25 00:00 PROGRAM STARTED", "01/14/25 06:12 LOW BATTERY",

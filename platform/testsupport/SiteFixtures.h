@@ -23,13 +23,13 @@ namespace testsupport {
 enum class SiteFixture { FlowMeter12, Channels30, YearOfMinutes, Swedish };
 
 struct SiteFixtureInfo {
-  std::string fileName;      // as a download names it: "MMDDhhmm" and the serial's first three
-  std::string siteId;        // UTF-8
-  std::string siteIdCp1252;  // as the file and the windows hold it
-  std::string location;      // UTF-8
-  std::vector<uint16_t> channelTypes;  // in file order
-  uint16_t logInterval = 0;            // minutes, every channel
-  uint32_t points = 0;                 // per channel
+  std::string fileName;                             // as a download names it: "MMDDhhmm" and the serial's first three
+  std::string siteId;                               // UTF-8
+  std::string siteIdCp1252;                         // as the file and the windows hold it
+  std::string location;                             // UTF-8
+  std::vector<uint16_t> channelTypes;               // in file order
+  uint16_t logInterval = 0;                         // minutes, every channel
+  uint32_t points = 0;                              // per channel
   int startYear = 0, startMonth = 0, startDay = 0;  // first point at 00:00
 };
 

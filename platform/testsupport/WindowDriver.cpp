@@ -5,20 +5,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMainWindow>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/kit/ZafObjects.h"
@@ -93,8 +93,7 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   return PickRow(window, list, row, false);
 }
 
-::testing::AssertionResult WindowDriver::ClickRow(std::string_view window, std::string_view list, int row,
-                                                  bool twice) {
+::testing::AssertionResult WindowDriver::ClickRow(std::string_view window, std::string_view list, int row, bool twice) {
   ZafWindowObject* object = nullptr;
   if (auto found = Found(window, list, object); !found) return found;
   auto* v = dynamic_cast<ZafVtList*>(object);
@@ -116,8 +115,7 @@ ZafWindowObject* WindowDriver::Child(std::string_view window, std::string_view c
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult WindowDriver::PickRow(std::string_view window, std::string_view list, int row,
-                                                 bool enter) {
+::testing::AssertionResult WindowDriver::PickRow(std::string_view window, std::string_view list, int row, bool enter) {
   ZafWindowObject* object = nullptr;
   if (auto found = Found(window, list, object); !found) return found;
   if (auto* v = dynamic_cast<ZafVtList*>(object)) {
@@ -223,8 +221,8 @@ std::string ClippedText(QWidget* w) {
   if (auto* b = qobject_cast<QPushButton*>(w); b && b->icon().isNull())
     need = b->fontMetrics().horizontalAdvance(b->text().remove('&')) +
            2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin);
-  if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(w->parentWidget()) &&
-                                             !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+  if (auto* e = qobject_cast<QLineEdit*>(w);
+      e && !qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
     text = e->text();
     need = e->fontMetrics().horizontalAdvance(text) + 8;  // the frame and the margins
   }
@@ -241,8 +239,8 @@ std::string ClippedText(QWidget* w) {
       }
   }
   if (need <= w->width()) return {};
-  return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\" needs " +
-         std::to_string(need) + " pixels and has " + std::to_string(w->width());
+  return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\" needs " + std::to_string(need) +
+         " pixels and has " + std::to_string(w->width());
 }
 
 std::vector<std::string> ClippedTexts(QWidget* top) {
@@ -251,8 +249,7 @@ std::vector<std::string> ClippedTexts(QWidget* top) {
   for (QWidget* w : top->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(top)) continue;
     // A field's value scrolls (a long path, say); ask ClippedText where it must not.
-    if (std::string c = qobject_cast<QLineEdit*>(w) ? std::string() : ClippedText(w); !c.empty())
-      clipped.push_back(c);
+    if (std::string c = qobject_cast<QLineEdit*>(w) ? std::string() : ClippedText(w); !c.empty()) clipped.push_back(c);
     auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
     if (group && !group->title().isEmpty() && w->y() < group->fontMetrics().height())
       clipped.push_back(std::string(w->metaObject()->className()) + " over the title of " +

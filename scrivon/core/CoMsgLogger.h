@@ -16,7 +16,7 @@ inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 class CSharedLogFile;
 
 class CCoMsgLogger {
-public:
+ public:
   CCoMsgLogger() = default;
   ~CCoMsgLogger();
   CCoMsgLogger(const CCoMsgLogger&) = delete;
@@ -38,7 +38,7 @@ public:
   HRESULT LogMessage(std::string_view bstrMsg);
   HRESULT GetLogId(uint32_t& pulLogId);
 
-private:
+ private:
   void Detach();
 
   // Calls on one object may arrive on several threads at once; this guards log_.

@@ -1,10 +1,11 @@
 #include "scrivon/core/ServerRegistration.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <strings.h>
 
 #include "platform/system/Files.h"
 #include "scrivon/core/ServiceNames.h"
@@ -37,13 +38,14 @@ std::string ServiceFileDirectory() {
 std::string ServiceFilePath() { return ServiceFileDirectory() + "/" + kServiceName + ".service"; }
 
 std::string ServiceFileContent(const std::string& executable) {
-  if (executable.empty() || executable[0] != '/' || executable.find_first_of("\n\r") != std::string::npos)
-    return {};
+  if (executable.empty() || executable[0] != '/' || executable.find_first_of("\n\r") != std::string::npos) return {};
   // The bus splits Exec like a shell; single quotes keep any other character literal.
   std::string quoted = "'";
   for (char c : executable) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   quoted += "'";
   return std::string("[D-BUS Service]\nName=") + kServiceName + "\nExec=" + quoted + "\n";

@@ -27,7 +27,7 @@ bool SameLogPath(const std::string& a, const std::string& b);
 FILE* OpenLogFileForWriting(const std::string& path);
 
 class CSharedLogFile {
-public:
+ public:
   static constexpr uint64_t kBytesPerMB = 1048576;
 
   // The log whose file is `path`, or a new one appended to the list, with one
@@ -62,7 +62,7 @@ public:
   // again empty after this message.
   bool WriteMessage(std::string_view text);
 
-private:
+ private:
   explicit CSharedLogFile(uint32_t id) : id_(id) {}
   std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(lock_); }
   ~CSharedLogFile() = default;

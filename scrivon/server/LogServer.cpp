@@ -45,8 +45,8 @@ bool LogServer::Start(QString& error) {
     return false;
   }
   if (!bus_.registerService(QString::fromLatin1(kServiceName))) {
-    const QString why = bus_.lastError().isValid() ? bus_.lastError().message()
-                                                   : QStringLiteral("another process holds it");
+    const QString why =
+        bus_.lastError().isValid() ? bus_.lastError().message() : QStringLiteral("another process holds it");
     error = QStringLiteral("cannot take the bus name %1: %2").arg(QString::fromLatin1(kServiceName), why);
     bus_.unregisterObject(QString::fromLatin1(kFactoryPath));
     return false;
@@ -69,7 +69,8 @@ LogServer::Client& LogServer::ClientFor(const QString& name) {
   watcher_.addWatchedService(name);
   // A client that left before the watch was in place would never be reported.
   if (!bus_.interface()->isServiceRegistered(name).value())
-    QMetaObject::invokeMethod(this, [this, name] { DropClient(name); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, name] { DropClient(name); }, Qt::QueuedConnection);
   return client;
 }
 
@@ -138,8 +139,10 @@ int LogServer::LockCount() const { return int(objects_.size()) + locks_; }
 
 void LogServer::LockCountChanged() {
   // Each time the count falls to zero the wait starts afresh.
-  if (LockCount() == 0) idleTimer_.start();
-  else idleTimer_.stop();
+  if (LockCount() == 0)
+    idleTimer_.start();
+  else
+    idleTimer_.stop();
 }
 
 void LogServer::IdleTimeout() {

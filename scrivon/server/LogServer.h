@@ -20,7 +20,7 @@ class MsgLoggerObject;
 class LogServer : public QObject, protected QDBusContext {
   Q_OBJECT
 
-public:
+ public:
   LogServer(const QDBusConnection& bus, int idleTimeoutMs, QObject* parent = nullptr);
   ~LogServer() override;
 
@@ -34,10 +34,10 @@ public:
   uint Release(const QDBusObjectPath& object);
   uint LockServer(bool fLock);
 
-signals:
+ signals:
   void Idle();
 
-private:
+ private:
   struct Client {
     QSet<QString> objects;
     int locks = 0;
@@ -52,8 +52,8 @@ private:
   QDBusConnection bus_;
   QDBusServiceWatcher watcher_;
   QTimer idleTimer_;
-  QHash<QString, Client> clients_;             // by unique bus name
-  QHash<QString, MsgLoggerObject*> objects_;   // by object path
+  QHash<QString, Client> clients_;            // by unique bus name
+  QHash<QString, MsgLoggerObject*> objects_;  // by object path
   quint64 lastObject_ = 0;
   int locks_ = 0;
 };

@@ -13,7 +13,7 @@ namespace scrivon {
 class MsgLoggerObject : public QObject, protected QDBusContext {
   Q_OBJECT
 
-public:
+ public:
   MsgLoggerObject(QString owner, QObject* parent = nullptr) : QObject(parent), owner_(std::move(owner)) {}
   // The unique bus name of the client that created the object.
   const QString& Owner() const { return owner_; }
@@ -33,7 +33,7 @@ public:
   uint LogMessage(const QString& bstrMsg);
   uint GetLogId(uint& pulLogId);
 
-private:
+ private:
   // A call from another bus connection than the creator's: it gets E_FAIL and
   // the object is left as it was.
   bool Foreign() const;

@@ -2,6 +2,8 @@
 // services directory, so nothing of the user's session is touched. The outer test
 // starts the session and runs the inner one in it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,8 +15,6 @@
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ClassFactoryProxy.h"
 #include "MsgLoggerProxy.h"
@@ -134,9 +134,10 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   // Only the connection that made an object may use it: another client, here gdbus
   // and a second connection of this process, is refused by every method.
   QString out;
-  ASSERT_EQ(RunProgram(gdbus, {"call", "--session", "--dest", service, "--object-path", first.value().path(), "--method",
+  ASSERT_EQ(RunProgram(gdbus,
+                       {"call", "--session", "--dest", service, "--object-path", first.value().path(), "--method",
                         QString::fromLatin1(kLoggerInterface) + ".LogMessage", "from gdbus"},
-                &out),
+                       &out),
             0)
       << out.toStdString();
   EXPECT_EQ(out, QStringLiteral("(uint32 %1,)").arg(uint(E_FAIL)));
@@ -174,8 +175,8 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
     ASSERT_EQ(::symlink(dirs.Path("victim.txt").c_str(), dirs.Path("link.log").c_str()), 0);
     ASSERT_EQ(::mkfifo(dirs.Path("fifo.log").c_str(), 0600), 0);
     uint refusedId = 0;
-    for (const std::string& path : {dirs.Path("link.log"), dirs.Path("fifo.log"), std::string("/proc/self/mem"),
-                                    dirs.Path("")}) {
+    for (const std::string& path :
+         {dirs.Path("link.log"), dirs.Path("fifo.log"), std::string("/proc/self/mem"), dirs.Path("")}) {
       SCOPED_TRACE(path);
       EXPECT_EQ(c.Open(QString::fromStdString(path), refusedId).value(), uint(E_FAIL));
     }
@@ -185,9 +186,10 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   }
 
   // An object made by gdbus goes when gdbus leaves the bus.
-  ASSERT_EQ(RunProgram(gdbus, {"call", "--session", "--dest", service, "--object-path", QString::fromLatin1(kFactoryPath),
+  ASSERT_EQ(RunProgram(gdbus,
+                       {"call", "--session", "--dest", service, "--object-path", QString::fromLatin1(kFactoryPath),
                         "--method", QString::fromLatin1(kFactoryInterface) + ".CreateInstance"},
-                &out),
+                       &out),
             0)
       << out.toStdString();
   const QString gdbusObject = out.section(QLatin1Char('\''), 1, 1);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,9 +26,12 @@ using testsupport::ReadFile;
 
 std::string Hr(HRESULT hr) {
   switch (hr) {
-    case S_OK: return "S_OK";
-    case E_FAIL: return "E_FAIL";
-    case E_UNEXPECTED: return "E_UNEXPECTED";
+    case S_OK:
+      return "S_OK";
+    case E_FAIL:
+      return "E_FAIL";
+    case E_UNEXPECTED:
+      return "E_UNEXPECTED";
   }
   return "hr=" + std::to_string(hr);
 }
@@ -58,10 +60,10 @@ enum State { kUnattached, kAttachedClosed, kOpenStarted, kOpenStopped, kStateCou
 const char* kStateNames[] = {"unattached", "attached, closed", "open, started", "open, stopped"};
 
 struct Cell {
-  std::string path;        // the file the object opened (or will open)
-  std::string otherPath;   // a second writable file
-  std::string badPath;     // a file in a directory that does not exist
-  uint32_t otherLogId = 0; // a live log the object is not attached to
+  std::string path;         // the file the object opened (or will open)
+  std::string otherPath;    // a second writable file
+  std::string badPath;      // a file in a directory that does not exist
+  uint32_t otherLogId = 0;  // a live log the object is not attached to
 };
 
 struct MethodRow {
@@ -74,15 +76,25 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
   testsupport::TestDirs dirs;
   const std::vector<MethodRow> rows = {
       {"Open(its path)",
-       [](CCoMsgLogger& o, const Cell& c) { uint32_t id = 0; return After(o.Open(c.path, id), o); },
+       [](CCoMsgLogger& o, const Cell& c) {
+         uint32_t id = 0;
+         return After(o.Open(c.path, id), o);
+       },
        {"S_OK started", "S_OK started", "S_OK started", "S_OK stopped"}},
       {"Open(another path)",
-       [](CCoMsgLogger& o, const Cell& c) { uint32_t id = 0; return After(o.Open(c.otherPath, id), o); },
+       [](CCoMsgLogger& o, const Cell& c) {
+         uint32_t id = 0;
+         return After(o.Open(c.otherPath, id), o);
+       },
        {"S_OK started", "S_OK started", "E_FAIL started", "E_FAIL stopped"}},
       {"Open(unwritable path)",
-       [](CCoMsgLogger& o, const Cell& c) { uint32_t id = 0; return After(o.Open(c.badPath, id), o); },
+       [](CCoMsgLogger& o, const Cell& c) {
+         uint32_t id = 0;
+         return After(o.Open(c.badPath, id), o);
+       },
        {"E_FAIL closed", "E_FAIL closed", "E_FAIL started", "E_FAIL stopped"}},
-      {"Close", [](CCoMsgLogger& o, const Cell&) { return After(o.Close(), o); },
+      {"Close",
+       [](CCoMsgLogger& o, const Cell&) { return After(o.Close(), o); },
        {"S_OK none", "S_OK none", "S_OK none", "S_OK none"}},
       {"IsLogOpen",
        [](CCoMsgLogger& o, const Cell&) {
@@ -91,9 +103,11 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
          return Hr(hr) + " " + std::to_string(flag);
        },
        {"E_FAIL 9", "S_OK 0", "S_OK 1", "S_OK 1"}},
-      {"StartLog", [](CCoMsgLogger& o, const Cell&) { return After(o.StartLog(), o); },
+      {"StartLog",
+       [](CCoMsgLogger& o, const Cell&) { return After(o.StartLog(), o); },
        {"E_FAIL none", "E_FAIL closed", "S_OK started", "S_OK started"}},
-      {"StopLog", [](CCoMsgLogger& o, const Cell&) { return After(o.StopLog(), o); },
+      {"StopLog",
+       [](CCoMsgLogger& o, const Cell&) { return After(o.StopLog(), o); },
        {"E_FAIL none", "S_OK closed", "S_OK stopped", "S_OK stopped"}},
       {"IsLogStarted",
        [](CCoMsgLogger& o, const Cell&) {
@@ -120,9 +134,11 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
       {"Connect(unknown id)",
        [](CCoMsgLogger& o, const Cell&) { return After(o.Connect(0xFFFFFFF0u), o); },
        {"E_FAIL none", "E_FAIL closed", "E_FAIL started", "E_FAIL stopped"}},
-      {"Disconnect", [](CCoMsgLogger& o, const Cell&) { return After(o.Disconnect(), o); },
+      {"Disconnect",
+       [](CCoMsgLogger& o, const Cell&) { return After(o.Disconnect(), o); },
        {"S_OK none", "S_OK none", "S_OK none", "S_OK none"}},
-      {"Reset", [](CCoMsgLogger& o, const Cell&) { return After(o.Reset(), o); },
+      {"Reset",
+       [](CCoMsgLogger& o, const Cell&) { return After(o.Reset(), o); },
        {"E_FAIL none", "E_FAIL closed", "S_OK started", "S_OK started"}},
       {"SetMaxLogFileSize_MB(0)",
        [](CCoMsgLogger& o, const Cell&) {
@@ -199,8 +215,10 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
       if (s == kOpenStopped) {
         ASSERT_EQ(object.StopLog(), S_OK);
       }
-      ASSERT_EQ(StateOf(object), std::string(s == kUnattached ? "none" : s == kAttachedClosed ? "closed"
-                                             : s == kOpenStarted ? "started" : "stopped"));
+      ASSERT_EQ(StateOf(object), std::string(s == kUnattached       ? "none"
+                                             : s == kAttachedClosed ? "closed"
+                                             : s == kOpenStarted    ? "started"
+                                                                    : "stopped"));
 
       EXPECT_EQ(row.run(object, cell), row.expected[s]) << row.call << " when " << kStateNames[s];
     }
@@ -208,7 +226,7 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
 }
 
 class MsgLoggerFiles : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs;
 };
 
@@ -248,9 +266,9 @@ TEST_F(MsgLoggerFiles, OpensOnlyRegularFiles) {
   std::filesystem::create_symlink(victim, dirs.Path("to-victim.log"));
   std::filesystem::create_symlink(log, dirs.Path("to-open.log"));
   ASSERT_EQ(::mkfifo(dirs.Path("fifo.log").c_str(), 0600), 0);
-  for (const std::string& path : {dirs.Path("to-victim.log"), dirs.Path("to-open.log"), dirs.Path("fifo.log"),
-                                  dirs.Root(), std::string("/dev/null"), std::string("/proc/self/mem"),
-                                  std::string("relative.log")}) {
+  for (const std::string& path :
+       {dirs.Path("to-victim.log"), dirs.Path("to-open.log"), dirs.Path("fifo.log"), dirs.Root(),
+        std::string("/dev/null"), std::string("/proc/self/mem"), std::string("relative.log")}) {
     SCOPED_TRACE(path);
     CCoMsgLogger other;
     uint32_t otherId = 0;
@@ -361,7 +379,9 @@ TEST_F(MsgLoggerFiles, AMessageThatCannotBeWrittenFails) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {16, 16};
+    struct rlimit limit {
+      16, 16
+    };
     ::setrlimit(RLIMIT_FSIZE, &limit);
     CCoMsgLogger o;
     uint32_t id = 0;
@@ -383,12 +403,12 @@ TEST_F(MsgLoggerFiles, MessageLayout) {
     std::string message;
     std::string written;
   } cases[] = {
-      {"abc\n", "abc\r\n\r\n"},                 // ends with a line end: one more
-      {"abc", "abc\r\n\r\n"},                   // no line end: two
+      {"abc\n", "abc\r\n\r\n"},                    // ends with a line end: one more
+      {"abc", "abc\r\n\r\n"},                      // no line end: two
       {"100% %s %d %n", "100% %s %d %n\r\n\r\n"},  // per-cent signs are text
       {"one\ntwo", "one\r\ntwo\r\n\r\n"},
-      {"dos\r\n", "dos\r\n\r\n"},              // a CR LF in the message stays one line end
-      {"caf\351", "caf\351\r\n\r\n"},          // Windows-1252 bytes unchanged
+      {"dos\r\n", "dos\r\n\r\n"},      // a CR LF in the message stays one line end
+      {"caf\351", "caf\351\r\n\r\n"},  // Windows-1252 bytes unchanged
   };
   for (const Case& c : cases) {
     const std::string path = dirs.Path("layout.log");
@@ -478,8 +498,8 @@ TEST_F(MsgLoggerFiles, ConcurrentWritersNeverInterleave) {
   size_t at = 0, count = 0;
   std::smatch m;
   while (at < text.size()) {
-    ASSERT_TRUE(std::regex_search(text.cbegin() + long(at), text.cend(), m, record,
-                                  std::regex_constants::match_continuous))
+    ASSERT_TRUE(
+        std::regex_search(text.cbegin() + long(at), text.cend(), m, record, std::regex_constants::match_continuous))
         << "bad record at byte " << at << ": " << testsupport::HexDump(text, at, 96);
     const uint32_t tid = uint32_t(std::stoul(m[1].str(), nullptr, 16));
     const int t = std::stoi(m[2].str());

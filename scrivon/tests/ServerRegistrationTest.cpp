@@ -21,8 +21,8 @@ TEST(ServerCommandLine, SwitchesAfterMinusOrSlashInAnyCase) {
       {{"/REGSERVER"}, ServerCommand::Register},
       {{"/UnregServer"}, ServerCommand::Unregister},
       {{"-unregserver"}, ServerCommand::Unregister},
-      {{"RegServer"}, ServerCommand::Serve},           // no switch character
-      {{"--RegServer"}, ServerCommand::Serve},         // not the word
+      {{"RegServer"}, ServerCommand::Serve},    // no switch character
+      {{"--RegServer"}, ServerCommand::Serve},  // not the word
       {{"-RegServerX"}, ServerCommand::Serve},
       {{"-Embedding", "/UnregServer", "-RegServer"}, ServerCommand::Unregister},  // first one decides
   };
@@ -34,14 +34,16 @@ TEST(ServerCommandLine, SwitchesAfterMinusOrSlashInAnyCase) {
 }
 
 class ServiceFile : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const char* old = std::getenv("XDG_DATA_HOME");
     if (old) saved_ = old, hadData_ = true;
   }
   void TearDown() override {
-    if (hadData_) ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (hadData_)
+      ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
   }
   testsupport::TestDirs dirs;
   std::string saved_;
@@ -56,11 +58,9 @@ TEST_F(ServiceFile, RegisterWritesAndUnregisterRemovesIt) {
 
   std::string error;
   ASSERT_TRUE(RegisterServer("/opt/fluvian/bin/Scrivon", error)) << error;
-  EXPECT_EQ(testsupport::ReadFile(file),
-            "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/fluvian/bin/Scrivon'\n");
+  EXPECT_EQ(testsupport::ReadFile(file), "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/fluvian/bin/Scrivon'\n");
   ASSERT_TRUE(RegisterServer("/opt/it's here/Scrivon", error)) << error;  // replaced whole
-  EXPECT_EQ(testsupport::ReadFile(file),
-            "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/it'\\''s here/Scrivon'\n");
+  EXPECT_EQ(testsupport::ReadFile(file), "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/it'\\''s here/Scrivon'\n");
 
   ASSERT_TRUE(UnregisterServer(error)) << error;
   EXPECT_FALSE(platform::FileExists(file));

@@ -104,8 +104,10 @@ void XmodemBlockSender::Feed(const std::string& in, std::string& out) {
         }
         break;
       case State::kWaitEotAck:
-        if (ch == kAck) state_ = State::kIdle;
-        else if (ch == kNak) out += kEot;
+        if (ch == kAck)
+          state_ = State::kIdle;
+        else if (ch == kNak)
+          out += kEot;
         break;
       case State::kIdle:
         break;
@@ -223,10 +225,18 @@ void ModelInstrument::Run(std::string& reply) {
     ReplyStep step = std::move(steps_.front());
     steps_.pop_front();
     switch (step.kind) {
-      case ReplyStep::Kind::kText: reply += step.bytes; break;
-      case ReplyStep::Kind::kSendBlock: sender_.Start(std::move(step.bytes), transferFault_); break;
-      case ReplyStep::Kind::kReceiveUpload: receiver_.Start(reply); break;
-      case ReplyStep::Kind::kRepeatLine: repeat_ = std::move(step.bytes); break;
+      case ReplyStep::Kind::kText:
+        reply += step.bytes;
+        break;
+      case ReplyStep::Kind::kSendBlock:
+        sender_.Start(std::move(step.bytes), transferFault_);
+        break;
+      case ReplyStep::Kind::kReceiveUpload:
+        receiver_.Start(reply);
+        break;
+      case ReplyStep::Kind::kRepeatLine:
+        repeat_ = std::move(step.bytes);
+        break;
     }
   }
 }

@@ -98,7 +98,8 @@ class ModelInstrument : public SimInstrument {
 // the instrument itself).
 class DirectInstrumentServer {
  public:
-  DirectInstrumentServer(SimLine& line, ModelInstrument& instrument) : DirectInstrumentServer(line, instrument, instrument) {}
+  DirectInstrumentServer(SimLine& line, ModelInstrument& instrument)
+      : DirectInstrumentServer(line, instrument, instrument) {}
   DirectInstrumentServer(SimLine& line, SimInstrument& front, ModelInstrument& instrument);
   void Pump();
 

@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
   instsim::ModelInstrument modelInstrument(model);
   modelInstrument.SetTransferFault(c.transferFault);
   std::unique_ptr<instsim::CallingInstrumentSim> caller;
-  if (c.withModel) sim.SetInstrument(&modelInstrument);
-  else if (c.echo) sim.SetInstrument(&echoInstrument);
+  if (c.withModel)
+    sim.SetInstrument(&modelInstrument);
+  else if (c.echo)
+    sim.SetInstrument(&echoInstrument);
   sim.SetDialOutcome(c.outcome);
   std::unique_ptr<instsim::DirectInstrumentServer> direct;
   if (!c.modem) direct = std::make_unique<instsim::DirectInstrumentServer>(line, modelInstrument);

@@ -1,10 +1,10 @@
 // The installation's registration in the settings store: Fluvian's key, and the
 // "App Paths" entry through which Kestrum finds Fluvian's program directory.
 //   suite-register PROGRAM_DIR
+#include <cstdio>
+
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -12,9 +12,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = platform::AbsolutePath(argv[1]);
-  bool ok = platform::SettingsStore::CreateKey(platform::kFluvianKey) &&
-            platform::SettingsStore::WriteString(
-                "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Fluvian.exe", "Path", dir);
+  bool ok =
+      platform::SettingsStore::CreateKey(platform::kFluvianKey) &&
+      platform::SettingsStore::WriteString(
+          "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Fluvian.exe", "Path", dir);
   if (!ok) {
     std::fprintf(stderr, "suite-register: cannot write %s\n", platform::SettingsStore::FilePath().c_str());
     return 1;

@@ -25,8 +25,18 @@ struct Entry {
   bool setByItsUser = false;
 };
 
-#define ENTRY(group, name) {#group "." #name, {[](const Services& s) { return bool(s.group.name); }}}
-#define HOOK(group, name) {#group "." #name, {[](const Services& s) { return bool(s.group.name); }, true}}
+#define ENTRY(group, name)                                 \
+  {                                                        \
+#group "." #name, {                                    \
+      [](const Services& s) { return bool(s.group.name); } \
+    }                                                      \
+  }
+#define HOOK(group, name)                                        \
+  {                                                              \
+#group "." #name, {                                          \
+      [](const Services& s) { return bool(s.group.name); }, true \
+    }                                                            \
+  }
 
 const std::map<std::string, Entry> kEntries = {
     ENTRY(siteData, initDataDirectories),
@@ -84,7 +94,9 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-std::string WithoutLineComments(const std::string& text) { return std::regex_replace(text, std::regex("//[^\n]*"), ""); }
+std::string WithoutLineComments(const std::string& text) {
+  return std::regex_replace(text, std::regex("//[^\n]*"), "");
+}
 
 // The entries that the services headers declare, as "group.name". The group is the
 // member of Services that holds the struct.

@@ -513,7 +513,6 @@ TEST(RainGaugeFile, RefusesWhatCannotBeWrittenSoundly) {
 
 namespace {
 
-
 // The same exchanges over a real terminal device, the logger served on its own thread.
 TEST(RainGaugePty, DownloadsOverATerminalDevice) {
   testsupport::TestDirs dirs;
@@ -583,8 +582,10 @@ TEST_F(RainGauge, NoisyDownloadFailsOrKeepsEveryValueInPlace) {
     bench_.pair.SetWriteFilter(1, [&](std::string& bytes) {
       std::string out;
       for (char c : bytes) {
-        if (pos++ != at) out += c;
-        else if (mask != 0) out += char(c ^ mask);
+        if (pos++ != at)
+          out += c;
+        else if (mask != 0)
+          out += char(c ^ mask);
       }
       bytes = out;
     });

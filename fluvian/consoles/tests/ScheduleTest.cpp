@@ -1,15 +1,15 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include "fluvian/consoles/Schedule.h"
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/system/Files.h"
 #include "platform/system/SecretStore.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <functional>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -31,7 +31,7 @@ ScheduleEntry Entry(int day, int hour, int minute, const std::string& phone, con
 }
 
 class ScheduleTest : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs;
   RecordingMessageUi ui;
   std::string path = dirs.Path("sched.dat");
@@ -89,9 +89,9 @@ TEST_F(ScheduleTest, MalformedFiles) {
   } cases[] = {
       {"VERSION:B|\n0|\n", 1, 0, nullptr},
       {"VERSION:B|\n2|\n1|10800|a|||||\n2|20800|b|||||\n3|30800|c|||||\n", 1, 2, nullptr},
-      {"VERSION:B|\n3|\n1|10800|a|\nabc\n3|30800|c\n", 1, 2, nullptr},      // short line passed over, still counted
+      {"VERSION:B|\n3|\n1|10800|a|\nabc\n3|30800|c\n", 1, 2, nullptr},       // short line passed over, still counted
       {"VERSION:B|\n3|\n1|108|a|\n2|20800\n3|30800|c|x|\n", 1, 1, nullptr},  // bad time, no phone, bad password
-      {"VERSION:B|\n1|\n1|10800|a\r\n", 1, 1, nullptr},                       // no password field: still an entry
+      {"VERSION:B|\n1|\n1|10800|a\r\n", 1, 1, nullptr},                      // no password field: still an entry
       {"VER\n1|\n", 0, 0, "Error reading first line of schedule file"},
       {"VERSION:B|\n\n", 0, 0, "Error reading second line of schedule file"},
       {"VERSION:B|", 0, 0, "Error reading second line of schedule file"},

@@ -2,13 +2,12 @@
 // behind the simulated modem, in virtual time. Every complete file is read back as a site
 // file; every failed run must leave no file behind.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -134,7 +133,9 @@ struct Bench : simbench::LinkBench {
     SetFront(nullptr);
   }
 
-  int Open(bool viaModem) { return viaModem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirect(); }
+  int Open(bool viaModem) {
+    return viaModem ? OpenModemPort(0, 9600, "Office modem", "&F", "5551234", 60) : OpenDirect();
+  }
 
   instsim::InstrumentModel& model;
   WatchedInstrument watched;

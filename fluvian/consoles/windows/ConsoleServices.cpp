@@ -58,18 +58,10 @@ struct SpeedBinding {
 }  // namespace
 
 void BindConsoleServices(ConsoleServices& services) {
-  services.openScheduleWindow = [] {
-    ShowWindow(new ScheduleWindow());
-  };
-  services.openModemReportSetup = [] {
-    ShowWindow(new ModemSetupWindow(1));
-  };
-  services.openDownloadWindow = [](int loggerType) {
-    ShowWindow(new DownloadWindow(1, loggerType));
-  };
-  services.openRainGaugePortWindow = [] {
-    ShowWindow(new RainGaugePortWindow());
-  };
+  services.openScheduleWindow = [] { ShowWindow(new ScheduleWindow()); };
+  services.openModemReportSetup = [] { ShowWindow(new ModemSetupWindow(1)); };
+  services.openDownloadWindow = [](int loggerType) { ShowWindow(new DownloadWindow(1, loggerType)); };
+  services.openRainGaugePortWindow = [] { ShowWindow(new RainGaugePortWindow()); };
   services.openTransferUnitWindow = [](int mode) {
     if (mode == 3)
       ShowWindow(new TransferUnit2Window());

@@ -69,7 +69,9 @@ void SetCourier(ZafWindow* window, const char* field, const std::string& text) {
   }
 }
 
-bool IsKeyDown(const ZafEventStruct& event, int key) { return event.type == E_KEY && event.keyDown && event.key == key; }
+bool IsKeyDown(const ZafEventStruct& event, int key) {
+  return event.type == E_KEY && event.keyDown && event.key == key;
+}
 
 }  // namespace
 
@@ -81,7 +83,8 @@ LoggerConsoleWindow::LoggerConsoleWindow(LoggerType type, int carrierCheck)
     : FormWindow("ONQ6A_WIN"), type_(type), carrierCheck_(carrierCheck) {
   const InstrumentModel* model = FindInstrumentModel(type);
   char title[300];
-  std::snprintf(title, sizeof title, model && model->consoleTitle ? model->consoleTitle : "%s", LangText(LANG_CONNECTED_TO));
+  std::snprintf(title, sizeof title, model && model->consoleTitle ? model->consoleTitle : "%s",
+                LangText(LANG_CONNECTED_TO));
   SetText(title);
   SetTexts(kConsoleTexts);
   if (ZafWindowObject* rp = GetObject("ONQ6A_RP")) rp->SetDisabled(!model || !model->remoteProgram);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fluvian/consoles/ConsoleTexts.h"
-#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/link/SecuritySession.h"
+#include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/InstrumentModels.h"
 #include "fluvian/shell/windows/WindowPattern.h"
 

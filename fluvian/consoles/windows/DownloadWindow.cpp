@@ -35,9 +35,7 @@ DownloadWindow::DownloadWindow(int linkOpen, int loggerType)
   if (WindowManager) WindowManager->CenterWindow(this);
 }
 
-DownloadWindow::~DownloadWindow() {
-  Post(EV_DOWNLOAD_CLOSED);
-}
+DownloadWindow::~DownloadWindow() { Post(EV_DOWNLOAD_CLOSED); }
 
 void DownloadWindow::Run() {
   ZafWindowObject* all = GetObject("DOWNLOAD_ALL_BUTT");

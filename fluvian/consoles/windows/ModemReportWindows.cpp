@@ -8,7 +8,6 @@
 #include "fluvian/consoles/windows/TextPrintout.h"
 #include "fluvian/link/CallInReport.h"
 #include "fluvian/link/InstrumentLink.h"
-#include "fluvian/shell/windows/Services.h"
 #include "fluvian/link/ModemList.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -169,7 +168,8 @@ ModemReportWindow::ModemReportWindow() : FormWindow("MODEM_REPORT_WIN") {
   // directory, removed when the window closes.
   platform::FilePath dir;
   GetSiteDataDir(dir);
-  std::string pattern = ((dir.empty() ? platform::FilePath(".") : dir) / platform::FilePath("REPORT.TMP.XXXXXX")).Utf8();
+  std::string pattern =
+      ((dir.empty() ? platform::FilePath(".") : dir) / platform::FilePath("REPORT.TMP.XXXXXX")).Utf8();
   int fd = ::mkstemp(pattern.data());
   if (fd >= 0) {
     reportFile_ = ::fdopen(fd, "w+");

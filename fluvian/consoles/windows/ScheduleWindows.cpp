@@ -230,7 +230,8 @@ ScheduleRunWindow::ScheduleRunWindow(const ScheduleList& entries) : FormWindow("
   };
   // The report writes its file after this returns: its messages reach the run's lines
   // for as long as this window is open.
-  hooks.autoCsvReport = [serial = Serial()](const platform::FilePath& path, const std::function<void(const std::string&)>&) {
+  hooks.autoCsvReport = [serial = Serial()](const platform::FilePath& path,
+                                            const std::function<void(const std::string&)>&) {
     AppServices().presentation.automaticReportLog = [serial](const std::string& text) {
       if (!WindowManager) return;
       if (auto* run = dynamic_cast<ScheduleRunWindow*>(WindowManager->FindSerial(serial))) run->AddLine(text);

@@ -136,8 +136,8 @@ void TransferUnitWindow::Download() {
     ShowMessage(LangText(LANG_OPERATION_DONE), true, ICON_EXCLAMATION);
     return;
   }
-  std::string text = downloaded == 0 ? "No data was downloaded:\n"
-                                      : "All data downloaded successfully except for the following:\n";
+  std::string text =
+      downloaded == 0 ? "No data was downloaded:\n" : "All data downloaded successfully except for the following:\n";
   for (const auto& [n, code] : failed) {
     char line[64];
     std::snprintf(line, sizeof line, "   %s #%d: ", LangText(LANG_CELL), n);

@@ -121,7 +121,8 @@ TEST(AreaVelocityChannel, AreaTimesVelocity) {
       {"U capped at D", {2.0f, 0, 0, -1, 0, 3.0f}, 8.0f, 0.5f, 0.5 * UShape(2.0, 3.0).area},
   };
   for (const Case& c : cases)
-    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PrimaryDevice::AreaVelocity, c.p, c.level, c.velocity), 1e-5)) << c.what;
+    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PrimaryDevice::AreaVelocity, c.p, c.level, c.velocity), 1e-5))
+        << c.what;
 
   const Params rectangle{2.0f, 0, 0, 1, 0, 1.0f};
   EXPECT_EQ(FlowOf(PrimaryDevice::AreaVelocity, rectangle, 0.0f, 1.0f), 0.0f);
@@ -178,7 +179,8 @@ TEST(Nozzle, MatchesTheCaliforniaPipeFormula) {
       {0.5f, 0.2f, 0.2}, {1.0f, 0.75f, 0.75}, {2.0f, 0.1f, 0.1}, {0.5f, 1.0f, 0.5}, {0.5f, 150.0f, 0.5},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(NearRelative(california(c.diameter, c.atDepth), FlowOf(PrimaryDevice::Nozzle, {c.diameter}, c.level), 1e-5))
+    EXPECT_TRUE(
+        NearRelative(california(c.diameter, c.atDepth), FlowOf(PrimaryDevice::Nozzle, {c.diameter}, c.level), 1e-5))
         << c.diameter << " " << c.level;
   EXPECT_EQ(FlowOf(PrimaryDevice::Nozzle, {0.5f}, 0.0f), 0.0f);
   EXPECT_EQ(CreateResult(PrimaryDevice::Nozzle, {0.0f}), FLOW_CREATE_INVALID);

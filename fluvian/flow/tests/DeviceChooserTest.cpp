@@ -141,7 +141,8 @@ TEST(DeviceChooser, PickingAnEntry) {
     if (!dialog) expected.type = StoredNumber(PrimaryDevice::LevelOnly);
     if (e.defaultsType != kNoDefaults) SetDeviceDefaults(expected.Ref(), e.defaultsType, e.defaultsShape);
     EXPECT_TRUE(record == expected);
-    EXPECT_EQ(record.type, StoredNumber(dialog ? PrimaryDevice::ParshallFlume : PrimaryDevice::LevelOnly));  // only the dialog writes its type
+    EXPECT_EQ(record.type, StoredNumber(dialog ? PrimaryDevice::ParshallFlume
+                                               : PrimaryDevice::LevelOnly));  // only the dialog writes its type
 
     // The pointers handed over point into the record.
     for (DeviceArg a : e.args) {
@@ -174,8 +175,8 @@ TEST(DeviceChooser, PickingAnEntry) {
       float p[6];
       const uint16_t u[6] = {uint16_t(record.units[0]), uint16_t(record.units[1]), uint16_t(record.units[2]),
                              uint16_t(record.units[3]), uint16_t(record.units[4]), uint16_t(record.units[5])};
-      ConvertDeviceParameters(PrimaryDeviceOf(record.type), record.params, u, p, uint16_t(record.headUnits), uint16_t(record.flowUnits),
-                              1);
+      ConvertDeviceParameters(PrimaryDeviceOf(record.type), record.params, u, p, uint16_t(record.headUnits),
+                              uint16_t(record.flowUnits), 1);
       std::string name, lines[5];
       DescribePrimaryDevice(PrimaryDeviceOf(record.type), name, lines, 10, record.params, u, 0, 0, 1);
       EXPECT_EQ(name, LangText(DeviceChooserCaptionSlot(e)));

@@ -41,7 +41,8 @@ inline int CreateResult(PrimaryDevice type, Params p, const float* table = nullp
 // The flow of a device that must be accepted.
 inline float FlowOf(PrimaryDevice type, Params p, float level, float velocity = 0.0f) {
   FlowCalculator calc;
-  EXPECT_EQ(calc.Create(type, p.p1, p.p2, p.p3, p.p4, p.p5, p.p6, nullptr), FLOW_CREATE_OK) << "type " << StoredNumber(type);
+  EXPECT_EQ(calc.Create(type, p.p1, p.p2, p.p3, p.p4, p.p5, p.p6, nullptr), FLOW_CREATE_OK)
+      << "type " << StoredNumber(type);
   return calc.Flow(level, velocity);
 }
 

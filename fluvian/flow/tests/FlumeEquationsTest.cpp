@@ -49,7 +49,8 @@ TEST(HTypeFlumes, SizesAndRatings) {
       {PrimaryDevice::HSFlume, 0.4f, FLOW_CREATE_OK},      {PrimaryDevice::HSFlume, 0.8f, FLOW_CREATE_OK},
       {PrimaryDevice::HSFlume, 0.5f, FLOW_CREATE_INVALID},
   };
-  for (const auto& s : sizes) EXPECT_EQ(CreateResult(s.type, {s.depth}), s.result) << StoredNumber(s.type) << " " << s.depth;
+  for (const auto& s : sizes)
+    EXPECT_EQ(CreateResult(s.type, {s.depth}), s.result) << StoredNumber(s.type) << " " << s.depth;
 }
 
 TEST(LeopoldLagcoFlume, CappedPowerLaw) {
@@ -127,12 +128,14 @@ TEST(TrapezoidalFlume, Models) {
       {"60 XL capped", 60, 2, 2.0f, 1.548},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PrimaryDevice::TrapezoidalFlume, {c.angle, c.size}, c.level), 1e-5)) << c.what;
+    EXPECT_TRUE(NearRelative(c.expected, FlowOf(PrimaryDevice::TrapezoidalFlume, {c.angle, c.size}, c.level), 1e-5))
+        << c.what;
   EXPECT_EQ(FlowOf(PrimaryDevice::TrapezoidalFlume, {60, 0}, 0.0f), 0.0f);
   // The 45 L formula has no value for a negative head.
   EXPECT_EQ(FlowOf(PrimaryDevice::TrapezoidalFlume, {45, 1}, -0.5f), 0.0f);
 
   const struct { float angle, size; } rejected[] = {{50, 0}, {45, 2}, {60, 3}, {60, -1}, {45, 0.5f}, {45, 1.5f}};
   for (const auto& r : rejected)
-    EXPECT_EQ(CreateResult(PrimaryDevice::TrapezoidalFlume, {r.angle, r.size}), FLOW_CREATE_INVALID) << r.angle << " " << r.size;
+    EXPECT_EQ(CreateResult(PrimaryDevice::TrapezoidalFlume, {r.angle, r.size}), FLOW_CREATE_INVALID)
+        << r.angle << " " << r.size;
 }

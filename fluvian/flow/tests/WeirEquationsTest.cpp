@@ -28,8 +28,10 @@ TEST(VNotchWeir, RightAngleNotch) {
 }
 
 TEST(VNotchWeir, AngleRange) {
-  for (float angle : {22.5f, 60.0f, 120.0f}) EXPECT_EQ(CreateResult(PrimaryDevice::VNotchWeir, {angle}), FLOW_CREATE_OK);
-  for (float angle : {22.4f, 121.0f, 0.0f}) EXPECT_EQ(CreateResult(PrimaryDevice::VNotchWeir, {angle}), FLOW_CREATE_INVALID);
+  for (float angle : {22.5f, 60.0f, 120.0f})
+    EXPECT_EQ(CreateResult(PrimaryDevice::VNotchWeir, {angle}), FLOW_CREATE_OK);
+  for (float angle : {22.4f, 121.0f, 0.0f})
+    EXPECT_EQ(CreateResult(PrimaryDevice::VNotchWeir, {angle}), FLOW_CREATE_INVALID);
 }
 
 TEST(RectangularWeirs, MatchFrancisAndCipolletti) {
@@ -38,13 +40,17 @@ TEST(RectangularWeirs, MatchFrancisAndCipolletti) {
     double head;
   } cases[] = {{1.0f, 0.25f, 0.25}, {3.0f, 1.0f, 1.0}, {10.0f, 2.2f, 2.2}, {80.0f, 3.0f, 3.0}, {4.0f, 5.0f, 3.0}};
   for (const auto& c : cases) {
-    EXPECT_TRUE(NearRelative(Francis(c.length, c.head, 2), FlowOf(PrimaryDevice::ContRectWeir, {c.length}, c.level), 1e-5));
-    EXPECT_TRUE(NearRelative(Francis(c.length, c.head, 0), FlowOf(PrimaryDevice::NonContRectWeir, {c.length}, c.level), 1e-5));
-    EXPECT_TRUE(NearRelative(Cipolletti(c.length, c.head), FlowOf(PrimaryDevice::CipollettiWeir, {c.length}, c.level), 1e-5));
+    EXPECT_TRUE(
+        NearRelative(Francis(c.length, c.head, 2), FlowOf(PrimaryDevice::ContRectWeir, {c.length}, c.level), 1e-5));
+    EXPECT_TRUE(
+        NearRelative(Francis(c.length, c.head, 0), FlowOf(PrimaryDevice::NonContRectWeir, {c.length}, c.level), 1e-5));
+    EXPECT_TRUE(
+        NearRelative(Cipolletti(c.length, c.head), FlowOf(PrimaryDevice::CipollettiWeir, {c.length}, c.level), 1e-5));
   }
   // The end contractions can eat a short crest altogether.
   EXPECT_EQ(FlowOf(PrimaryDevice::ContRectWeir, {0.5f}, 3.0f), 0.0f);
-  for (PrimaryDevice type : {PrimaryDevice::ContRectWeir, PrimaryDevice::NonContRectWeir, PrimaryDevice::CipollettiWeir}) {
+  for (PrimaryDevice type :
+       {PrimaryDevice::ContRectWeir, PrimaryDevice::NonContRectWeir, PrimaryDevice::CipollettiWeir}) {
     EXPECT_EQ(FlowOf(type, {2.0f}, 0.0f), 0.0f);
     EXPECT_EQ(CreateResult(type, {80.0f}), FLOW_CREATE_OK);
     EXPECT_EQ(CreateResult(type, {80.5f}), FLOW_CREATE_INVALID);
@@ -86,7 +92,8 @@ TEST(CompoundVNotchWeir, RejectedParameters) {
       {22.4f, 6, 2, 0}, {121.0f, 6, 2, 0}, {90, 0.0f, 2, 0}, {90, 120.5f, 2, 0}, {90, 6, 0.0f, 0}, {90, 6, 80.5f, 0},
   };
   for (const Params& p : rejected)
-    EXPECT_EQ(CreateResult(PrimaryDevice::CompoundVNotchWeir, p), FLOW_CREATE_INVALID) << p.p1 << " " << p.p2 << " " << p.p3;
+    EXPECT_EQ(CreateResult(PrimaryDevice::CompoundVNotchWeir, p), FLOW_CREATE_INVALID)
+        << p.p1 << " " << p.p2 << " " << p.p3;
   EXPECT_EQ(CreateResult(PrimaryDevice::CompoundVNotchWeir, {120.0f, 120.0f, 80.0f, 1}), FLOW_CREATE_OK);
 }
 
@@ -110,11 +117,21 @@ TEST(ThelmarWeir, KnownPointsOfTheRating) {
     double q;
   } known[] = {
       // 5 mm and 25 mm, the same for every size.
-      {6, 0, 8.82e-05}, {15, 0, 8.82e-05}, {8, 10, 0.00570773}, {12, 10, 0.00570773},
+      {6, 0, 8.82e-05},
+      {15, 0, 8.82e-05},
+      {8, 10, 0.00570773},
+      {12, 10, 0.00570773},
       // 45 mm.
-      {6, 20, 0.0276428}, {8, 20, 0.0358493}, {10, 20, 0.0440341}, {12, 20, 0.0501921}, {15, 20, 0.0587328},
+      {6, 20, 0.0276428},
+      {8, 20, 0.0358493},
+      {10, 20, 0.0440341},
+      {12, 20, 0.0501921},
+      {15, 20, 0.0587328},
       // Further up the larger sizes.
-      {8, 30, 0.0838289}, {10, 45, 0.215421}, {12, 60, 0.439258}, {15, 80, 0.814353},
+      {8, 30, 0.0838289},
+      {10, 45, 0.215421},
+      {12, 60, 0.439258},
+      {15, 80, 0.814353},
   };
   for (const auto& c : known) {
     const int s = ThelmarSizeIndex(c.size);
@@ -125,7 +142,8 @@ TEST(ThelmarWeir, KnownPointsOfTheRating) {
   }
   for (int s = 0; s < kThelmarSizes; ++s) {
     EXPECT_EQ(r.flow[s][kTops[s].k], kTops[s].q) << "size " << kSizes[s];
-    EXPECT_TRUE(NearRelative(kTops[s].q, FlowOf(PrimaryDevice::ThelmarWeir, {kSizes[s]}, float(r.head[kTops[s].k])), 1e-5))
+    EXPECT_TRUE(
+        NearRelative(kTops[s].q, FlowOf(PrimaryDevice::ThelmarWeir, {kSizes[s]}, float(r.head[kTops[s].k])), 1e-5))
         << "size " << kSizes[s];
   }
 }
@@ -155,7 +173,8 @@ TEST(ThelmarWeir, HeadsBetweenAndBeyondTheGrid) {
   const ThelmarRating& r = ThelmarRatings();
   // Linear between neighbouring grid heads.
   const double h = (GridHead(20) + GridHead(21)) / 2.0;
-  EXPECT_TRUE(NearRelative((r.flow[4][20] + r.flow[4][21]) / 2.0, FlowOf(PrimaryDevice::ThelmarWeir, {15}, float(h)), 1e-5));
+  EXPECT_TRUE(
+      NearRelative((r.flow[4][20] + r.flow[4][21]) / 2.0, FlowOf(PrimaryDevice::ThelmarWeir, {15}, float(h)), 1e-5));
   // Down to no water and below, the first value; above the grid, the last.
   EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ThelmarWeir, {6}, 0.0f), 8.82e-05f);
   EXPECT_FLOAT_EQ(FlowOf(PrimaryDevice::ThelmarWeir, {6}, -1.0f), 8.82e-05f);

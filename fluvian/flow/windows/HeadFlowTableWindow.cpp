@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kHeadUnitCount = 4;        // in., cm, ft, m
-constexpr int kFlowUnitCount = 16;       // afd .. mg/d
+constexpr int kHeadUnitCount = 4;   // in., cm, ft, m
+constexpr int kFlowUnitCount = 16;  // afd .. mg/d
 
 constexpr FormText kTableTexts[] = {
     {"HVSF_MOD", 560, nullptr, 0, nullptr},

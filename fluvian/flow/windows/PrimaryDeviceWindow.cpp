@@ -33,8 +33,7 @@ void PrimaryDeviceWindow::SelectDevice(int code) {
     PostToSelf(DEVICE_DIALOG_OK);
     return;
   }
-  if (ZafWindow* dialog = CreateDeviceDialog(*entry, ref_))
-    OpenWindow(dialog);
+  if (ZafWindow* dialog = CreateDeviceDialog(*entry, ref_)) OpenWindow(dialog);
 }
 
 ZafEventType PrimaryDeviceWindow::Event(const ZafEventStruct& event) {

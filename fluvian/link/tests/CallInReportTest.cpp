@@ -1,6 +1,6 @@
-#include "fluvian/link/CallInReport.h"
-
 #include <gtest/gtest.h>
+
+#include "fluvian/link/CallInReport.h"
 
 TEST(CallInReport, LinesAreFiledUnderEveryKeyTheyHold) {
   CallInReport r;

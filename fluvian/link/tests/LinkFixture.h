@@ -149,7 +149,9 @@ class ScriptedPeer {
 // The link on the bench, with the scripted peer as the far end.
 class LinkFixture : public ::testing::Test {
  protected:
-  LinkFixture() { bench.Serve([this] { peer.Step(); }); }
+  LinkFixture() {
+    bench.Serve([this] { peer.Step(); });
+  }
   // The link closes while the test's peer is still whole (the hang-up reaches it).
   void TearDown() override { ClosePort(); }
   ~LinkFixture() override {

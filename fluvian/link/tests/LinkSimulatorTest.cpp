@@ -228,10 +228,11 @@ TEST_F(Simulated, EveryWayOfOpeningWritesTheIoLog) {
   ClosePort();
 
   const std::string log = testsupport::ReadFile(IoLogPathIn(platform::FilePath(bench.dirs.Home())).Utf8());
-  for (const char* line : {"Opening Port: 0 - Baud: 19200  TimeOut(secs): 90\r\n",
-                           "Opening Port: 0 - Baud: 9600  Modem: Modem  Init: &F  Phone#: 5551234 TimeOut(secs): 60\r\n",
-                           "Opening Port: 0 - Baud: 9600  Modem: Generic  Init: &F  Answer TimeOut(secs): 45\r\n",
-                           "Sent Command: \"BROOKLETII<CR><LF>\""})
+  for (const char* line :
+       {"Opening Port: 0 - Baud: 19200  TimeOut(secs): 90\r\n",
+        "Opening Port: 0 - Baud: 9600  Modem: Modem  Init: &F  Phone#: 5551234 TimeOut(secs): 60\r\n",
+        "Opening Port: 0 - Baud: 9600  Modem: Generic  Init: &F  Answer TimeOut(secs): 45\r\n",
+        "Sent Command: \"BROOKLETII<CR><LF>\""})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   auto count_of = [&](const std::string& text) {
     int n = 0;

@@ -4,14 +4,13 @@
 // receiver. They run on the real clock; their waits are for the transfer, never for a
 // time-out.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "tools/fixtures/PtyPeers.h"
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/fixtures/PtyPeers.h"
 
 extern char** environ;
 

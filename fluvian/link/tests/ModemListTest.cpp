@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "fluvian/link/ModemList.h"
 #include "fluvian/shell/RecordingMessageUi.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 TEST(ModemList, SystemModemsThenTheFile) {
   testsupport::TestDirs dirs;

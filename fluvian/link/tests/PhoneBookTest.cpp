@@ -20,7 +20,7 @@ TEST(PhoneBook, ReadsAnyText) {
     std::vector<PhoneEntry> entries;
   } cases[] = {
       {"2|\r\n1|555-1234|North creek|\r\n2|555-9|South|\r\n", true, {{"555-1234", "North creek"}, {"555-9", "South"}}},
-      {"2|\n1|555\n", true, {{"555", ""}, {"", ""}}},   // missing field and line read empty
+      {"2|\n1|555\n", true, {{"555", ""}, {"", ""}}},            // missing field and line read empty
       {"1|\r\n7|5|d|extra|\r\n2|x|y|\r\n", true, {{"5", "d"}}},  // entry number unused; count rules
       {"0|\r\n", true, {}},
       {"", false, {}},

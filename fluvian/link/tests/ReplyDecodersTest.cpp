@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "fluvian/link/ReplyDecoders.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/sitedata/Units.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,10 +56,27 @@ TEST(ReplyDecoders, WhoFields) {
 }
 
 TEST(ReplyDecoders, ProgramValues) {
-  const std::string listing = Reply({"PGM:", "#CH=03", "PRIM=   12,1.0,2.0,3.0,4.0,5.0,6.0", "HEADUM=1",
-                                     "ID=01", "#PT= 1440", "INTERVAL=15", "UM=5", "SET   1.5,2.5", "STA = 05/20/26 10:00",
-                                     "END=05/21/26 10:00", "ID=12", "UM=7", "SET   0.1,0.9", "LEVELSET = 3.25,7.5",
-                                     "LEVELUM=21", "LEVELCONV=1.01", "VELCONV=0.99", "ID=02", "UM=8", "DONE"});
+  const std::string listing = Reply({"PGM:",
+                                     "#CH=03",
+                                     "PRIM=   12,1.0,2.0,3.0,4.0,5.0,6.0",
+                                     "HEADUM=1",
+                                     "ID=01",
+                                     "#PT= 1440",
+                                     "INTERVAL=15",
+                                     "UM=5",
+                                     "SET   1.5,2.5",
+                                     "STA = 05/20/26 10:00",
+                                     "END=05/21/26 10:00",
+                                     "ID=12",
+                                     "UM=7",
+                                     "SET   0.1,0.9",
+                                     "LEVELSET = 3.25,7.5",
+                                     "LEVELUM=21",
+                                     "LEVELCONV=1.01",
+                                     "VELCONV=0.99",
+                                     "ID=02",
+                                     "UM=8",
+                                     "DONE"});
   struct Case {
     int selector, n, result;
     const char* value;
@@ -130,9 +147,9 @@ TEST(ReplyDecoders, SixFloats) {
 }
 
 TEST(ReplyDecoders, CurrentStatus) {
-  const std::string reply = Reply({"CURR:", "#0Site\tNorth", "#1abcdef", "#1*xy", "#2Level\t1.25 ft",
-                                   "#3Battery low", "#5Flow\t12.5\tcfs", "#8raw line",
-                                   "#5This line is far too long to be shown at all", "DONE"});
+  const std::string reply =
+      Reply({"CURR:", "#0Site\tNorth", "#1abcdef", "#1*xy", "#2Level\t1.25 ft", "#3Battery low", "#5Flow\t12.5\tcfs",
+             "#8raw line", "#5This line is far too long to be shown at all", "DONE"});
   std::string header = reply;
   EXPECT_EQ(FormatCurrentStatus(header, 0), 5);
   auto pad = [](std::string s) { return s + std::string(33 - s.size(), ' ') + "\n"; };
@@ -178,15 +195,22 @@ TEST(ReplyDecoders, ChannelLabels) {
       {"two channels",
        Reply({"MEM:", "#CH=02", "ID=01", "#PT= 96", "STA = 05/20/26 10:00", "END=05/21/26 10:00", "ID=04",
               "STA = 05/20/26 11:00", "END=05/22/26 11:00", "DONE"}),
-       12, 54, {level + ", 05/20/26 10:00 - 05/21/26 10:00", flow + ", 05/20/26 11:00 - 05/22/26 11:00"}},
+       12,
+       54,
+       {level + ", 05/20/26 10:00 - 05/21/26 10:00", flow + ", 05/20/26 11:00 - 05/22/26 11:00"}},
       // A channel without "STA"/"END": the n-th start and end are missing, the parts stay empty.
       {"missing start and end", Reply({"MEM:", "#CH=01", "ID=04", "DONE"}), 12, 54, {flow + ",  - "}},
       {"nothing logged", Reply({"MEM:", "#CH=00", "DONE"}), 12, 54, {}},
       {"cut to length",
-       Reply({"MEM:", "#CH=01", "ID=01", "STA = 05/20/26 10:00", "END=05/21/26 10:00", "DONE"}), 12, 10,
+       Reply({"MEM:", "#CH=01", "ID=01", "STA = 05/20/26 10:00", "END=05/21/26 10:00", "DONE"}),
+       12,
+       10,
        {(level + ", 05/20/26").substr(0, 10)}},
       {"at most the caller's lines",
-       Reply({"MEM:", "#CH=03", "ID=01", "ID=04", "ID=01", "DONE"}), 2, 54, {level + ",  - ", flow + ",  - "}},
+       Reply({"MEM:", "#CH=03", "ID=01", "ID=04", "ID=01", "DONE"}),
+       2,
+       54,
+       {level + ",  - ", flow + ",  - "}},
   };
   for (const auto& c : cases) {
     ReplyBuffer b;
@@ -234,7 +258,8 @@ TEST(ReplyDecoders, MemorySections) {
       {false, 2, all, 0, "DATA:\n\r1,2\n\rDONE"},
       {false, 0, "DONE\n\rPGM:", RC_SECTION_MISSING, ""},
       // "?CHALL": a first block ended by DONE, then the sections.
-      {true, 4, "CURR:\n\rX\n\rEVENTS:\n\rE1\n\rFAMEM:\n\rDONE\n\rPGM:\n\rP\n\rSAMP:\n\rS\n\rTALLY:DATA:\n\rD\n\rDONE\n\r", 0,
+      {true, 4,
+       "CURR:\n\rX\n\rEVENTS:\n\rE1\n\rFAMEM:\n\rDONE\n\rPGM:\n\rP\n\rSAMP:\n\rS\n\rTALLY:DATA:\n\rD\n\rDONE\n\r", 0,
        "CURR:\n\rX\n\r\n\rDONE\n\r"},
       {true, 3, "CURR:\n\rX\n\rEVENTS:\n\rE1\n\rFAMEM:\n\rDONE\n\rPGM:", 0, "EVENTS:\n\rE1\n\r\n\rDONE\n\r"},
       {true, 0, "CURR:\n\rDONE\n\rPGM:\n\rP\n\rSAMP:\n\rS", 0, "PGM:\n\rP\n\rDONE\n\r"},

@@ -18,10 +18,10 @@
 
 #include "fluvian/link/InstrumentLink.h"
 #include "fluvian/link/IoLog.h"
+#include "fluvian/link/tests/LrzszPeer.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/testsupport/TestSupport.h"
-#include "fluvian/link/tests/LrzszPeer.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(LrzszUpload, ProgramArrivesByteExactInWholeBlocks) {
     int opened = OpenDirectPort(0, 19200, 90);
     int rc = opened != 0 ? opened
                          : CurrentLink()->SendProgram(reinterpret_cast<const uint8_t*>(program.data()),
-                                                    uint32_t(program.size()), 2);
+                                                      uint32_t(program.size()), 2);
     uploadDone_.set_value();
     instrument.join();
     uploadDone_ = {};

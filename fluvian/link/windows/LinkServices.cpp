@@ -17,7 +17,5 @@ void BindLinkServices(LinkServices& services) {
     OpenWindow(new ModemAdvancedWindow(port, initString, timeoutSecs));
   };
   services.openPasswordWindow = [] { OpenWindow(new PasswordWindow(3, true)); };
-  services.openSecurityWindow = [](int* reSecure) {
-    OpenWindow(new SecurityWindow(reSecure));
-  };
+  services.openSecurityWindow = [](int* reSecure) { OpenWindow(new SecurityWindow(reSecure)); };
 }

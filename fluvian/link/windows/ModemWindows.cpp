@@ -38,11 +38,7 @@ const FormText kModemTexts[] = {
 };
 
 const FormText kPhoneTexts[] = {
-    {nullptr, 524},
-    {"PHONE_LBL", 520},
-    {"PHONE_DESC", 521},
-    {"PHONE_SAVE_BUTT", 544},
-    {"PHONE_CANCEL_BUTT", 546},
+    {nullptr, 524}, {"PHONE_LBL", 520}, {"PHONE_DESC", 521}, {"PHONE_SAVE_BUTT", 544}, {"PHONE_CANCEL_BUTT", 546},
 };
 
 const FormText kAdvancedTexts[] = {
@@ -97,7 +93,8 @@ ModemWindow::ModemWindow() : FormWindow("MODEM_WIN") {
     baud->SetCurrentIndex(position);
   }
   if (ZafComboBox* port = Combo(this, "MODEM_PORT")) {
-    for (int slot = LANG_COM_PORTS + 4; port->Count() < 9 && LangText(slot)[0]; ++slot) AddItem(port, LangText(slot), PORT);
+    for (int slot = LANG_COM_PORTS + 4; port->Count() < 9 && LangText(slot)[0]; ++slot)
+      AddItem(port, LangText(slot), PORT);
     if (modemPort_ < 0 || modemPort_ > 8) modemPort_ = 0;
     port->SetCurrentIndex(modemPort_);
   }
@@ -288,8 +285,7 @@ bool PhoneBookWindow::SaveSelection() {
   if (!PhoneBookMayBeWritten(stored)) return valid;
   errno = 0;
   if (!WritePhoneBook(stored)) {
-    ShowFileError(RC_FILE_OPEN_ERROR, PhoneBookPath(),
-                  errno ? std::strerror(errno) : "it could not be replaced");
+    ShowFileError(RC_FILE_OPEN_ERROR, PhoneBookPath(), errno ? std::strerror(errno) : "it could not be replaced");
     return false;
   }
   return valid;
@@ -318,14 +314,16 @@ std::span<const FormText> ModemAdvancedWindow::Texts() { return kAdvancedTexts; 
 ModemAdvancedWindow::ModemAdvancedWindow(int port, std::string* initString, int* timeoutSecs)
     : FormWindow("MODEM_SETUP_ADV_WIN"), initString_(initString), timeoutSecs_(timeoutSecs) {
   SetTexts(kAdvancedTexts);
-  for (const char* hidden : {"MODEM_SETUP_ADV_ADDR_LBL", "MODEM_SETUP_ADV_ADDR", "MODEM_SETUP_ADV_IRQ_LBL", "MODEM_SETUP_ADV_IRQ"})
+  for (const char* hidden :
+       {"MODEM_SETUP_ADV_ADDR_LBL", "MODEM_SETUP_ADV_ADDR", "MODEM_SETUP_ADV_IRQ_LBL", "MODEM_SETUP_ADV_IRQ"})
     if (ZafWindowObject* o = GetObject(hidden)) o->SetVisible(false);
   SetChildText("MODEM_SETUP_ADV_IRQ", "Not Used");
   SetChildText("MODEM_SETUP_ADV_STRING", *initString_);
   char com[16];
   std::snprintf(com, sizeof com, "COM %d", port + 1);
   SetChildText("MODEM_SETUP_ADV_COM", com);
-  if (auto* timeout = dynamic_cast<ZafInteger*>(GetObject("MODEM_SETUP_ADV_TIMEOUT"))) timeout->SetIntValue(*timeoutSecs_);
+  if (auto* timeout = dynamic_cast<ZafInteger*>(GetObject("MODEM_SETUP_ADV_TIMEOUT")))
+    timeout->SetIntValue(*timeoutSecs_);
   WindowManager->CenterWindow(this);
 }
 
@@ -334,7 +332,8 @@ ZafEventType ModemAdvancedWindow::Draw(const ZafEventStruct&, ZafEventType) { re
 void ModemAdvancedWindow::Save() {
   if (ZafWindowObject* init = GetObject("MODEM_SETUP_ADV_STRING")) *initString_ = init->Text().substr(0, kModemInitMax);
   long seconds = 0;
-  if (auto* timeout = dynamic_cast<ZafInteger*>(GetObject("MODEM_SETUP_ADV_TIMEOUT")); timeout && timeout->IntValue(seconds))
+  if (auto* timeout = dynamic_cast<ZafInteger*>(GetObject("MODEM_SETUP_ADV_TIMEOUT"));
+      timeout && timeout->IntValue(seconds))
     *timeoutSecs_ = int(seconds);
   SaveModemInit(*initString_, *timeoutSecs_);
 }

@@ -14,8 +14,15 @@ inline constexpr int kModemBauds[] = {1200, 2400, 4800, 9600, 14400, 19200};
 class ModemWindow : public FormWindow {
  public:
   enum : int {
-    PHONE_BOOK = 10000, DIAL = 10001, RETURN = 10002, ADVANCED = 10003, TYPE = 10004,
-    BAUD = 10009, PORT = 10010, SAVE = 10011, HELP = 10024
+    PHONE_BOOK = 10000,
+    DIAL = 10001,
+    RETURN = 10002,
+    ADVANCED = 10003,
+    TYPE = 10004,
+    BAUD = 10009,
+    PORT = 10010,
+    SAVE = 10011,
+    HELP = 10024
   };
   ModemWindow();
   static std::span<const FormText> Texts();

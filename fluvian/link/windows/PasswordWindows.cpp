@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 
-
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -36,7 +35,6 @@ const FormText kSecurityStateTexts[] = {
 
 // The notice that the instrument is secured or has no security.
 void ShowNoSecurityNotice() { ShowMessage(LangText(LANG_UNKNOWN_MARK), true, ICON_EXCLAMATION); }
-
 
 bool Refuses(int state) { return state == SECURITY_NOT_SUPPORTED || state == SECURITY_SECURED; }
 

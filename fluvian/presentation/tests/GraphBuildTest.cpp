@@ -13,8 +13,8 @@
 #include "fluvian/shell/RecordingMessageUi.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 namespace {
 

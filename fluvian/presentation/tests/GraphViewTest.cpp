@@ -77,9 +77,14 @@ TEST(GraphViewTest, AutoScaleAxes) {
     std::vector<float> values;
     float axisMin, axisMax;
   } cases[] = {
-      {{0, 0, 0}, -1, 1}, {{-3, 2}, -4, 4}, {{-7, -2}, -8, 0}, {{0.2f, 7.3f}, 0, 8}, {{1, -12}, -15, 15},
+      {{0, 0, 0}, -1, 1},
+      {{-3, 2}, -4, 4},
+      {{-7, -2}, -8, 0},
+      {{0.2f, 7.3f}, 0, 8},
+      {{1, -12}, -15, 15},
       // Values that are not finite are no data.
-      {{std::nanf(""), 0.2f, INFINITY, 7.3f, -INFINITY}, 0, 8}, {{std::nanf(""), std::nanf("")}, -1, 1},
+      {{std::nanf(""), 0.2f, INFINITY, 7.3f, -INFINITY}, 0, 8},
+      {{std::nanf(""), std::nanf("")}, -1, 1},
   };
   for (Case& c : cases) {
     GraphView view(nullptr, nullptr, 0);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
-#include <filesystem>
 #include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -381,7 +381,8 @@ TEST(ReportWriterTest, AutomaticReportLogsTheFlowCalculatorsMessages) {
   TestDirs dirs;
   ScopedUi ui;  // stands for the message window: nothing may reach it
   std::vector<std::string> logged;
-  CsvReportWriter automatic(platform::FilePath(WriteSite(dirs, Fixture::Mixed)), [&](const std::string& m) { logged.push_back(m); });
+  CsvReportWriter automatic(platform::FilePath(WriteSite(dirs, Fixture::Mixed)),
+                            [&](const std::string& m) { logged.push_back(m); });
   int count = 0;
   automatic.GetChannelSummaries(count, nullptr);
   std::vector<ChannelSummary> channels(size_t(count) + 3);
@@ -470,12 +471,16 @@ TEST(ReportWriterTest, AReportThatFailsHalfWayKeepsThePreviousReport) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {2048, 2048};
+    struct rlimit limit {
+      2048, 2048
+    };
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ScopedUi ui;
     Options o;
     Report report(site, out, o);
-    const bool told = !ui.ui.messages.empty() && ui.ui.messages.back().find(platform::ShownPath(platform::FilePath(out)).Bytes()) != std::string::npos;
+    const bool told =
+        !ui.ui.messages.empty() &&
+        ui.ui.messages.back().find(platform::ShownPath(platform::FilePath(out)).Bytes()) != std::string::npos;
     std::_Exit(report.rc == 16 && told ? 0 : 1);
   }
   int status = 0;

@@ -22,7 +22,8 @@ TEST(ReportViewerFileTest, OneRecordPerLineWithDirectRows) {
   WriteFile(dirs.Path("report.txt"), text);
   ReportViewerFile file;
   std::vector<int> shown;
-  ASSERT_TRUE(file.Load(platform::FilePath(dirs.Path("report.txt")), platform::FilePath(dirs.Path("")), nullptr, [&](int p) { shown.push_back(p); }));
+  ASSERT_TRUE(file.Load(platform::FilePath(dirs.Path("report.txt")), platform::FilePath(dirs.Path("")), nullptr,
+                        [&](int p) { shown.push_back(p); }));
   EXPECT_EQ(file.LineCount(), 1000u);
   const std::string working = ReadFile(file.WorkingPath());
   EXPECT_EQ(working.size(), 248000u);
@@ -74,7 +75,8 @@ TEST(ReportViewerFileTest, EachViewerHasItsOwnPrivateFileRemovedWithIt) {
   EXPECT_FALSE(missing.Load(platform::FilePath(dirs.Path("none.txt")), platform::FilePath(dirs.Path("")), &failed));
   EXPECT_EQ(failed.Utf8(), dirs.Path("none.txt"));
   EXPECT_EQ(missing.LineCount(), 0u);
-  EXPECT_FALSE(missing.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path("no/such/dir")), &failed));
+  EXPECT_FALSE(
+      missing.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path("no/such/dir")), &failed));
   EXPECT_NE(failed.Utf8().find("no/such/dir"), std::string::npos);
 }
 

@@ -49,7 +49,8 @@ std::vector<Opener> Openers() {
          return !ListSiteDirRows(dir).empty() || !ListSiteDirRows(dir, dir).empty();
        }},
       {"import check", [](const std::string& p) { return CheckSiteFileForImport(platform::FilePath(p)).ok; }},
-      {"import copy", [](const std::string& p) { return ImportSiteFileCopy(platform::FilePath(p)) != ImportCopyResult::AskAgain; }},
+      {"import copy",
+       [](const std::string& p) { return ImportSiteFileCopy(platform::FilePath(p)) != ImportCopyResult::AskAgain; }},
       {"merge", [](const std::string& p) { return MergeFiles(platform::FilePath(p), platform::FilePath(p + ".db")); }},
       {"report",
        [](const std::string& p) {
@@ -66,7 +67,8 @@ std::vector<Opener> Openers() {
       {"table",
        [](const std::string& p) {
          ChannelTable t;
-         return !ChannelTable::ChannelTypes(platform::FilePath(p)).empty() || t.Open(platform::FilePath(p), 1) == ChannelTable::OPEN_OK;
+         return !ChannelTable::ChannelTypes(platform::FilePath(p)).empty() ||
+                t.Open(platform::FilePath(p), 1) == ChannelTable::OPEN_OK;
        }},
   };
 }

@@ -268,7 +268,7 @@ int ChooseTableChannel(const platform::FilePath& path) {
   auto* back = new ZafButton(48, 4, 14, 1, text, BTN_PUSH, ANSWER_RETURN);
   back->SetHotKey(key, index);
   back->SetStringID("CHANNEL_RETURN");
-  ok->SetDefault(true);  // Return
+  ok->SetDefault(true);   // Return
   back->SetCancel(true);  // Esc
   dialog.Add(ok);
   dialog.Add(back);

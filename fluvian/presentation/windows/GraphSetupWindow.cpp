@@ -9,9 +9,9 @@
 #include "fluvian/shell/windows/Help.h"
 #include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/ChannelTypes.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 
@@ -94,8 +94,9 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
       alternatePath_ = alternatePath;
     } else {
       CurrentMessageUi().Message(
-          LangText(LANG_SITE_FILE_LOAD_ERROR), FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), alternatePath, edited->LastErrorReason()),
-          false, ICON_ERROR);
+          LangText(LANG_SITE_FILE_LOAD_ERROR),
+          FileErrorText(LangText(LANG_SITE_FILE_NOT_LOADED), alternatePath, edited->LastErrorReason()), false,
+          ICON_ERROR);
     }
   }
   SetTexts(kTexts);

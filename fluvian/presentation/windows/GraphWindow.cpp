@@ -1,6 +1,5 @@
 #include "fluvian/presentation/windows/GraphWindow.h"
 
-
 #include "fluvian/presentation/GraphKitCanvas.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
@@ -52,9 +51,7 @@ GraphWindow::~GraphWindow() {
 void GraphWindow::SetView(std::unique_ptr<GraphView> view) {
   view_ = std::move(view);
   if (!view_) return;
-  view_->SetRedraw([this] {
-    ZafWindow::Event(ZafEvent(S_REDISPLAY));
-  });
+  view_->SetRedraw([this] { ZafWindow::Event(ZafEvent(S_REDISPLAY)); });
   view_->SetPostEvent([this](int code) { PostTo(this, code); });
 }
 

@@ -16,8 +16,8 @@ void BindPresentationServices(PresentationServices& services) {
     return true;
   };
   PresentationServices* bound = &services;
-  services.openReportWindow = [bound](const platform::FilePath& path, int kind, bool twoSources, const platform::FilePath& secondPath,
-                                      bool automatic) {
+  services.openReportWindow = [bound](const platform::FilePath& path, int kind, bool twoSources,
+                                      const platform::FilePath& secondPath, bool automatic) {
     OpenReportWindow(path, kind, twoSources, secondPath, automatic, bound->automaticReportLog);
   };
   services.reportWindowOpen = [] { return IsReportBusy(); };

@@ -87,8 +87,8 @@ size_t ReportViewerWindow::LoadText() {
   // The working copy is private to this viewer; it lives in the TEXT directory when that
   // exists, else in the temporary directory.
   if (!DirectoryExists(textDir)) textDir = {};
-  BeginProgress(LangText(LANG_FETCHING_REPORT));      // "Hämtar Rapport"
-  SetProgressText(LangText(LANG_WAIT));  // "Vänta"
+  BeginProgress(LangText(LANG_FETCHING_REPORT));  // "Hämtar Rapport"
+  SetProgressText(LangText(LANG_WAIT));           // "Vänta"
   ProgressGaugeEnabled = 1;
   platform::FilePath failed;
   const bool ok = file_.Load(path_, textDir, &failed, [](int percent) { SetProgressGauge(percent); });
@@ -108,8 +108,8 @@ int ReportViewerWindow::Print(ZafPrinter* given) {
   if (!ZafChoosers().Print(this, *printer, job.options)) return 0;
   ZafTextPrinter text(*printer);
   text.Prepare();
-  if (lineWidth_ > text.CharsPerLine() &&
-      AskYesNo(LangText(LANG_COLUMNS_TOO_WIDE)) != ANSWER_YES)  // "FEL 0040: Vald kolumnbredd medför överskriden marginal"
+  if (lineWidth_ > text.CharsPerLine() && AskYesNo(LangText(LANG_COLUMNS_TOO_WIDE)) !=
+                                              ANSWER_YES)  // "FEL 0040: Vald kolumnbredd medför överskriden marginal"
     return 0;
   const int pages = text.Print(file_.Rows(), job);
   if (pages == -2) ShowMessage("Printing could not be finished.", true, ICON_ERROR);

@@ -12,9 +12,9 @@
 #include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/PrimaryDeviceTypes.h"
 #include "fluvian/sitedata/SiteFileStream.h"
-#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
@@ -138,8 +138,8 @@ std::string SpanLine(int width, int slot, const DateTime& t) {
 
 std::span<const FormText> ReportWindow::Texts() { return kReportTexts; }
 
-ReportWindow::ReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
-                           bool automatic, ReportMessageSink log)
+ReportWindow::ReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable,
+                           const platform::FilePath& editPath, bool automatic, ReportMessageSink log)
     : FormWindow("REP3_WIN"),
       sitePath_(sitePath),
       editPath_(editPath),
@@ -160,7 +160,7 @@ ReportWindow::ReportWindow(const platform::FilePath& sitePath, int format, bool 
     if (ZafButton* b = Check(h.box)) b->SetSelected(flags & h.flag);
 
   if (ZafComboBox* src = Combo(this, "REP_MISC_COMBO_SRC")) {
-    AddItem(src, LangText(LANG_ORIGINAL_DATA));                        // "Ursprungsdata"
+    AddItem(src, LangText(LANG_ORIGINAL_DATA));                      // "Ursprungsdata"
     if (editedAvailable_) AddItem(src, LangText(LANG_EDITED_DATA));  // "Redigerad data"
     src->SetCurrentIndex(0);
   }
@@ -279,9 +279,9 @@ void ReportWindow::FillLists() {
 void ReportWindow::BuildChannelRows() {
   auto* list = Get<ZafWindow>("REP_CHAN_WIN");
   if (!list) return;
-  list->Add(new ZafPrompt(4, 1, 19, LangText(LANG_CHANNEL)));  // "Kanal"
+  list->Add(new ZafPrompt(4, 1, 19, LangText(LANG_CHANNEL)));       // "Kanal"
   list->Add(new ZafPrompt(26, 1, 19, LangText(LANG_UNITS_TITLE)));  // "Enheter"
-  list->Add(new ZafPrompt(39, 1, 19, LangText(LANG_MODE)));  // "läge"
+  list->Add(new ZafPrompt(39, 1, 19, LangText(LANG_MODE)));         // "läge"
   const bool automaticCsv = format_ == 0 && automatic_;
   auto addRow = [&](int n, const std::string& text, int unitType, uint16_t unit, int nameType, bool checked) {
     char name[24];
@@ -348,8 +348,10 @@ void ReportWindow::BuildFlowGroups() {
     velocitySource_[k] = new ZafComboBox(36, 4, 17, 1);
     velocitySource_[k]->SetStringID("REP_FLOW_VELOCITY" + std::to_string(k + 1));
     for (int i = 0; i < 3; ++i) {
-      if (levelPresent_[i]) AddItem(levelSource_[k], Numbered(LANG_LEVEL, i + 1), ChannelCode(ReportFlowLevelType(i + 1)));
-      if (velocityPresent_[i]) AddItem(velocitySource_[k], Numbered(LANG_VELOCITY, i + 1), ChannelCode(VelocityType(i + 1)));
+      if (levelPresent_[i])
+        AddItem(levelSource_[k], Numbered(LANG_LEVEL, i + 1), ChannelCode(ReportFlowLevelType(i + 1)));
+      if (velocityPresent_[i])
+        AddItem(velocitySource_[k], Numbered(LANG_VELOCITY, i + 1), ChannelCode(VelocityType(i + 1)));
     }
     levelSource_[k]->SetCurrentIndex(0);
     if (velocitySource_[k]->Count() > 0) velocitySource_[k]->SetCurrentIndex(0);
@@ -530,8 +532,8 @@ void ReportWindow::CreateReport() {
     question += ":\r\n   " + shown;
   if (!automaticCsv && AskYesNo(question) != ANSWER_YES) return;
 
-  BeginProgress(LangText(LANG_CREATING_REPORT));      // "Skapar Rapport"
-  SetProgressText(LangText(LANG_WAIT));  // "Vänta"
+  BeginProgress(LangText(LANG_CREATING_REPORT));  // "Skapar Rapport"
+  SetProgressText(LangText(LANG_WAIT));           // "Vänta"
   ProgressGaugeEnabled = 1;
   int result = 0;
   {
@@ -627,7 +629,7 @@ PrimaryDeviceRef ReportWindow::DeviceRef(int k) {
   return ref;
 }
 
-void OpenReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
-                      bool automatic, ReportMessageSink log) {
+void OpenReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable,
+                      const platform::FilePath& editPath, bool automatic, ReportMessageSink log) {
   ShowWindow(new ReportWindow(sitePath, format, editedAvailable, editPath, automatic, std::move(log)));
 }

@@ -10,9 +10,9 @@
 
 #include "fluvian/flow/PrimaryDeviceRef.h"
 #include "fluvian/presentation/ReportChoices.h"
-#include "platform/system/PathText.h"
 #include "fluvian/presentation/ReportWriter.h"
 #include "fluvian/shell/windows/WindowPattern.h"
+#include "platform/system/PathText.h"
 
 class ZafComboBox;
 class ZafVtList;
@@ -84,5 +84,5 @@ class ReportWindow : public FormWindow {
 };
 
 // Opens a report window (the presentation service).
-void OpenReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable, const platform::FilePath& editPath,
-                      bool automatic, ReportMessageSink log = nullptr);
+void OpenReportWindow(const platform::FilePath& sitePath, int format, bool editedAvailable,
+                      const platform::FilePath& editPath, bool automatic, ReportMessageSink log = nullptr);

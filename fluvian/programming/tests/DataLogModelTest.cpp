@@ -155,7 +155,8 @@ TEST(DataLogModelTest, Q6AOkWritesTheListsAndRaisesTheFlagForTheDestructiveBlock
        nullptr, 1,
        [](const ProgramImage& p) {
          EXPECT_EQ(p.ExtendedPowerModeEnable, 1);
-         EXPECT_TRUE(std::all_of(std::begin(p.LogInterval), std::end(p.LogInterval), [](int16_t i) { return i == 30; }));
+         EXPECT_TRUE(
+             std::all_of(std::begin(p.LogInterval), std::end(p.LogInterval), [](int16_t i) { return i == 30; }));
        }},
       {"power save already on with the intervals agreeing", [](ProgramImage& p) { p.ExtendedPowerModeEnable = 1; },
        nullptr, nullptr, 0, nullptr},
@@ -165,8 +166,8 @@ TEST(DataLogModelTest, Q6AOkWritesTheListsAndRaisesTheFlagForTheDestructiveBlock
          p.LogInterval[11] = 60;
        },
        nullptr, nullptr, 1, [](const ProgramImage& p) { EXPECT_EQ(p.LogInterval[11], 15); }},
-      {"a logged level gives velocity its interval", [](ProgramImage& p) { p.LogInterval[4] = 5; }, nullptr, nullptr,
-       1, [](const ProgramImage& p) { EXPECT_EQ(p.LogInterval[4], 15); }},
+      {"a logged level gives velocity its interval", [](ProgramImage& p) { p.LogInterval[4] = 5; }, nullptr, nullptr, 1,
+       [](const ProgramImage& p) { EXPECT_EQ(p.LogInterval[4], 15); }},
       {"an unlogged level leaves velocity's interval",
        [](ProgramImage& p) {
          p.LogInterval[4] = 5;
@@ -317,8 +318,8 @@ TEST(DataLogModelTest, OlderModelsOkSharesTheIntervalAndRaisesTheFlagForTheDestr
        },
        nullptr, 0},
       {"level unit in a level window", nullptr, nullptr, [](ProgramImage& p) { p.LevelUnits = 8; }, 0},
-      {"a second input's logged flag in its window", nullptr, nullptr,
-       [](ProgramImage& p) { p.DataLogEnable2[3] = 0; }, 1},
+      {"a second input's logged flag in its window", nullptr, nullptr, [](ProgramImage& p) { p.DataLogEnable2[3] = 0; },
+       1},
       {"flow unit", nullptr, [](DataLogChoices& c) { c.flowUnit = 0; }, nullptr, 1},
       {"shared interval", nullptr, [](DataLogChoices& c) { c.interval = 10; }, nullptr, 1},
       {"an input at another interval", [](ProgramImage& p) { p.DataLogInterval2[1] = 60; }, nullptr, nullptr, 1},

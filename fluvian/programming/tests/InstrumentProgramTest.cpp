@@ -162,9 +162,12 @@ TEST_F(InstrumentProgram, RefusesAnAnnouncedLengthThatIsNotThePackedSize) {
     int revision;
     const char* announced;
     int result;
-  } cases[] = {{2, "LEN=1752", RC_TRANSFER_ERROR}, {2, "LEN=1988", RC_TRANSFER_ERROR},
-               {2, "LEN=1730", RC_TRANSFER_ERROR}, {1, "LEN=1788", RC_TRANSFER_ERROR},
-               {1, "LEN=1730", RC_OK},             {2, "LEN=1788", RC_OK}};
+  } cases[] = {{2, "LEN=1752", RC_TRANSFER_ERROR},
+               {2, "LEN=1988", RC_TRANSFER_ERROR},
+               {2, "LEN=1730", RC_TRANSFER_ERROR},
+               {1, "LEN=1788", RC_TRANSFER_ERROR},
+               {1, "LEN=1730", RC_OK},
+               {2, "LEN=1788", RC_OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.announced) + " for revision " + std::to_string(c.revision));
     InstrumentOptions options;

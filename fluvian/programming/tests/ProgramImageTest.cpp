@@ -5,11 +5,11 @@
 #include <limits>
 #include <vector>
 
-#include "fluvian/sitedata/ProgramBuffer.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/programming/tests/Golden.h"
 #include "fluvian/programming/tests/TestImages.h"
 #include "fluvian/shell/ErrorCodes.h"
+#include "fluvian/sitedata/ProgramBuffer.h"
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "platform/testsupport/TestSupport.h"
 

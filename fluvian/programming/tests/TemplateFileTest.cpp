@@ -126,8 +126,8 @@ TEST(TemplateFile, RefusesWhatIsNotATemplate) {
   const std::string readOnly = dirs.Path("ro.Q6A");
   WriteFile(readOnly, goodBytes);
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-  for (auto [path, why] : {std::pair{dirs.Path("missing.Q6A"), "No such file"}, {dirs.Root(), "directory"},
-                           {readOnly, "read-only"}}) {
+  for (auto [path, why] :
+       {std::pair{dirs.Path("missing.Q6A"), "No such file"}, {dirs.Root(), "directory"}, {readOnly, "read-only"}}) {
     std::string reason;
     EXPECT_EQ(ReadTemplateFile(path, image, &reason), RC_FILE_OPEN_ERROR) << path;
     EXPECT_NE(reason.find(why), std::string::npos) << reason;
@@ -152,8 +152,8 @@ TEST(TemplateFile, WindowsOperationsShowTheirOutcome) {
   EXPECT_TRUE(ui.shown[0].beep);
   EXPECT_EQ(ui.shown[1].text, LangText(327));
   // Failures name the file and the reason; a file that is no template is not called a site file.
-  EXPECT_EQ(ui.shown[2].text, GetErrorText(RC_FILE_OPEN_ERROR) + "\n" + dirs.Path("gone/site.Q4A") +
-                                  "\nNo such file or directory");
+  EXPECT_EQ(ui.shown[2].text,
+            GetErrorText(RC_FILE_OPEN_ERROR) + "\n" + dirs.Path("gone/site.Q4A") + "\nNo such file or directory");
   EXPECT_EQ(ui.shown[2].icon, ICON_ERROR);
   EXPECT_EQ(ui.shown[3].text.find(GetErrorText(RC_NOT_A_SITE_FILE)), std::string::npos) << ui.shown[3].text;
   EXPECT_NE(ui.shown[3].text.find(dirs.Path("bad.Q6A") + "\na template holds 2048 bytes"), std::string::npos)

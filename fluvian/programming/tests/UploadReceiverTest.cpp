@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/tests/LrzszPeer.h"
 #include "fluvian/programming/ProgramImage.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/testsupport/TestSupport.h"
-#include "fluvian/link/tests/LrzszPeer.h"
 
 namespace {
 

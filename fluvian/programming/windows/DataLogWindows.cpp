@@ -23,9 +23,8 @@ struct SharedChildren {
 };
 constexpr SharedChildren kDataLog2Children{"RP_DL_FLOW_UM", "RP_DL_TOT_UM", "RP_DL_MULT", "RP_DL_EXT_INTV",
                                            "RP_DL_SLATE",   "RP_DL_WRAP",   "RP_DL_HELP"};
-constexpr SharedChildren kDataLogChildren{"RP_DL_Q4A_FLOW_UM", "RP_DL_Q4A_TOT_UM", "RP_DL_Q4A_MULT",
-                                          "RP_DL_Q4A_INTV",    "RP_DL_Q4A_SLATE",  "RP_DL_Q4A_WRAP",
-                                          "RP_DL_Q4A_HELP"};
+constexpr SharedChildren kDataLogChildren{"RP_DL_Q4A_FLOW_UM", "RP_DL_Q4A_TOT_UM", "RP_DL_Q4A_MULT", "RP_DL_Q4A_INTV",
+                                          "RP_DL_Q4A_SLATE",   "RP_DL_Q4A_WRAP",   "RP_DL_Q4A_HELP"};
 constexpr const char* kPowerSave = "RP_DL_EXT";
 
 constexpr FormText kDataLog2Texts[] = {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "fluvian/programming/DataLogModel.h"
 #include "fluvian/programming/ItemWindowRows.h"
 #include "fluvian/programming/ProgramItems.h"
-#include "fluvian/programming/DataLogModel.h"
 #include "fluvian/programming/windows/ChannelAlarmWindows.h"
 #include "fluvian/programming/windows/DataLogWindows.h"
 #include "fluvian/programming/windows/ItemWindow.h"

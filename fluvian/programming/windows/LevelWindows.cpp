@@ -33,9 +33,7 @@ std::string Real4(double v) {
   return text;
 }
 
-void PostDone() {
-  Post(EV_LEVEL_DONE);
-}
+void PostDone() { Post(EV_LEVEL_DONE); }
 
 constexpr FormText kButtons[] = {{"RP_LA_OK", 544}, {"RP_LA_CANCEL", 546}};
 constexpr FormText kCalTexts[] = {

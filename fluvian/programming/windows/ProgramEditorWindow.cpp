@@ -75,9 +75,7 @@ ProgramEditorWindow::ProgramEditorWindow(int modelCode) : FormWindow("EDIT_Q6A_W
   WindowManager->CenterWindow(this);
 }
 
-void ProgramEditorWindow::ShowSettings() {
-  OpenWindow(new ProgramViewWindow(image_, modelCode_));
-}
+void ProgramEditorWindow::ShowSettings() { OpenWindow(new ProgramViewWindow(image_, modelCode_)); }
 
 ZafEventType ProgramEditorWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {

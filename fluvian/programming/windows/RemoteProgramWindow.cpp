@@ -55,7 +55,8 @@ void RemoteProgramWindow::FillRealTimeList() {
   if (!list) return;
   if (modelCode_ == LOGGER_Q6A) AddListButton(list, LangText(LANG_CHANGE_LOGGER), EV_LOGGER_STATE);
   AddListButton(list, LangText(LANG_SET_TIME_DATE), ITEM_SET_CLOCK);
-  if (InModels(Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A}), modelCode_)) AddListButton(list, LangText(LANG_TOGGLE_SAMPLER), ITEM_TOGGLE_SAMPLER);
+  if (InModels(Models({LOGGER_Q3A, LOGGER_Q4A, LOGGER_Q5A, LOGGER_Q6A}), modelCode_))
+    AddListButton(list, LangText(LANG_TOGGLE_SAMPLER), ITEM_TOGGLE_SAMPLER);
   if (InModels(Models({LOGGER_Q1D, LOGGER_Q2A, LOGGER_Q2B}), modelCode_)) {
     AddListButton(list, TwoTexts(LANG_ADJUST, LANG_LEVEL), ITEM_LEVEL_ADJUST);
     AddListButton(list, TwoTexts(LANG_CALIBRATE, LANG_LEVEL), EV_CALIBRATE);
@@ -125,8 +126,9 @@ void RemoteProgramWindow::Upload() {
   std::optional<RealTimeCommand> id =
       IdCommand(image_.SiteId, std::string_view(image_.SiteLocation, sizeof image_.SiteLocation));
   if (!id) {
-    ShowMessage(std::string(LangText(LANG_LOCATION)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.", true,
-                ICON_EXCLAMATION);
+    ShowMessage(
+        std::string(LangText(LANG_LOCATION)) + " inneh\345ller otill\345tna tecken.\r\nProgrammet skickades inte.",
+        true, ICON_EXCLAMATION);
     return;
   }
   int rc = image_.Save(kProgramFromInstrument, "");

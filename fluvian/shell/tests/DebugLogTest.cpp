@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "fluvian/shell/DebugLog.h"
 #include "platform/system/Clock.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 using testsupport::ReadFile;
 
@@ -11,7 +11,7 @@ const char* kStart = "Time: 03/14/2026 09:26:53:500\r\nFluvian log started or re
 }
 
 class DebugLogTest : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs;
   platform::VirtualClock clock{platform::LocalTime{2026, 3, 14, 9, 26, 53, 500, 6}};
   platform::ScopedClock scope{clock};
@@ -35,7 +35,8 @@ TEST_F(DebugLogTest, EntriesAreTimeStampedAndFlushed) {
   ASSERT_TRUE(log.Open(path));  // the same path: kept as it is
   EXPECT_TRUE(testsupport::SameBytes(expected, ReadFile(path)));
   log.Close();
-  EXPECT_TRUE(testsupport::SameBytes(expected + "Time: 03/14/2026 09:26:54:501\r\nLog closed \r\n\r\n", ReadFile(path)));
+  EXPECT_TRUE(
+      testsupport::SameBytes(expected + "Time: 03/14/2026 09:26:54:501\r\nLog closed \r\n\r\n", ReadFile(path)));
   log.AppendText("after close").Commit(DebugLog::COMMIT_WRITE);
   EXPECT_TRUE(log.Pending().empty());
 }

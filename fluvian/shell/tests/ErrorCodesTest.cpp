@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/RecordingMessageUi.h"
-
-#include <gtest/gtest.h>
-
-#include <set>
 
 TEST(ErrorCodes, EveryCodeHasItsText) {
   struct Case {
@@ -13,14 +13,16 @@ TEST(ErrorCodes, EveryCodeHasItsText) {
     int slot;  // -1: literal
     const char* literal;
   } cases[] = {
-      {0, 321, nullptr},   {1, 315, nullptr},   {13, 303, nullptr},  {14, 292, nullptr},  {15, 293, nullptr},
-      {16, 287, nullptr},  {21, 667, nullptr},  {22, 301, nullptr},  {26, 289, nullptr},  {28, 297, nullptr},
-      {31, 288, nullptr},  {39, 286, nullptr},  {41, 294, nullptr},  {42, 295, nullptr},  {43, 325, nullptr},
-      {44, 296, nullptr},  {45, 290, nullptr},  {46, 291, nullptr},  {47, 309, nullptr},  {48, 304, nullptr},
-      {49, 662, nullptr},  {50, 307, nullptr},  {51, 308, nullptr},  {52, 305, nullptr},  {53, 306, nullptr},
-      {54, 304, nullptr},  {55, 298, nullptr},  {56, 312, nullptr},  {57, 668, nullptr},  {58, 314, nullptr},
-      {59, 317, nullptr},  {60, 318, nullptr},  {61, 319, nullptr},  {63, 663, nullptr},  {64, 664, nullptr},
-      {65, -1, "Invalid argument(s)"}, {66, -1, "Buffer overflow"},
+      {0, 321, nullptr},           {1, 315, nullptr},  {13, 303, nullptr}, {14, 292, nullptr},
+      {15, 293, nullptr},          {16, 287, nullptr}, {21, 667, nullptr}, {22, 301, nullptr},
+      {26, 289, nullptr},          {28, 297, nullptr}, {31, 288, nullptr}, {39, 286, nullptr},
+      {41, 294, nullptr},          {42, 295, nullptr}, {43, 325, nullptr}, {44, 296, nullptr},
+      {45, 290, nullptr},          {46, 291, nullptr}, {47, 309, nullptr}, {48, 304, nullptr},
+      {49, 662, nullptr},          {50, 307, nullptr}, {51, 308, nullptr}, {52, 305, nullptr},
+      {53, 306, nullptr},          {54, 304, nullptr}, {55, 298, nullptr}, {56, 312, nullptr},
+      {57, 668, nullptr},          {58, 314, nullptr}, {59, 317, nullptr}, {60, 318, nullptr},
+      {61, 319, nullptr},          {63, 663, nullptr}, {64, 664, nullptr}, {65, -1, "Invalid argument(s)"},
+      {66, -1, "Buffer overflow"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(GetErrorText(c.code), c.slot < 0 ? c.literal : LangText(c.slot)) << "code " << c.code;

@@ -1,9 +1,9 @@
-#include "fluvian/shell/LanguageTable.h"
-
 #include <gtest/gtest.h>
 #include <sodium.h>
 
 #include <string>
+
+#include "fluvian/shell/LanguageTable.h"
 
 // The SHA-256 of every slot's bytes (each followed by 0x01, the empty slot as 0x00),
 // computed from the text list when the table was generated.

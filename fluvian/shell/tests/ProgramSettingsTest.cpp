@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fluvian/shell/KeptFiles.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
@@ -5,10 +9,6 @@
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -19,7 +19,7 @@ const char* kDefaultBaDat =
     "BA,J\n19200\n1\n0\n.\nNOFILE\n3\n1\n9600\n1\nATE1\n90\n----------\nunassigned\n1\n0\n0\n0\n0\n0\n12\n";
 
 class ProgramSettingsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ProgramSettings = ProgramSettingsRecord{};
     ResetSettingsWriteReport();
@@ -67,7 +67,7 @@ TEST_F(ProgramSettingsTest, HeaderLine) {
   struct Case {
     const char* header;
     bool accepted;
-  } cases[] = {{"BA,J", true}, {"BA,K", true}, {"BAxZ", true}, {"BA,I", false},
+  } cases[] = {{"BA,J", true},  {"BA,K", true},  {"BAxZ", true}, {"BA,I", false},
                {"BB,J", false}, {"AB,J", false}, {"BA,", false}, {"", false}};
   for (const auto& c : cases) {
     ProgramSettings = ProgramSettingsRecord{};
@@ -109,8 +109,8 @@ TEST_F(ProgramSettingsTest, ValuesAreCheckedOnReading) {
       {21, "99999999999999", &ProgramSettingsRecord::reportHeaderFlags, 2147483647},
   };
   for (const auto& c : cases) {
-    std::string lines[20] = {"19200", "1", "0", ".", "NOFILE", "3", "1", "9600", "1", "ATE1",
-                             "90", "----------", "unassigned", "1", "0", "0", "0", "0", "0", "12"};
+    std::string lines[20] = {"19200", "1",          "0",          ".", "NOFILE", "3", "1", "9600", "1", "ATE1",
+                             "90",    "----------", "unassigned", "1", "0",      "0", "0", "0",    "0", "12"};
     lines[c.line - 2] = c.text;
     std::string text = "BA,J\n";
     for (const auto& l : lines) text += l + "\n";

@@ -1,10 +1,10 @@
-#include "fluvian/shell/Support.h"
-#include "platform/system/Settings.h"
-#include "platform/testsupport/TestSupport.h"
-
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include "fluvian/shell/Support.h"
+#include "platform/system/Settings.h"
+#include "platform/testsupport/TestSupport.h"
 
 TEST(Support, CenterText) {
   EXPECT_EQ(CenterText(std::string(10, 'a'), 40), std::string(15, ' ') + std::string(10, 'a'));

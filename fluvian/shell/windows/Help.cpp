@@ -10,7 +10,6 @@ bool firstCallDone = false;
 bool helpAvailable = false;
 std::function<bool(const std::string&)> helpOpener;
 
-
 // The help file keeps its base name; a build may ship it as HTML or PDF.
 std::string FindHelpFile() {
   for (const char* ext : {".html", ".htm", ".pdf", ".chm"}) {

@@ -62,10 +62,14 @@ struct BarButton {
 };
 
 const BarButton kToolBarButtons[] = {
-    {330, nullptr, MainWindow::BAR_FLOW_METER, "FLWMETER"}, {-1, "Pluvent", MainWindow::BAR_RAIN, "RAIN"},
-    {-1, "Q1X", MainWindow::BAR_Q1X, "Q1X"},                {-1, "PDX-I", MainWindow::BAR_PDX1, "PDX1"},
-    {-1, "PDX-II", MainWindow::BAR_PDX2, "PDX2_BMP"},       {330, nullptr, MainWindow::BAR_Q4A, "newQ4A"},
-    {442, nullptr, MainWindow::BAR_MODEM, "MODEM"},         {65, nullptr, MainWindow::OPEN_SITE, "GRAPH"},
+    {330, nullptr, MainWindow::BAR_FLOW_METER, "FLWMETER"},
+    {-1, "Pluvent", MainWindow::BAR_RAIN, "RAIN"},
+    {-1, "Q1X", MainWindow::BAR_Q1X, "Q1X"},
+    {-1, "PDX-I", MainWindow::BAR_PDX1, "PDX1"},
+    {-1, "PDX-II", MainWindow::BAR_PDX2, "PDX2_BMP"},
+    {330, nullptr, MainWindow::BAR_Q4A, "newQ4A"},
+    {442, nullptr, MainWindow::BAR_MODEM, "MODEM"},
+    {65, nullptr, MainWindow::OPEN_SITE, "GRAPH"},
 };
 
 const BarButton kDatabaseButtons[] = {
@@ -209,7 +213,9 @@ void MainWindow::BuildSpeedBar() {
     const char* key;
     int code;
     int column;
-  } buttons[] = {{510, "F7", SPEED_STATUS_BUTTON, 1}, {511, "F8", SPEED_TRANSFER_BUTTON, 17}, {512, "F9", SPEED_EVENTS_BUTTON, 33}};
+  } buttons[] = {{510, "F7", SPEED_STATUS_BUTTON, 1},
+                 {511, "F8", SPEED_TRANSFER_BUTTON, 17},
+                 {512, "F9", SPEED_EVENTS_BUTTON, 33}};
   for (const auto& b : buttons) {
     char caption[128];
     std::snprintf(caption, sizeof caption, "%s (%s)", LangText(b.slot), b.key);

@@ -146,9 +146,7 @@ bool IsReturnCaption(std::string caption) {
 
 ZafWindow* MainWin() { return zafWindowManager ? zafWindowManager->GetObject("MAIN_WIN") : nullptr; }
 
-bool IsEscape(const ZafEventStruct& event) {
-  return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE;
-}
+bool IsEscape(const ZafEventStruct& event) { return event.type == E_KEY && event.keyDown && event.key == VK_ESCAPE; }
 
 void OpenWindow(ZafWindow* window) {
   if (!window) return;

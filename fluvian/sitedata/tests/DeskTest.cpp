@@ -1,10 +1,9 @@
 // The logic behind the site-data windows: unit lists, the site browser's rows, the
 // data-directory actions and the merge name step with the import loops.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
-
-#include <sys/stat.h>
 
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/ProgramDir.h"
@@ -17,10 +16,10 @@
 #include "fluvian/sitedata/UnitList.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -47,7 +46,7 @@ TEST(UnitListTest, FillsTheChannelsUnitsAndReadsTheCurrentOne) {
     int currentRow;
     uint16_t read;
   } cases[] = {
-      {4, UNIT_FT, {"in.", "cm", "ft", "m"}, 2, UNIT_FT},  // level: the current unit
+      {4, UNIT_FT, {"in.", "cm", "ft", "m"}, 2, UNIT_FT},   // level: the current unit
       {4, UNIT_CFS, {"in.", "cm", "ft", "m"}, 0, UNIT_IN},  // not offered: the first
       {2, UNIT_MM, {"in.", "cm", "mm"}, 2, UNIT_MM},        // rain: "mm" third
       {0, UNIT_FT, {}, -1, 0},
@@ -73,7 +72,7 @@ TEST(UnitListTest, FillsTheChannelsUnitsAndReadsTheCurrentOne) {
 }
 
 class Desk : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
     ProgramSettings.flowLinkDumpEnabled = 0;
@@ -120,10 +119,16 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
   // Swedish letters and blanks take one column each: the file is named in UTF-8, the site
   // id and location are Windows-1252 in the file, the row is Windows-1252.
   SiteContent vaxjo = north;
-  vaxjo.siteId = "V\xC4XJ\xD6 \xC5" "1";
+  vaxjo.siteId =
+      "V\xC4XJ\xD6 \xC5"
+      "1";
   vaxjo.location = "\xC5n \xF6st";
-  ASSERT_TRUE(WriteSite(data_ + "/\xC3\x85" "by \xC3\xA4.123", vaxjo));
-  ASSERT_TRUE(WriteSite(data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001", vaxjo));
+  ASSERT_TRUE(WriteSite(data_ + "/\xC3\x85"
+                                "by \xC3\xA4.123",
+                        vaxjo));
+  ASSERT_TRUE(WriteSite(data_ + "/MERGE/\xC3\x85"
+                                "by \xC3\xA4.001",
+                        vaxjo));
 
   struct Row {
     std::string text, path, editPath;
@@ -136,13 +141,22 @@ TEST_F(Desk, BrowserRowsForSiteFilesAndDatabases) {
        "",
        {{"0520.123       1234      Loc", data_ + "/0520.123", ""},
         {"0601.ABC       12345678  Loc", data_ + "/0601.ABC", ""},
-        {"\xC5" "by \xE4.123      V\xC4XJ\xD6 \xC5" "1  \xC5n \xF6st", data_ + "/\xC3\x85" "by \xC3\xA4.123", ""}}},
+        {"\xC5"
+         "by \xE4.123      V\xC4XJ\xD6 \xC5"
+         "1  \xC5n \xF6st",
+         data_ + "/\xC3\x85"
+                 "by \xC3\xA4.123",
+         ""}}},
       {data_ + "/MERGE",
        data_ + "/EDIT",
        {{"12345678  001  5/3/3    - 6/4/3    Loc", data_ + "/MERGE/12345678.001", data_ + "/EDIT/12345678.001"},
         {"9         000  0/0/0    - 0/0/0    Loc", data_ + "/MERGE/9.000", data_ + "/EDIT/9.000"},
-        {"\xC5" "by \xE4     001  5/3/3    - 6/4/3    \xC5n \xF6st", data_ + "/MERGE/\xC3\x85" "by \xC3\xA4.001",
-         data_ + "/EDIT/\xC3\x85" "by \xC3\xA4.001"}}},
+        {"\xC5"
+         "by \xE4     001  5/3/3    - 6/4/3    \xC5n \xF6st",
+         data_ + "/MERGE/\xC3\x85"
+                 "by \xC3\xA4.001",
+         data_ + "/EDIT/\xC3\x85"
+                 "by \xC3\xA4.001"}}},
       {dirs_.Path("missing"), "", {}},
   };
   for (const Case& c : cases) {
@@ -241,8 +255,14 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
       {data_ + "/Site-1234/deeper", true, "1234"},
       // Folder names are UTF-8, site ids Windows-1252 (VÄXJÖ Å1); a name no site id can
       // hold (Łódź) names no site.
-      {data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1", true, "V\xC4XJ\xD6 \xC5" "1"},
-      {data_ + "/Site-\xC5\x81\xC3\xB3" "d\xC5\xBA", false, ""},
+      {data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
+               "1",
+       true,
+       "V\xC4XJ\xD6 \xC5"
+       "1"},
+      {data_ + "/Site-\xC5\x81\xC3\xB3"
+               "d\xC5\xBA",
+       false, ""},
       {data_, false, ""},
       {data_ + "/Site-", false, ""},
       {data_ + "/TEXT", false, ""},
@@ -306,7 +326,7 @@ TEST_F(Desk, DataDirectoryActions) {
 }
 
 class MergeStep : public Desk {
-protected:
+ protected:
   std::string Download(const std::string& name, int day, std::function<float(uint32_t)> f) {
     SiteContent site;
     site.channels = {Channel(4, UNIT_FT, 15, At(2003, 3, day, 0, 0), 96, f)};

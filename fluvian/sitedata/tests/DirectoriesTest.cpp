@@ -9,10 +9,10 @@
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/DataDirectories.h"
-#include "platform/system/SiteDirName.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
 #include "platform/system/Files.h"
+#include "platform/system/SiteDirName.h"
 #include "platform/testsupport/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -21,7 +21,7 @@ using testsupport::WriteFile;
 namespace {
 
 class Directories : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
     home_ = dirs_.Home();
@@ -210,7 +210,9 @@ TEST_F(Directories, SiteSubDirectories) {
                                             "by \xE9")),
             0);
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir.Utf8(), base + "/Site-\xC3\x85" "by \xC3\xA9");
+  EXPECT_EQ(dir.Utf8(), base +
+                            "/Site-\xC3\x85"
+                            "by \xC3\xA9");
   EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
   SetDataDir(platform::FilePath(base));
   GetSiteDataDir(dir);
@@ -227,7 +229,10 @@ TEST(SiteDirectoryNames, OneRuleForEveryProgram) {
     const char* name;  // UTF-8, or null when refused
   } cases[] = {
       {"1234", "Site-1234"},
-      {"V\xC4XJ\xD6 \xC5" "1", "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1"},  // VÄXJÖ Å1
+      {"V\xC4XJ\xD6 \xC5"
+       "1",
+       "Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
+       "1"},  // VÄXJÖ Å1
       {"A&B,'@", "Site-A&B,'@"},
       {"x.", "Site-x."},
       {"", nullptr},
@@ -256,7 +261,9 @@ TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
             0);
   platform::FilePath dir;
   GetSiteDataDir(dir);
-  EXPECT_EQ(dir.Utf8(), base + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1");
+  EXPECT_EQ(dir.Utf8(), base +
+                            "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
+                            "1");
   EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
 }
 
@@ -280,7 +287,7 @@ TEST_F(Directories, FileListsByPattern) {
 }
 
 class ChannelNames : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { SetProgramDir(platform::FilePath(dirs_.Home() + "/fluvian")); }
   void TearDown() override { FreeUserChannelNames(); }
   std::string Name(int type, std::string start = "unchanged") {

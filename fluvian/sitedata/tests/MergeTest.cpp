@@ -7,15 +7,15 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/sitedata/Merge.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 namespace {
 
 class Merge : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SetProgramDir(platform::FilePath(dirs_.Home() + "/fluvian"));
     // Swedish letters and a blank, 200+ characters, as our users' data directories can be.
@@ -65,7 +65,8 @@ TEST_F(Merge, SwedishSiteIdNamesItsDatabase) {
   content.siteId = "\xC5sen \xD6";  // "Åsen Ö"
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3)};
   platform::FilePath db;
-  ASSERT_TRUE(FindMergeFile(platform::FilePath(Site(content, "f\xC3\xB6rsta 0102.abc")), platform::FilePath(mergeDir_), db));
+  ASSERT_TRUE(
+      FindMergeFile(platform::FilePath(Site(content, "f\xC3\xB6rsta 0102.abc")), platform::FilePath(mergeDir_), db));
   EXPECT_EQ(db.Utf8(), mergeDir_ + "/\xC3\x85sen \xC3\x96.000");
   ASSERT_TRUE(MergeFiles(platform::FilePath(Site(content, "f\xC3\xB6rsta 0102.abc")), db));
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 45), 2)};
@@ -165,7 +166,8 @@ TEST_F(Merge, ChannelsJoinOverBothRanges) {
 TEST_F(Merge, GapsHaveNoData) {
   SiteContent site, db;
   site.channels = {Channel(4, 7, 60, At(2003, 1, 2, 10, 0), 2, [](uint32_t) { return 5.0f; })};
-  db.channels = {Channel(4, 7, 60, At(2003, 1, 2, 6, 0), 2, [](uint32_t) { return 7.0f; }, true)};
+  db.channels = {Channel(
+      4, 7, 60, At(2003, 1, 2, 6, 0), 2, [](uint32_t) { return 7.0f; }, true)};
   std::string sitePath = Site(site), dbPath = Db(db, "000");
   ASSERT_TRUE(MergeFiles(platform::FilePath(sitePath), platform::FilePath(dbPath)));
   ChannelList merged = Channels(dbPath);
@@ -316,7 +318,8 @@ TEST_F(Merge, SitePointsWithoutDataKeepTheDatabaseValues) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   SiteContent site, db;
   // Site 11:00..12:00: no data at 11:00 and 11:30, NaN at 11:45, data at 11:15 and 12:00.
-  ChannelRecord s = Channel(4, 7, 15, At(2003, 1, 2, 11, 0), 5, [](uint32_t i) { return 100.0f + i; }, true);
+  ChannelRecord s = Channel(
+      4, 7, 15, At(2003, 1, 2, 11, 0), 5, [](uint32_t i) { return 100.0f + i; }, true);
   s.status = {1, 0, 1, 0, 1};
   s.values[3] = nan;
   // The same points on a second channel whose database range holds all of them.
@@ -340,17 +343,23 @@ TEST_F(Merge, SitePointsWithoutDataKeepTheDatabaseValues) {
 
 TEST_F(Merge, SiteIdsWithLettersOfTheCodePage) {
   SiteContent content;
-  content.siteId = "\xC5" "by*";
+  content.siteId =
+      "\xC5"
+      "by*";
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 2)};
   std::string first = Site(content);
   platform::FilePath out;
   ASSERT_TRUE(FindMergeFile(platform::FilePath(first), platform::FilePath(mergeDir_), out));
-  EXPECT_EQ(out.Utf8(), mergeDir_ + "/\xC3\x85" "by*.000");
+  EXPECT_EQ(out.Utf8(), mergeDir_ +
+                            "/\xC3\x85"
+                            "by*.000");
   ASSERT_TRUE(MergeFiles(platform::FilePath(first), out));
   content.channels = {Channel(4, 7, 15, At(2003, 1, 2, 10, 30), 2)};
   std::string second = Site(content, "second.abc");
   ASSERT_TRUE(FindMergeFile(platform::FilePath(second), platform::FilePath(mergeDir_), out));
-  EXPECT_EQ(out.Utf8(), mergeDir_ + "/\xC3\x85" "by*.000");
+  EXPECT_EQ(out.Utf8(), mergeDir_ +
+                            "/\xC3\x85"
+                            "by*.000");
   ASSERT_TRUE(MergeFiles(platform::FilePath(second), out));
   EXPECT_EQ(Channels(out.Utf8()).At(0)->pointCount, 4u);
 }

@@ -142,7 +142,8 @@ TEST(PrimaryDeviceTypes, SameDeviceAndReversedFlag) {
       {"an unknown type", 30, {1}, 30, {2}, true},
       {"a parameter that is not a number", 1, {kNaN}, 1, {kNaN}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SameDevice(PrimaryDeviceOf(c.typeA), c.a, PrimaryDeviceOf(c.typeB), c.b), c.same) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(SameDevice(PrimaryDeviceOf(c.typeA), c.a, PrimaryDeviceOf(c.typeB), c.b), c.same) << c.what;
 
   // Only the compound V-notch weir's contraction flag is reversed, whatever it holds.
   for (const PrimaryDeviceVariant& v : PrimaryDeviceVariants()) {

@@ -1,8 +1,8 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <map>
 
 #include "fluvian/sitedata/SiteFile.h"
@@ -17,10 +17,11 @@ namespace {
 
 // Files built by the independent fixture writer from the format tables.
 class Fixtures : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     dir_ = std::string(std::getenv("FLUVIAN_TEST_TMP") ? std::getenv("FLUVIAN_TEST_TMP") : "/tmp") + "/sitefixtures";
-    std::string cmd = "python3 '" + testsupport::SourcePath("fluvian/sitedata/tests/sitefixture.py") + "' '" + dir_ + "'";
+    std::string cmd =
+        "python3 '" + testsupport::SourcePath("fluvian/sitedata/tests/sitefixture.py") + "' '" + dir_ + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   static std::string F(const std::string& name) { return dir_ + "/" + name + ".site"; }
@@ -80,8 +81,8 @@ TEST_F(Fixtures, SaveGivesTheFormatsBytes) {
   struct Case {
     const char* input;
     const char* expected;
-  } cases[] = {{"v5_full", "v5_full_saved"}, {"v4", "v4_saved"}, {"zero_channels", "zero_channels"},
-               {"no_device", "no_device"}};
+  } cases[] = {
+      {"v5_full", "v5_full_saved"}, {"v4", "v4_saved"}, {"zero_channels", "zero_channels"}, {"no_device", "no_device"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     SiteFile f;
@@ -224,7 +225,7 @@ TEST_F(Fixtures, ProbeReadsOnlyTheHeader) {
 }
 
 class SiteFileModel : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs_;
   RecordingUi ui_;
 };

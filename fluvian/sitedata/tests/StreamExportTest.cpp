@@ -13,10 +13,10 @@
 #include "fluvian/sitedata/SiteFileStream.h"
 #include "fluvian/sitedata/SiteImport.h"
 #include "fluvian/sitedata/tests/RecordingUi.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 using testsupport::ReadFile;
 
@@ -95,7 +95,7 @@ std::string WriteDownload(const std::string& path, int templateVersion, const st
 }
 
 class Stream : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs_;
   RecordingUi ui_;
 };
@@ -218,7 +218,7 @@ TEST_F(Stream, ChannelEntryAtTheTopOfItsRangeFindsNothing) {
 }
 
 class FlowLink : public ::testing::Test {
-protected:
+ protected:
   testsupport::TestDirs dirs_;
   RecordingUi ui_;
 };
@@ -226,7 +226,8 @@ protected:
 TEST_F(FlowLink, ExportBytes) {
   SiteContent content;
   ChannelRecord level = Channel(4, 7, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t i) { return i == 1 ? -1.5f : 2.0f; });
-  ChannelRecord temp = Channel(1, 42, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t) { return 20.25f; }, true);
+  ChannelRecord temp = Channel(
+      1, 42, 15, At(2003, 1, 2, 10, 0), 3, [](uint32_t) { return 20.25f; }, true);
   temp.status[2] = 1;
   ChannelRecord late = Channel(4, 7, 15, At(2003, 1, 2, 10, 15), 3);
   content.channels = {level, temp, late};
@@ -235,16 +236,16 @@ TEST_F(FlowLink, ExportBytes) {
   SiteFile f;
   ASSERT_TRUE(f.Load(platform::FilePath(path)));
   ASSERT_TRUE(f.ExportFlowLinkCsv());
-  EXPECT_TRUE(testsupport::SameBytes(
-      "Isco Quantity,Niv\345 1,Temperatur\r\n"
-      "Label,Niv\345 1,Temperatur\r\n"
-      "Units,in,\260F\r\n"
-      "Resolution,0.001000,0.001000\r\n"
-      "Significant Digits,8,8\r\n"
-      "01/02/2003 10:00:00,2.000,20.250\r\n"
-      "01/02/2003 10:15:00,-1.500,20.250\r\n"
-      "01/02/2003 10:30:00,2.000,\r\n",
-      ReadFile(path + ".fl.csv")));
+  EXPECT_TRUE(
+      testsupport::SameBytes("Isco Quantity,Niv\345 1,Temperatur\r\n"
+                             "Label,Niv\345 1,Temperatur\r\n"
+                             "Units,in,\260F\r\n"
+                             "Resolution,0.001000,0.001000\r\n"
+                             "Significant Digits,8,8\r\n"
+                             "01/02/2003 10:00:00,2.000,20.250\r\n"
+                             "01/02/2003 10:15:00,-1.500,20.250\r\n"
+                             "01/02/2003 10:30:00,2.000,\r\n",
+                             ReadFile(path + ".fl.csv")));
 
   SiteFile unloaded;
   EXPECT_TRUE(unloaded.ExportFlowLinkCsv());  // nothing to write, nothing written
@@ -258,12 +259,14 @@ TEST_F(FlowLink, ExportThatCannotBeWrittenIsReported) {
     std::function<void(const std::string& dir)> spoil;
     const char* reason;
   } cases[] = {
-      {"a directory in the export's place", [](const std::string& dir) { testsupport::MakeDirs(dir + "/X.001.fl.csv"); },
-       "Is a directory"},
-      {"the site file's directory gone", [](const std::string& dir) {
+      {"a directory in the export's place",
+       [](const std::string& dir) { testsupport::MakeDirs(dir + "/X.001.fl.csv"); }, "Is a directory"},
+      {"the site file's directory gone",
+       [](const std::string& dir) {
          ASSERT_EQ(std::remove((dir + "/X.001").c_str()), 0);
          ASSERT_EQ(std::remove(dir.c_str()), 0);
-       }, "No such file or directory"},
+       },
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,7 +301,7 @@ TEST_F(FlowLink, ExportThatCannotBeWrittenIsReported) {
 }
 
 class Import : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ProgramSettings.useSiteSubDir = 0;
     ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")), 0);

@@ -9,7 +9,7 @@
 #include "platform/system/PathText.h"
 
 class DataDirWindow : public FormWindow {
-public:
+ public:
   DataDirWindow();
   static std::span<const FormText> Texts();
 
@@ -20,7 +20,7 @@ public:
   void Browse();
   ZafEventType Event(const ZafEventStruct& event) override;
 
-private:
+ private:
   void RemoveCurrent();
   platform::FilePath FieldPath() const;
   void ShowPath(const platform::FilePath& path);
@@ -32,13 +32,13 @@ private:
 };
 
 class DirEntryWindow : public FormWindow {
-public:
+ public:
   // Shows the caller's work path and writes it back on OK (then reports 10004).
   explicit DirEntryWindow(platform::FilePath& work);
   static std::span<const FormText> Texts();
   ZafEventType Event(const ZafEventStruct& event) override;
 
-private:
+ private:
   platform::FilePath& work_;
   platform::PathField field_;
 };
@@ -46,4 +46,3 @@ private:
 // The codes of the data-directory window's buttons and list rows.
 constexpr int EV_DIR_ADD = 10002, EV_DIR_REMOVE = 10003, EV_DIR_ENTERED = 10004, EV_DIR_HELP = 10005,
               EV_DIR_BROWSE = 10006, EV_DIR_ROW = 10700;
-

@@ -9,7 +9,7 @@
 #include "fluvian/sitedata/MergeName.h"
 
 class MergeNameWindow : public FormWindow {
-public:
+ public:
   explicit MergeNameWindow(const platform::FilePath& sitePath);
   ~MergeNameWindow() override;
   static std::span<const FormText> Texts();
@@ -17,7 +17,7 @@ public:
   void Merge();
   ZafEventType Event(const ZafEventStruct& event) override;
 
-private:
+ private:
   void Finish();
   std::unique_ptr<MergeNameStep> step_;
   bool finished_ = false;

@@ -13,8 +13,6 @@ void BindSiteDataServices(SiteDataServices& services) {
   services.openSiteBrowser = [](int mode) { ShowWindow(new SiteDirWindow(mode)); };
   services.importSiteToDirectory = openForImport;
   services.importSiteToDatabase = ImportSiteToDatabase;
-  services.openMergeNameWindow = [](const platform::FilePath& sitePath) {
-    ShowWindow(new MergeNameWindow(sitePath));
-  };
+  services.openMergeNameWindow = [](const platform::FilePath& sitePath) { ShowWindow(new MergeNameWindow(sitePath)); };
   services.openDataDirWindow = [] { ShowWindow(new DataDirWindow()); };
 }

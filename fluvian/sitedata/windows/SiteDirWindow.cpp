@@ -30,7 +30,10 @@ std::span<const FormText> SiteDirWindow::Texts() { return kSiteDirTexts; }
 
 SiteDirWindow::SiteDirWindow(int mode)
     : FormWindow("RP_SITE_DIR_WIN"), mode_(mode >= OPEN && mode <= TEXT ? mode : OPEN), databases_(UseSiteDatabase) {
-  int title = mode_ == DELETE ? LANG_DELETE_FILE : mode_ == TEXT ? LANG_EXPORT_TO_ASCII : databases_ ? LANG_SITE_DATA : LANG_OPEN_FILE;
+  int title = mode_ == DELETE ? LANG_DELETE_FILE
+              : mode_ == TEXT ? LANG_EXPORT_TO_ASCII
+              : databases_    ? LANG_SITE_DATA
+                              : LANG_OPEN_FILE;
   // F3 chooses a sub-directory only among site files.
   const FormText texts[] = {
       {nullptr, title},

@@ -9,7 +9,7 @@
 #include "fluvian/sitedata/SiteBrowser.h"
 
 class SiteDirWindow : public FormWindow {
-public:
+ public:
   enum Mode { OPEN = 0, DELETE = 1, TEXT = 2 };
   // Databases or site files as UseSiteDatabase says when it is built.
   explicit SiteDirWindow(int mode);
@@ -21,7 +21,7 @@ public:
 
   const std::vector<SiteDirRow>& Rows() const { return rows_; }
 
-private:
+ private:
   void ShowRows(int current);
   int RowOf(const ZafWindowObject* object) const;
   void OpenSite(int row);

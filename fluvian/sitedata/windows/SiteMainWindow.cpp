@@ -42,9 +42,8 @@ SiteMainWindow::SiteMainWindow() : FormWindow("SITE_MAIN_WIN") {}
 bool SiteMainWindow::LoadSite(const platform::FilePath& path, SiteFile& file) {
   if (path.empty() || !platform::FileExists(path.Utf8())) return false;
   if (file.Load(path)) return true;
-  CurrentMessageUi().Message(
-      "Site File Load Error",
-      FileErrorText("Failed to load site file", path, file.LastErrorReason()), true, ICON_ERROR);
+  CurrentMessageUi().Message("Site File Load Error",
+                             FileErrorText("Failed to load site file", path, file.LastErrorReason()), true, ICON_ERROR);
   return false;
 }
 

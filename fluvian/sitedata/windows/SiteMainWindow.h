@@ -11,7 +11,7 @@
 class SiteFile;
 
 class SiteMainWindow : public FormWindow {
-public:
+ public:
   SiteMainWindow();
   static std::span<const FormText> Texts();
 
@@ -30,7 +30,7 @@ public:
   static constexpr int GRAPH = 10000, REPORT = 10001, EDIT = 10003, RETURN = 10004, VIEW = 10005, PROGRAM = 10006,
                        EVENTS = 10007, STATUS = 10008, INFO = 10009;
 
-private:
+ private:
   void ShowInfoText(const std::string& text);
 
   int mode_ = 0;

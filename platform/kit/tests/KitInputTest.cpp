@@ -44,10 +44,17 @@ TEST_F(KitInputTest, QtModalDialogsOwnedByAKitWindowGetTheirInput) {
   };
   auto esc = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
   const Case cases[] = {
-      {"message box, Esc", [&] { return new QMessageBox(QMessageBox::Question, "Fr\303\245ga", "?", QMessageBox::Ok | QMessageBox::Cancel, parent); },
+      {"message box, Esc",
+       [&] {
+         return new QMessageBox(QMessageBox::Question, "Fr\303\245ga", "?", QMessageBox::Ok | QMessageBox::Cancel,
+                                parent);
+       },
        esc, QMessageBox::Cancel},
       {"message box, click on Cancel",
-       [&] { return new QMessageBox(QMessageBox::Question, "Fr\303\245ga", "?", QMessageBox::Ok | QMessageBox::Cancel, parent); },
+       [&] {
+         return new QMessageBox(QMessageBox::Question, "Fr\303\245ga", "?", QMessageBox::Ok | QMessageBox::Cancel,
+                                parent);
+       },
        [](QDialog* d) {
          QAbstractButton* cancel = static_cast<QMessageBox*>(d)->button(QMessageBox::Cancel);
          QTest::mouseClick(cancel, Qt::LeftButton);

@@ -71,8 +71,7 @@ TEST_F(KitKeysTest, DialogsTakeReturnSpaceAndEscForTheirButtons) {
         EXPECT_EQ(d.Focus(), d.ok->Widget());
       }
       QTest::keyClick(c.inField ? d.field->Widget() : d.Focus() ? d.Focus() : d.window.Frame(), Qt::Key(c.key));
-      if (c.okDisabled)
-        QTimer::singleShot(0, [&] { QTest::keyClick(d.field->Widget(), Qt::Key_Escape); });
+      if (c.okDisabled) QTimer::singleShot(0, [&] { QTest::keyClick(d.field->Widget(), Qt::Key_Escape); });
     });
     EXPECT_EQ(d.window.Control(), c.answer);
   }

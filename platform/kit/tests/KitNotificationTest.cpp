@@ -74,7 +74,7 @@ TEST_F(KitNotificationTest, AButtonThatDrawsItselfPaintsThroughItsDraw) {
   EXPECT_GT(check.draws, 0);
   check.SetSelected(true);
   QImage checked = check.Widget()->grab().toImage();
-  EXPECT_NE(clear, checked);  // the picture follows the check mark
+  EXPECT_NE(clear, checked);                             // the picture follows the check mark
   EXPECT_EQ(clear.pixelColor(1, 1), QColor(Qt::white));  // the button's own background
   check.SetOwnerDraw(false);
   int before = check.draws;
@@ -100,7 +100,7 @@ TEST_F(KitNotificationTest, AWindowIsToldOfANewSizeAndOfBeingMinimised) {
   QCoreApplication::processEvents();
   handle->resize(420, 310);
   QCoreApplication::processEvents();
-  EXPECT_EQ(count(), 1);  // one notice while one waits
+  EXPECT_EQ(count(), 1);          // one notice while one waits
   w->Widget()->resize(300, 200);  // the program's own change
   EXPECT_EQ(count(), 0);
   EXPECT_FALSE(w->Minimized());

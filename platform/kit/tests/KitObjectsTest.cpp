@@ -60,8 +60,9 @@ TEST_F(KitObjectsTest, MessageWindowShowsTheTextVerbatimAndAnswersOk) {
 // and a line wider than the screen goes on as many lines as it needs, within the screen.
 TEST_F(KitObjectsTest, MessageWindowShowsItsWholeText) {
   const std::string path = "/home/anv\344ndare/m\344tningar/" + std::string(120, 'x') + "/ba.dat";
-  const std::string longLine = path + " cannot be read (Permission denied); the settings shipped with the program are "
-                                      "used and the file is left as it is.";
+  const std::string longLine = path +
+                               " cannot be read (Permission denied); the settings shipped with the program are "
+                               "used and the file is left as it is.";
   for (const std::string& text : {std::string("V\344rde utanf\366r omr\345de0 - 99999999"),
                                   std::string("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nshort"), longLine}) {
     ZafMessageWindow msg("Error", ZAF_ICON_ERROR, text);

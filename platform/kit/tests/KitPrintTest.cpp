@@ -101,7 +101,8 @@ std::vector<std::string> PdfPages(const std::string& pdf) {
   p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
   if (!p.waitForFinished(30000)) return {};
   std::vector<std::string> pages;
-  for (const QString& page : QString::fromUtf8(p.readAllStandardOutput()).split('\f')) pages.push_back(page.toStdString());
+  for (const QString& page : QString::fromUtf8(p.readAllStandardOutput()).split('\f'))
+    pages.push_back(page.toStdString());
   if (!pages.empty() && pages.back().empty()) pages.pop_back();
   return pages;
 }
@@ -116,11 +117,11 @@ TEST(KitTextPrintLayout, LinesPagesOrderAndMargins) {
     int top, bottom, height;
     std::vector<size_t> starts;
   } cases[] = {
-      {0, 0, 100, 10, {0}},          // an empty text gives one empty page
-      {10, 0, 100, 10, {0}},         // 0..100 holds ten lines of 10
-      {11, 0, 100, 10, {0, 10}},     // the eleventh would pass the bottom
+      {0, 0, 100, 10, {0}},       // an empty text gives one empty page
+      {10, 0, 100, 10, {0}},      // 0..100 holds ten lines of 10
+      {11, 0, 100, 10, {0, 10}},  // the eleventh would pass the bottom
       {25, 5, 54, 10, {0, 4, 8, 12, 16, 20, 24}},
-      {3, 0, 5, 10, {0, 1, 2}},      // a page too small for a line still ends
+      {3, 0, 5, 10, {0, 1, 2}},  // a page too small for a line still ends
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -144,7 +145,8 @@ class KitTextPrintTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     SetZafChooser(&chooser);
-    SetZafErrorReporter([this](const std::string& title, const std::string& text) { errors.push_back(title + ": " + text); });
+    SetZafErrorReporter(
+        [this](const std::string& title, const std::string& text) { errors.push_back(title + ": " + text); });
   }
   void TearDown() override {
     SetZafChooser(nullptr);
@@ -190,8 +192,8 @@ TEST_F(KitTextPrintTest, CopiesComeOutCollatedOrPageByPage) {
     // Which page a sheet is shows in its first line.
     std::vector<int> firsts;
     for (const std::string& p : pages) firsts.push_back(std::stoi(p.substr(p.find("Rad") + 4)));
-    std::vector<int> set = collate ? std::vector<int>{firsts[0], firsts[1], firsts[2]}
-                                   : std::vector<int>{firsts[0], firsts[2], firsts[4]};
+    std::vector<int> set =
+        collate ? std::vector<int>{firsts[0], firsts[1], firsts[2]} : std::vector<int>{firsts[0], firsts[2], firsts[4]};
     EXPECT_EQ(set[0], 1);
     EXPECT_LT(set[1], set[2]);
     if (collate)
@@ -241,7 +243,11 @@ TEST_F(KitTextPrintTest, ACancelledDialogPrintsNothingAndAJobThatCannotStartIsRe
 TEST_F(KitTextPrintTest, FileAndFolderQuestionsAreAnsweredFromTheScript) {
   chooser.Accept("/data/site/0520.evt");
   const platform::FilePath data("/data");
-  ZafFileRequest save{platform::WinText("Spara som"), platform::FilePath("/data/TEXT"), {}, {{platform::WinText("Event files (*.evt)"), "*.evt"}}, true};
+  ZafFileRequest save{platform::WinText("Spara som"),
+                      platform::FilePath("/data/TEXT"),
+                      {},
+                      {{platform::WinText("Event files (*.evt)"), "*.evt"}},
+                      true};
   platform::FilePath path;
   ASSERT_TRUE(ZafChoosers().SaveFile(nullptr, save, path));
   EXPECT_EQ(path.Utf8(), "/data/site/0520.evt");
@@ -249,7 +255,8 @@ TEST_F(KitTextPrintTest, FileAndFolderQuestionsAreAnsweredFromTheScript) {
   ASSERT_TRUE(ZafChoosers().Folder(nullptr, {platform::WinText("Master Dir - /data"), data, {}}, path));
   EXPECT_EQ(path.Utf8(), "/data/Site-0520");
   // Unscripted questions are cancelled; every question is on record.
-  EXPECT_FALSE(ZafGetOpenFileName(nullptr, platform::WinText("\xD6ppna"), data, platform::WinText("Template files (*.Q6A)"), path));
+  EXPECT_FALSE(ZafGetOpenFileName(nullptr, platform::WinText("\xD6ppna"), data,
+                                  platform::WinText("Template files (*.Q6A)"), path));
   ASSERT_EQ(chooser.asked.size(), 3u);
   EXPECT_EQ(chooser.asked[0].file.filters[0].pattern, "*.evt");
   EXPECT_EQ(chooser.asked[1].folder.root.Utf8(), "/data");

@@ -1,8 +1,8 @@
 // The seam's two devices: termios on a pty, and the fake pair.
 #include <asm/termbits.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "platform/system/Calendar.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/system/Calendar.h"
 
 using namespace platform;
 
@@ -33,10 +33,10 @@ TEST(Calendar, MonthEnds) {
     int month, days;
     bool leap;
   } cases[] = {
-      {1900, 2, 28, false}, {2000, 2, 29, true},   {2100, 2, 28, false}, {2024, 2, 29, true},
+      {1900, 2, 28, false}, {2000, 2, 29, true},   {2100, 2, 28, false},  {2024, 2, 29, true},
       {2023, 2, 28, false}, {1996, 2, 29, true},   {1999, 12, 31, false}, {2026, 1, 31, false},
-      {2026, 4, 30, false}, {2026, 6, 30, false},  {2026, 7, 31, false}, {2026, 8, 31, false},
-      {2026, 9, 30, false}, {2026, 11, 30, false}, {-4, 2, 29, true},    {40000, 2, 29, true},
+      {2026, 4, 30, false}, {2026, 6, 30, false},  {2026, 7, 31, false},  {2026, 8, 31, false},
+      {2026, 9, 30, false}, {2026, 11, 30, false}, {-4, 2, 29, true},     {40000, 2, 29, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
@@ -68,7 +68,7 @@ TEST(Calendar, TwoDigitYears) {
   struct Case {
     int twoDigits, pivot, full;
   } cases[] = {
-      {0, 93, 2000}, {92, 93, 2092}, {93, 93, 1993}, {99, 93, 1999}, {93, 94, 2093},
+      {0, 93, 2000},  {92, 93, 2092}, {93, 93, 1993}, {99, 93, 1999}, {93, 94, 2093},
       {94, 94, 1994}, {79, 80, 2079}, {80, 80, 1980}, {95, 96, 2095}, {96, 96, 1996},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
-#include "platform/system/Clock.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/system/Clock.h"
 
 using namespace platform;
 

@@ -1,15 +1,16 @@
-#include "platform/system/Files.h"
-#include "platform/testsupport/TestSupport.h"
-
-#include <algorithm>
-#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <vector>
+
+#include "platform/system/Files.h"
+#include "platform/testsupport/TestSupport.h"
 
 using namespace platform;
 using testsupport::ReadFile;
@@ -144,9 +145,9 @@ TEST(Files, OnlyARegularFileIsOpenedAndNothingIsWaitedOn) {
     const char* mode;
     const char* reason;  // empty: opens
   } cases[] = {
-      {fifo, "rb", "FIFO"},          {fifo, "wb", "FIFO"},       {fifo, "r+b", "FIFO"},
-      {dir, "rb", "directory"},      {dir, "ab", "directory"},   {gone, "rb", "No such file"},
-      {file, "rb", ""},              {file, "r+b", ""},          {dirs.Path("new"), "w+b", ""},
+      {fifo, "rb", "FIFO"},     {fifo, "wb", "FIFO"},     {fifo, "r+b", "FIFO"},
+      {dir, "rb", "directory"}, {dir, "ab", "directory"}, {gone, "rb", "No such file"},
+      {file, "rb", ""},         {file, "r+b", ""},        {dirs.Path("new"), "w+b", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + c.mode);

@@ -33,7 +33,10 @@ TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
     const char* name;  // UTF-8, or null when refused
   } cases[] = {
       {"1234", "1234"},
-      {"\xC5" "by \xF6st", "\xC3\x85" "by \xC3\xB6st"},  // Åby öst
+      {"\xC5"
+       "by \xF6st",
+       "\xC3\x85"
+       "by \xC3\xB6st"},  // Åby öst
       {"Caf\xE9", "Caf\xC3\xA9"},
       {"x.", "x."},
       {"a*b?", "a*b?"},

@@ -1,12 +1,12 @@
-#include "platform/system/SecretStore.h"
-#include "platform/testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/system/SecretStore.h"
+#include "platform/testsupport/TestSupport.h"
 
 using namespace platform;
 

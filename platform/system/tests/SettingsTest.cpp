@@ -1,8 +1,8 @@
-#include "platform/system/Settings.h"
-#include "platform/testsupport/TestSupport.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include "platform/system/Settings.h"
+#include "platform/testsupport/TestSupport.h"
 
 using namespace platform;
 

@@ -1,7 +1,8 @@
-#include "platform/system/TextCodec.h"
+#include <gtest/gtest.h>
 
 #include <QString>
-#include <gtest/gtest.h>
+
+#include "platform/system/TextCodec.h"
 
 using namespace platform;
 
@@ -11,9 +12,12 @@ TEST(TextCodec, SwedishAndHighBytesRoundTrip) {
   } cases[] = {
       {"H\xE4mtar", "H\xC3\xA4mtar"},
       {"\xE5\xE4\xF6\xC5\xC4\xD6", "\xC3\xA5\xC3\xA4\xC3\xB6\xC3\x85\xC3\x84\xC3\x96"},
-      {"\x80", "\xE2\x82\xAC"},   // euro sign
-      {"\x96", "\xE2\x80\x93"},   // en dash
-      {"\xB0" "C", "\xC2\xB0" "C"},  // degree
+      {"\x80", "\xE2\x82\xAC"},  // euro sign
+      {"\x96", "\xE2\x80\x93"},  // en dash
+      {"\xB0"
+       "C",
+       "\xC2\xB0"
+       "C"},  // degree
       {"plain", "plain"},
   };
   for (const auto& c : cases) {
@@ -25,8 +29,12 @@ TEST(TextCodec, SwedishAndHighBytesRoundTrip) {
 }
 
 TEST(TextCodec, UnmappableAndBrokenInputBecomeReplacement) {
-  EXPECT_EQ(Utf8ToCp1252("a\xE4\xB8\xAD" "b"), "a?b");  // a CJK character
-  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");               // cut sequence
-  EXPECT_EQ(Utf8ToCp1252("\xFF" "x"), "?x");
+  EXPECT_EQ(Utf8ToCp1252("a\xE4\xB8\xAD"
+                         "b"),
+            "a?b");                        // a CJK character
+  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");  // cut sequence
+  EXPECT_EQ(Utf8ToCp1252("\xFF"
+                         "x"),
+            "?x");
   EXPECT_EQ(ToCp1252(QString::fromUtf8("\xF0\x9F\x98\x80")), "?");  // one replacement per surrogate pair
 }

@@ -1,9 +1,8 @@
-#include "platform/testsupport/SiteFixtures.h"
-
 #include <gtest/gtest.h>
 
 #include "fluvian/sitedata/SiteBrowser.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/TestSupport.h"
 
 namespace {
@@ -34,12 +33,13 @@ TEST(SiteFixturesTest, EachFixtureIsAWholeSiteFileAsDescribed) {
       EXPECT_EQ(c.channelType, info.channelTypes[i]);
       EXPECT_EQ(c.pointCount, info.points);
       EXPECT_EQ(c.logInterval, info.logInterval);
-      EXPECT_EQ(c.start, (ChannelTime{uint16_t(info.startMonth), uint16_t(info.startDay), uint16_t(info.startYear), 0, 0}));
+      EXPECT_EQ(c.start,
+                (ChannelTime{uint16_t(info.startMonth), uint16_t(info.startDay), uint16_t(info.startYear), 0, 0}));
     }
     PrimaryDeviceRecord device;
     EXPECT_TRUE(f.GetPrimaryDevice(device));
-    EXPECT_TRUE(testsupport::SameBytes(testsupport::ReadFile(path),
-                                       testsupport::ReadFile(testsupport::WriteSiteFixture(which, dirs.Path("again")))));
+    EXPECT_TRUE(testsupport::SameBytes(
+        testsupport::ReadFile(path), testsupport::ReadFile(testsupport::WriteSiteFixture(which, dirs.Path("again")))));
   }
   EXPECT_EQ(ListSiteDirRows(platform::FilePath(data)).size(), 4u);
 }

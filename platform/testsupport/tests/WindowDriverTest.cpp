@@ -1,10 +1,9 @@
 // The window driver reaches kit windows the way a user does: through Qt input, the
 // kit's input filter and the event queue.
-#include "platform/testsupport/WindowDriver.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/kit/ZafObjects.h"
+#include "platform/testsupport/WindowDriver.h"
 
 namespace {
 
@@ -111,12 +110,9 @@ TEST(ClippedTexts, NameWhatDoesNotShowWhole) {
     ZafWindowObject* object;
     bool clipped;
   } children[] = {
-      {new ZafPrompt(1, 1, 4, longText), true},
-      {new ZafPrompt(1, 2, 70, longText), false},
-      {new ZafButton(1, 3, 4, 1, longText), true},
-      {new ZafButton(1, 5, 70, 1, longText), false},
-      {new ZafString(1, 7, 4, longText), true},
-      {new ZafString(1, 8, 70, longText), false},
+      {new ZafPrompt(1, 1, 4, longText), true},    {new ZafPrompt(1, 2, 70, longText), false},
+      {new ZafButton(1, 3, 4, 1, longText), true}, {new ZafButton(1, 5, 70, 1, longText), false},
+      {new ZafString(1, 7, 4, longText), true},    {new ZafString(1, 8, 70, longText), false},
   };
   for (const Child& c : children) window->Add(c.object);
   auto* narrowList = new ZafComboBox(1, 9, 6, 4);

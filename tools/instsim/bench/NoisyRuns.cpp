@@ -27,11 +27,13 @@ class SharedDataDir {
   SharedDataDir() : dir_(dirs_.Path("data")) {
     std::filesystem::create_directories(dir_);
     ProgramSettings.useSiteSubDir = 0;
-    ok_ = InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")) == 0 && SetDataDir(platform::FilePath(dir_)) == 0;
+    ok_ = InitDataDirectories(platform::FilePath(dirs_.Home() + "/fluvian")) == 0 &&
+          SetDataDir(platform::FilePath(dir_)) == 0;
   }
   bool Empty() const {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) std::filesystem::remove_all(entry.path(), ec);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+      std::filesystem::remove_all(entry.path(), ec);
     return ok_ && !ec;
   }
 
@@ -45,7 +47,8 @@ class SharedDataDir {
 std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDamage* damage, int everyNth, bool& ok) {
   ok = false;
   if (!data.Empty()) return {};
-  simbench::LinkBench bench(work == Work::kRainGaugeDownload ? kRainClock : platform::LocalTime{2026, 1, 1, 0, 0, 0, 0, 4});
+  simbench::LinkBench bench(work == Work::kRainGaugeDownload ? kRainClock
+                                                             : platform::LocalTime{2026, 1, 1, 0, 0, 0, 0, 4});
   std::string result;
   if (work == Work::kRainGaugeDownload) {
     instsim::RainGaugeConfig config;
@@ -103,9 +106,12 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
 
 const char* WorkName(Work work) {
   switch (work) {
-    case Work::kWholeDownload: return "whole download";
-    case Work::kProgramRead: return "program read";
-    case Work::kRainGaugeDownload: return "rain-gauge download";
+    case Work::kWholeDownload:
+      return "whole download";
+    case Work::kProgramRead:
+      return "program read";
+    case Work::kRainGaugeDownload:
+      return "rain-gauge download";
   }
   return "";
 }

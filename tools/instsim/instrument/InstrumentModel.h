@@ -78,11 +78,11 @@ struct FaultSwitches {
 // Line noise: damages every Nth byte passed through it (the high bit flipped), counting
 // across calls. The port glue can run XMODEM frames through one too.
 class LineNoise {
-public:
+ public:
   explicit LineNoise(int every = 0) : every_(every) {}
   void Apply(std::string& bytes);
 
-private:
+ private:
   int every_;
   long long count_ = 0;
 };

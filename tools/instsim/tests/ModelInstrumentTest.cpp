@@ -1,12 +1,11 @@
 // The simulated instrument served on a fake line and talked to through the program's own
 // port library and transfers, in virtual time.
-#include "tools/instsim/ModelInstrument.h"
-
 #include <gtest/gtest.h>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "fluvian/link/ReplyDecoders.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/instsim/ModelInstrument.h"
 #include "tools/instsim/bench/SimBench.h"
 
 namespace instsim {

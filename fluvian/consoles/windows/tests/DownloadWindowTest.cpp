@@ -199,7 +199,10 @@ TEST_F(DownloadWindowTest, StoppedOrCutShortLeavesNoFileAndSaysSo) {
       bench_->SetFront(cut.get());
     }
     // Esc once a channel's values are on their way.
-    if (c.esc) bench_->ui.escWhen = [this] { return std::count(bench_->ui.gauges.begin(), bench_->ui.gauges.end(), 0) > 0 && bench_->ui.gauges.size() > 2; };
+    if (c.esc)
+      bench_->ui.escWhen = [this] {
+        return std::count(bench_->ui.gauges.begin(), bench_->ui.gauges.end(), 0) > 0 && bench_->ui.gauges.size() > 2;
+      };
     ASSERT_TRUE(driver_->Click("DOWNLOAD_WIN", "DOWNLOAD_OK_BUTT"));
     EXPECT_EQ(Messages(), std::vector<std::string>{GetErrorText(c.code)});
     EXPECT_TRUE(FilesIn(data_).empty());
@@ -234,9 +237,9 @@ TEST_F(DownloadWindowTest, FlowLinkCopyThatCannotBeWrittenIsReported) {
   Connect(options);
   ASSERT_TRUE(driver_->Click("DOWNLOAD_WIN", "DOWNLOAD_OK_BUTT"));
   ProgramSettings.flowLinkDumpEnabled = 0;
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "ERROR: Cannot create " + testsupport::Shown(data_) + "/05201405.123.fl.csv\nIs a directory",
-                            GetErrorText(0)}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"ERROR: Cannot create " + testsupport::Shown(data_) +
+                                                      "/05201405.123.fl.csv\nIs a directory",
+                                                  GetErrorText(0)}));
   EXPECT_EQ(FilesIn(data_), std::vector<std::string>{"05201405.123"});
   EXPECT_FALSE(LoadsClean(data_ + "/05201405.123").empty());
   EXPECT_EQ(Win("DOWNLOAD_WIN"), nullptr);

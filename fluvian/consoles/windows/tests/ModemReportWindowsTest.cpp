@@ -8,9 +8,9 @@
 
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/ModemReportWindows.h"
-#include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/link/Identify.h"
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"

@@ -8,8 +8,8 @@
 #include "fluvian/consoles/ScheduleRun.h"
 #include "fluvian/consoles/windows/ConsoleServices.h"
 #include "fluvian/consoles/windows/ScheduleWindows.h"
-#include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/link/InstrumentLink.h"
+#include "fluvian/link/windows/LinkServices.h"
 #include "fluvian/shell/ErrorCodes.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
@@ -166,7 +166,8 @@ TEST_F(ScheduleWindowsTest, TheRunTicksOnItsTimerOverItsOwnCopyOfTheEntries) {
   // After each good call the unattended CSV report runs; its messages join the run's lines.
   ProgramSettings.autoGenerateCsv = 1;
   std::vector<std::string> reports;
-  AppServices().presentation.openReportWindow = [&](const platform::FilePath& path, int kind, bool, const platform::FilePath&, bool automatic) {
+  AppServices().presentation.openReportWindow = [&](const platform::FilePath& path, int kind, bool,
+                                                    const platform::FilePath&, bool automatic) {
     EXPECT_EQ(kind, 0);
     EXPECT_TRUE(automatic);
     reports.push_back(path.Utf8());

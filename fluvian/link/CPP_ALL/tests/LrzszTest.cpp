@@ -5,11 +5,11 @@
 
 #include <chrono>
 
-#include "tools/fixtures/PtyPeers.h"
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/system/Settings.h"
 #include "platform/testsupport/TestSupport.h"
+#include "tools/fixtures/PtyPeers.h"
 
 using testsupport::ReadFile;
 using testsupport::SameBytes;

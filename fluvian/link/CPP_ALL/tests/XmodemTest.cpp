@@ -123,10 +123,18 @@ TEST(XmodemReceiveQuirks, TheFileGetsExactlyTheSentData) {
     int errors;           // the monitor's error count, -1 unchecked
   } cases[] = {
       {"appends to an existing file", 256, {.blockSize = 128}, "HEAD", nullptr, -1},
-      {"a block repeated after a lost ACK is acked and written once", 3 * 1024, {.duplicateAfter = 2}, "",
-       "Duplicate block 3", -1},
-      {"a bad CRC is NAKed and the resent block accepted", 2 * 1024, {.badCrcBlock = 2}, "",
-       "Bad checksum value on block number 2", 1},
+      {"a block repeated after a lost ACK is acked and written once",
+       3 * 1024,
+       {.duplicateAfter = 2},
+       "",
+       "Duplicate block 3",
+       -1},
+      {"a bad CRC is NAKed and the resent block accepted",
+       2 * 1024,
+       {.badCrcBlock = 2},
+       "",
+       "Bad checksum value on block number 2",
+       1},
       {"a single CAN is treated as silence", 2 * 1024, {.singleCanAt = 2}, "", nullptr, -1},
       {"block 0 of a batch sender is survived", 2048, {.blockZero = true}, "", nullptr, -1},
   };

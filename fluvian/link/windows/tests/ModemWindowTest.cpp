@@ -68,7 +68,7 @@ TEST_F(ModemWindowTest, SavedTypeAndInitStringReachTheModem) {
   } cases[] = {
       {7, 1, "ATE1", "ATE1E1V1\r"},
       {-1, 1, "ATE0", "ATE0E1V1\r"},  // echo off in the string: the link turns it on again after it
-      {2, 2, "A", nullptr},            // nothing is left once the "AT" is taken off
+      {2, 2, "A", nullptr},           // nothing is left once the "AT" is taken off
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.init);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QMainWindow>
 #include <QPrintDialog>
 #include <QScrollArea>
@@ -24,11 +24,11 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "platform/kit/ZafChooser.h"
-#include "platform/testsupport/SiteFixtures.h"
 #include "platform/system/TextCodec.h"
+#include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 namespace {
 
@@ -113,7 +113,9 @@ TEST_F(GraphWindowTest, SetupOffersTheFileChannelsAndComputedFlows) {
   EXPECT_FALSE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
   ASSERT_TRUE(driver_.Click("GPH3_WIN", "GPH_PLOT1_AUTO"));
   EXPECT_TRUE(setup->GetObject("GPH_PLOT1_MAX")->Disabled());
-  EXPECT_EQ(AppServices().presentation.openGraphSetup(platform::FilePath(dirs_.Path("missing.SIT")), platform::FilePath()), false);
+  EXPECT_EQ(
+      AppServices().presentation.openGraphSetup(platform::FilePath(dirs_.Path("missing.SIT")), platform::FilePath()),
+      false);
 }
 
 // A site that cannot be loaded for a graph is named with the reason; no setup opens.

@@ -1,7 +1,7 @@
 // The report window, the report viewer and the channel table editor driven through the
 // kit as a user drives them, offscreen.
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -10,13 +10,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTableView>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -32,7 +32,6 @@
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/DataDirectories.h"
 #include "fluvian/sitedata/SiteFile.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
 #include "platform/kit/ZafChooser.h"
@@ -40,6 +39,7 @@
 #include "platform/system/Files.h"
 #include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -254,7 +254,8 @@ TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
   EXPECT_TRUE(Said().empty());
 
   ShowChannelTable(platform::FilePath(data_ + "/none.SIT"), false);
-  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + Shown(data_) + "/none.SIT\nNo such file or directory"});
+  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(789)) + "\n" + Shown(data_) +
+                                             "/none.SIT\nNo such file or directory"});
   EXPECT_FALSE(Win("CHANNEL_TABLE"));
 }
 
@@ -347,7 +348,9 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
 // A data directory whose name Windows-1252 cannot show whole ("Łódź") gets its report where
 // the destination field's path points, not at the path its shown text would name.
 TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWould) {
-  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  const std::string lodz = dirs_.Path(
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA \xC3\xA5");
   testsupport::MakeDirs(lodz);
   ASSERT_EQ(SetDataDir(platform::FilePath(lodz)), 0);
   const std::string site = lodz + "/0131.SIT";
@@ -360,8 +363,8 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
   driver_.Run();
   EXPECT_TRUE(platform::FileExists(lodz + "/TEXT/0131.SIT.txt"));
   EXPECT_TRUE(Win("VIEWER"));
-  EXPECT_EQ(Said(), std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " +
-                                             Shown(lodz + "/TEXT/0131.SIT.txt")});
+  EXPECT_EQ(Said(),
+            std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " + Shown(lodz + "/TEXT/0131.SIT.txt")});
 }
 
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
@@ -471,7 +474,8 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(written, previous);
-    auto* window = new ReportWindow(platform::FilePath(site_), 1, true, platform::FilePath(data_ + "/EDIT/0131.SIT"), false);
+    auto* window =
+        new ReportWindow(platform::FilePath(site_), 1, true, platform::FilePath(data_ + "/EDIT/0131.SIT"), false);
     zafWindowManager->Add(window);
     driver_.Run();
     c.choose(*this);
@@ -494,7 +498,8 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
 
 TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses) {
   std::vector<std::string> log;
-  OpenReportWindow(platform::FilePath(site_), 0, false, platform::FilePath(), true, [&](const std::string& m) { log.push_back(m); });
+  OpenReportWindow(platform::FilePath(site_), 0, false, platform::FilePath(), true,
+                   [&](const std::string& m) { log.push_back(m); });
   EXPECT_TRUE(IsReportBusy());
   driver_.Run();
   EXPECT_FALSE(Win("REP3_WIN"));

@@ -1,11 +1,11 @@
 // The alarm windows against a program read from the simulated instrument, opened from a
 // host window through the item table as the program windows open them.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QListView>
 #include <QPixmap>
 #include <QTest>
-#include <QAbstractItemView>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -130,9 +130,7 @@ TEST_F(AlarmWindowsTest, SystemAlarmBoxesStandBesideTheirRowLabels) {
   ProgramImage image = ReadProgram(7);
   auto* w = Open<SystemAlarmWindow>(10018, 7, image, kLayout);
   ASSERT_NE(w, nullptr);
-  auto middle = [&](QWidget* child) {
-    return child->mapTo(w->Widget(), QPoint(0, child->height() / 2)).y();
-  };
+  auto middle = [&](QWidget* child) { return child->mapTo(w->Widget(), QPoint(0, child->height() / 2)).y(); };
   for (int r = 0; r < kSystemAlarmRows; ++r) {
     AlarmCheckButton* box = w->Box(r, 1);
     ASSERT_NE(box, nullptr);

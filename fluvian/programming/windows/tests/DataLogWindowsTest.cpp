@@ -123,9 +123,9 @@ TEST_F(DataLogWindowsTest, OkKeepsTheProgramAndOneChangeTouchesOneField) {
       EXPECT_EQ(Packed(image), before);
       EXPECT_EQ(reset_, 0);
     } else {
-      const bool shared = OnlyElementsChanged(before, Packed(image), {{"LogInterval", 1}, {"LogInterval", 3},
-                                                                      {"LogInterval", 4}, {"LogInterval", 9},
-                                                                      {"DataLogInterval2", -1}});
+      const bool shared = OnlyElementsChanged(
+          before, Packed(image),
+          {{"LogInterval", 1}, {"LogInterval", 3}, {"LogInterval", 4}, {"LogInterval", 9}, {"DataLogInterval2", -1}});
       EXPECT_EQ(reset_, shared ? 1 : 0);
       for (int channel : {1, 3, 4, 9}) EXPECT_EQ(image.LogInterval[channel], image.PowerModeIntervalEnable);
       // Now that every input logs at the shared interval, OK keeps the program.
@@ -173,8 +173,7 @@ TEST_F(DataLogWindowsTest, Q6AChannelChangeReachesTheInstrumentAfterTheQuestion)
   messages_.answers = {ANSWER_YES};
   ASSERT_TRUE(driver_.Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD"));
   EXPECT_EQ(Questions(), 1);
-  EXPECT_TRUE(OnlyElementsChanged(before, Instrument(),
-                                  {{"LogInterval", 0}, {"Enabled", 0}, {"LogUnits", 0}}));
+  EXPECT_TRUE(OnlyElementsChanged(before, Instrument(), {{"LogInterval", 0}, {"Enabled", 0}, {"LogUnits", 0}}));
   EXPECT_EQ(Packed(remote->Image()), Instrument());
 }
 
@@ -244,8 +243,12 @@ TEST_F(DataLogWindowsTest, Q4AInputChangeReachesTheInstrument) {
   ASSERT_TRUE(driver_.Click("ONQ4A_RP_WIN", "ONQ4A_RP_UPLOAD"));
   EXPECT_EQ(Questions(), 1);
   EXPECT_TRUE(OnlyElementsChanged(before, Instrument(),
-                                  {{"PowerModeIntervalEnable", 0}, {"LogInterval", 1}, {"LogInterval", 3},
-                                   {"LogInterval", 4}, {"LogInterval", 9}, {"DataLogInterval2", -1},
+                                  {{"PowerModeIntervalEnable", 0},
+                                   {"LogInterval", 1},
+                                   {"LogInterval", 3},
+                                   {"LogInterval", 4},
+                                   {"LogInterval", 9},
+                                   {"DataLogInterval2", -1},
                                    {"DataLogEnable2", 1}}));
   EXPECT_EQ(Packed(remote->Image()), Instrument());
 }

@@ -231,7 +231,9 @@ TEST_F(ProgramWindowsTest, ListRowsActOnOneClickAndEscReturnsFromAnItem) {
   EXPECT_EQ(zafWindowManager->Count(), windows + 1);
   auto* remote = dynamic_cast<RemoteProgramWindow*>(driver_.Window("ONQ4A_RP_WIN"));
   const std::string copied = remote->Image().SiteLocation;
-  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", "Kvarnb\xc3\xa4" "cken"));
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC",
+                           "Kvarnb\xc3\xa4"
+                           "cken"));
   EXPECT_TRUE(driver_.PressFocusKey("RP_SITE_WIN", Qt::Key_Escape));
   EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
   EXPECT_EQ(std::string(remote->Image().SiteLocation), copied);

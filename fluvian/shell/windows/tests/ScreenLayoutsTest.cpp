@@ -47,7 +47,8 @@ void Unreachable(const QWidget* w, const QRect& area, std::vector<std::string>& 
         if (!inner->isVisibleTo(content) || inner->isWindow()) continue;
         const QRect r(inner->mapTo(content, QPoint(0, 0)), inner->size());
         if (!content->rect().contains(r))
-          faults.push_back(inner->metaObject()->className() + std::string(" lies beyond the reach of its scrolled area"));
+          faults.push_back(inner->metaObject()->className() +
+                           std::string(" lies beyond the reach of its scrolled area"));
       }
       continue;
     }

@@ -245,10 +245,8 @@ TEST_F(ShellWindowsTest, QuestionsAnswerReturnSpaceAndEsc) {
     bool onNo;  // the user moved the focus to "Nej" first
     int answer;
   } cases[] = {
-      {"Return", Qt::Key_Return, false, ANSWER_YES},
-      {"Enter", Qt::Key_Enter, false, ANSWER_YES},
-      {"Space", Qt::Key_Space, false, ANSWER_YES},
-      {"Esc", Qt::Key_Escape, false, -2998},
+      {"Return", Qt::Key_Return, false, ANSWER_YES},  {"Enter", Qt::Key_Enter, false, ANSWER_YES},
+      {"Space", Qt::Key_Space, false, ANSWER_YES},    {"Esc", Qt::Key_Escape, false, -2998},
       {"Return on Nej", Qt::Key_Return, true, -2998},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
-#include <QAction>
-#include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 
@@ -135,11 +135,11 @@ TEST_F(StartupTest, LayoutThatIsNotARegularFileOrIsDamagedIsNamedSo) {
     std::function<void(const std::string&)> make;
     const char* error;  // the start of the report
   } cases[] = {
-      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "Error: ui.znc cannot be read: "},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "Error: ui.znc cannot be read: "},
       {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); },
        "Error: ui.znc cannot be read: "},
-      {"damaged", [](const std::string& p) { testsupport::WriteFile(p, "Window \"MAIN_WIN\" {\n  text = \"unclosed\n"); },
+      {"damaged",
+       [](const std::string& p) { testsupport::WriteFile(p, "Window \"MAIN_WIN\" {\n  text = \"unclosed\n"); },
        "Error: ui.znc is damaged: line "},
   };
   for (const Case& c : cases) {

@@ -11,14 +11,13 @@
 #include "fluvian/shell/windows/tests/LayoutContractSupport.h"
 #include "fluvian/shell/windows/tests/ShellTestSupport.h"
 #include "fluvian/sitedata/DataDirectories.h"
+#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
-#include "tools/fixtures/SiteBuilder.h"
 #include "fluvian/sitedata/windows/DataDirWindow.h"
-#include "fluvian/sitedata/KitUnitList.h"
 #include "fluvian/sitedata/windows/MergeNameWindow.h"
-#include "fluvian/sitedata/windows/SiteDirWindow.h"
 #include "fluvian/sitedata/windows/SiteDataServices.h"
+#include "fluvian/sitedata/windows/SiteDirWindow.h"
 #include "fluvian/sitedata/windows/SiteMainWindow.h"
 #include "fluvian/sitedata/windows/SiteWindowCodes.h"
 #include "platform/kit/ZafChooser.h"
@@ -27,6 +26,7 @@
 #include "platform/system/TextCodec.h"
 #include "platform/testsupport/SiteFixtures.h"
 #include "platform/testsupport/WindowDriver.h"
+#include "tools/fixtures/SiteBuilder.h"
 
 using testsupport::ReadFile;
 
@@ -96,19 +96,21 @@ TEST(SiteDataLayoutContractTest, TheLayoutsHoldWhatTheWindowsUse) { ExpectLayout
 
 // Site data as our users have it: Swedish letters and blanks in the data directory, the
 // site id, the location and the file names, and a data directory of 200+ characters.
-const char kSiteId[] = "\xC5sen \xD6";                    // "Åsen Ö" as the site file holds it
+const char kSiteId[] = "\xC5sen \xD6";                     // "Åsen Ö" as the site file holds it
 const std::string kDatabase = "\xC3\x85sen \xC3\x96.000";  // its database's file name
-const char kLocation[] = "B\xE4" "ck \xF6st";              // "Bäck öst"
+const char kLocation[] =
+    "B\xE4"
+    "ck \xF6st";  // "Bäck öst"
 
 class SiteWindows : public ShellTest {
-protected:
+ protected:
   void SetUp() override {
     ShellTest::SetUp();
     ProgramSettings.useSiteSubDir = 0;
     ProgramSettings.flowLinkDumpEnabled = 0;
     BindSiteDataServices(AppServices().siteData);
-    AppServices().presentation.openReportWindow = [this](const platform::FilePath& path, int kind, bool two, const platform::FilePath& second,
-                                                         bool) {
+    AppServices().presentation.openReportWindow = [this](const platform::FilePath& path, int kind, bool two,
+                                                         const platform::FilePath& second, bool) {
       calls.push_back("report " + path.Utf8() + " " + std::to_string(kind) + (two ? " 2 " + second.Utf8() : ""));
     };
     AppServices().presentation.showChannelTable = [this](const platform::FilePath& path, bool editable) {
@@ -183,12 +185,12 @@ TEST_F(SiteWindows, TheMainWindowsEntriesLeadHere) {
     int title;
     std::string directory;
   } cases[] = {
-      {10024, "RP_SITE_DIR_WIN", 365, data_},            // open site files
+      {10024, "RP_SITE_DIR_WIN", 365, data_},             // open site files
       {10037, "RP_SITE_DIR_WIN", 340, data_ + "/MERGE"},  // open databases
       {10810, "RP_SITE_DIR_WIN", 340, data_ + "/MERGE"},  // the database bar's open
-      {10038, "RP_SITE_DIR_WIN", 507, data_},            // delete site files
+      {10038, "RP_SITE_DIR_WIN", 507, data_},             // delete site files
       {10039, "RP_SITE_DIR_WIN", 507, data_ + "/MERGE"},  // delete databases
-      {10013, "RP_SITE_DIR_WIN", 356, data_},            // export site files
+      {10013, "RP_SITE_DIR_WIN", 356, data_},             // export site files
       {10813, "RP_SITE_DIR_WIN", 356, data_ + "/MERGE"},  // the database bar's export
       {10040, "DATA_DIR_WIN", 505, ""},
   };
@@ -219,7 +221,8 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Download(data_ + "/0520.123", 10, 0);
   Menu(10024);  // open site files
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
-  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4" "ck \xF6st"});
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4"
+                                                                                  "ck \xF6st"});
 
   std::string north = dirs_.Path("Norr \xC3\xB6");
   testsupport::MakeDirs(north);
@@ -234,7 +237,8 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   EXPECT_EQ(ReadFile(dirs_.Home() + "/dirpref.dat").rfind("BADM,A," + north + ",", 0), 0u);
   EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), Shown(north));
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"),
-            std::vector<std::string>{"N\xE4s 0601.ABC   \xC5sen \xD6    B\xE4" "ck \xF6st"});
+            std::vector<std::string>{"N\xE4s 0601.ABC   \xC5sen \xD6    B\xE4"
+                                     "ck \xF6st"});
   EXPECT_TRUE(Said().empty());
 
   // An empty field is refused and the window stays; Esc leaves it.
@@ -249,7 +253,9 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
 
 TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   Menu(10040);
-  std::string south = dirs_.Path("S\xC3\xB6" "der \xC3\xA5");
+  std::string south = dirs_.Path(
+      "S\xC3\xB6"
+      "der \xC3\xA5");
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", south);
   Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
   ASSERT_TRUE(Win("DIR_ENTRY_WIN"));
@@ -284,7 +290,9 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
   EXPECT_EQ(Child("DATA_DIR_WIN", "DATA_DIR_CURR")->Text(), Shown(data_));
 
   // Browse opens at the site data directory and fills the field with the choice.
-  const std::string browsed = dirs_.Path("Bl\xC3\xA4" "ddrat \xC3\xB6");
+  const std::string browsed = dirs_.Path(
+      "Bl\xC3\xA4"
+      "ddrat \xC3\xB6");
   chooser_.Accept(browsed);
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
   ASSERT_EQ(chooser_.asked.size(), 1u);
@@ -304,7 +312,9 @@ TEST_F(SiteWindows, KnownListAddRemoveChooseAndBrowse) {
 // A directory whose name Windows-1252 cannot show whole ("Łódź") is shown with '?' and
 // still made current as it is when chosen from the list, not as the text shows it.
 TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
-  const std::string lodz = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xA5");
+  const std::string lodz = dirs_.Path(
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA \xC3\xA5");
   testsupport::MakeDirs(lodz);
   ASSERT_EQ(AddKnownDataDir(platform::FilePath(lodz)), 0);
   Menu(10040);
@@ -318,11 +328,15 @@ TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
   platform::FilePath current;
   GetDataDir(current);
   EXPECT_EQ(current.Utf8(), lodz);
-  EXPECT_FALSE(platform::IsDirectory(dirs_.Path("?\xC3\xB3" "d? \xC3\xA5")));
+  EXPECT_FALSE(
+      platform::IsDirectory(dirs_.Path("?\xC3\xB3"
+                                       "d? \xC3\xA5")));
 
   // The same through the entry window of Add.
   Menu(10040);
-  const std::string other = dirs_.Path("\xC5\x81\xC3\xB3" "d\xC5\xBA 2");
+  const std::string other = dirs_.Path(
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA 2");
   testsupport::MakeDirs(other);
   chooser_.Accept(other);
   Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
@@ -345,7 +359,8 @@ TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
   EXPECT_EQ(Win("RP_SITE_DIR_WIN")->Title(), LangText(340));
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"),
-            std::vector<std::string>{"\xC5sen \xD6    000  5/3/3    - 6/4/3    B\xE4" "ck \xF6st"});
+            std::vector<std::string>{"\xC5sen \xD6    000  5/3/3    - 6/4/3    B\xE4"
+                                     "ck \xF6st"});
   EXPECT_TRUE(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_MOD")->Disabled());
 
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 0);
@@ -397,8 +412,8 @@ TEST_F(SiteWindows, ASiteThatFailsToLoadIsToldWithTheReason) {
 // the flow meter's site window shows its program listing.
 TEST_F(SiteWindows, RealisticSitesAreListedUnderTheirHeadingAndOpen) {
   using testsupport::SiteFixture;
-  for (SiteFixture f : {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes,
-                        SiteFixture::Swedish})
+  for (SiteFixture f :
+       {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes, SiteFixture::Swedish})
     ASSERT_FALSE(testsupport::WriteSiteFixture(f, data_).empty());
   Menu(10024);
   ASSERT_TRUE(Win("RP_SITE_DIR_WIN"));
@@ -409,8 +424,8 @@ TEST_F(SiteWindows, RealisticSitesAreListedUnderTheirHeadingAndOpen) {
   for (const std::string& row : rows) {
     const std::string name = row.substr(0, row.find(' '));
     SCOPED_TRACE(name);
-    for (SiteFixture f : {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes,
-                          SiteFixture::Swedish}) {
+    for (SiteFixture f :
+         {SiteFixture::FlowMeter12, SiteFixture::Channels30, SiteFixture::YearOfMinutes, SiteFixture::Swedish}) {
       const testsupport::SiteFixtureInfo& info = testsupport::SiteFixtureOf(f);
       if (info.fileName != name) continue;
       EXPECT_EQ(row.find(info.siteIdCp1252), idColumn);
@@ -474,7 +489,8 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   messages_.answers = {ANSWER_YES};
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
   EXPECT_FALSE(platform::FileExists(data_ + "/0521.123"));
-  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4" "ck \xF6st"});
+  EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4"
+                                                                                  "ck \xF6st"});
   EXPECT_EQ(dynamic_cast<ZafVtList*>(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"))->CurrentIndex(), 0);
 
   // Esc leaves the browser and the main window takes back its database mode.
@@ -509,7 +525,9 @@ TEST_F(SiteWindows, ExportRowsOpenTheReportAndSubDirectoriesAreChosenInside) {
 
   // A site folder with Swedish letters (named in UTF-8) is listed as it is; no second
   // folder appears beside it.
-  std::string vaxjo = data_ + "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85" "1";
+  std::string vaxjo = data_ +
+                      "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
+                      "1";
   testsupport::MakeDirs(vaxjo);
   Download(vaxjo + "/0601.ABC", 11, 0);
   chooser_.Accept(vaxjo);
@@ -533,7 +551,8 @@ TEST_F(SiteWindows, ImportIntoTheDatabasesThroughTheChooser) {
     EXPECT_EQ(Child("MERGE_NAME_WIN", "MERGE_NAME_DATABASE")->Text(), Shown(data_ + "/MERGE/" + kDatabase));
     Click("MERGE_NAME_WIN", "MERGE_NAME_OK");
     EXPECT_FALSE(Win("MERGE_NAME_WIN"));
-    EXPECT_EQ(Said(), (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!"}));
+    EXPECT_EQ(Said(),
+              (std::vector<std::string>{"Database update successfull!!", "Edit database update successfull!!"}));
   }
   EXPECT_EQ(chooser_.asked[0].kind, ZafScriptedChooser::OPEN_FILE);
   EXPECT_EQ(chooser_.asked[0].file.directory.Utf8(), data_);
