@@ -26,7 +26,7 @@ public:
   }
   // Only a regular file is opened; anything else is never waited on.
   bool Open(const platform::FilePath& path, std::string& reason) {
-    fd_ = platform::OpenRegularFile(path.Utf8(), O_RDONLY, &reason);
+    fd_ = platform::OpenRegularFile(path, O_RDONLY, &reason);
     struct stat st {};
     if (fd_ < 0) return false;
     if (::fstat(fd_, &st) != 0) {

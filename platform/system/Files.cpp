@@ -39,7 +39,7 @@ bool RegularFileOrMissing(const FilePath& path, std::string* reason) {
   return false;
 }
 
-int OpenRegularFile(const std::string& path, int flags, std::string* reason) {
+int OpenRegularFile(const FilePath& path, int flags, std::string* reason) {
   // What is there is looked at first, so that no device is ever opened; the open itself
   // does not block either, and what it opened is checked again (the path may have changed
   // in between).
@@ -90,7 +90,7 @@ FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* rea
       fdMode = update ? "r+b" : "rb";
       break;
   }
-  int fd = OpenRegularFile(path.Utf8(), flags, reason);
+  int fd = OpenRegularFile(path, flags, reason);
   if (fd < 0) return nullptr;
   FILE* f = ::fdopen(fd, fdMode);
   if (!f) {
@@ -125,7 +125,7 @@ bool IsDirectory(const std::string& path) {
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-bool TextFileWriter::Open(const std::string& path, const char* mode) {
+bool TextFileWriter::Open(const FilePath& path, const char* mode) {
   Close();
   failed_ = false;
   lastWasCr_ = false;

@@ -20,7 +20,7 @@ bool ReadWholeFile(const FilePath& path, std::string& out, std::string* reason =
 // link that leads nowhere gives the system's reason. `flags` are open(2)'s access flags
 // (O_RDONLY, O_RDWR, O_WRONLY | O_CREAT | O_TRUNC ...). Returns the descriptor, or -1 with
 // the reason (when given) filled in.
-int OpenRegularFile(const std::string& path, int flags, std::string* reason = nullptr);
+int OpenRegularFile(const FilePath& path, int flags, std::string* reason = nullptr);
 // The same as a stdio stream; mode is fopen's ("rb", "r+b", "wb", "w+b", "ab").
 FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* reason = nullptr);
 // True when `path` names a regular file or nothing at all (it may be created there);
@@ -39,7 +39,7 @@ public:
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   // mode "w" truncates, "a" appends.
-  bool Open(const std::string& path, const char* mode = "w");
+  bool Open(const FilePath& path, const char* mode = "w");
   // Takes over a stream opened by the caller; Close() closes it.
   bool Attach(FILE* file);
   bool IsOpen() const { return file_ != nullptr; }

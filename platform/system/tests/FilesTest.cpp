@@ -18,13 +18,13 @@ TEST(Files, TextWriterEndsLinesWithCrLf) {
   testsupport::TestDirs dirs;
   std::string path = dirs.Path("t.txt");
   TextFileWriter w;
-  ASSERT_TRUE(w.Open(path));
+  ASSERT_TRUE(w.Open(FilePath(path)));
   w.Write("a\nb\r\nc");
   w.Write("\r");
   w.Write("\n\n");  // CR at the end of the previous write is honoured
   ASSERT_TRUE(w.Close());
   EXPECT_TRUE(testsupport::SameBytes("a\r\nb\r\nc\r\n\r\n", ReadFile(path)));
-  ASSERT_TRUE(w.Open(path, "a"));
+  ASSERT_TRUE(w.Open(FilePath(path), "a"));
   w.Write("d\n");
   ASSERT_TRUE(w.Close());
   EXPECT_TRUE(testsupport::SameBytes("a\r\nb\r\nc\r\n\r\nd\r\n", ReadFile(path)));
