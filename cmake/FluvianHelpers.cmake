@@ -1,9 +1,14 @@
-# fluvian_library(NAME SOURCES ... [LIBS ...])
-#   a static library of one subsystem
+# fluvian_library(NAME SOURCES ... [PUBLIC_LIBS ...] [LIBS ...])
+#   a static library of one subsystem. Its headers are included by their path from the
+#   top of the tree, which is where the library's users look for them.
+#   PUBLIC_LIBS: what the library's own headers include, so its users need it too.
+#   LIBS: what only its sources use; still linked into the programs, but its headers
+#   and compile settings stay out of the users' view.
 function(fluvian_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
 endfunction()
 
 # fluvian_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [GUI])
