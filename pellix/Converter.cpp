@@ -195,7 +195,7 @@ BlockFlags ConverterModel::Blocks() const {
 void ConverterModel::AddFiles(const std::vector<std::string>& fullPaths) {
   for (const std::string& p : fullPaths) paths_.push_back(p);
   if (!fullPaths.empty()) {
-    std::string dir = platform::DirectoryOfPath(fullPaths.front());
+    std::string dir = platform::DirectoryOfPath(platform::FilePath(fullPaths.front())).Utf8();
     if (!dir.empty()) settings_.lastDirectory = dir;
   }
 }
@@ -207,7 +207,9 @@ void ConverterModel::Remove(std::vector<int> indices) {
     if (*it >= 0 && size_t(*it) < paths_.size()) paths_.erase(paths_.begin() + *it);
 }
 
-std::string ConverterModel::DisplayText(const std::string& path) { return ".../" + platform::FileNameOfPath(path); }
+std::string ConverterModel::DisplayText(const std::string& path) {
+  return ".../" + platform::FileNameOfPath(platform::FilePath(path)).Utf8();
+}
 
 void ConverterModel::Dump(ConvertKind kind, bool siteNameLine, MessageSink& sink,
                           const std::function<void(int)>& progress) {
