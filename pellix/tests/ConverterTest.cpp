@@ -14,6 +14,7 @@
 using namespace pellix;
 using pellix::test::RecordingSink;
 using platform::FileExists;
+using platform::FilePath;
 using platform::SettingsStore;
 
 TEST(Converter, ConvertReportsEachFailure) {
@@ -26,12 +27,12 @@ TEST(Converter, ConvertReportsEachFailure) {
   testsupport::WriteFile(dirs.Path("text.123"), "not a site file at all");
 
   RecordingSink sink;
-  EXPECT_TRUE(ConvertSiteFileToXml(good, kAllBlocks, false, sink));
-  EXPECT_TRUE(FileExists(platform::FilePath(good + ".xml")));
-  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("text.123"), kAllBlocks, false, sink));
-  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("nothing.123"), kAllBlocks, false, sink));
-  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("broken.123"), kAllBlocks, false, sink));
-  EXPECT_FALSE(ConvertSiteFileToFlowLinkCsv(differ, false, sink));
+  EXPECT_TRUE(ConvertSiteFileToXml(FilePath(good), kAllBlocks, false, sink));
+  EXPECT_TRUE(FileExists(FilePath(good + ".xml")));
+  EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("text.123")), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("nothing.123")), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("broken.123")), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToFlowLinkCsv(FilePath(differ), false, sink));
   ASSERT_EQ(sink.errors.size(), 4u);
   EXPECT_EQ(sink.errors[0], "ERROR: File: " + dirs.Path("text.123") + " not supported or not found");
   EXPECT_EQ(sink.errors[1], "ERROR: File: " + dirs.Path("nothing.123") +
@@ -42,7 +43,7 @@ TEST(Converter, ConvertReportsEachFailure) {
       << sink.errors[2];
   EXPECT_EQ(sink.errors[3],
             "Failed to convert " + differ + " to FlowLink CSV\nReason: Channel data has different logging intervals");
-  EXPECT_FALSE(FileExists(platform::FilePath(dirs.Path("text.123.csv"))));
+  EXPECT_FALSE(FileExists(FilePath(dirs.Path("text.123.csv"))));
 }
 
 TEST(Converter, BatchListFile) {
@@ -60,14 +61,14 @@ TEST(Converter, BatchListFile) {
                              d + "v5t2.123,\n");           // nothing after the comma: CSV
   RecordingSink sink;
   EXPECT_EQ(RunBatchFile("  " + dirs.Path("list.txt") + " \n", "pellix", false, sink), 2);
-  EXPECT_TRUE(FileExists(platform::FilePath(d + "v4.123.csv")));
+  EXPECT_TRUE(FileExists(FilePath(d + "v4.123.csv")));
   EXPECT_NE(testsupport::ReadFile(d + "v4.123.csv").find("ChannelsBlk:,3"), std::string::npos);
-  EXPECT_TRUE(FileExists(platform::FilePath(d + "v5t1.123.fl.csv")));
-  EXPECT_FALSE(FileExists(platform::FilePath(d + "v5t1.123.csv")));
-  EXPECT_TRUE(FileExists(platform::FilePath(d + "v5t3.123.xml")));
-  EXPECT_FALSE(FileExists(platform::FilePath(d + "v5t3.123.csv")));
-  EXPECT_TRUE(FileExists(platform::FilePath(d + "v5t2.123.csv")));
-  EXPECT_FALSE(FileExists(platform::FilePath(d + "v5t2.123.pdf")));
+  EXPECT_TRUE(FileExists(FilePath(d + "v5t1.123.fl.csv")));
+  EXPECT_FALSE(FileExists(FilePath(d + "v5t1.123.csv")));
+  EXPECT_TRUE(FileExists(FilePath(d + "v5t3.123.xml")));
+  EXPECT_FALSE(FileExists(FilePath(d + "v5t3.123.csv")));
+  EXPECT_TRUE(FileExists(FilePath(d + "v5t2.123.csv")));
+  EXPECT_FALSE(FileExists(FilePath(d + "v5t2.123.pdf")));
   EXPECT_EQ(sink.errors,
             (std::vector<std::string>{
                 "Unknown format \"PDF\" in line 3 of " + dirs.Path("list.txt") + ": " + d +
@@ -113,7 +114,7 @@ TEST(Converter, DamagedInputsAndOutputs) {
     RecordingSink sink;
     EXPECT_EQ(RunBatchFile(d + "list.txt", "pellix", false, sink), 1);
     EXPECT_EQ(sink.errors, std::vector<std::string>{c.error});
-    EXPECT_TRUE(FileExists(platform::FilePath(d + "v4.123.csv")));
+    EXPECT_TRUE(FileExists(FilePath(d + "v4.123.csv")));
   }
   EXPECT_EQ(testsupport::ReadFile(d + "v5t3.123"), original);
 
@@ -121,7 +122,7 @@ TEST(Converter, DamagedInputsAndOutputs) {
   testsupport::WriteFile(d + "victim.txt", "mine");
   ASSERT_EQ(symlink((d + "victim.txt").c_str(), (d + "v4.123.xml").c_str()), 0);
   RecordingSink linked;
-  EXPECT_TRUE(ConvertSiteFileToXml(d + "v4.123", kAllBlocks, false, linked));
+  EXPECT_TRUE(ConvertSiteFileToXml(FilePath(d + "v4.123"), kAllBlocks, false, linked));
   EXPECT_EQ(testsupport::ReadFile(d + "victim.txt"), "mine");
   struct stat st {};
   ASSERT_EQ(lstat((d + "v4.123.xml").c_str(), &st), 0);
@@ -150,7 +151,7 @@ TEST(Converter, BatchProgramWithoutDisplay) {
   const std::string err = dirs.Path("stderr.txt");
   EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("good.txt") + "' 2>'" + err + "'"), 0);
   EXPECT_EQ(testsupport::ReadFile(err), "");
-  EXPECT_TRUE(FileExists(platform::FilePath(dirs.Path("v4.123.xml"))));
+  EXPECT_TRUE(FileExists(FilePath(dirs.Path("v4.123.xml"))));
   EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("bad.txt") + "' 2>'" + err + "'"), 1);
   EXPECT_NE(testsupport::ReadFile(err).find("ERROR: File: " + dirs.Path("gone.123") + " not supported or not found"),
             std::string::npos);
@@ -171,7 +172,7 @@ TEST(Converter, BatchProgramWithoutDisplay) {
                                       dirs.Path("v4.123.xml") + ": File too large"),
       std::string::npos)
       << testsupport::ReadFile(err);
-  EXPECT_FALSE(FileExists(platform::FilePath(dirs.Path("v4.123.xml"))));
+  EXPECT_FALSE(FileExists(FilePath(dirs.Path("v4.123.xml"))));
 }
 
 // A remembered directory is a path: kept whole however long.
@@ -179,18 +180,18 @@ TEST(Converter, LastDirectoryIsKeptWhole) {
   testsupport::TestDirs dirs;
   const std::string stored = "/data/M\xC3\xA4t " + std::string(300, 'x');
   ASSERT_TRUE(SettingsStore::WriteString(kPellixKey, "Last Directory", stored));
-  ConverterModel model("/cwd");
-  EXPECT_EQ(model.Settings().lastDirectory, stored);
+  ConverterModel model(FilePath("/cwd"));
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), stored);
   const std::string deep = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t"), 400);
-  model.AddFiles({deep + "/0520.123"});
-  EXPECT_EQ(model.Settings().lastDirectory, deep);
+  model.AddFiles({FilePath(deep + "/0520.123")});
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), deep);
 }
 
 TEST(Converter, SettingsAndDialogState) {
   testsupport::TestDirs dirs;
   {
-    ConverterModel fresh("/work/here");
-    EXPECT_EQ(fresh.Settings().lastDirectory, "/work/here");
+    ConverterModel fresh(FilePath("/work/here"));
+    EXPECT_EQ(fresh.Settings().lastDirectory.Utf8(), "/work/here");
     EXPECT_FALSE(fresh.Settings().flowLinkButton);
     EXPECT_TRUE(fresh.Flags()[0]);
     EXPECT_FALSE(fresh.BlockBoxesEnabled());
@@ -203,9 +204,9 @@ TEST(Converter, SettingsAndDialogState) {
   ASSERT_TRUE(SettingsStore::WriteDword(kPellixKey, "FlowLink Dump Site Name Line Enabled", 2));
   EXPECT_TRUE(ReadSiteNameFlag());
 
-  ConverterModel model("/cwd");
+  ConverterModel model(FilePath("/cwd"));
   EXPECT_TRUE(model.Settings().flowLinkButton);
-  EXPECT_EQ(model.Settings().lastDirectory, "/cwd");  // an empty stored value is ignored
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), "/cwd");  // an empty stored value is ignored
   // "All" sets every block even though "Dump TimeSerial" reads 0.
   EXPECT_EQ(model.Blocks(), kAllBlocks);
   EXPECT_FALSE(model.BlockBoxesEnabled());
@@ -217,10 +218,10 @@ TEST(Converter, SettingsAndDialogState) {
 
   // The same file twice is listed and converted twice.
   const std::string site = test::CopyFixture("v4.123", dirs.Root());
-  model.AddFiles({site, site, dirs.Path("other.123")});
+  model.AddFiles({FilePath(site), FilePath(site), FilePath(dirs.Path("other.123"))});
   EXPECT_EQ(model.Paths().size(), 3u);
-  EXPECT_EQ(ConverterModel::DisplayText(site), ".../v4.123");
-  EXPECT_EQ(model.Settings().lastDirectory, dirs.Root());
+  EXPECT_EQ(ConverterModel::DisplayText(FilePath(site)).Utf8(), ".../v4.123");
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), dirs.Root());
   RecordingSink sink;
   std::vector<int> progress;
   model.Dump(ConvertKind::Csv, false, sink, [&](int done) { progress.push_back(done); });
@@ -231,7 +232,7 @@ TEST(Converter, SettingsAndDialogState) {
   EXPECT_EQ(csv.find("TimeSerialBlk:"), std::string::npos);
 
   model.Remove({2, 0});
-  EXPECT_EQ(model.Paths(), std::vector<std::string>{site});
+  EXPECT_EQ(model.Paths(), std::vector<FilePath>{FilePath(site)});
   EXPECT_TRUE(model.DumpEnabled());
   model.Exit();
   EXPECT_FALSE(model.DumpEnabled());
