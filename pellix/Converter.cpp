@@ -42,7 +42,7 @@ const char* KindName(ConvertKind kind) {
 std::string WithReason(const std::string& reason) { return reason.empty() ? std::string() : "\nReason: " + reason; }
 
 // The whole list file; only a regular file is read.
-bool ReadListFile(const std::string& path, std::string& text, std::string& reason) {
+bool ReadListFile(const platform::FilePath& path, std::string& text, std::string& reason) {
   text.clear();
   if (path.empty()) {
     reason = SystemReason(ENOENT);
@@ -71,12 +71,12 @@ bool ReadListFile(const std::string& path, std::string& text, std::string& reaso
 void StderrSink::Error(const std::string& text) { std::cerr << kProgramName << ": " << text << '\n'; }
 void StderrSink::Info(const std::string& text) { std::cerr << text << '\n'; }
 
-bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
+bool ConvertSiteFile(const platform::FilePath& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
                      MessageSink& sink) {
   uint16_t version = 0;
   std::string reason;
   if (!ProbeSiteFileVersion(path, version, reason)) {
-    sink.Error("ERROR: File: " + path + " not supported or not found" + WithReason(reason));
+    sink.Error("ERROR: File: " + path.Utf8() + " not supported or not found" + WithReason(reason));
     return false;
   }
   std::unique_ptr<CSiteFile> site;
@@ -89,32 +89,33 @@ bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags
     return false;
   }
   if (!site->Load(path)) {
-    sink.Error("ERROR: Failed to load file: " + path + "\nError " + std::to_string(site->GetErrorCode()) +
+    sink.Error("ERROR: Failed to load file: " + path.Utf8() + "\nError " + std::to_string(site->GetErrorCode()) +
                " parsing file line: " + std::to_string(site->GetErrorLine()) + WithReason(site->GetErrorReason()));
     return false;
   }
   bool ok;
   switch (kind) {
     case ConvertKind::Xml:
-      ok = site->SaveAsXml(path + ".xml", flags);
+      ok = site->SaveAsXml(platform::FilePath(path.Utf8() + ".xml"), flags);
       break;
     case ConvertKind::Csv:
-      ok = site->SaveAsCsv(path + ".csv", flags);
+      ok = site->SaveAsCsv(platform::FilePath(path.Utf8() + ".csv"), flags);
       break;
     default:
-      ok = site->SaveAsFlowLinkCsv(path + ".fl.csv", siteNameLine);
+      ok = site->SaveAsFlowLinkCsv(platform::FilePath(path.Utf8() + ".fl.csv"), siteNameLine);
       break;
   }
-  if (!ok) sink.Error("Failed to convert " + path + " to " + KindName(kind) + WithReason(site->GetErrorReason()));
+  if (!ok)
+    sink.Error("Failed to convert " + path.Utf8() + " to " + KindName(kind) + WithReason(site->GetErrorReason()));
   return ok;
 }
 
 int RunBatchFile(const std::string& commandLine, const std::string& programName, bool siteNameLine, MessageSink& sink) {
-  const std::string listPath = Trim(commandLine);
+  const platform::FilePath listPath(Trim(commandLine));
   std::string text, reason;
   if (!ReadListFile(listPath, text, reason)) {
-    sink.Error("Unable to open input file: " + listPath + "\nUsage: " + programName + " fileOfSiteFilesToProcess" +
-               WithReason(reason));
+    sink.Error("Unable to open input file: " + listPath.Utf8() + "\nUsage: " + programName +
+               " fileOfSiteFilesToProcess" + WithReason(reason));
     return 1;
   }
   int failures = 0;
@@ -128,7 +129,7 @@ int RunBatchFile(const std::string& commandLine, const std::string& programName,
     ++number;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     const size_t firstComma = line.find(',');
-    const std::string path = line.substr(0, firstComma);
+    const platform::FilePath path(line.substr(0, firstComma));
     if (path.empty()) continue;
     std::string format = "CSV";
     if (firstComma != std::string::npos) {
@@ -144,8 +145,8 @@ int RunBatchFile(const std::string& commandLine, const std::string& programName,
     else if (format == "FLCSV")
       ok = ConvertSiteFile(path, ConvertKind::FlowLinkCsv, kAllBlocks, siteNameLine, sink);
     else {
-      sink.Error("Unknown format \"" + format + "\" in line " + std::to_string(number) + " of " + listPath + ": " +
-                 path + " was not converted (use XML, CSV or FLCSV)");
+      sink.Error("Unknown format \"" + format + "\" in line " + std::to_string(number) + " of " + listPath.Utf8() +
+                 ": " + path.Utf8() + " was not converted (use XML, CSV or FLCSV)");
       ok = false;
     }
     if (!ok) ++failures;
@@ -158,24 +159,24 @@ bool ReadSiteNameFlag() {
   return v && *v != 0;
 }
 
-ConverterSettings ConverterSettings::Load(const std::string& currentDirectory) {
+ConverterSettings ConverterSettings::Load(const platform::FilePath& currentDirectory) {
   ConverterSettings s;
   s.lastDirectory = currentDirectory;
   for (int i = 0; i < 9; ++i)
     if (auto v = platform::SettingsStore::ReadDword(kPellixKey, kDumpValueNames[i])) s.dump[i] = *v != 0;
   if (auto v = platform::SettingsStore::ReadDword(kPellixKey, "FlowLink Dump Enabled")) s.flowLinkButton = *v != 0;
   if (auto v = platform::SettingsStore::ReadString(kPellixKey, "Last Directory"); v && !v->empty())
-    s.lastDirectory = *v;
+    s.lastDirectory = platform::FilePath(*v);
   return s;
 }
 
 void ConverterSettings::Save() const {
   if (!platform::SettingsStore::KeyExists(kPellixKey) && !platform::SettingsStore::CreateKey(kPellixKey)) return;
   for (int i = 0; i < 9; ++i) platform::SettingsStore::WriteDword(kPellixKey, kDumpValueNames[i], dump[i] ? 1 : 0);
-  platform::SettingsStore::WriteString(kPellixKey, "Last Directory", lastDirectory);
+  platform::SettingsStore::WriteString(kPellixKey, "Last Directory", lastDirectory.Utf8());
 }
 
-ConverterModel::ConverterModel(const std::string& currentDirectory)
+ConverterModel::ConverterModel(const platform::FilePath& currentDirectory)
     : settings_(ConverterSettings::Load(currentDirectory)) {
   SetFlags(settings_.dump);
 }
@@ -192,11 +193,11 @@ BlockFlags ConverterModel::Blocks() const {
   return b;
 }
 
-void ConverterModel::AddFiles(const std::vector<std::string>& fullPaths) {
-  for (const std::string& p : fullPaths) paths_.push_back(p);
+void ConverterModel::AddFiles(const std::vector<platform::FilePath>& fullPaths) {
+  paths_.insert(paths_.end(), fullPaths.begin(), fullPaths.end());
   if (!fullPaths.empty()) {
-    std::string dir = platform::DirectoryOfPath(fullPaths.front());
-    if (!dir.empty()) settings_.lastDirectory = dir;
+    std::string dir = platform::DirectoryOfPath(fullPaths.front().Utf8());
+    if (!dir.empty()) settings_.lastDirectory = platform::FilePath(dir);
   }
 }
 
@@ -207,13 +208,15 @@ void ConverterModel::Remove(std::vector<int> indices) {
     if (*it >= 0 && size_t(*it) < paths_.size()) paths_.erase(paths_.begin() + *it);
 }
 
-std::string ConverterModel::DisplayText(const std::string& path) { return ".../" + platform::FileNameOfPath(path); }
+platform::FilePath ConverterModel::DisplayText(const platform::FilePath& path) {
+  return platform::FilePath(".../" + platform::FileNameOfPath(path.Utf8()));
+}
 
 void ConverterModel::Dump(ConvertKind kind, bool siteNameLine, MessageSink& sink,
                           const std::function<void(int)>& progress) {
   const BlockFlags blocks = Blocks();
   int done = 0;
-  for (const std::string& path : paths_) {
+  for (const platform::FilePath& path : paths_) {
     ConvertSiteFile(path, kind, blocks, siteNameLine, sink);
     if (progress) progress(++done);
   }

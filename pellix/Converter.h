@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pellix/SiteFile.h"
+#include "platform/system/PathText.h"
 
 namespace pellix {
 
@@ -31,17 +32,17 @@ class StderrSink : public MessageSink {
 };
 
 // Converts one site file next to itself; every failure is reported to the sink.
-bool ConvertSiteFile(const std::string& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
+bool ConvertSiteFile(const platform::FilePath& path, ConvertKind kind, const BlockFlags& flags, bool siteNameLine,
                      MessageSink& sink);
-inline bool ConvertSiteFileToCsv(const std::string& path, const BlockFlags& flags, bool siteNameLine,
+inline bool ConvertSiteFileToCsv(const platform::FilePath& path, const BlockFlags& flags, bool siteNameLine,
                                  MessageSink& sink) {
   return ConvertSiteFile(path, ConvertKind::Csv, flags, siteNameLine, sink);
 }
-inline bool ConvertSiteFileToXml(const std::string& path, const BlockFlags& flags, bool siteNameLine,
+inline bool ConvertSiteFileToXml(const platform::FilePath& path, const BlockFlags& flags, bool siteNameLine,
                                  MessageSink& sink) {
   return ConvertSiteFile(path, ConvertKind::Xml, flags, siteNameLine, sink);
 }
-inline bool ConvertSiteFileToFlowLinkCsv(const std::string& path, bool siteNameLine, MessageSink& sink) {
+inline bool ConvertSiteFileToFlowLinkCsv(const platform::FilePath& path, bool siteNameLine, MessageSink& sink) {
   return ConvertSiteFile(path, ConvertKind::FlowLinkCsv, kAllBlocks, siteNameLine, sink);
 }
 
@@ -59,9 +60,9 @@ using DumpFlags = std::array<bool, 9>;
 struct ConverterSettings {
   DumpFlags dump{true, false, false, false, false, false, false, false, false};
   bool flowLinkButton = false;
-  std::string lastDirectory;
+  platform::FilePath lastDirectory;
 
-  static ConverterSettings Load(const std::string& currentDirectory);
+  static ConverterSettings Load(const platform::FilePath& currentDirectory);
   // Written when the dialog ends with Exit.
   void Save() const;
 };
@@ -69,10 +70,10 @@ struct ConverterSettings {
 // The main dialog's state, kept apart from its widgets.
 class ConverterModel {
  public:
-  explicit ConverterModel(const std::string& currentDirectory);
+  explicit ConverterModel(const platform::FilePath& currentDirectory);
 
   const ConverterSettings& Settings() const { return settings_; }
-  const std::vector<std::string>& Paths() const { return paths_; }
+  const std::vector<platform::FilePath>& Paths() const { return paths_; }
 
   // Takes the check boxes' states and applies the "All" rule: with "All" on the eight
   // blocks are set and their boxes are disabled.
@@ -81,12 +82,13 @@ class ConverterModel {
   bool BlockBoxesEnabled() const { return !settings_.dump[0]; }
   BlockFlags Blocks() const;
 
-  void AddFiles(const std::vector<std::string>& fullPaths);
+  void AddFiles(const std::vector<platform::FilePath>& fullPaths);
   // Indices into Paths(); removed all at once.
   void Remove(std::vector<int> indices);
   void Clear() { paths_.clear(); }
   bool DumpEnabled() const { return !paths_.empty(); }
-  static std::string DisplayText(const std::string& path);
+  // What the list shows of a path: "..." and its file name.
+  static platform::FilePath DisplayText(const platform::FilePath& path);
 
   // Converts every listed file in list order; progress(done) after each.
   void Dump(ConvertKind kind, bool siteNameLine, MessageSink& sink, const std::function<void(int)>& progress);
@@ -96,7 +98,7 @@ class ConverterModel {
 
  private:
   ConverterSettings settings_;
-  std::vector<std::string> paths_;
+  std::vector<platform::FilePath> paths_;
 };
 
 }  // namespace pellix

@@ -6,15 +6,15 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "platform/system/TextCodec.h"
 #include "ui_ConverterDlg.h"
 
 namespace pellix {
 namespace {
 
-// Paths are bytes to the converter; Qt sees them in the local 8-bit encoding.
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString QtPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+// Paths are the file system's bytes (UTF-8) to the converter; Qt holds them as it holds
+// file names.
+platform::FilePath LocalPath(const QString& path) { return platform::FilePath(QFile::encodeName(path).toStdString()); }
+QString QtPath(const platform::FilePath& path) { return QFile::decodeName(QByteArray::fromStdString(path.Utf8())); }
 
 }  // namespace
 
@@ -99,12 +99,13 @@ void ConverterDlg::UpdateButtons() {
 
 void ConverterDlg::RefillList() {
   ui_->siteFiles->clear();
-  for (const std::string& path : model_.Paths()) ui_->siteFiles->addItem(QtPath(ConverterModel::DisplayText(path)));
+  for (const platform::FilePath& path : model_.Paths())
+    ui_->siteFiles->addItem(QtPath(ConverterModel::DisplayText(path)));
 }
 
 void ConverterDlg::Add() {
   const QStringList chosen = chooseFiles(this, QtPath(model_.Settings().lastDirectory));
-  std::vector<std::string> paths;
+  std::vector<platform::FilePath> paths;
   for (const QString& name : chosen) paths.push_back(LocalPath(QDir::cleanPath(QFileInfo(name).absoluteFilePath())));
   model_.AddFiles(paths);
   RefillList();

@@ -67,51 +67,54 @@ std::string CsvField(std::string_view text) {
 
 namespace {
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// UTF-8 text as XML character data: markup characters escaped; a byte that does not begin
+// a well-formed sequence, and a character that XML 1.0 cannot hold, become U+FFFD.
 std::string EscapeUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char c : utf8) {
-    unsigned char u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      if (c == '&')
         out += "&amp;";
-        break;
-      case '<':
+      else if (c == '<')
         out += "&lt;";
-        break;
-      case '>':
+      else if (c == '>')
         out += "&gt;";
-        break;
-      default:
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
-          out += "\xEF\xBF\xBD";
-        else
-          out += c;
+      else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        out += kReplacement;
+      else
+        out += char(c);
+      ++i;
+      continue;
     }
+    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    char32_t u = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    size_t k = 1;
+    for (; k < n && i + k < utf8.size(); ++k) {
+      const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+      if ((cc & 0xC0) != 0x80) break;
+      u = (u << 6) | (cc & 0x3F);
+    }
+    const bool whole = n != 0 && k == n;
+    const bool shortest = n == 2 || (n == 3 && u >= 0x800) || (n == 4 && u >= 0x10000 && u <= 0x10FFFF);
+    if (whole && shortest && !(u >= 0xD800 && u <= 0xDFFF) && u != 0xFFFE && u != 0xFFFF)
+      out.append(utf8.substr(i, n));
+    else
+      out += kReplacement;
+    i += k;
   }
   return out;
-}
-
-bool IsUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = s[i];
-    size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    if (n == 9 || i + n >= s.size() + (n ? 0 : 1)) return false;
-    for (size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
 }
 
 }  // namespace
 
 std::string XmlText(std::string_view cp1252) { return EscapeUtf8(platform::Cp1252ToUtf8(cp1252)); }
 
-std::string XmlPath(std::string_view path) {
-  return EscapeUtf8(IsUtf8(path) ? std::string(path) : platform::Cp1252ToUtf8(path));
-}
+std::string XmlPath(const platform::FilePath& path) { return EscapeUtf8(path.Utf8()); }
 
 namespace {
 

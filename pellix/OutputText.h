@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/PathText.h"
+
 namespace pellix {
 
 class OutText {
@@ -74,8 +76,8 @@ std::string CsvField(std::string_view text);
 // Site texts (Windows-1252) as XML character data in UTF-8: markup characters escaped and
 // characters that XML 1.0 cannot hold replaced by U+FFFD.
 std::string XmlText(std::string_view cp1252);
-// A path as XML character data: kept when it is UTF-8 already, else read as Windows-1252.
-std::string XmlPath(std::string_view path);
+// A path (UTF-8) as XML character data; bytes of a name that are not UTF-8 become U+FFFD.
+std::string XmlPath(const platform::FilePath& path);
 
 // A calendar time split into its fields.
 struct Civil {

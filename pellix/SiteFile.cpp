@@ -47,7 +47,7 @@ void CSiteFile::Close() {
   file_ = nullptr;
 }
 
-bool CSiteFile::Load(const std::string& path) {
+bool CSiteFile::Load(const platform::FilePath& path) {
   if (loaded_) return SetError(kErrAlreadyLoaded, __LINE__, "");
   if (!Open(path)) {
     loaded_ = true;
@@ -64,7 +64,7 @@ std::string SystemReason(int err) {
   return ::strerror_r(err, buf, sizeof buf);
 }
 
-int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
+int OpenRegularFile(const platform::FilePath& path, int flags, std::string& reason) {
   reason.clear();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -86,7 +86,7 @@ int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
   return fd;
 }
 
-bool CSiteFile::Open(const std::string& path) {
+bool CSiteFile::Open(const platform::FilePath& path) {
   errorReason_.clear();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -122,7 +122,7 @@ bool CSiteFile::SetError(int32_t code, int32_t line, const std::string& text) {
 void CSiteFile::AppendErrorLog(const std::string& text) {
   if (path_.empty()) return;
   std::string reason;
-  int fd = OpenRegularFile(path_ + ".errlog", O_WRONLY | O_CREAT | O_APPEND, reason);
+  int fd = OpenRegularFile(platform::FilePath(path_.Utf8() + ".errlog"), O_WRONLY | O_CREAT | O_APPEND, reason);
   if (fd < 0) return;
   FILE* log = ::fdopen(fd, "ab");
   if (!log) {
@@ -465,12 +465,12 @@ bool CSiteFileV5::ReadTemplate() {
   return true;
 }
 
-bool ProbeSiteFileVersion(const std::string& path, uint16_t& version) {
+bool ProbeSiteFileVersion(const platform::FilePath& path, uint16_t& version) {
   std::string reason;
   return ProbeSiteFileVersion(path, version, reason);
 }
 
-bool ProbeSiteFileVersion(const std::string& path, uint16_t& version, std::string& reason) {
+bool ProbeSiteFileVersion(const platform::FilePath& path, uint16_t& version, std::string& reason) {
   version = 0;
   reason.clear();
   CSiteFile probe;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pellix/ProgramTemplate.h"
+#include "platform/system/PathText.h"
 
 namespace pellix {
 
@@ -88,8 +89,8 @@ class CSiteFile {
   CSiteFile(const CSiteFile&) = delete;
   CSiteFile& operator=(const CSiteFile&) = delete;
 
-  bool Load(const std::string& path);
-  bool Open(const std::string& path);
+  bool Load(const platform::FilePath& path);
+  bool Open(const platform::FilePath& path);
   void Close();
 
   int32_t GetErrorCode() const { return errorCode_; }
@@ -101,9 +102,9 @@ class CSiteFile {
   void AppendErrorLog(const std::string& text);
   bool Read(void* buffer, size_t length, int32_t line);
 
-  bool SaveAsCsv(const std::string& output, const BlockFlags& flags);
-  bool SaveAsXml(const std::string& output, const BlockFlags& flags);
-  bool SaveAsFlowLinkCsv(const std::string& output, bool siteNameLine);
+  bool SaveAsCsv(const platform::FilePath& output, const BlockFlags& flags);
+  bool SaveAsXml(const platform::FilePath& output, const BlockFlags& flags);
+  bool SaveAsFlowLinkCsv(const platform::FilePath& output, bool siteNameLine);
 
   // The readers, in the order a load runs them.
   virtual bool ReadAll();
@@ -124,7 +125,7 @@ class CSiteFile {
   virtual bool WriteFlowLinkCsv(OutText& out, bool siteNameLine);
 
   bool IsLoaded() const { return loaded_; }
-  const std::string& Path() const { return path_; }
+  const platform::FilePath& Path() const { return path_; }
   uint16_t Version() const { return version_; }
   uint16_t Year() const { return year_; }
   const std::string& SiteId() const { return siteId_; }
@@ -152,7 +153,7 @@ class CSiteFile {
   void WriteChannel(OutText& out, const ChannelRecord& ch, bool xml);
   // Opens `output`, runs `write` into it and checks every write, the close included; a
   // failed write removes the incomplete output.
-  bool SaveOutput(const std::string& output, bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool),
+  bool SaveOutput(const platform::FilePath& output, bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool),
                   const BlockFlags& flags, bool siteNameLine);
   bool WriteCsvOut(OutText& out, const BlockFlags& flags, bool) { return WriteCsv(out, flags); }
   bool WriteXmlOut(OutText& out, const BlockFlags& flags, bool) { return WriteXml(out, flags); }
@@ -161,7 +162,7 @@ class CSiteFile {
   }
 
   FILE* file_ = nullptr;
-  std::string path_;
+  platform::FilePath path_;
   bool loaded_ = false;
   int64_t size_ = 0;
   int32_t errorCode_ = 0;
@@ -197,13 +198,13 @@ class CSiteFileV5 : public CSiteFile {
 };
 
 // Reads the header of a file only: true with the version when it is 4 or 5.
-bool ProbeSiteFileVersion(const std::string& path, uint16_t& version);
+bool ProbeSiteFileVersion(const platform::FilePath& path, uint16_t& version);
 // The same; `reason` gets the system's reason when the file could not be opened.
-bool ProbeSiteFileVersion(const std::string& path, uint16_t& version, std::string& reason);
+bool ProbeSiteFileVersion(const platform::FilePath& path, uint16_t& version, std::string& reason);
 
 // Opens a file that must be a regular file, never waiting on a FIFO or device: the
 // descriptor, or -1 with the reason (the system's text, or "not a regular file").
-int OpenRegularFile(const std::string& path, int flags, std::string& reason);
+int OpenRegularFile(const platform::FilePath& path, int flags, std::string& reason);
 // The system's text for an errno value.
 std::string SystemReason(int err);
 

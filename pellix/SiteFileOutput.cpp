@@ -122,28 +122,29 @@ std::string ChannelTypeName(int type) {
 
 std::string FlowLinkUnit(int code) { return code >= 0 && code <= 52 ? kFlowLinkUnits[code] : ""; }
 
-bool CSiteFile::SaveOutput(const std::string& output, bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool),
-                           const BlockFlags& flags, bool siteNameLine) {
+bool CSiteFile::SaveOutput(const platform::FilePath& output,
+                           bool (CSiteFile::*write)(OutText&, const BlockFlags&, bool), const BlockFlags& flags,
+                           bool siteNameLine) {
   errorReason_.clear();
   // An output is never its own input: a name that reaches the site file is refused before
   // anything is truncated.
   struct stat st {};
   if (::stat(output.c_str(), &st) == 0 && uint64_t(st.st_dev) == inputDevice_ && uint64_t(st.st_ino) == inputInode_) {
-    errorReason_ = output + " is the site file itself";
+    errorReason_ = output.Utf8() + " is the site file itself";
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
   // The output replaces whatever carries its name in one rename of a finished file: a
   // symbolic link there is replaced, never followed, and a failed write leaves the old
   // file as it was. Only a directory, FIFO or device at the name is refused.
   if (::lstat(output.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    errorReason_ = "cannot create " + output + ": " +
+    errorReason_ = "cannot create " + output.Utf8() + ": " +
                    (S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : std::string("not a regular file"));
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
-  platform::AtomicFile file{platform::FilePath(output)};
+  platform::AtomicFile file{output};
   errno = 0;
   if (!file.Open()) {
-    errorReason_ = "cannot create " + output + ": " + SystemReason(errno ? errno : EIO);
+    errorReason_ = "cannot create " + output.Utf8() + ": " + SystemReason(errno ? errno : EIO);
     return SetError(kErrOutputNotOpened, __LINE__, "");
   }
   bool ok;
@@ -163,23 +164,23 @@ bool CSiteFile::SaveOutput(const std::string& output, bool (CSiteFile::*write)(O
   if (err == 0 && !file.Commit()) err = errno ? errno : EIO;
   if (err != 0) {
     file.Abandon();
-    errorReason_ = "cannot write " + output + ": " + SystemReason(err);
+    errorReason_ = "cannot write " + output.Utf8() + ": " + SystemReason(err);
     return false;
   }
   return ok;
 }
 
-bool CSiteFile::SaveAsCsv(const std::string& output, const BlockFlags& flags) {
+bool CSiteFile::SaveAsCsv(const platform::FilePath& output, const BlockFlags& flags) {
   if (!loaded_) return false;
   return SaveOutput(output, &CSiteFile::WriteCsvOut, flags, false);
 }
 
-bool CSiteFile::SaveAsXml(const std::string& output, const BlockFlags& flags) {
+bool CSiteFile::SaveAsXml(const platform::FilePath& output, const BlockFlags& flags) {
   if (!loaded_) return false;
   return SaveOutput(output, &CSiteFile::WriteXmlOut, flags, false);
 }
 
-bool CSiteFile::SaveAsFlowLinkCsv(const std::string& output, bool siteNameLine) {
+bool CSiteFile::SaveAsFlowLinkCsv(const platform::FilePath& output, bool siteNameLine) {
   if (!loaded_ || channels_.empty()) return false;
   return SaveOutput(output, &CSiteFile::WriteFlowLinkOut, kAllBlocks, siteNameLine);
 }
@@ -189,7 +190,7 @@ void CSiteFile::WriteHeaderItems(OutText& out, bool xml) {
   if (xml)
     out.Put("<PathFile>\"" + XmlPath(path_) + "\"</PathFile>\n");
   else
-    it.Text("PathFile", path_);
+    it.Text("PathFile", platform::ShownPath(path_).Bytes());
   it.Number("FileVersion", version_);
   it.Number("Year", year_);
   it.Text("SiteId", siteId_);

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 
 #include "pellix/ConverterDlg.h"
-#include "platform/system/TextCodec.h"
 #endif
 
 namespace {

@@ -116,7 +116,8 @@ void BM_ConvertToCsv(benchmark::State& state) {
   Fixture& f = Files();
   for (auto _ : state) {
     pellix::CSiteFile site;
-    if (!site.Load(f.site) || !site.SaveAsCsv(f.out, pellix::kAllBlocks)) state.SkipWithError("conversion failed");
+    if (!site.Load(platform::FilePath(f.site)) || !site.SaveAsCsv(platform::FilePath(f.out), pellix::kAllBlocks))
+      state.SkipWithError("conversion failed");
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kChannels) * kPoints);
 }

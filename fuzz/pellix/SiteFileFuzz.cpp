@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove((path + ".errlog").c_str());
 
   uint16_t version = 0;
-  const bool known = pellix::ProbeSiteFileVersion(path, version);
+  const bool known = pellix::ProbeSiteFileVersion(platform::FilePath(path), version);
   std::unique_ptr<pellix::CSiteFile> site;
   if (known && version == 5)
     site = std::make_unique<pellix::CSiteFileV5>();
   else
     site = std::make_unique<pellix::CSiteFile>();
-  if (site->Load(path)) {
+  if (site->Load(platform::FilePath(path))) {
     pellix::OutText csv, xml, flowLink;
     site->WriteCsv(csv, pellix::kAllBlocks);
     site->WriteXml(xml, pellix::kAllBlocks);

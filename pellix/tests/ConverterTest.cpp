@@ -14,6 +14,7 @@
 using namespace pellix;
 using pellix::test::RecordingSink;
 using platform::FileExists;
+using platform::FilePath;
 using platform::SettingsStore;
 
 TEST(Converter, ConvertReportsEachFailure) {
@@ -26,12 +27,12 @@ TEST(Converter, ConvertReportsEachFailure) {
   testsupport::WriteFile(dirs.Path("text.123"), "not a site file at all");
 
   RecordingSink sink;
-  EXPECT_TRUE(ConvertSiteFileToXml(good, kAllBlocks, false, sink));
+  EXPECT_TRUE(ConvertSiteFileToXml(FilePath(good), kAllBlocks, false, sink));
   EXPECT_TRUE(FileExists(good + ".xml"));
-  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("text.123"), kAllBlocks, false, sink));
-  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("nothing.123"), kAllBlocks, false, sink));
-  EXPECT_FALSE(ConvertSiteFileToCsv(dirs.Path("broken.123"), kAllBlocks, false, sink));
-  EXPECT_FALSE(ConvertSiteFileToFlowLinkCsv(differ, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("text.123")), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("nothing.123")), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("broken.123")), kAllBlocks, false, sink));
+  EXPECT_FALSE(ConvertSiteFileToFlowLinkCsv(FilePath(differ), false, sink));
   ASSERT_EQ(sink.errors.size(), 4u);
   EXPECT_EQ(sink.errors[0], "ERROR: File: " + dirs.Path("text.123") + " not supported or not found");
   EXPECT_EQ(sink.errors[1], "ERROR: File: " + dirs.Path("nothing.123") +
@@ -121,7 +122,7 @@ TEST(Converter, DamagedInputsAndOutputs) {
   testsupport::WriteFile(d + "victim.txt", "mine");
   ASSERT_EQ(symlink((d + "victim.txt").c_str(), (d + "v4.123.xml").c_str()), 0);
   RecordingSink linked;
-  EXPECT_TRUE(ConvertSiteFileToXml(d + "v4.123", kAllBlocks, false, linked));
+  EXPECT_TRUE(ConvertSiteFileToXml(FilePath(d + "v4.123"), kAllBlocks, false, linked));
   EXPECT_EQ(testsupport::ReadFile(d + "victim.txt"), "mine");
   struct stat st {};
   ASSERT_EQ(lstat((d + "v4.123.xml").c_str(), &st), 0);
@@ -179,18 +180,18 @@ TEST(Converter, LastDirectoryIsKeptWhole) {
   testsupport::TestDirs dirs;
   const std::string stored = "/data/M\xC3\xA4t " + std::string(300, 'x');
   ASSERT_TRUE(SettingsStore::WriteString(kPellixKey, "Last Directory", stored));
-  ConverterModel model("/cwd");
-  EXPECT_EQ(model.Settings().lastDirectory, stored);
+  ConverterModel model(FilePath("/cwd"));
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), stored);
   const std::string deep = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t"), 400);
-  model.AddFiles({deep + "/0520.123"});
-  EXPECT_EQ(model.Settings().lastDirectory, deep);
+  model.AddFiles({FilePath(deep + "/0520.123")});
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), deep);
 }
 
 TEST(Converter, SettingsAndDialogState) {
   testsupport::TestDirs dirs;
   {
-    ConverterModel fresh("/work/here");
-    EXPECT_EQ(fresh.Settings().lastDirectory, "/work/here");
+    ConverterModel fresh(FilePath("/work/here"));
+    EXPECT_EQ(fresh.Settings().lastDirectory.Utf8(), "/work/here");
     EXPECT_FALSE(fresh.Settings().flowLinkButton);
     EXPECT_TRUE(fresh.Flags()[0]);
     EXPECT_FALSE(fresh.BlockBoxesEnabled());
@@ -203,9 +204,9 @@ TEST(Converter, SettingsAndDialogState) {
   ASSERT_TRUE(SettingsStore::WriteDword(kPellixKey, "FlowLink Dump Site Name Line Enabled", 2));
   EXPECT_TRUE(ReadSiteNameFlag());
 
-  ConverterModel model("/cwd");
+  ConverterModel model(FilePath("/cwd"));
   EXPECT_TRUE(model.Settings().flowLinkButton);
-  EXPECT_EQ(model.Settings().lastDirectory, "/cwd");  // an empty stored value is ignored
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), "/cwd");  // an empty stored value is ignored
   // "All" sets every block even though "Dump TimeSerial" reads 0.
   EXPECT_EQ(model.Blocks(), kAllBlocks);
   EXPECT_FALSE(model.BlockBoxesEnabled());
@@ -217,10 +218,10 @@ TEST(Converter, SettingsAndDialogState) {
 
   // The same file twice is listed and converted twice.
   const std::string site = test::CopyFixture("v4.123", dirs.Root());
-  model.AddFiles({site, site, dirs.Path("other.123")});
+  model.AddFiles({FilePath(site), FilePath(site), FilePath(dirs.Path("other.123"))});
   EXPECT_EQ(model.Paths().size(), 3u);
-  EXPECT_EQ(ConverterModel::DisplayText(site), ".../v4.123");
-  EXPECT_EQ(model.Settings().lastDirectory, dirs.Root());
+  EXPECT_EQ(ConverterModel::DisplayText(FilePath(site)).Utf8(), ".../v4.123");
+  EXPECT_EQ(model.Settings().lastDirectory.Utf8(), dirs.Root());
   RecordingSink sink;
   std::vector<int> progress;
   model.Dump(ConvertKind::Csv, false, sink, [&](int done) { progress.push_back(done); });
@@ -231,7 +232,7 @@ TEST(Converter, SettingsAndDialogState) {
   EXPECT_EQ(csv.find("TimeSerialBlk:"), std::string::npos);
 
   model.Remove({2, 0});
-  EXPECT_EQ(model.Paths(), std::vector<std::string>{site});
+  EXPECT_EQ(model.Paths(), std::vector<FilePath>{FilePath(site)});
   EXPECT_TRUE(model.DumpEnabled());
   model.Exit();
   EXPECT_FALSE(model.DumpEnabled());

@@ -13,6 +13,7 @@
 using namespace pellix;
 using pellix::test::CopyFixture;
 using pellix::test::Lines;
+using platform::FilePath;
 
 namespace {
 
@@ -22,9 +23,9 @@ constexpr const char* kZone = "EST5EDT,M4.1.0,M10.5.0";
 
 std::unique_ptr<CSiteFile> LoadSite(const std::string& path) {
   uint16_t version = 0;
-  EXPECT_TRUE(ProbeSiteFileVersion(path, version)) << path;
+  EXPECT_TRUE(ProbeSiteFileVersion(FilePath(path), version)) << path;
   std::unique_ptr<CSiteFile> site = version == 5 ? std::make_unique<CSiteFileV5>() : std::make_unique<CSiteFile>();
-  EXPECT_TRUE(site->Load(path)) << path << " error " << site->GetErrorCode();
+  EXPECT_TRUE(site->Load(FilePath(path))) << path << " error " << site->GetErrorCode();
   return site;
 }
 
@@ -73,14 +74,14 @@ TEST(SiteFileOutput, GoldenDumps) {
     CopyFixture(c.file, dirs.Root());
     auto site = LoadSite(c.file);
     const std::string base = c.file;
-    ASSERT_TRUE(site->SaveAsCsv(base + ".csv", kAllBlocks));
-    ASSERT_TRUE(site->SaveAsXml(base + ".xml", kAllBlocks));
+    ASSERT_TRUE(site->SaveAsCsv(FilePath(base + ".csv"), kAllBlocks));
+    ASSERT_TRUE(site->SaveAsXml(FilePath(base + ".xml"), kAllBlocks));
     ExpectGolden(base + ".csv", testsupport::ReadFile(base + ".csv"));
     ExpectGolden(base + ".xml", testsupport::ReadFile(base + ".xml"));
     ExpectWellFormedXml(base + ".xml");
     ExpectCsvRows(base + ".csv", c.csvRows);
     if (c.flowLink) {
-      ASSERT_TRUE(site->SaveAsFlowLinkCsv(base + ".fl.csv", c.siteNameLine));
+      ASSERT_TRUE(site->SaveAsFlowLinkCsv(FilePath(base + ".fl.csv"), c.siteNameLine));
       ExpectGolden(base + ".fl.csv", testsupport::ReadFile(base + ".fl.csv"));
     }
   }
@@ -97,7 +98,7 @@ TEST(SiteFileOutput, ItemsThatMatter) {
   CopyFixture("v5t2.123", dirs.Root());
   CopyFixture("v5t3.123", dirs.Root());
   auto v4 = LoadSite("v4.123");
-  ASSERT_TRUE(v4->SaveAsCsv("v4.csv", kAllBlocks));
+  ASSERT_TRUE(v4->SaveAsCsv(FilePath("v4.csv"), kAllBlocks));
   const auto csv = Lines(testsupport::ReadFile("v4.csv"));
   auto has = [](const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -119,8 +120,8 @@ TEST(SiteFileOutput, ItemsThatMatter) {
 
   // Template fields of the later revisions.
   auto v3 = LoadSite("v5t3.123");
-  ASSERT_TRUE(v3->SaveAsCsv("v3.csv", kAllBlocks));
-  ASSERT_TRUE(v3->SaveAsXml("v3.xml", kAllBlocks));
+  ASSERT_TRUE(v3->SaveAsCsv(FilePath("v3.csv"), kAllBlocks));
+  ASSERT_TRUE(v3->SaveAsXml(FilePath("v3.xml"), kAllBlocks));
   const auto v3csv = Lines(testsupport::ReadFile("v3.csv"));
   const auto v3xml = Lines(testsupport::ReadFile("v3.xml"));
   for (const char* line :
@@ -139,7 +140,7 @@ TEST(SiteFileOutput, ItemsThatMatter) {
 
   // A revision-2 block of 1666 bytes: the last six bytes of its own part read as zero.
   auto v2 = LoadSite("v5t2.123");
-  ASSERT_TRUE(v2->SaveAsCsv("v2.csv", kAllBlocks));
+  ASSERT_TRUE(v2->SaveAsCsv(FilePath("v2.csv"), kAllBlocks));
   const auto v2csv = Lines(testsupport::ReadFile("v2.csv"));
   for (const char* line :
        {"UltraSonicDeadBand2:,7.000000", "UltraSonicDeadBand2:,0.000000", "UltraSonicDeadBandUnits2:,0"})
@@ -153,8 +154,8 @@ TEST(SiteFileOutput, NoBlocksChosen) {
   const std::string path = CopyFixture("v5t1.123", dirs.Root());
   auto site = LoadSite(path);
   const BlockFlags none{};
-  ASSERT_TRUE(site->SaveAsCsv(path + ".csv", none));
-  ASSERT_TRUE(site->SaveAsXml(path + ".xml", none));
+  ASSERT_TRUE(site->SaveAsCsv(FilePath(path + ".csv"), none));
+  ASSERT_TRUE(site->SaveAsXml(FilePath(path + ".xml"), none));
   const auto csv = Lines(testsupport::ReadFile(path + ".csv"));
   ASSERT_EQ(csv.size(), 10u);
   EXPECT_EQ(csv[8], "");
@@ -164,8 +165,37 @@ TEST(SiteFileOutput, NoBlocksChosen) {
   ExpectWellFormedXml(path + ".xml");
 
   // Output that cannot be opened.
-  EXPECT_FALSE(site->SaveAsCsv(dirs.Path("missing/dir/x.csv"), kAllBlocks));
+  EXPECT_FALSE(site->SaveAsCsv(FilePath(dirs.Path("missing/dir/x.csv")), kAllBlocks));
   EXPECT_EQ(site->GetErrorCode(), kErrOutputNotOpened);
+}
+
+// The site file's path is written in the encoding of each output: in the CSV as its site
+// texts are (Windows-1252), in the XML as it declares (UTF-8). A name that is not UTF-8
+// takes nothing else of the path with it.
+TEST(SiteFileOutput, PathFileInTheEncodingOfTheOutput) {
+  testsupport::TestDirs dirs;
+  test::ScopedTz tz(kZone);
+  const std::string dir = testsupport::LongDirectory(dirs.Path("M\xC3\xA4t data"), 240);
+  const struct {
+    const char* name;
+    const char* inXml;
+  } cases[] = {
+      {"N\xC3\xA4s \xC3\x96 0601.123", "N\xC3\xA4s \xC3\x96 0601.123"},
+      {"N\xE4s 0601.123", "N\xEF\xBF\xBDs 0601.123"},  // a Latin-1 name from elsewhere
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inXml);
+    const std::string path = dir + "/" + c.name;
+    testsupport::WriteFile(path, testsupport::ReadFile(test::FixtureDir() + "/v4.123"));
+    auto site = LoadSite(path);
+    ASSERT_TRUE(site->SaveAsCsv(FilePath(path + ".csv"), kAllBlocks));
+    ASSERT_TRUE(site->SaveAsXml(FilePath(path + ".xml"), kAllBlocks));
+    EXPECT_EQ(Lines(testsupport::ReadFile(path + ".csv"))[0], "PathFile:,\"" + testsupport::Shown(path) + "\"");
+    const auto xml = Lines(testsupport::ReadFile(path + ".xml"));
+    ASSERT_GT(xml.size(), 2u);
+    EXPECT_EQ(xml[2], "<PathFile>\"" + dir + "/" + c.inXml + "\"</PathFile>");
+    ExpectWellFormedXml(path + ".xml");
+  }
 }
 
 TEST(SiteFileOutput, DaylightSavingChange) {
@@ -173,8 +203,8 @@ TEST(SiteFileOutput, DaylightSavingChange) {
   test::ScopedTz tz(kZone);
   const std::string path = CopyFixture("dst.123", dirs.Root());
   auto site = LoadSite(path);
-  ASSERT_TRUE(site->SaveAsCsv(path + ".csv", kAllBlocks));
-  ASSERT_TRUE(site->SaveAsFlowLinkCsv(path + ".fl.csv", false));
+  ASSERT_TRUE(site->SaveAsCsv(FilePath(path + ".csv"), kAllBlocks));
+  ASSERT_TRUE(site->SaveAsFlowLinkCsv(FilePath(path + ".fl.csv"), false));
   const auto csv = Lines(testsupport::ReadFile(path + ".csv"));
   ASSERT_GT(csv.size(), 8u);
   const std::vector<std::string> points(csv.end() - 8, csv.end() - 2);
@@ -193,7 +223,7 @@ TEST(SiteFileOutput, FlowLinkRefusesChannelsThatDiffer) {
   testsupport::TestDirs dirs;
   const std::string path = CopyFixture("differ.123", dirs.Root());
   auto site = LoadSite(path);
-  EXPECT_FALSE(site->SaveAsFlowLinkCsv(path + ".fl.csv", true));
+  EXPECT_FALSE(site->SaveAsFlowLinkCsv(FilePath(path + ".fl.csv"), true));
   EXPECT_EQ(site->GetErrorCode(), kErrChannelsDiffer);
   EXPECT_EQ(site->GetErrorReason(), "Channel data has different logging intervals");
   EXPECT_FALSE(platform::FileExists(path + ".fl.csv"));
@@ -232,4 +262,8 @@ TEST(OutputText, NumberAndTextForms) {
   EXPECT_EQ(CsvField("plain"), "plain");
   EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
   EXPECT_EQ(XmlText("<a & \344\x01>"), "&lt;a &amp; \xC3\xA4\xEF\xBF\xBD&gt;");
+  // Only well-formed UTF-8 of a path reaches the XML: an overlong form, a surrogate, a cut
+  // sequence and a code point beyond U+10FFFF each become U+FFFD.
+  EXPECT_EQ(XmlPath(platform::FilePath("/\xC3\xA5/\xF0\x9F\x98\x80<\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80.\xC3")),
+            "/\xC3\xA5/\xF0\x9F\x98\x80&lt;\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.\xEF\xBF\xBD");
 }

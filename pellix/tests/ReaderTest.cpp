@@ -10,6 +10,7 @@
 
 using namespace pellix;
 using pellix::test::CopyFixture;
+using platform::FilePath;
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(SiteFileReader, LoadsVersion4File) {
   testsupport::TestDirs dirs;
   const std::string path = CopyFixture("v4.123", dirs.Root());
   CSiteFile site;
-  ASSERT_TRUE(site.Load(path)) << ErrLog(path);
+  ASSERT_TRUE(site.Load(FilePath(path))) << ErrLog(path);
   EXPECT_EQ(site.Version(), 4);
   EXPECT_EQ(site.Year(), 2004);
   EXPECT_EQ(site.SiteId(), "SITE1");
@@ -56,7 +57,7 @@ TEST(SiteFileReader, LoadsVersion4File) {
   EXPECT_FALSE(platform::FileExists(path + ".errlog"));
 
   // One object reads one file once.
-  EXPECT_FALSE(site.Load(path));
+  EXPECT_FALSE(site.Load(FilePath(path)));
   EXPECT_EQ(site.GetErrorCode(), kErrAlreadyLoaded);
 }
 
@@ -70,10 +71,10 @@ TEST(SiteFileReader, HeaderYearAndIdentifierCase) {
     const std::string path = dirs.Path("y" + std::to_string(y.stored) + ".123");
     testsupport::WriteFile(path, bytes);
     uint16_t version = 0;
-    EXPECT_TRUE(ProbeSiteFileVersion(path, version));
+    EXPECT_TRUE(ProbeSiteFileVersion(FilePath(path), version));
     EXPECT_EQ(version, 4);
     CSiteFile site;
-    ASSERT_TRUE(site.Load(path)) << ErrLog(path);
+    ASSERT_TRUE(site.Load(FilePath(path))) << ErrLog(path);
     EXPECT_EQ(site.Year(), y.year) << y.stored;
   }
 }
@@ -82,10 +83,10 @@ TEST(SiteFileReader, MissingFileLeavesNoLog) {
   testsupport::TestDirs dirs;
   const std::string path = dirs.Path("none.123");
   uint16_t version = 7;
-  EXPECT_FALSE(ProbeSiteFileVersion(path, version));
+  EXPECT_FALSE(ProbeSiteFileVersion(FilePath(path), version));
   EXPECT_EQ(version, 0);
   CSiteFile site;
-  EXPECT_FALSE(site.Load(path));
+  EXPECT_FALSE(site.Load(FilePath(path)));
   EXPECT_EQ(site.GetErrorCode(), kErrFileMissing);
   EXPECT_TRUE(site.IsLoaded());
   EXPECT_FALSE(platform::FileExists(path + ".errlog"));
@@ -221,7 +222,7 @@ TEST(SiteFileReader, ErrorsOfDamagedFiles) {
     const std::string path = dirs.Path(std::string(row.name) + ".123");
     testsupport::WriteFile(path, bytes);
     std::unique_ptr<CSiteFile> reader = row.v5 ? std::make_unique<CSiteFileV5>() : std::make_unique<CSiteFile>();
-    EXPECT_EQ(reader->Load(path), row.loads);
+    EXPECT_EQ(reader->Load(FilePath(path)), row.loads);
     EXPECT_EQ(reader->GetErrorCode(), row.code);
     EXPECT_GT(reader->GetErrorLine(), 0);
     std::string expected;
@@ -234,12 +235,12 @@ TEST(SiteFileReader, SiteEntryBeyondTraceStillLoads) {
   testsupport::TestDirs dirs;
   const std::string path = CopyFixture("wrap.123", dirs.Root());
   CSiteFile site;
-  ASSERT_TRUE(site.Load(path)) << ErrLog(path);
+  ASSERT_TRUE(site.Load(FilePath(path))) << ErrLog(path);
   EXPECT_EQ(site.GetErrorCode(), kErrIndexEntry);
   EXPECT_EQ(ErrLog(path), "Invalid site id index\r\n");
   EXPECT_EQ(site.SiteId(), "WRAP");
   EXPECT_EQ(site.SerialNumbers(), std::vector<std::string>{"777"});
-  EXPECT_TRUE(site.SaveAsCsv(path + ".csv", kAllBlocks));
+  EXPECT_TRUE(site.SaveAsCsv(FilePath(path + ".csv"), kAllBlocks));
 }
 
 TEST(SiteFileReader, TemplateRevisionsKeepTheirParts) {
@@ -253,7 +254,7 @@ TEST(SiteFileReader, TemplateRevisionsKeepTheirParts) {
     const std::string path = CopyFixture(c.name, dirs.Root());
     const std::string bytes = testsupport::ReadFile(path);
     CSiteFileV5 site;
-    ASSERT_TRUE(site.Load(path)) << ErrLog(path);
+    ASSERT_TRUE(site.Load(FilePath(path))) << ErrLog(path);
     ASSERT_NE(site.Template(), nullptr);
     const auto& n = site.Template()->N();
     const size_t nStart = Entry(bytes, kTemplate) + 8 + U32(bytes, Entry(bytes, kTemplate));
@@ -266,6 +267,6 @@ TEST(SiteFileReader, TemplateRevisionsKeepTheirParts) {
   Put32(bytes, 16 + 4 * kTemplate, uint32_t(-1));
   testsupport::WriteFile(dirs.Path("none.123"), bytes);
   CSiteFileV5 site;
-  ASSERT_TRUE(site.Load(dirs.Path("none.123")));
+  ASSERT_TRUE(site.Load(FilePath(dirs.Path("none.123"))));
   EXPECT_EQ(site.Template(), nullptr);
 }
