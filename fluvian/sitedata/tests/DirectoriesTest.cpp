@@ -112,16 +112,12 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
   WriteFile(plain, "x");
   testsupport::MakeDirs(dirs_.Path("share"));
   ASSERT_EQ(::symlink(dirs_.Path("unmounted/data").c_str(), gone.c_str()), 0);
-  std::string deep = dirs_.Path("d");
-  while (deep.size() <= kMaxDirPath) deep += "/long-directory-name";
-  testsupport::MakeDirs(deep);
   struct Case {
     std::string saved;
     const char* reason;
   } cases[] = {
       {gone, "No such file"},
       {plain, "Not a directory"},
-      {deep, "longer than"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -151,13 +147,16 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   EXPECT_EQ(SetDataDir(platform::FilePath("/")), 3);
   EXPECT_EQ(SetDataDir(platform::FilePath("")), 3);
   EXPECT_EQ(SetDataDir(platform::FilePath(dirs_.Path("with,comma"))), 3);
-  EXPECT_EQ(SetDataDir(platform::FilePath("/" + std::string(300, 'x'))), 4);
-  // dirpref.dat holds a directory of up to 259 characters; no room is kept for what
-  // follows it in the paths below it.
-  const std::string longest = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t"), kMaxDirPath);
-  EXPECT_EQ(SetDataDir(platform::FilePath(longest)), 0);
-  EXPECT_EQ(SetDataDir(platform::FilePath(longest + "x")), 4);
-  EXPECT_EQ(AddKnownDataDir(platform::FilePath("/" + std::string(300, 'x'))), 4);
+  // A directory is held whole however long it is, in dirpref.dat too.
+  const std::string deep = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t"), 600);
+  EXPECT_EQ(SetDataDir(platform::FilePath(deep)), 0);
+  const std::string deeper = testsupport::LongDirectory(deep, 900);
+  EXPECT_EQ(AddKnownDataDir(platform::FilePath(deeper)), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
+  GetDataDir(dir);
+  EXPECT_EQ(dir.Utf8(), deep);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(deeper)), 1);
+  EXPECT_TRUE(ui_.messages.empty());
   // A trailing dot belongs to the name.
   EXPECT_EQ(SetDataDir(platform::FilePath(d + ".")), 0);
   GetDataDir(dir);
