@@ -60,7 +60,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
       EXPECT_TRUE(platform::IsDirectory(platform::FilePath(dir.Utf8() + "/" + sub)));
     // Told, with the file and the reason; the file is left as it was.
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(pref), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(testsupport::Shown(pref)), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
     if (file) {
       EXPECT_EQ(ReadFile(pref), before);
@@ -70,7 +70,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     ui.answers = {ANSWER_NO};
     EXPECT_EQ(SetDataDir(platform::FilePath(other)), 0);
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_NE(ui.questions[0].text.find(pref), std::string::npos);
+    EXPECT_NE(ui.questions[0].text.find(testsupport::Shown(pref)), std::string::npos);
     if (file) {
       EXPECT_EQ(ReadFile(pref), before);
     }
@@ -130,7 +130,7 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
     GetDataDir(dir);
     EXPECT_EQ(dir.Utf8(), home_ + "/DATA");
     ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_NE(ui_.messages[0].text.find(c.saved), std::string::npos) << ui_.messages[0].text;
+    EXPECT_NE(ui_.messages[0].text.find(testsupport::Shown(c.saved)), std::string::npos) << ui_.messages[0].text;
     EXPECT_NE(ui_.messages[0].text.find(c.reason), std::string::npos) << ui_.messages[0].text;
     EXPECT_EQ(IsKnownDataDir(platform::FilePath(c.saved)), 1);
     EXPECT_EQ(ReadFile(Pref()), prefs);
