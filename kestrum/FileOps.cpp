@@ -103,8 +103,8 @@ int MapShellError(int err) {
 }
 
 std::string FreeNameBeside(const std::string& path) {
-  std::string dir = platform::DirectoryOfPath(path);
-  std::string name = platform::FileNameOfPath(path);
+  std::string dir = platform::DirectoryOfPath(platform::FilePath(path)).Utf8();
+  std::string name = platform::FileNameOfPath(platform::FilePath(path)).Utf8();
   auto dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
@@ -127,7 +127,7 @@ int ReorgFileOps::CopyFile(const std::string& from, const std::string& to, std::
     return MapShellError(statErr);
   }
   std::string temp;
-  int err = CopyToTemp(in, st, platform::DirectoryOfPath(to), temp);
+  int err = CopyToTemp(in, st, platform::DirectoryOfPath(platform::FilePath(to)).Utf8(), temp);
   ::close(in);
   if (err) return MapShellError(err);
   // The finished copy is moved onto a name that must be free, so a colliding target keeps

@@ -39,7 +39,7 @@ std::string SystemText(int err, const char* fallbackFormat) {
 std::string MountPointOf(const std::string& path, dev_t device) {
   std::string dir = path;
   while (dir != "/") {
-    std::string parent = platform::DirectoryOfPath(dir);
+    std::string parent = platform::DirectoryOfPath(platform::FilePath(dir)).Utf8();
     struct stat st;
     if (parent.empty() || !LStat(parent, st) || st.st_dev != device) break;
     dir = parent;
@@ -105,7 +105,7 @@ void CReorgEngine::Analyze() {
   groups_.clear();
   const std::vector<std::string> homes = accountHomes ? accountHomes() : std::vector<std::string>();
   for (const std::string& source : sources_) {
-    std::string full = platform::AbsolutePath(source);
+    std::string full = platform::AbsolutePath(platform::FilePath(source)).Utf8();
     struct stat st;
     if (LStat(full, st) && S_ISLNK(st.st_mode)) {
       log_.Warning(Format("%s is a symbolic link and will not be followed", source.c_str()));
@@ -153,7 +153,7 @@ void CReorgEngine::Analyze() {
     rest.erase(rest.begin());
     const std::string own = relocator->OwnRoot();
     for (auto it = rest.begin(); it != rest.end();) {
-      if (platform::IsPathInside(own, it->path)) {
+      if (platform::IsPathInside(platform::FilePath(own), platform::FilePath(it->path))) {
         relocator->roots.push_back(*it);
         it = rest.erase(it);
       } else {
@@ -423,7 +423,7 @@ void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const std::string& t
       relocator.processed.fetch_add(1, std::memory_order_relaxed);
       continue;
     }
-    std::string target = dest + platform::FileNameOfPath(file.source);
+    std::string target = dest + platform::FileNameOfPath(platform::FilePath(file.source)).Utf8();
     std::string newName;
     int status = ops_.CopyFile(file.source, target, newName);
     relocator.processed.fetch_add(1, std::memory_order_relaxed);
@@ -627,8 +627,10 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
 namespace {
 // A name GetTempDirName() gives for `root`: beside it, its name with a number appended.
 bool IsCopyNameOf(const std::string& temp, const std::string& root) {
-  if (platform::DirectoryOfPath(temp) != platform::DirectoryOfPath(root)) return false;
-  std::string name = platform::FileNameOfPath(temp), own = platform::FileNameOfPath(root);
+  if (platform::DirectoryOfPath(platform::FilePath(temp)) != platform::DirectoryOfPath(platform::FilePath(root)))
+    return false;
+  std::string name = platform::FileNameOfPath(platform::FilePath(temp)).Utf8(),
+              own = platform::FileNameOfPath(platform::FilePath(root)).Utf8();
   if (name.size() <= own.size() || name.compare(0, own.size(), own) != 0) return false;
   return std::all_of(name.begin() + long(own.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -256,7 +256,7 @@ std::string GetSystemErrorText(int code) {
 }
 
 bool IsSystemPath(const std::string& path) {
-  std::string p = platform::AbsolutePath(path);
+  std::string p = platform::AbsolutePath(platform::FilePath(path)).Utf8();
   if (p == "/") return true;
   auto slash = p.find('/', 1);
   std::string first = p.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
@@ -279,7 +279,7 @@ ProtectedRoot RelationToHome(const struct stat& dir, std::string home) {
     struct stat h;
     if (::stat(home.c_str(), &h) == 0 && SameEntry(h, dir)) return first ? kHomeDirectory : kHoldsHomeDirectory;
     if (home == "/" || home.empty()) return kNotProtected;
-    std::string next = platform::DirectoryOfPath(home);
+    std::string next = platform::DirectoryOfPath(platform::FilePath(home)).Utf8();
     home = next.empty() ? "/" : next;
   }
 }
@@ -299,7 +299,7 @@ std::vector<std::string> SystemAccountHomes() {
 }
 
 ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<std::string>& accountHomes) {
-  std::string p = platform::AbsolutePath(path);
+  std::string p = platform::AbsolutePath(platform::FilePath(path)).Utf8();
   if (IsSystemPath(p)) return kSystemDirectory;
   for (const char* dir : {"/home", "/root", "/tmp", "/mnt", "/media", "/opt", "/srv"})
     if (p == dir) return kSystemDirectory;
@@ -307,7 +307,7 @@ ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<s
   if (::lstat(p.c_str(), &st) != 0) return kNotProtected;
   // The top of a mounted file system cannot be renamed away.
   struct stat parent;
-  std::string up = platform::DirectoryOfPath(p);
+  std::string up = platform::DirectoryOfPath(platform::FilePath(p)).Utf8();
   if (up.empty()) up = "/";
   if (::stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || SameEntry(parent, st)))
     return kSystemDirectory;

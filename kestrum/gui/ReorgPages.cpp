@@ -97,7 +97,7 @@ CReorgDlg::CReorgDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgDlg", "Kestrum")
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   std::string pref = MainProgramFile("dirpref.dat");
-  SetPath(!pref.empty() && platform::FileExists(pref) ? ToQt(pref) : QString());
+  SetPath(!pref.empty() && platform::FileExists(platform::FilePath(pref)) ? ToQt(pref) : QString());
 }
 
 void CReorgDlg::SetPath(const QString& path) {

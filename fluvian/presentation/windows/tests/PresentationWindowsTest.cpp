@@ -335,7 +335,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   chooser_.AcceptPrint(1, false);
   EXPECT_EQ(wide->Print(&second), 0);
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(316)});
-  EXPECT_FALSE(platform::FileExists(dirs_.Path("wide.pdf")));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(dirs_.Path("wide.pdf"))));
   ZafEventStruct close = ZafEvent(ReportViewerWindow::EV_VIEWER_CLOSE);
   close.target = wide->Serial();
   zafEventManager->Put(close);
@@ -364,7 +364,7 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
   messages_.answers.push_back(ANSWER_YES);
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
   driver_.Run();
-  EXPECT_TRUE(platform::FileExists(lodz + "/TEXT/0131.SIT.txt"));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(lodz + "/TEXT/0131.SIT.txt")));
   EXPECT_TRUE(Win("VIEWER"));
   EXPECT_EQ(Said(),
             std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " + Shown(lodz + "/TEXT/0131.SIT.txt")});
@@ -510,8 +510,8 @@ TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses
   EXPECT_FALSE(IsReportBusy());
   EXPECT_TRUE(messages_.shown.empty());
   const std::string csv = data_ + "/TEXT/" + kSiteName + ".csv";
-  ASSERT_TRUE(platform::FileExists(csv));
-  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/" + kSiteName + ".txt"));
+  ASSERT_TRUE(platform::FileExists(platform::FilePath(csv)));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/" + kSiteName + ".txt")));
   QProcess check;
   check.start("python3", {QString::fromStdString(testsupport::SourcePath("fluvian/presentation/tests/check_csv.py")),
                           QString::fromStdString(csv), ","});
@@ -571,7 +571,7 @@ TEST_F(PresentationWindows, NoToTheQuestionWritesNothingAndLaptopKeysWork) {
   EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_F2));
   driver_.Run();
   EXPECT_EQ(messages_.shown.size(), 1u);
-  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/" + kSiteName + ".txt"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/" + kSiteName + ".txt")));
   EXPECT_FALSE(Win("VIEWER"));
   EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_Escape));
   driver_.Run();
@@ -591,7 +591,7 @@ TEST_F(PresentationWindows, TheDayWindowIsCheckedAndTheServicesAreBound) {
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
   driver_.Run();
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(718)});
-  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/" + kSiteName + ".txt"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/" + kSiteName + ".txt")));
   EXPECT_FALSE(Win("VIEWER"));
 }
 
