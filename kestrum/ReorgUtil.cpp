@@ -84,8 +84,8 @@ int ReadDirPrefFile(const FilePath& path, std::vector<FilePath>& list) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return kDirPrefOpenFailed;
 
-  // One comma-separated token of at most 259 characters. `atEnd` tells that the file
-  // ended with this token.
+  // One comma-separated token, read whole. `atEnd` tells that the file ended with this
+  // token.
   auto readToken = [f](std::string& token, bool& atEnd) {
     token.clear();
     atEnd = false;
@@ -97,7 +97,6 @@ int ReadDirPrefFile(const FilePath& path, std::vector<FilePath>& list) {
         return true;
       }
       if (c == ',') return true;
-      if (token.size() >= 259) return false;
       token += char(c);
     }
   };

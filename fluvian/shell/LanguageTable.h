@@ -307,7 +307,6 @@ enum LanguageSlot : int {
   LANG_NO_CHANNEL_DATA = 778,                  // "No data available for the selected channel"
   LANG_EVENT_BLOCK_EMPTY = 779,                // "The event blk is empty"
   LANG_SETTINGS_BLOCK_EMPTY = 780,             // "The settings blk is empty"
-  LANG_PATH_TOO_LONG = 781,                    // "Path name is too long"
   LANG_INVALID_DIRECTORY = 782,                // "Invalid directory name"
   LANG_NOT_SITE_SUB_DIR = 786,                 // "Selected directory is not a valid site sub-dire..."
   LANG_ALL_FILES = 787,                        // "All files (%s)"

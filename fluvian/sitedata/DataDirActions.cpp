@@ -23,7 +23,6 @@ int SaveNewCurrDir(const platform::FilePath& directory) {
       {1, LANG_WRONG_DIRECTORY, kRefused},
       {2, LANG_NO_MORE_SETTINGS, 0},  // current all the same
       {3, LANG_INVALID_DIRECTORY, kRefused},
-      {4, LANG_PATH_TOO_LONG, kRefused},
       {5, LANG_WRONG_DIRECTORY, kRefused},
   };
   int result = SetDataDir(directory);

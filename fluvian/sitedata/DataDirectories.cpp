@@ -93,8 +93,6 @@ std::string SetDataDirReason(int rc, int error) {
   switch (rc) {
     case 3:
       return "not a directory path that can be used";
-    case 4:
-      return "the path is longer than " + std::to_string(kMaxDirPath) + " characters";
     default:
       return "it or its EDIT, MERGE or TEXT directory cannot be created: " + std::string(std::strerror(error));
   }
@@ -204,8 +202,6 @@ int NormalizeDataDirPath(platform::FilePath& out, const platform::FilePath& in) 
   while (!abs.empty() && abs.back() == '/') abs.pop_back();
   // The root is refused, and a comma would split the path in dirpref.dat.
   if (abs.empty() || abs.find(',') != std::string::npos) return 3;
-  // The path is kept whole: a cut one would name another directory.
-  if (abs.size() > kMaxDirPath) return 4;
   out = platform::FilePath(abs);
   return 0;
 }

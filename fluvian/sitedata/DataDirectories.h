@@ -10,16 +10,13 @@
 #include "platform/system/PathText.h"
 
 constexpr int kMaxKnownDataDirs = 100;
-// The longest directory a field of dirpref.dat holds (the reorganizer reads the file too).
-constexpr size_t kMaxDirPath = 259;
 
 // Sets up the directory state at start-up from dirpref.dat (or the default "DATA").
 int InitDataDirectories(const platform::FilePath& programPath);
 // Rewrites dirpref.dat from the state; false when it could not be written.
 bool SaveDirPrefs();
 // 0 done; 1 the path cannot be made absolute; 2 done but the known list is full; 3 empty
-// or invalid path; 4 longer than dirpref.dat holds (kMaxDirPath); 5 a directory cannot be
-// created.
+// or invalid path; 5 a directory cannot be created. A path is held whole, however long.
 int SetDataDir(const platform::FilePath& path);
 int AddKnownDataDir(const platform::FilePath& path);
 int RemoveKnownDataDir(const platform::FilePath& path);

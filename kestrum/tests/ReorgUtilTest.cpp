@@ -70,7 +70,9 @@ TEST(ReorgUtil, ReadsDirPref) {
     std::string content;
     int status;
     std::vector<std::string> dirs;
-  } cases[] = {
+  };
+  const std::string longDir = "/M\xC3\xA4t data \xC3\xA5/" + std::string(600, 'x');
+  const Case cases[] = {
       {"BADM,A,/d1,2,/d1,/d2", 0, {"/d1", "/d2"}},
       {"BADMX,B,/cur,3,/a,,/c", 0, {"/a", "/c"}},  // an empty entry is counted, not listed
       {"XADM,A,/d1,1,/d1", 0, {}},
@@ -80,8 +82,8 @@ TEST(ReorgUtil, ReadsDirPref) {
       {"BADM,A,/d1", 3, {}},
       {"BADM", 3, {}},
       {"", 3, {}},
-      {"BADM,A,/d1,1," + std::string(260, 'x'), 3, {}},
-      {"BADM,A,/d1,1," + std::string(259, 'x'), 0, {std::string(259, 'x')}},
+      // A directory is read whole, however long (Swedish letters are two bytes each).
+      {"BADM,A,/d1,2," + longDir + ",/d2", 0, {longDir, "/d2"}},
   };
   for (const Case& c : cases) {
     testsupport::WriteFile(path.Utf8(), c.content);

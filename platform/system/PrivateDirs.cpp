@@ -9,7 +9,13 @@
 namespace platform {
 namespace {
 const char* kVars[4] = {"HOME", "XDG_CONFIG_HOME", "FLUVIAN_HOME", "TMPDIR"};
+
+size_t Characters(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
 }
+}  // namespace
 
 PrivateDirs::PrivateDirs() {
   const char* base = std::getenv("FLUVIAN_TEST_TMP");
@@ -17,7 +23,9 @@ PrivateDirs::PrivateDirs() {
   std::filesystem::create_directories(parent);
   std::string pattern = parent + "/t.XXXXXX";
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  fresh_ = pattern;
+  root_ = fresh_ + "/M\xC3\xA4t data \xC3\xA5/F\xC3\xA4lt \xC3\xB6 ";  // "Mät data å/Fält ö "
+  while (Characters(root_) < kRootCharacters) root_ += 'x';
   home_ = root_ + "/prog";
   config_ = root_ + "/config";
   std::filesystem::create_directories(home_);
@@ -40,7 +48,7 @@ PrivateDirs::~PrivateDirs() {
       ::unsetenv(kVars[i]);
   }
   std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
+  std::filesystem::remove_all(fresh_, ec);
 }
 
 }  // namespace platform

@@ -163,8 +163,9 @@ TEST_F(ScheduleTest, FailedWriteLeavesTheOldFile) {
   WriteFile(path, "VERSION:B|\n0|\n");
   EXPECT_FALSE(WriteScheduleFile(dirs.Path("missing/sched.dat"), {Entry(1, 1, 1, "1", "")}));
   // The message names the file and the system's reason.
-  EXPECT_EQ(ui.shown.back().text,
-            "Unable to open schedule file\n" + dirs.Path("missing/sched.dat") + "\nNo such file or directory");
+  EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file\n" +
+                                      testsupport::Shown(dirs.Path("missing/sched.dat")) +
+                                      "\nNo such file or directory");
   EXPECT_EQ(ReadFile(path), "VERSION:B|\n0|\n");
 }
 

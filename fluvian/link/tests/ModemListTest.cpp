@@ -43,8 +43,8 @@ TEST(ModemList, FileErrorsAreReported) {
   FillModemTable(t, dirs.Path("bad.dat"));
   EXPECT_EQ(t.Count(), 0);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text,
-            "Unable to open modem file\n" + dirs.Path("dir.dat") + "\nnot a regular file: a directory");
+  EXPECT_EQ(ui.shown[0].text, "Unable to open modem file\n" + testsupport::Shown(dirs.Path("dir.dat")) +
+                                  "\nnot a regular file: a directory");
   EXPECT_EQ(ui.shown[0].title, "Error Modem File");
   EXPECT_EQ(ui.shown[1].text, "Invalid modem file format");
 }

@@ -99,7 +99,8 @@ TEST(PhoneBook, AnUnreadableBookIsKeptAndReplacedOnlyWithConsent) {
     EXPECT_EQ(entries.size(), 10u);
     ASSERT_TRUE(ReadPhoneBook(entries));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(PhoneBookPath().Utf8()), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(testsupport::Shown(PhoneBookPath().Utf8())), std::string::npos)
+        << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
     EXPECT_FALSE(PhoneBookMayBeWritten(entries));  // nothing changed: nothing to ask
     EXPECT_TRUE(ui.questions.empty());

@@ -451,7 +451,7 @@ TEST(ReportWriterTest, DamagedFilesGiveAnErrorAndNoReport) {
     EXPECT_EQ(ReportFileExists(platform::FilePath(out)), 0);
     // The failure is told, with the file.
     ASSERT_FALSE(ui.ui.messages.empty());
-    EXPECT_NE(ui.ui.messages.back().find(site), std::string::npos) << ui.ui.messages.back();
+    EXPECT_NE(ui.ui.messages.back().find(testsupport::Shown(site)), std::string::npos) << ui.ui.messages.back();
     // A previous report is kept byte for byte.
     testsupport::WriteFile(out, "previous\r\n");
     Report again(site, out, o);

@@ -104,7 +104,7 @@ TEST(SiteFileOpening, RefusalsNameTheFileAndTheReason) {
     RecordingUi ui;
     EXPECT_FALSE(CheckSiteFileForImport(platform::FilePath(path)).ok);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(path), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(testsupport::Shown(path)), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(odd.reason), std::string::npos) << ui.messages[0].text;
   }
 }

@@ -152,10 +152,11 @@ TEST(TemplateFile, WindowsOperationsShowTheirOutcome) {
   EXPECT_TRUE(ui.shown[0].beep);
   EXPECT_EQ(ui.shown[1].text, LangText(327));
   // Failures name the file and the reason; a file that is no template is not called a site file.
-  EXPECT_EQ(ui.shown[2].text,
-            GetErrorText(RC_FILE_OPEN_ERROR) + "\n" + dirs.Path("gone/site.Q4A") + "\nNo such file or directory");
+  EXPECT_EQ(ui.shown[2].text, GetErrorText(RC_FILE_OPEN_ERROR) + "\n" + testsupport::Shown(dirs.Path("gone/site.Q4A")) +
+                                  "\nNo such file or directory");
   EXPECT_EQ(ui.shown[2].icon, ICON_ERROR);
   EXPECT_EQ(ui.shown[3].text.find(GetErrorText(RC_NOT_A_SITE_FILE)), std::string::npos) << ui.shown[3].text;
-  EXPECT_NE(ui.shown[3].text.find(dirs.Path("bad.Q6A") + "\na template holds 2048 bytes"), std::string::npos)
+  EXPECT_NE(ui.shown[3].text.find(testsupport::Shown(dirs.Path("bad.Q6A")) + "\na template holds 2048 bytes"),
+            std::string::npos)
       << ui.shown[3].text;
 }

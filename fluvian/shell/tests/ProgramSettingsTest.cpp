@@ -223,7 +223,7 @@ TEST_F(ProgramSettingsTest, WriteFailureIsReportedOnce) {
   EXPECT_FALSE(WriteSettingsFile());
   SetToolBarBits(1);
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "ERROR: Cannot create " + dirs.Home() + "/saknas \xE5/ba.dat");
+  EXPECT_EQ(ui.shown[0].text, "ERROR: Cannot create " + testsupport::Shown(dirs.Home() + "/saknas \xC3\xA5/ba.dat"));
   EXPECT_EQ(GetToolBarBitsSetting(), 1);  // kept in memory
 }
 

@@ -291,7 +291,6 @@ TEST_F(Desk, DataDirectoryActions) {
     std::string message;
   } cases[] = {
       {"", 62, LangText(782)},
-      {"/" + std::string(300, 'x'), 62, LangText(781)},
       {dirs_.Path("file"), 62, LangText(527)},
   };
   WriteFile(dirs_.Path("file"), "x");

@@ -59,7 +59,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     for (const char* sub : {"EDIT", "MERGE", "TEXT"}) EXPECT_TRUE(platform::IsDirectory(dir.Utf8() + "/" + sub));
     // Told, with the file and the reason; the file is left as it was.
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(pref), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(testsupport::Shown(pref)), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
     if (file) {
       EXPECT_EQ(ReadFile(pref), before);
@@ -69,7 +69,7 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     ui.answers = {ANSWER_NO};
     EXPECT_EQ(SetDataDir(platform::FilePath(other)), 0);
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_NE(ui.questions[0].text.find(pref), std::string::npos);
+    EXPECT_NE(ui.questions[0].text.find(testsupport::Shown(pref)), std::string::npos);
     if (file) {
       EXPECT_EQ(ReadFile(pref), before);
     }
@@ -112,16 +112,12 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
   WriteFile(plain, "x");
   testsupport::MakeDirs(dirs_.Path("share"));
   ASSERT_EQ(::symlink(dirs_.Path("unmounted/data").c_str(), gone.c_str()), 0);
-  std::string deep = dirs_.Path("d");
-  while (deep.size() <= kMaxDirPath) deep += "/long-directory-name";
-  testsupport::MakeDirs(deep);
   struct Case {
     std::string saved;
     const char* reason;
   } cases[] = {
       {gone, "No such file"},
       {plain, "Not a directory"},
-      {deep, "longer than"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -133,7 +129,7 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
     GetDataDir(dir);
     EXPECT_EQ(dir.Utf8(), home_ + "/DATA");
     ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_NE(ui_.messages[0].text.find(c.saved), std::string::npos) << ui_.messages[0].text;
+    EXPECT_NE(ui_.messages[0].text.find(testsupport::Shown(c.saved)), std::string::npos) << ui_.messages[0].text;
     EXPECT_NE(ui_.messages[0].text.find(c.reason), std::string::npos) << ui_.messages[0].text;
     EXPECT_EQ(IsKnownDataDir(platform::FilePath(c.saved)), 1);
     EXPECT_EQ(ReadFile(Pref()), prefs);
@@ -151,13 +147,16 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   EXPECT_EQ(SetDataDir(platform::FilePath("/")), 3);
   EXPECT_EQ(SetDataDir(platform::FilePath("")), 3);
   EXPECT_EQ(SetDataDir(platform::FilePath(dirs_.Path("with,comma"))), 3);
-  EXPECT_EQ(SetDataDir(platform::FilePath("/" + std::string(300, 'x'))), 4);
-  // dirpref.dat holds a directory of up to 259 characters; no room is kept for what
-  // follows it in the paths below it.
-  const std::string longest = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t"), kMaxDirPath);
-  EXPECT_EQ(SetDataDir(platform::FilePath(longest)), 0);
-  EXPECT_EQ(SetDataDir(platform::FilePath(longest + "x")), 4);
-  EXPECT_EQ(AddKnownDataDir(platform::FilePath("/" + std::string(300, 'x'))), 4);
+  // A directory is held whole however long it is, in dirpref.dat too.
+  const std::string deep = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t"), 600);
+  EXPECT_EQ(SetDataDir(platform::FilePath(deep)), 0);
+  const std::string deeper = testsupport::LongDirectory(deep, 900);
+  EXPECT_EQ(AddKnownDataDir(platform::FilePath(deeper)), 0);
+  ASSERT_EQ(InitDataDirectories(platform::FilePath(home_ + "/fluvian")), 0);
+  GetDataDir(dir);
+  EXPECT_EQ(dir.Utf8(), deep);
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(deeper)), 1);
+  EXPECT_TRUE(ui_.messages.empty());
   // A trailing dot belongs to the name.
   EXPECT_EQ(SetDataDir(platform::FilePath(d + ".")), 0);
   GetDataDir(dir);

@@ -292,7 +292,8 @@ TEST_F(FlowLink, ExportThatCannotBeWrittenIsReported) {
   ui_.messages.clear();
   EXPECT_FALSE(ExportFlowLinkCsvOf(platform::FilePath(dir + "/X.001")));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text, "ERROR: Cannot create " + dir + "/X.001.fl.csv\nIs a directory");
+  EXPECT_EQ(ui_.messages[0].text,
+            "ERROR: Cannot create " + testsupport::Shown(dir + "/X.001.fl.csv") + "\nIs a directory");
   // Nothing is left in the directory but the site file and the obstacle.
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());

@@ -295,7 +295,7 @@ TEST_F(ConnectWindows, APortThatDoesNotExistIsRefusedAndNothingSaved) {
     ASSERT_EQ(bench_.messages.shown.size(), 1u);
     const std::string& text = bench_.messages.shown[0].text;
     EXPECT_EQ(text.rfind(std::string(LangText(660)) + "\n", 0), 0u) << text;
-    EXPECT_NE(text.find(device + " (COM6)"), std::string::npos) << text;
+    EXPECT_NE(text.find(testsupport::Shown(device) + " (COM6)"), std::string::npos) << text;
     // The message window does not wrap, so the reason starts a line of its own.
     EXPECT_NE(text.find(std::string("\n") + c.reason), std::string::npos) << text;
     EXPECT_NE(GetComPort(), 5);

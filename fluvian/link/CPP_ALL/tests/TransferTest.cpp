@@ -1,6 +1,8 @@
 // The transfer framework: the disk engine, the buffered writes and the carrier check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FakeLink.h"
 #include "XmodemPeers.h"
 #include "fluvian/link/CPP_ALL/TRANSFER/Xmodem.h"
@@ -53,13 +55,19 @@ TEST(DiskFileEngine, FindsFilesOfAPatternListInOrder) {
     while (e.FindNext()) names.push_back(BufferedTransfer::BaseName(e.CurrentName()));
     return names;
   };
-  std::string pattern = dirs.Path("d/*.bin") + "; " + dirs.Path("d/c.txt");
-  e.BeginSearch(pattern.c_str(), 0);
+  // A blank separates the specs of a list, so the specs are given from the test's directory.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dirs.Root());
+  e.BeginSearch("d/*.bin; d/c.txt", 0);
   EXPECT_EQ((std::vector<std::string>{"a.bin", "b.BIN", "c.txt"}), all());
-  e.BeginSearch(dirs.Path("d/*.bin").c_str(), FileEngine::kSearchRecursive);
+  e.BeginSearch("d/*.bin", FileEngine::kSearchRecursive);
   EXPECT_EQ((std::vector<std::string>{"a.bin", "b.BIN", "e.bin"}), all());
-  e.BeginSearch(dirs.Path("d/*.xyz").c_str(), 0);
+  e.BeginSearch("d/*.xyz", 0);
   EXPECT_TRUE(all().empty());
+  std::filesystem::current_path(cwd);
+  // One path is taken whole, blanks and all.
+  e.BeginSearch(dirs.Path("d/a.bin").c_str(), FileEngine::kSearchOnePath);
+  EXPECT_EQ((std::vector<std::string>{"a.bin"}), all());
 }
 
 struct Sink : BufferedTransfer {

@@ -347,6 +347,39 @@ TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
   EXPECT_TRUE(Said().empty());
 }
 
+// A directory longer than the field's typing room is taken whole, by OK and by Add: a cut
+// path would name (and make) another directory.
+TEST_F(SiteWindows, ABrowsedLongDirectoryIsTakenWhole) {
+  const std::string deep = testsupport::LongDirectory(dirs_.Path("Djup \xC3\xB6"), 400);
+  Menu(10040);
+  chooser_.Accept(deep);
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
+  EXPECT_TRUE(Said().empty());
+  EXPECT_FALSE(Win("DATA_DIR_WIN"));
+  platform::FilePath current;
+  GetDataDir(current);
+  EXPECT_EQ(current.Utf8(), deep);
+  EXPECT_TRUE(platform::IsDirectory(deep + "/MERGE"));
+
+  const std::string other = deep + "/andra \xC3\xB6";
+  testsupport::MakeDirs(other);
+  Menu(10040);
+  chooser_.Accept(other);
+  Click("DATA_DIR_WIN", "DATA_DIR_BROWSE");
+  Click("DATA_DIR_WIN", "DATA_DIR_ADD_BUTT");
+  Click("DIR_ENTRY_WIN", "DIR_ENTRY_OK_BUTT");
+  EXPECT_TRUE(Said().empty());
+  EXPECT_EQ(IsKnownDataDir(platform::FilePath(other)), 1);
+  Key("DATA_DIR_WIN", Qt::Key_Escape);
+  // Nothing was made at a cut path.
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dirs_.Path("Djup \xC3\xB6")))
+    if (entry.is_directory()) made.push_back(entry.path().string());
+  for (const std::string& dir : made)
+    EXPECT_TRUE(deep.compare(0, dir.size(), dir) == 0 || dir.compare(0, deep.size(), deep) == 0) << dir;
+}
+
 TEST_F(SiteWindows, DatabaseRowsOpenTheSiteWindowWithTheFilesBlocks) {
   SiteContent south;
   south.siteId = kSiteId;
