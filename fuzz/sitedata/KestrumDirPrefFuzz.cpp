@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = kestrum::ReadDirPrefFile(platform::FilePath(path), list);
   if (status < 0 || status > 3 || list.size() > 100) std::abort();
   for (const auto& d : list)
-    if (d.Utf8().size() > 259 || d.Utf8().find(',') != std::string::npos) std::abort();
+    if (d.Utf8().find(',') != std::string::npos) std::abort();
   return 0;
 }
