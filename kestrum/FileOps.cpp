@@ -107,8 +107,8 @@ int MapShellError(int err) {
 }
 
 FilePath FreeNameBeside(const FilePath& path) {
-  std::string dir = platform::DirectoryOfPath(path.Utf8());
-  std::string name = platform::FileNameOfPath(path.Utf8());
+  std::string dir = platform::DirectoryOfPath(path).Utf8();
+  std::string name = platform::FileNameOfPath(path).Utf8();
   auto dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
@@ -131,7 +131,7 @@ int ReorgFileOps::CopyFile(const FilePath& from, const FilePath& to, FilePath& n
     return MapShellError(statErr);
   }
   FilePath temp;
-  int err = CopyToTemp(in, st, FilePath(platform::DirectoryOfPath(to.Utf8())), temp);
+  int err = CopyToTemp(in, st, platform::DirectoryOfPath(to), temp);
   ::close(in);
   if (err) return MapShellError(err);
   // The finished copy is moved onto a name that must be free, so a colliding target keeps

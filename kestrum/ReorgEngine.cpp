@@ -42,7 +42,7 @@ std::string SystemText(int err, const char* fallbackFormat) {
 FilePath MountPointOf(const FilePath& path, dev_t device) {
   FilePath dir = path;
   while (dir.Utf8() != "/") {
-    FilePath parent(platform::DirectoryOfPath(dir.Utf8()));
+    FilePath parent = platform::DirectoryOfPath(dir);
     struct stat st;
     if (parent.empty() || !LStat(parent, st) || st.st_dev != device) break;
     dir = parent;
@@ -109,7 +109,7 @@ void CReorgEngine::Analyze() {
   groups_.clear();
   const std::vector<FilePath> homes = accountHomes ? accountHomes() : std::vector<FilePath>();
   for (const FilePath& source : sources_) {
-    FilePath full(platform::AbsolutePath(source.Utf8()));
+    FilePath full = platform::AbsolutePath(source);
     struct stat st;
     if (LStat(full, st) && S_ISLNK(st.st_mode)) {
       log_.Warning(Format("%s is a symbolic link and will not be followed", source.c_str()));
@@ -157,7 +157,7 @@ void CReorgEngine::Analyze() {
     rest.erase(rest.begin());
     const FilePath own = relocator->OwnRoot();
     for (auto it = rest.begin(); it != rest.end();) {
-      if (platform::IsPathInside(own.Utf8(), it->path.Utf8())) {
+      if (platform::IsPathInside(own, it->path)) {
         relocator->roots.push_back(*it);
         it = rest.erase(it);
       } else {
@@ -426,7 +426,7 @@ void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const FilePath& temp
       relocator.processed.fetch_add(1, std::memory_order_relaxed);
       continue;
     }
-    FilePath target(dest.Utf8() + platform::FileNameOfPath(file.source.Utf8()));
+    FilePath target(dest.Utf8() + platform::FileNameOfPath(file.source).Utf8());
     FilePath newName;
     int status = ops_.CopyFile(file.source, target, newName);
     relocator.processed.fetch_add(1, std::memory_order_relaxed);
@@ -630,8 +630,8 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
 namespace {
 // A name GetTempDirName() gives for `root`: beside it, its name with a number appended.
 bool IsCopyNameOf(const FilePath& temp, const FilePath& root) {
-  if (platform::DirectoryOfPath(temp.Utf8()) != platform::DirectoryOfPath(root.Utf8())) return false;
-  std::string name = platform::FileNameOfPath(temp.Utf8()), own = platform::FileNameOfPath(root.Utf8());
+  if (platform::DirectoryOfPath(temp) != platform::DirectoryOfPath(root)) return false;
+  std::string name = platform::FileNameOfPath(temp).Utf8(), own = platform::FileNameOfPath(root).Utf8();
   if (name.size() <= own.size() || name.compare(0, own.size(), own) != 0) return false;
   return std::all_of(name.begin() + long(own.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -66,7 +66,7 @@ int CReorgLog::Open() {
   if (file_) return kNoError;
   platform::FilePath dir = GetMainProgramDir();
   if (dir.empty()) return kNoProgramDir;
-  if (!platform::IsDirectory(dir.Utf8())) return kProgramDirMissing;
+  if (!platform::IsDirectory(dir)) return kProgramDirMissing;
   fileName_ = MainProgramFile("ReorganizerLog.txt");
   // The log of the run before stays, one generation back, unless that run was only a
   // declined start.

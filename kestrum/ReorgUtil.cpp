@@ -262,7 +262,7 @@ std::string GetSystemErrorText(int code) {
 }
 
 bool IsSystemPath(const FilePath& path) {
-  std::string p = platform::AbsolutePath(path.Utf8());
+  std::string p = platform::AbsolutePath(path).Utf8();
   if (p == "/") return true;
   auto slash = p.find('/', 1);
   std::string first = p.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
@@ -280,13 +280,13 @@ bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == 
 ProtectedRoot RelationToHome(const struct stat& dir, const FilePath& account) {
   char resolved[PATH_MAX];
   if (account.empty() || !::realpath(account.c_str(), resolved)) return kNotProtected;
-  std::string home = resolved;
+  FilePath home(resolved);
   for (bool first = true;; first = false) {
     struct stat h;
     if (::stat(home.c_str(), &h) == 0 && SameEntry(h, dir)) return first ? kHomeDirectory : kHoldsHomeDirectory;
-    if (home == "/" || home.empty()) return kNotProtected;
-    std::string next = platform::DirectoryOfPath(home);
-    home = next.empty() ? "/" : next;
+    if (home.Utf8() == "/" || home.empty()) return kNotProtected;
+    FilePath next = platform::DirectoryOfPath(home);
+    home = next.empty() ? FilePath("/") : next;
   }
 }
 
@@ -305,16 +305,17 @@ std::vector<FilePath> SystemAccountHomes() {
 }
 
 ProtectedRoot ClassifyProtectedRoot(const FilePath& path, const std::vector<FilePath>& accountHomes) {
-  std::string p = platform::AbsolutePath(path.Utf8());
-  if (IsSystemPath(FilePath(p))) return kSystemDirectory;
+  const FilePath absolute = platform::AbsolutePath(path);
+  const std::string& p = absolute.Utf8();
+  if (IsSystemPath(absolute)) return kSystemDirectory;
   for (const char* dir : {"/home", "/root", "/tmp", "/mnt", "/media", "/opt", "/srv"})
     if (p == dir) return kSystemDirectory;
   struct stat st;
   if (::lstat(p.c_str(), &st) != 0) return kNotProtected;
   // The top of a mounted file system cannot be renamed away.
   struct stat parent;
-  std::string up = platform::DirectoryOfPath(p);
-  if (up.empty()) up = "/";
+  FilePath up = platform::DirectoryOfPath(absolute);
+  if (up.empty()) up = FilePath("/");
   if (::stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || SameEntry(parent, st)))
     return kSystemDirectory;
   // Neither can a home directory or what holds it: the owner's files would move with it.

@@ -196,8 +196,8 @@ BlockFlags ConverterModel::Blocks() const {
 void ConverterModel::AddFiles(const std::vector<platform::FilePath>& fullPaths) {
   paths_.insert(paths_.end(), fullPaths.begin(), fullPaths.end());
   if (!fullPaths.empty()) {
-    std::string dir = platform::DirectoryOfPath(fullPaths.front().Utf8());
-    if (!dir.empty()) settings_.lastDirectory = platform::FilePath(dir);
+    const platform::FilePath dir = platform::DirectoryOfPath(fullPaths.front());
+    if (!dir.empty()) settings_.lastDirectory = dir;
   }
 }
 
@@ -209,7 +209,7 @@ void ConverterModel::Remove(std::vector<int> indices) {
 }
 
 platform::FilePath ConverterModel::DisplayText(const platform::FilePath& path) {
-  return platform::FilePath(".../" + platform::FileNameOfPath(path.Utf8()));
+  return platform::FilePath(".../" + platform::FileNameOfPath(path).Utf8());
 }
 
 void ConverterModel::Dump(ConvertKind kind, bool siteNameLine, MessageSink& sink,

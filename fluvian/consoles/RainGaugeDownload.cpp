@@ -116,7 +116,7 @@ int PublishRainGaugeFile(const platform::FilePath& temp, const platform::FilePat
     if (!platform::FileNameOfText(platform::WinText(k == 0 ? base + ".000" : base + Format(".#%02d", k)), name))
       return -1;
     const platform::FilePath candidate = dir / name;
-    if (!platform::IsPathInside(dir.Utf8(), candidate.Utf8())) return -1;
+    if (!platform::IsPathInside(dir, candidate)) return -1;
     if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
       return 0;

@@ -638,7 +638,7 @@ int PublishDownloadFile(const platform::FilePath& temp, const platform::FilePath
     if (!platform::FileNameOfText(platform::WinText(base8 + "." + (k == 0 ? serial : std::string(extension))), name))
       return 1;
     const platform::FilePath candidate = dir / name;
-    if (!platform::IsPathInside(dir.Utf8(), candidate.Utf8())) return 1;
+    if (!platform::IsPathInside(dir, candidate)) return 1;
     if (platform::PublishTempFile(temp, candidate)) {
       path = candidate;
       return 0;

@@ -241,13 +241,13 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   }
   if (!SafeExtension(serial)) return RC_FILE_OPEN_ERROR;
   std::string extension = serial;
-  std::string path = platform::JoinPath(dir, base + "." + extension).Utf8();
+  platform::FilePath path = platform::JoinPath(dir, base + "." + extension);
   for (int n = 1; platform::FileExists(path); ++n) {
     if (n > 99) return RC_FILE_OPEN_ERROR;
     char text[8];
     std::snprintf(text, sizeof text, "#%02d", n);
     extension = text;
-    path = platform::JoinPath(dir, base + "." + extension).Utf8();
+    path = platform::JoinPath(dir, base + "." + extension);
   }
 
   // The file grows under a temporary name beside its own and takes that name only when it
@@ -396,11 +396,11 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
   // A file that could not be written whole is no download.
   if (stream.WriteFailed()) return fail(RC_FILE_OPEN_ERROR);
   // The name chosen above, or the next free one should another file have taken it since.
-  for (int n = 1; !platform::PublishTempFile(temp.Path(), platform::FilePath(path)); ++n) {
+  for (int n = 1; !platform::PublishTempFile(temp.Path(), path); ++n) {
     if (errno != EEXIST || n > 99) return RC_FILE_OPEN_ERROR;
     char text[8];
     std::snprintf(text, sizeof text, "#%02d", n);
-    path = platform::JoinPath(dir, base + "." + text).Utf8();
+    path = platform::JoinPath(dir, base + "." + text);
   }
   ui.SetActivityGauge(100);
   return 0;

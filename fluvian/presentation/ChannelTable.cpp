@@ -13,6 +13,7 @@
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Calendar.h"
 #include "platform/system/Files.h"
+#include "platform/system/Paths.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TableTime RowTime(const TableTime& start, int interval, int64_t row) {
 
 std::vector<int16_t> ChannelTable::ChannelTypes(const platform::FilePath& path) {
   std::vector<int16_t> types;
-  SiteFileStream stream(platform::FilePath(path), SiteFileStream::READ);
+  SiteFileStream stream(path, SiteFileStream::READ);
   if (stream.OpenError() != 0) return types;
   for (int16_t t = kFirstLoggedChannelType; t <= kLastLoggedChannelType; ++t) {
     ChannelHeader h;
@@ -78,8 +79,7 @@ std::vector<int16_t> ChannelTable::ChannelTypes(const platform::FilePath& path) 
 
 int ChannelTable::Open(const platform::FilePath& path, int16_t channelType) {
   SiteFileStream stream(path, SiteFileStream::READ);
-  if (stream.OpenError() != 0 || !platform::FileExists(path.Utf8()) || platform::IsDirectory(path.Utf8()))
-    return OPEN_NO_FILE;
+  if (stream.OpenError() != 0 || !platform::FileExists(path) || platform::IsDirectory(path)) return OPEN_NO_FILE;
   ChannelHeader h;
   std::vector<float> values;
   if (stream.FindChannel(channelType, h) != 0 || stream.ReadChannelValues(channelType, h.pointCount, values) != 0)
@@ -188,17 +188,18 @@ bool ChannelTable::Save(std::string* reason, const std::function<bool(int)>& fau
 }
 
 bool MakeEditCopy(const platform::FilePath& edit) {
-  const std::string& editPath = edit.Utf8();
-  const size_t at = editPath.rfind("/EDIT/");
-  if (at == std::string::npos || platform::FileExists(editPath)) return false;
-  std::string twin = editPath;
-  twin.replace(at, 6, "/MERGE/");
+  const size_t at = edit.Utf8().rfind("/EDIT/");
+  if (at == std::string::npos || platform::FileExists(edit)) return false;
+  // The same site file in MERGE.
+  std::string merged = edit.Utf8();
+  merged.replace(at, 6, "/MERGE/");
+  const platform::FilePath twin(std::move(merged));
   std::string content;
   struct stat st {};
-  if (!platform::ReadWholeFile(platform::FilePath(twin), content) || ::stat(twin.c_str(), &st) != 0) return false;
+  if (!platform::ReadWholeFile(twin, content) || ::stat(twin.c_str(), &st) != 0) return false;
   // The copy is written beside the edit copy and linked to its name, which fails when a
   // file of that name appeared meanwhile: an existing edit copy is never overwritten.
-  platform::PrivateTempFile temp(platform::FilePath(editPath.substr(0, editPath.rfind('/'))), "edit");
+  platform::PrivateTempFile temp(platform::DirectoryOfPath(edit), "edit");
   if (!temp.Ok()) return false;
   FILE* f = std::fopen(temp.Path().c_str(), "wb");
   if (!f) return false;
@@ -209,5 +210,5 @@ bool MakeEditCopy(const platform::FilePath& edit) {
   ok = (::fchmod(fileno(f), st.st_mode & 07777) == 0) && ok;
   ok = (::fsync(fileno(f)) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
-  return ok && ::link(temp.Path().c_str(), editPath.c_str()) == 0;
+  return ok && ::link(temp.Path().c_str(), edit.c_str()) == 0;
 }

@@ -5,7 +5,6 @@
 #include "platform/serial/PortMap.h"
 #include "platform/system/Calendar.h"
 #include "platform/system/Clock.h"
-#include "platform/system/Files.h"
 #include "platform/system/ProgramDirectory.h"
 
 bool ComPortExists(int portIndex) { return platform::ComDeviceUsable(portIndex); }
@@ -25,8 +24,6 @@ bool IsValidPhoneNumber(const std::string& text) {
   }
   return true;
 }
-
-bool FileExists(const std::string& path) { return platform::FileExists(path); }
 
 std::string GetExeDirectory() {
   std::string dir = platform::ProgramDirectoryFor(platform::ExecutablePath());

@@ -10,7 +10,6 @@ bool ComPortExists(int portIndex);
 // to 199 characters.
 std::string CenterText(const std::string& text, int width);
 bool IsValidPhoneNumber(const std::string& text);
-bool FileExists(const std::string& path);
 // The program file's directory with a trailing '/'.
 std::string GetExeDirectory();
 

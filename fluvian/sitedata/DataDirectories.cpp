@@ -41,7 +41,7 @@ std::function<void(const platform::FilePath&)>& DisplayHook() {
   return hook;
 }
 
-bool MakeDir(const std::string& path) {
+bool MakeDir(const platform::FilePath& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   const int error = errno;
   if (platform::IsDirectory(path)) return true;
@@ -197,7 +197,7 @@ int NormalizeDataDirPath(platform::FilePath& out, const platform::FilePath& in) 
   if (in.empty()) return 3;
   // "." and ".." components are resolved; a trailing dot of a name is part of the name
   // ("x." and "x" are different directories here).
-  std::string abs = platform::AbsolutePath(in.Utf8());
+  std::string abs = platform::AbsolutePath(in).Utf8();
   if (abs.empty()) return 1;
   while (!abs.empty() && abs.back() == '/') abs.pop_back();
   // The root is refused, and a comma would split the path in dirpref.dat.
@@ -210,9 +210,9 @@ int SetDataDir(const platform::FilePath& path) {
   if (path.empty()) return 3;
   platform::FilePath dir;
   if (int rc = NormalizeDataDirPath(dir, path)) return rc;
-  if (!platform::IsDirectory(dir.Utf8()) && !MakeDir(dir.Utf8())) return 5;
+  if (!platform::IsDirectory(dir) && !MakeDir(dir)) return 5;
   for (const char* sub : {"EDIT", "MERGE", "TEXT"})
-    if (!MakeDir((dir / platform::FilePath(sub)).Utf8())) return 5;
+    if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
   auto& p = Prefs();
   p.current = dir.Utf8();
   if (DisplayHook()) DisplayHook()(dir);
@@ -287,7 +287,7 @@ int GetTextDir(platform::FilePath& out) {
 int GetTextFileName(const platform::FilePath& filePath, platform::FilePath& out) {
   platform::FilePath text;
   GetTextDir(text);
-  out = platform::JoinPath(text, platform::FileNameOfPath(filePath.Utf8()) + ".txt");
+  out = platform::JoinPath(text, platform::FileNameOfPath(filePath).Utf8() + ".txt");
   return 0;
 }
 
@@ -298,7 +298,7 @@ int SetSiteSubDir(const platform::WinText& siteId) {
   if (!SiteDirectoryName(siteId, name)) return 3;
   auto& p = Prefs();
   p.siteSuffix = "/" + name.Utf8();
-  if (!MakeDir(p.current + p.siteSuffix)) return 5;
+  if (!MakeDir(platform::FilePath(p.current + p.siteSuffix))) return 5;
   return 0;
 }
 

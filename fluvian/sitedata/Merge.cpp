@@ -153,7 +153,7 @@ void GetMergeFileCandidates(const platform::FilePath& directory, const platform:
   platform::FilePath name;
   if (!platform::FileNameOfText(siteId, name)) return;
   FileList files;
-  if (!files.Fill(directory, (platform::EscapeFilePattern(name.Utf8()) + ".*").c_str())) return;
+  if (!files.Fill(directory, (platform::EscapeFilePattern(name) + ".*").c_str())) return;
   FileEntry entry;
   while (files.Next(entry)) {
     Trace() << "File:" << entry.name;
@@ -252,7 +252,7 @@ bool FindMergeFile(const platform::FilePath& sitePath, const platform::FilePath&
     char name[32];
     std::snprintf(name, sizeof name, ".%03d", n);
     platform::FilePath path = mergeDirectory / platform::FilePath(siteName.Utf8() + name);
-    if (!platform::FileExists(path.Utf8())) {
+    if (!platform::FileExists(path)) {
       out = path;
       Trace() << "FindMergeFile: No merge files found, new merge file name:" << out;
       return true;
@@ -474,7 +474,7 @@ struct Blocks {
 }  // namespace
 
 bool MergeFiles(const platform::FilePath& sitePath, const platform::FilePath& databasePath) {
-  if (sitePath.empty() || !platform::FileExists(sitePath.Utf8())) {
+  if (sitePath.empty() || !platform::FileExists(sitePath)) {
     Trace() << "MergeFiles - invalid site path file";
     return false;
   }
@@ -491,7 +491,7 @@ bool MergeFiles(const platform::FilePath& sitePath, const platform::FilePath& da
   Blocks site;
   site.TakeFrom(siteFile);
 
-  if (!platform::FileExists(databasePath.Utf8())) {
+  if (!platform::FileExists(databasePath)) {
     Trace() << "MergeFiles - merge file does not exist, creating copy of site file";
     return SaveSiteFileBlocks(databasePath, site.strings, site.trace, site.program, site.events, site.history,
                               site.device, site.status, site.software, std::move(site.channels),

@@ -95,11 +95,11 @@ ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::Fi
   }
   platform::FilePath dir;
   GetSiteDataDir(dir);
-  platform::FilePath destination = dir / platform::FilePath(platform::FileNameOfPath(path.Utf8()));
+  platform::FilePath destination = dir / platform::FilePath(platform::FileNameOfPath(path));
   if (destinationOut) *destinationOut = destination;
   // The same file under another spelling is also already in place.
   if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;
-  if (platform::FileExists(destination.Utf8())) {
+  if (platform::FileExists(destination)) {
     std::string question = std::string(LangText(LANG_FILE_EXISTS)) + "\r\n\r\n" + LangText(LANG_OVERWRITE) + "?";
     if (CurrentMessageUi().Question(LangText(LANG_STOP), question, false) != ANSWER_YES)
       return ImportCopyResult::AskAgain;

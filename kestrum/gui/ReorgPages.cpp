@@ -97,7 +97,7 @@ CReorgDlg::CReorgDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgDlg", "Kestrum")
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   platform::FilePath pref = MainProgramFile("dirpref.dat");
-  SetPath(!pref.empty() && platform::FileExists(pref.Utf8()) ? QtPath(pref) : QString());
+  SetPath(!pref.empty() && platform::FileExists(pref) ? QtPath(pref) : QString());
 }
 
 void CReorgDlg::SetPath(const QString& path) {

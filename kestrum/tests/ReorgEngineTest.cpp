@@ -368,7 +368,7 @@ struct KillingOps : ReorgFileOps {
     if (++copies == at && step == kAtCopy) _exit(kKilled);
     if (copies == at && step == kInPartialCopy) {
       // Killed while writing: the hidden, unfinished copy stays where the copy goes.
-      testsupport::WriteFile(platform::DirectoryOfPath(to.Utf8()) + "/.kestrum-copy.Ab12Cd", "half");
+      testsupport::WriteFile(platform::DirectoryOfPath(to).Utf8() + "/.kestrum-copy.Ab12Cd", "half");
       _exit(kKilled);
     }
     return ReorgFileOps::CopyFile(from, to, newName);

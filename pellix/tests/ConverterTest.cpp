@@ -28,7 +28,7 @@ TEST(Converter, ConvertReportsEachFailure) {
 
   RecordingSink sink;
   EXPECT_TRUE(ConvertSiteFileToXml(FilePath(good), kAllBlocks, false, sink));
-  EXPECT_TRUE(FileExists(good + ".xml"));
+  EXPECT_TRUE(FileExists(FilePath(good + ".xml")));
   EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("text.123")), kAllBlocks, false, sink));
   EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("nothing.123")), kAllBlocks, false, sink));
   EXPECT_FALSE(ConvertSiteFileToCsv(FilePath(dirs.Path("broken.123")), kAllBlocks, false, sink));
@@ -43,7 +43,7 @@ TEST(Converter, ConvertReportsEachFailure) {
       << sink.errors[2];
   EXPECT_EQ(sink.errors[3],
             "Failed to convert " + differ + " to FlowLink CSV\nReason: Channel data has different logging intervals");
-  EXPECT_FALSE(FileExists(dirs.Path("text.123.csv")));
+  EXPECT_FALSE(FileExists(FilePath(dirs.Path("text.123.csv"))));
 }
 
 TEST(Converter, BatchListFile) {
@@ -61,14 +61,14 @@ TEST(Converter, BatchListFile) {
                              d + "v5t2.123,\n");           // nothing after the comma: CSV
   RecordingSink sink;
   EXPECT_EQ(RunBatchFile("  " + dirs.Path("list.txt") + " \n", "pellix", false, sink), 2);
-  EXPECT_TRUE(FileExists(d + "v4.123.csv"));
+  EXPECT_TRUE(FileExists(FilePath(d + "v4.123.csv")));
   EXPECT_NE(testsupport::ReadFile(d + "v4.123.csv").find("ChannelsBlk:,3"), std::string::npos);
-  EXPECT_TRUE(FileExists(d + "v5t1.123.fl.csv"));
-  EXPECT_FALSE(FileExists(d + "v5t1.123.csv"));
-  EXPECT_TRUE(FileExists(d + "v5t3.123.xml"));
-  EXPECT_FALSE(FileExists(d + "v5t3.123.csv"));
-  EXPECT_TRUE(FileExists(d + "v5t2.123.csv"));
-  EXPECT_FALSE(FileExists(d + "v5t2.123.pdf"));
+  EXPECT_TRUE(FileExists(FilePath(d + "v5t1.123.fl.csv")));
+  EXPECT_FALSE(FileExists(FilePath(d + "v5t1.123.csv")));
+  EXPECT_TRUE(FileExists(FilePath(d + "v5t3.123.xml")));
+  EXPECT_FALSE(FileExists(FilePath(d + "v5t3.123.csv")));
+  EXPECT_TRUE(FileExists(FilePath(d + "v5t2.123.csv")));
+  EXPECT_FALSE(FileExists(FilePath(d + "v5t2.123.pdf")));
   EXPECT_EQ(sink.errors,
             (std::vector<std::string>{
                 "Unknown format \"PDF\" in line 3 of " + dirs.Path("list.txt") + ": " + d +
@@ -114,7 +114,7 @@ TEST(Converter, DamagedInputsAndOutputs) {
     RecordingSink sink;
     EXPECT_EQ(RunBatchFile(d + "list.txt", "pellix", false, sink), 1);
     EXPECT_EQ(sink.errors, std::vector<std::string>{c.error});
-    EXPECT_TRUE(FileExists(d + "v4.123.csv"));
+    EXPECT_TRUE(FileExists(FilePath(d + "v4.123.csv")));
   }
   EXPECT_EQ(testsupport::ReadFile(d + "v5t3.123"), original);
 
@@ -151,7 +151,7 @@ TEST(Converter, BatchProgramWithoutDisplay) {
   const std::string err = dirs.Path("stderr.txt");
   EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("good.txt") + "' 2>'" + err + "'"), 0);
   EXPECT_EQ(testsupport::ReadFile(err), "");
-  EXPECT_TRUE(FileExists(dirs.Path("v4.123.xml")));
+  EXPECT_TRUE(FileExists(FilePath(dirs.Path("v4.123.xml"))));
   EXPECT_EQ(test::Run(env + "'" + exe + "' '" + dirs.Path("bad.txt") + "' 2>'" + err + "'"), 1);
   EXPECT_NE(testsupport::ReadFile(err).find("ERROR: File: " + dirs.Path("gone.123") + " not supported or not found"),
             std::string::npos);
@@ -172,7 +172,7 @@ TEST(Converter, BatchProgramWithoutDisplay) {
                                       dirs.Path("v4.123.xml") + ": File too large"),
       std::string::npos)
       << testsupport::ReadFile(err);
-  EXPECT_FALSE(FileExists(dirs.Path("v4.123.xml")));
+  EXPECT_FALSE(FileExists(FilePath(dirs.Path("v4.123.xml"))));
 }
 
 // A remembered directory is a path: kept whole however long.

@@ -37,7 +37,8 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
     testsupport::WriteFile(golden, actual);
     return;
   }
-  ASSERT_TRUE(platform::FileExists(golden)) << golden << " (run with PELLIX_UPDATE_GOLDEN=1 to make it)";
+  ASSERT_TRUE(platform::FileExists(platform::FilePath(golden)))
+      << golden << " (run with PELLIX_UPDATE_GOLDEN=1 to make it)";
   EXPECT_TRUE(testsupport::SameBytes(testsupport::ReadFile(golden), actual)) << name;
 }
 
@@ -226,7 +227,7 @@ TEST(SiteFileOutput, FlowLinkRefusesChannelsThatDiffer) {
   EXPECT_FALSE(site->SaveAsFlowLinkCsv(FilePath(path + ".fl.csv"), true));
   EXPECT_EQ(site->GetErrorCode(), kErrChannelsDiffer);
   EXPECT_EQ(site->GetErrorReason(), "Channel data has different logging intervals");
-  EXPECT_FALSE(platform::FileExists(path + ".fl.csv"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(path + ".fl.csv")));
   EXPECT_EQ(testsupport::ReadFile(path + ".errlog"), "Channel data has different logging intervals\r\n");
 }
 

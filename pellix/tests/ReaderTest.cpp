@@ -24,7 +24,8 @@ void Put32(std::string& b, size_t o, uint32_t v) { std::memcpy(b.data() + o, &v,
 size_t Entry(const std::string& b, int k) { return U32(b, 16 + 4 * k); }
 
 std::string ErrLog(const std::string& path) {
-  return platform::FileExists(path + ".errlog") ? testsupport::ReadFile(path + ".errlog") : std::string();
+  return platform::FileExists(platform::FilePath(path + ".errlog")) ? testsupport::ReadFile(path + ".errlog")
+                                                                    : std::string();
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ TEST(SiteFileReader, LoadsVersion4File) {
   EXPECT_EQ(flow.start.day, 31);
   EXPECT_FALSE(site.Channels()[0].hasStatus);
   EXPECT_EQ(site.GetErrorCode(), 0);
-  EXPECT_FALSE(platform::FileExists(path + ".errlog"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(path + ".errlog")));
 
   // One object reads one file once.
   EXPECT_FALSE(site.Load(FilePath(path)));
@@ -89,7 +90,7 @@ TEST(SiteFileReader, MissingFileLeavesNoLog) {
   EXPECT_FALSE(site.Load(FilePath(path)));
   EXPECT_EQ(site.GetErrorCode(), kErrFileMissing);
   EXPECT_TRUE(site.IsLoaded());
-  EXPECT_FALSE(platform::FileExists(path + ".errlog"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(path + ".errlog")));
 }
 
 // Each row damages a good file in one place; the load fails (or goes on) with the code

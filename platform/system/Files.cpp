@@ -113,12 +113,12 @@ bool ReadWholeFile(const FilePath& path, std::string& out, std::string* reason) 
   return ok;
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const FilePath& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(const FilePath& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -169,16 +169,20 @@ bool TextFileWriter::Close() {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// The directory that holds `path` ("." for a bare name).
+FilePath DirectoryOf(const FilePath& path) {
+  const std::string& p = path.Utf8();
+  auto slash = p.rfind('/');
+  if (slash == std::string::npos) return FilePath(".");
+  return FilePath(slash == 0 ? "/" : p.substr(0, slash));
 }
 
 // Creates a unique file named with the temporary prefix in `dir` and takes its lock.
 // Returns the descriptor (-1 on failure) and the path in `path`.
-int CreateLockedTemp(const std::string& dir, const std::string& name, std::string& path) {
-  std::string pattern = dir + "/" + kTempFilePrefix + name + ".XXXXXX";
+int CreateLockedTemp(const FilePath& dir, std::string_view name, FilePath& path) {
+  std::string pattern = dir.Utf8() + "/" + kTempFilePrefix;
+  pattern += name;
+  pattern += ".XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -186,7 +190,7 @@ int CreateLockedTemp(const std::string& dir, const std::string& name, std::strin
     ::close(fd);
     return -1;
   }
-  path = pattern;
+  path = FilePath(std::move(pattern));
   return fd;
 }
 
@@ -194,7 +198,7 @@ constexpr size_t kWriteBuffer = 1 << 18;
 
 }  // namespace
 
-int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds) {
+int RemoveStaleTempFiles(const FilePath& dir, int minAgeSeconds) {
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return 0;
   DIR* d = ::fdopendir(dfd);
@@ -224,7 +228,7 @@ int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds) {
   return removed;
 }
 
-AtomicFile::AtomicFile(const FilePath& target) : target_(target.Utf8()) {}
+AtomicFile::AtomicFile(const FilePath& target) : target_(target) {}
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
@@ -232,11 +236,13 @@ bool AtomicFile::Open() {
   Abandon();
   failed_ = false;
   size_ = 0;
-  std::string dir = DirectoryOf(target_);
+  const FilePath dir = DirectoryOf(target_);
   RemoveStaleTempFiles(dir);
-  auto slash = target_.rfind('/');
-  std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string path;
+  const std::string& target = target_.Utf8();
+  const auto slash = target.rfind('/');
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
+  FilePath path;
   int fd = CreateLockedTemp(dir, name, path);
   if (fd < 0) return false;
   // Keep the mode of the file being replaced; a new file gets the usual 0666 & ~umask.
@@ -287,11 +293,11 @@ bool AtomicFile::Commit() {
   file_ = nullptr;
   if (failed_ || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     ::unlink(temp_.c_str());
-    temp_.clear();
+    temp_ = {};
     if (lock >= 0) ::close(lock);
     return false;
   }
-  temp_.clear();
+  temp_ = {};
   ::close(lock);
   // Make the rename itself durable.
   int dfd = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -306,7 +312,7 @@ void AtomicFile::Abandon() {
   // Removed while still held, so no cleaner sees it unlocked.
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
-    temp_.clear();
+    temp_ = {};
   }
   if (file_) {
     std::fclose(file_);
@@ -355,7 +361,7 @@ bool PublishTempFile(const FilePath& temp, const FilePath& target) {
     return false;
   }
   if (::link(temp.c_str(), target.c_str()) != 0) return false;
-  int dfd = ::open(DirectoryOf(target.Utf8()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
@@ -364,15 +370,13 @@ bool PublishTempFile(const FilePath& temp, const FilePath& target) {
 }
 
 PrivateTempFile::PrivateTempFile(const FilePath& dir, const std::string& prefix) {
-  std::string base = dir.Utf8();
+  FilePath base = dir;
   if (base.empty()) {
     const char* t = std::getenv("TMPDIR");
-    base = t && *t ? t : "/tmp";
+    base = FilePath(t && *t ? t : "/tmp");
   }
   RemoveStaleTempFiles(base);
-  std::string path;
-  fd_ = CreateLockedTemp(base, prefix, path);
-  path_ = FilePath(std::move(path));
+  fd_ = CreateLockedTemp(base, prefix, path_);
 }
 
 PrivateTempFile::~PrivateTempFile() {

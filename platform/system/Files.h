@@ -26,8 +26,8 @@ FILE* OpenRegularStream(const FilePath& path, const char* mode, std::string* rea
 // True when `path` names a regular file or nothing at all (it may be created there);
 // otherwise false with the reason.
 bool RegularFileOrMissing(const FilePath& path, std::string* reason = nullptr);
-bool FileExists(const std::string& path);
-bool IsDirectory(const std::string& path);
+bool FileExists(const FilePath& path);
+bool IsDirectory(const FilePath& path);
 
 // Writes a text file with CR LF line ends, as the suite's text files have them: every '\n'
 // becomes CR LF (a '\r' already before it is kept single). Buffered; Close() reports whether everything reached the
@@ -64,7 +64,7 @@ inline constexpr char kTempFilePrefix[] = ".fluvian-tmp-";
 // this user, named with the prefix, that no living process holds and that were last
 // changed at least `minAgeSeconds` ago. The age covers the moment between a file's
 // creation and its lock. Returns how many were removed.
-int RemoveStaleTempFiles(const std::string& dir, int minAgeSeconds = 60);
+int RemoveStaleTempFiles(const FilePath& dir, int minAgeSeconds = 60);
 
 // Replaces a file atomically: the content goes to a temporary file in the same directory,
 // which is flushed to disk and renamed over the target by Commit(). Without a successful
@@ -92,11 +92,11 @@ class AtomicFile {
   bool Failed() const { return failed_; }
   bool Commit();
   void Abandon();
-  const std::string& TempPath() const { return temp_; }
+  const FilePath& TempPath() const { return temp_; }
 
  private:
-  std::string target_;
-  std::string temp_;
+  FilePath target_;
+  FilePath temp_;
   FILE* file_ = nullptr;
   uint64_t size_ = 0;
   int mode_ = -1;

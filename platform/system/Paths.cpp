@@ -13,26 +13,28 @@ FilePath JoinPath(const FilePath& dir, std::string_view name) {
   return FilePath(std::move(out));
 }
 
-std::string FileNameOfPath(std::string_view path) {
-  auto slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+FilePath FileNameOfPath(const FilePath& path) {
+  const std::string& p = path.Utf8();
+  auto slash = p.rfind('/');
+  return slash == std::string::npos ? path : FilePath(p.substr(slash + 1));
 }
 
-std::string DirectoryOfPath(std::string_view path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
+FilePath DirectoryOfPath(const FilePath& path) {
+  const std::string& p = path.Utf8();
+  auto slash = p.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return FilePath("/");
+  return FilePath(p.substr(0, slash));
 }
 
-std::string AbsolutePath(std::string_view path) {
+FilePath AbsolutePath(const FilePath& path) {
   std::string full;
-  if (path.empty() || path[0] != '/') {
+  if (path.empty() || path.Utf8()[0] != '/') {
     char buf[4096];
     if (::getcwd(buf, sizeof buf)) full = buf;
     full += '/';
   }
-  full += path;
+  full += path.Utf8();
   std::vector<std::string_view> parts;
   std::string_view rest(full);
   while (!rest.empty()) {
@@ -51,20 +53,20 @@ std::string AbsolutePath(std::string_view path) {
     out += '/';
     out += p;
   }
-  return out.empty() ? "/" : out;
+  return FilePath(out.empty() ? "/" : std::move(out));
 }
 
-bool IsPathInside(std::string_view base, std::string_view path) {
-  std::string b = AbsolutePath(base);
-  std::string p = AbsolutePath(path);
+bool IsPathInside(const FilePath& base, const FilePath& path) {
+  const std::string b = AbsolutePath(base).Utf8();
+  const std::string p = AbsolutePath(path).Utf8();
   if (b == "/") return true;
   return p == b || (p.size() > b.size() && p.compare(0, b.size(), b) == 0 && p[b.size()] == '/');
 }
 
-std::string EscapeFilePattern(std::string_view name) {
+std::string EscapeFilePattern(const FilePath& name) {
   std::string out;
-  out.reserve(name.size());
-  for (char c : name) {
+  out.reserve(name.Utf8().size());
+  for (char c : name.Utf8()) {
     if (c == '*' || c == '?' || c == '[' || c == '\\') out += '\\';
     out += c;
   }

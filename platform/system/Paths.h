@@ -9,17 +9,17 @@ namespace platform {
 
 FilePath JoinPath(const FilePath& dir, std::string_view name);
 // The part after the last '/' (the whole path when it has none).
-std::string FileNameOfPath(std::string_view path);
+FilePath FileNameOfPath(const FilePath& path);
 // The part before the last '/' ("" when there is none, "/" for a file in the root).
-std::string DirectoryOfPath(std::string_view path);
+FilePath DirectoryOfPath(const FilePath& path);
 // Lexically normalized absolute path: "." and ".." resolved, repeated and trailing '/'
 // removed. Relative paths are taken from the current directory. Symbolic links are not
 // followed.
-std::string AbsolutePath(std::string_view path);
+FilePath AbsolutePath(const FilePath& path);
 // True when `path` lies inside `base` (or is `base`), compared on the normalized forms.
-bool IsPathInside(std::string_view base, std::string_view path);
+bool IsPathInside(const FilePath& base, const FilePath& path);
 // `name` with the wildcard characters of a file pattern (* ? [ \) escaped, so that it
 // matches only itself.
-std::string EscapeFilePattern(std::string_view name);
+std::string EscapeFilePattern(const FilePath& name);
 
 }  // namespace platform

@@ -24,9 +24,10 @@ void Tell(std::string* reason, const std::string& text) {
   if (reason) *reason = text;
 }
 
-KeyRead ReadKey(const std::string& path, unsigned char* key, std::string* reason) {
+KeyRead ReadKey(const FilePath& keyPath, unsigned char* key, std::string* reason) {
+  const std::string& path = keyPath.Utf8();
   // Non-blocking, so that a FIFO in its place is refused rather than waited on.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(keyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     Tell(reason, "the secret key " + path + " cannot be read: " + std::strerror(e));
@@ -82,7 +83,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 // Writes a new key under its name in one step: it is written and flushed while it has no
 // name (or a private temporary one) and then linked in, so a key file is never seen short.
 // 0, or the errno of the failure (EEXIST: the name was taken meanwhile).
-int PublishKey(const std::string& dir, const std::string& path, const unsigned char* key) {
+int PublishKey(const FilePath& dir, const FilePath& path, const unsigned char* key) {
   auto written = [&](int fd) {
     return ::fchmod(fd, 0600) == 0 && WriteAll(fd, key, crypto_secretbox_KEYBYTES) && ::fsync(fd) == 0;
   };
@@ -107,7 +108,7 @@ int PublishKey(const std::string& dir, const std::string& path, const unsigned c
     ::close(fd);
   }
   if (!done) {
-    std::string temp = JoinPath(FilePath(dir), ".secret.key.XXXXXX").Utf8();
+    std::string temp = JoinPath(dir, ".secret.key.XXXXXX").Utf8();
     fd = ::mkstemp(temp.data());
     if (fd < 0) return errno;
     if (!written(fd))
@@ -131,14 +132,14 @@ bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
     Tell(reason, "the cryptography library cannot start");
     return false;
   }
-  const std::string path = SecretKeyPath();
+  const FilePath path = SecretKeyPath();
   KeyRead read = ReadKey(path, key, reason);
   if (read == KeyRead::Ok) return true;
   // A key that cannot be read but exists (loose mode, damaged) may still be the one that
   // sealed the stored secrets: it is reported and never replaced. An empty one sealed
   // nothing (an interrupted creation by an earlier version) and is replaced.
   if (!create || read == KeyRead::Unusable) return false;
-  const std::string dir = DirectoryOfPath(path);
+  const FilePath dir = DirectoryOfPath(path);
   ::mkdir(DirectoryOfPath(dir).c_str(), 0700);
   ::mkdir(dir.c_str(), 0700);
   if (read == KeyRead::Empty) ::unlink(path.c_str());
@@ -146,15 +147,13 @@ bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
   const int error = PublishKey(dir, path, key);
   if (error == 0) return true;
   if (error == EEXIST) return ReadKey(path, key, reason) == KeyRead::Ok;  // another process made it first
-  Tell(reason, "the secret key " + path + " cannot be created: " + std::strerror(error));
+  Tell(reason, "the secret key " + path.Utf8() + " cannot be created: " + std::strerror(error));
   return false;
 }
 
 }  // namespace
 
-std::string SecretKeyPath() {
-  return JoinPath(platform::FilePath(DirectoryOfPath(SettingsStore::FilePath().Utf8())), "secret.key").Utf8();
-}
+FilePath SecretKeyPath() { return JoinPath(DirectoryOfPath(SettingsStore::FilePath()), "secret.key"); }
 
 bool IsProtectedSecret(std::string_view text) { return text.substr(0, kPrefix.size()) == kPrefix; }
 
@@ -195,7 +194,7 @@ std::optional<std::string> UnprotectSecret(std::string_view text, std::string* r
                                       box.data(), key);
   sodium_memzero(key, sizeof key);
   if (rc != 0) {
-    Tell(reason, "the protected secret was not sealed with the key " + SecretKeyPath());
+    Tell(reason, "the protected secret was not sealed with the key " + SecretKeyPath().Utf8());
     return std::nullopt;
   }
   return plain;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/PathText.h"
+
 namespace platform {
 
 // The text form starts with "S1:" and holds only base64 characters after it; it never
@@ -15,6 +17,6 @@ std::optional<std::string> ProtectSecret(std::string_view plain, std::string* re
 // sealed with this user's key; reason (when given) says which.
 std::optional<std::string> UnprotectSecret(std::string_view text, std::string* reason = nullptr);
 bool IsProtectedSecret(std::string_view text);
-std::string SecretKeyPath();
+FilePath SecretKeyPath();
 
 }  // namespace platform

@@ -19,7 +19,7 @@ uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid))
 
 bool SameLogPath(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
-  if (platform::AbsolutePath(a) == platform::AbsolutePath(b)) return true;
+  if (platform::AbsolutePath(platform::FilePath(a)) == platform::AbsolutePath(platform::FilePath(b))) return true;
   // Links are not followed: a link is another name, which Open then refuses.
   struct stat sa {
   }, sb{};

@@ -109,7 +109,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
 
   // Registration writes the service file; nothing runs yet.
   ASSERT_EQ(RunProgram(scrivon, {QStringLiteral("-regserver")}), 0);
-  ASSERT_TRUE(platform::FileExists(ServiceFilePath()));
+  ASSERT_TRUE(platform::FileExists(platform::FilePath(ServiceFilePath())));
   EXPECT_FALSE(daemon->isServiceRegistered(service).value());
 
   // The first call through the proxy starts the server.
@@ -156,7 +156,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
     EXPECT_EQ(stranger.Open(QString::fromStdString(dirs.Path("stolen.log")), theirId).value(), uint(E_FAIL));
     EXPECT_EQ(stranger.Close().value(), uint(E_FAIL));
     EXPECT_EQ(stranger.Reset().value(), uint(E_FAIL));
-    EXPECT_FALSE(platform::FileExists(dirs.Path("stolen.log")));
+    EXPECT_FALSE(platform::FileExists(platform::FilePath(dirs.Path("stolen.log"))));
     ClassFactoryProxy otherFactory(service, QString::fromLatin1(kFactoryPath), other);
     EXPECT_EQ(otherFactory.Release(first.value()).value(), uint(E_FAIL));
   }
@@ -238,7 +238,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
 
   // Unregistration removes the service file.
   ASSERT_EQ(RunProgram(scrivon, {QStringLiteral("/UnregServer")}), 0);
-  EXPECT_FALSE(platform::FileExists(ServiceFilePath()));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(ServiceFilePath())));
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TEST_F(ServiceFile, RegisterWritesAndUnregisterRemovesIt) {
   EXPECT_EQ(testsupport::ReadFile(file), "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/it'\\''s here/Scrivon'\n");
 
   ASSERT_TRUE(UnregisterServer(error)) << error;
-  EXPECT_FALSE(platform::FileExists(file));
-  EXPECT_TRUE(platform::IsDirectory(data + "/dbus-1/services"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(file)));
+  EXPECT_TRUE(platform::IsDirectory(platform::FilePath(data + "/dbus-1/services")));
   EXPECT_TRUE(UnregisterServer(error)) << "nothing left to remove is not a failure";
 }
 
@@ -78,7 +78,7 @@ TEST_F(ServiceFile, DirectoryFallsBackToHomeAndRefusesBadPaths) {
   EXPECT_FALSE(RegisterServer("bin/Scrivon", error));
   EXPECT_FALSE(RegisterServer("/bin/Scri\nvon", error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(platform::FileExists(ServiceFilePath()));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(ServiceFilePath())));
 
   // A services directory that cannot be made is reported.
   testsupport::WriteFile(dirs.Path("plainfile"), "x");

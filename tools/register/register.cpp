@@ -11,11 +11,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: suite-register PROGRAM_DIR\n");
     return 2;
   }
-  std::string dir = platform::AbsolutePath(argv[1]);
-  bool ok =
-      platform::SettingsStore::CreateKey(platform::kFluvianKey) &&
-      platform::SettingsStore::WriteString(
-          "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Fluvian.exe", "Path", dir);
+  const platform::FilePath dir = platform::AbsolutePath(platform::FilePath(argv[1]));
+  bool ok = platform::SettingsStore::CreateKey(platform::kFluvianKey) &&
+            platform::SettingsStore::WriteString(
+                "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Fluvian.exe", "Path",
+                dir.Utf8());
   if (!ok) {
     std::fprintf(stderr, "suite-register: cannot write %s\n", platform::SettingsStore::FilePath().c_str());
     return 1;

@@ -422,7 +422,7 @@ TEST_F(RainGauge, TheDestinationIsToldOnlyOnceItsFileIsWhole) {
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(check.loaded, std::vector<std::string>{path.Utf8()});
   EXPECT_TRUE(check.unloadable.empty());
-  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{platform::FileNameOfPath(path.Utf8())});
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{platform::FileNameOfPath(path).Utf8()});
 }
 
 TEST_F(RainGauge, WrappedMemoryWithoutTimeStampsGivesNoFile) {

@@ -13,6 +13,7 @@
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/ProgramDir.h"
 #include "fluvian/sitedata/DataDirectories.h"
+#include "platform/system/Files.h"
 #include "platform/testsupport/TestSupport.h"
 #include "tools/instsim/bench/LinkBench.h"
 
@@ -58,7 +59,7 @@ struct RunBench : simbench::LinkBench {
     hooks.reportBusy = [this] { return reportBusy; };
     hooks.autoCsvEnabled = [] { return true; };
     hooks.autoCsvReport = [this](const platform::FilePath& path, const std::function<void(const std::string&)>&) {
-      reports.push_back(path.Utf8());
+      reports.push_back(path);
     };
     ScheduleModem modem;
     modem.port = 0;
@@ -87,7 +88,7 @@ struct RunBench : simbench::LinkBench {
   }
 
   std::vector<std::string> lines;
-  std::vector<std::string> reports;
+  std::vector<platform::FilePath> reports;
   std::string countdown;
   bool reportBusy = false;
 };
@@ -132,8 +133,8 @@ TEST(ScheduleRun, WednesdayNoonMissesTheEarlierEntriesThenCallsTheNextAtItsTime)
   EXPECT_EQ(log[0], "Time,Duration(HH:MM:SS),Phone#,Status,Description,SiteFile");
   EXPECT_NE(log[1].find(",\"5550003\",\"" + GetErrorText(0) + "\",\"Site 5550003\","), std::string::npos) << log[1];
   ASSERT_EQ(bench.reports.size(), 1u);
-  EXPECT_TRUE(FileExists(bench.reports[0]));
-  EXPECT_NE(log[1].find(bench.reports[0]), std::string::npos);
+  EXPECT_TRUE(platform::FileExists(bench.reports[0]));
+  EXPECT_NE(log[1].find(bench.reports[0].Utf8()), std::string::npos);
   EXPECT_EQ(run.Index(), 3u);
 
   // A report window still open holds the schedule.

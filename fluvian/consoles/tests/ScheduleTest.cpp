@@ -136,7 +136,7 @@ TEST_F(ScheduleTest, MissingAndUnreadableFiles) {
   EXPECT_EQ(ui.shown.size(), 1u);
   EXPECT_FALSE(WriteScheduleFile(unreadable, {e}));  // asked, answered no
   EXPECT_EQ(ui.shown.size(), 2u);
-  EXPECT_TRUE(platform::IsDirectory(unreadable));
+  EXPECT_TRUE(platform::IsDirectory(platform::FilePath(unreadable)));
   ForgetKeptFiles();
 }
 
@@ -173,7 +173,7 @@ TEST_F(ScheduleTest, UnreadableKeyNeverEmptiesStoredPasswords) {
   ScheduleList list = {Entry(1, 14, 5, "555-1", "73516248"), Entry(2, 8, 0, "555-2", "11112222")};
   ASSERT_TRUE(WriteScheduleFile(path, list));
   const std::string stored = ReadFile(path);
-  const std::string key = platform::SecretKeyPath();
+  const std::string key = platform::SecretKeyPath().Utf8();
   const std::string keyBytes = ReadFile(key);
   struct Case {
     const char* name;

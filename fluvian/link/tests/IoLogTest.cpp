@@ -91,7 +91,7 @@ TEST_F(IoLog, OpensBesideTheProgramAsTheSettingSays) {
   ProgramSettings.ioLogEnabled = 0;
   IoLogOpen();
   EXPECT_FALSE(IoLogIsOpen());
-  EXPECT_FALSE(platform::FileExists(path));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(path)));
   ProgramSettings.ioLogEnabled = 1;
   IoLogOpen();
   IoLogText("beside the program");

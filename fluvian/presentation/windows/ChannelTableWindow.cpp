@@ -280,7 +280,7 @@ int ChooseTableChannel(const platform::FilePath& path) {
 
 void ShowChannelTable(const platform::FilePath& path, bool editable) {
   // A site's edit copy that does not exist yet is made from its cumulative file.
-  if (!platform::FileExists(path.Utf8())) MakeEditCopy(path);
+  if (!platform::FileExists(path)) MakeEditCopy(path);
   std::string reason;
   FILE* file = platform::OpenRegularStream(path, "rb", &reason);
   if (!file) {

@@ -5,7 +5,6 @@
 #include "fluvian/presentation/windows/GraphWindow.h"
 #include "fluvian/shell/LanguageTable.h"
 #include "fluvian/shell/Messages.h"
-#include "fluvian/shell/Support.h"
 #include "fluvian/shell/windows/Help.h"
 #include "fluvian/shell/windows/Services.h"
 #include "fluvian/sitedata/ChannelTypes.h"
@@ -14,6 +13,7 @@
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
 #include "fluvian/sitedata/UserChannelNames.h"
+#include "platform/system/Files.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ GraphSetupWindow::GraphSetupWindow() : FormWindow("GPH3_WIN") {}
 GraphSetupWindow::~GraphSetupWindow() = default;
 
 bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::FilePath& alternatePath) {
-  if (path.empty() || !FileExists(path.Utf8())) return false;
+  if (path.empty() || !platform::FileExists(path)) return false;
   primaryPath_ = path;
   auto file = std::make_unique<SiteFile>();
   if (!file->Load(path)) {
@@ -87,7 +87,7 @@ bool GraphSetupWindow::Init(const platform::FilePath& path, const platform::File
     return false;
   }
   primary_ = std::move(file);
-  if (!alternatePath.empty() && FileExists(alternatePath.Utf8())) {
+  if (!alternatePath.empty() && platform::FileExists(alternatePath)) {
     auto edited = std::make_unique<SiteFile>();
     if (edited->Load(alternatePath)) {
       alternate_ = std::move(edited);

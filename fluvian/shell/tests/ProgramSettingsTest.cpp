@@ -240,7 +240,7 @@ TEST_F(ProgramSettingsTest, AnUnreadableBaDatIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_NE(ui.shown[0].text.find("not a regular file: a directory"), std::string::npos) << ui.shown[0].text;
   SaveSettingsAtExit();
   EXPECT_EQ(ui.shown.size(), 1u);  // nothing asked at exit
-  EXPECT_TRUE(platform::IsDirectory(BaDatPath().Utf8()));
+  EXPECT_TRUE(platform::IsDirectory(BaDatPath()));
 
   ::rmdir(BaDatPath().Utf8().c_str());
   ASSERT_EQ(::mkfifo(BaDatPath().Utf8().c_str(), 0600), 0);  // still unreadable, but replaceable

@@ -4,6 +4,7 @@
 #include "fluvian/shell/Messages.h"
 #include "fluvian/shell/Support.h"
 #include "platform/kit/ZafKit.h"
+#include "platform/system/Files.h"
 
 namespace {
 bool firstCallDone = false;
@@ -13,8 +14,8 @@ std::function<bool(const std::string&)> helpOpener;
 // The help file keeps its base name; a build may ship it as HTML or PDF.
 std::string FindHelpFile() {
   for (const char* ext : {".html", ".htm", ".pdf", ".chm"}) {
-    std::string path = GetExeDirectory() + "FluvianHelp" + ext;
-    if (FileExists(path)) return path;
+    const platform::FilePath path(GetExeDirectory() + "FluvianHelp" + ext);
+    if (platform::FileExists(path)) return path.Utf8();
   }
   return "";
 }

@@ -58,10 +58,10 @@ const ZafObjectConstructor* ProgramObjectTable() {
 
 std::string FindLayoutFile(const std::string& programPath) {
   std::string home = platform::ProgramDirectoryFor(programPath);
-  std::string path = platform::JoinPath(platform::FilePath(home.empty() ? "." : home), "ui.znc").Utf8();
-  if (platform::FileExists(path)) return path;
-  std::string beside = platform::DirectoryOfPath(programPath);
-  return platform::JoinPath(platform::FilePath(beside.empty() ? "." : beside), "ui.znc").Utf8();
+  const platform::FilePath path = platform::JoinPath(platform::FilePath(home.empty() ? "." : home), "ui.znc");
+  if (platform::FileExists(path)) return path.Utf8();
+  const platform::FilePath beside = platform::DirectoryOfPath(platform::FilePath(programPath));
+  return platform::JoinPath(beside.empty() ? platform::FilePath(".") : beside, "ui.znc").Utf8();
 }
 
 int Main(ZafApplication& app, MessageUi* messageUi) {
@@ -79,7 +79,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
   if (storage->Error()) {
     if (storage->Error() == 2)
       ZafErrorReport("Error", "ui.znc is damaged: " + storage->ErrorText());
-    else if (platform::FileExists(layoutPath))
+    else if (platform::FileExists(platform::FilePath(layoutPath)))
       ZafErrorReport("Error", "ui.znc cannot be read: " + storage->ErrorText());
     else
       ZafErrorReport("Error", "ui.znc could not be found.");

@@ -211,8 +211,8 @@ TEST_F(Desk, DeletingARow) {
   WriteFile(row.editPath.Utf8(), "e");
   std::string error;
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
-  EXPECT_FALSE(platform::FileExists(row.path.Utf8()));
-  EXPECT_FALSE(platform::FileExists(row.editPath.Utf8()));
+  EXPECT_FALSE(platform::FileExists(row.path));
+  EXPECT_FALSE(platform::FileExists(row.editPath));
   // Already gone counts as deleted.
   EXPECT_TRUE(DeleteSiteRowFiles(row, error));
 
@@ -280,7 +280,7 @@ TEST_F(Desk, SiteSubDirectoryChoice) {
 TEST_F(Desk, DataDirectoryActions) {
   std::string north = dirs_.Path("North");
   EXPECT_EQ(SaveNewCurrDir(platform::FilePath(north)), 0);
-  EXPECT_TRUE(platform::IsDirectory(north + "/MERGE"));
+  EXPECT_TRUE(platform::IsDirectory(platform::FilePath(north + "/MERGE")));
   EXPECT_EQ(CurrentDataDirText().Utf8(), north);
   EXPECT_NE(ReadFile(dirs_.Home() + "/dirpref.dat").find("," + north), std::string::npos);
   EXPECT_TRUE(ui_.messages.empty());
@@ -361,7 +361,7 @@ TEST_F(MergeStep, MergesIntoDatabaseAndEditCopy) {
   again.Merge(true);
   EXPECT_EQ(Points(data_ + "/MERGE/1234.000").values, Points(data_ + "/EDIT/1234.000").values);
   EXPECT_EQ(Points(data_ + "/MERGE/1234.000").pointCount, 192u);
-  EXPECT_FALSE(platform::FileExists(data_ + "/MERGE/1234.001"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/MERGE/1234.001")));
 }
 
 TEST_F(MergeStep, MessagesExportsAndRefusals) {
@@ -370,7 +370,7 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
     MergeNameStep step{platform::FilePath(site)};
     step.Merge(false);
     EXPECT_EQ(Said(), std::vector<std::string>{LangText(326)});
-    EXPECT_FALSE(platform::FileExists(step.DatabasePath().Utf8()));
+    EXPECT_FALSE(platform::FileExists(step.DatabasePath()));
   }
   ui_.messages.clear();
   ProgramSettings.flowLinkDumpEnabled = 1;
@@ -378,8 +378,8 @@ TEST_F(MergeStep, MessagesExportsAndRefusals) {
     MergeNameStep step{platform::FilePath(site)};
     step.Merge(true);
   }
-  EXPECT_TRUE(platform::FileExists(data_ + "/MERGE/1234.000.fl.csv"));
-  EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/1234.000.fl.csv"));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(data_ + "/MERGE/1234.000.fl.csv")));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(data_ + "/EDIT/1234.000.fl.csv")));
 
   // A failed edit merge is reported after the database's success (the edit file's place
   // was taken by a directory after the window found it).

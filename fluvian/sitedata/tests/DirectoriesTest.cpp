@@ -56,7 +56,8 @@ TEST_F(Directories, UnusablePrefsFallBackToTheDefaultAndAreKept) {
     platform::FilePath dir;
     ASSERT_EQ(GetDataDir(dir), 0);
     EXPECT_EQ(dir.Utf8(), home + "/DATA");
-    for (const char* sub : {"EDIT", "MERGE", "TEXT"}) EXPECT_TRUE(platform::IsDirectory(dir.Utf8() + "/" + sub));
+    for (const char* sub : {"EDIT", "MERGE", "TEXT"})
+      EXPECT_TRUE(platform::IsDirectory(platform::FilePath(dir.Utf8() + "/" + sub)));
     // Told, with the file and the reason; the file is left as it was.
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(testsupport::Shown(pref)), std::string::npos) << ui.messages[0].text;
@@ -133,7 +134,7 @@ TEST_F(Directories, ASavedDirectoryThatCannotBeUsedIsToldAndKept) {
     EXPECT_NE(ui_.messages[0].text.find(c.reason), std::string::npos) << ui_.messages[0].text;
     EXPECT_EQ(IsKnownDataDir(platform::FilePath(c.saved)), 1);
     EXPECT_EQ(ReadFile(Pref()), prefs);
-    EXPECT_FALSE(platform::FileExists(dirs_.Path("unmounted")));  // a missing share is never made
+    EXPECT_FALSE(platform::FileExists(platform::FilePath(dirs_.Path("unmounted"))));  // a missing share is never made
   }
 }
 
@@ -161,7 +162,7 @@ TEST_F(Directories, SetDataDirNormalizesAndRefuses) {
   EXPECT_EQ(SetDataDir(platform::FilePath(d + ".")), 0);
   GetDataDir(dir);
   EXPECT_EQ(dir.Utf8(), d + ".");
-  EXPECT_TRUE(platform::IsDirectory(d + "./MERGE"));
+  EXPECT_TRUE(platform::IsDirectory(platform::FilePath(d + "./MERGE")));
   EXPECT_EQ(IsKnownDataDir(platform::FilePath(d)), 1);
   EXPECT_EQ(IsKnownDataDir(platform::FilePath(d + ".")), 1);
   EXPECT_EQ(SetDataDir(platform::FilePath(d + "/.")), 0);
@@ -202,7 +203,7 @@ TEST_F(Directories, SiteSubDirectories) {
   EXPECT_EQ(SetSiteSubDir(platform::WinText("1234")), 0);
   GetSiteDataDir(dir);
   EXPECT_EQ(dir.Utf8(), base + "/Site-1234");
-  EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
+  EXPECT_TRUE(platform::IsDirectory(dir));
   for (const char* bad : {"", "..", "a/b", "x\n"}) EXPECT_EQ(SetSiteSubDir(platform::WinText(bad)), 3) << bad;
   // Site ids are Windows-1252; their directories are named in UTF-8.
   EXPECT_EQ(SetSiteSubDir(platform::WinText("\xC5"
@@ -212,7 +213,7 @@ TEST_F(Directories, SiteSubDirectories) {
   EXPECT_EQ(dir.Utf8(), base +
                             "/Site-\xC3\x85"
                             "by \xC3\xA9");
-  EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
+  EXPECT_TRUE(platform::IsDirectory(dir));
   SetDataDir(platform::FilePath(base));
   GetSiteDataDir(dir);
   EXPECT_EQ(dir.Utf8(), base);
@@ -263,7 +264,7 @@ TEST_F(Directories, SiteSubDirectoriesOfALongDataDirectory) {
   EXPECT_EQ(dir.Utf8(), base +
                             "/Site-V\xC3\x84XJ\xC3\x96 \xC3\x85"
                             "1");
-  EXPECT_TRUE(platform::IsDirectory(dir.Utf8()));
+  EXPECT_TRUE(platform::IsDirectory(dir));
 }
 
 TEST_F(Directories, FileListsByPattern) {
@@ -359,7 +360,7 @@ TEST_F(ChannelNames, AnUnreadableFileIsToldAndKept) {
     struct stat after {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_FALSE(platform::FileExists(path + "-gone"));
+    EXPECT_FALSE(platform::FileExists(platform::FilePath(path + "-gone")));
   }
   ForgetKeptFiles();
 }

@@ -40,7 +40,7 @@ std::span<const FormText> SiteMainWindow::Texts() { return kSiteMainTexts; }
 SiteMainWindow::SiteMainWindow() : FormWindow("SITE_MAIN_WIN") {}
 
 bool SiteMainWindow::LoadSite(const platform::FilePath& path, SiteFile& file) {
-  if (path.empty() || !platform::FileExists(path.Utf8())) return false;
+  if (path.empty() || !platform::FileExists(path)) return false;
   if (file.Load(path)) return true;
   CurrentMessageUi().Message("Site File Load Error",
                              FileErrorText("Failed to load site file", path, file.LastErrorReason()), true, ICON_ERROR);

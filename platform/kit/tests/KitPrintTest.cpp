@@ -91,7 +91,7 @@ TEST_F(KitDrawTest, AFocusFrameIsDottedAndAForgottenFileTakesNoLaterJob) {
   printer.SetOutputFile(pdf);
   printer.ForgetOutputFile();
   if (printer.BeginJob("Graf")) printer.EndJob();
-  EXPECT_FALSE(platform::FileExists(pdf));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(pdf)));
 }
 
 // --------------------------------------------------------------------------------------

@@ -67,8 +67,8 @@ TEST(Files, PrivateTempFilesAreUniqueAndRemoved) {
     ASSERT_EQ(::stat(a.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
-  EXPECT_FALSE(FileExists(a));
-  EXPECT_FALSE(FileExists(b));
+  EXPECT_FALSE(FileExists(platform::FilePath(a)));
+  EXPECT_FALSE(FileExists(platform::FilePath(b)));
 }
 
 namespace {
@@ -115,7 +115,7 @@ TEST(Files, StaleTemporaryFilesAreRemovedBeforeTheNextWrite) {
 
   // Young files are spared: a writer takes its lock just after it creates the file.
   ASSERT_TRUE(WriteFileAtomic(FilePath(dir + "/other"), "x"));
-  EXPECT_TRUE(FileExists(stale));
+  EXPECT_TRUE(FileExists(platform::FilePath(stale)));
 
   MakeOld(stale);
   PrivateTempFile held(FilePath(dir), "held");
@@ -125,11 +125,11 @@ TEST(Files, StaleTemporaryFilesAreRemovedBeforeTheNextWrite) {
   testsupport::WriteFile(foreign, "x");
   MakeOld(foreign);
   ASSERT_TRUE(WriteFileAtomic(FilePath(path), "new"));
-  EXPECT_FALSE(FileExists(stale));
-  EXPECT_TRUE(FileExists(held.Path().Utf8()));
-  EXPECT_TRUE(FileExists(foreign));
+  EXPECT_FALSE(FileExists(platform::FilePath(stale)));
+  EXPECT_TRUE(FileExists(held.Path()));
+  EXPECT_TRUE(FileExists(platform::FilePath(foreign)));
   EXPECT_EQ(ReadFile(path), "new");
-  EXPECT_EQ(RemoveStaleTempFiles(dir), 0);
+  EXPECT_EQ(RemoveStaleTempFiles(platform::FilePath(dir)), 0);
 }
 
 TEST(Files, OnlyARegularFileIsOpenedAndNothingIsWaitedOn) {

@@ -11,20 +11,20 @@ using namespace platform;
 TEST(Paths, JoinSplitAndNormalize) {
   EXPECT_EQ(JoinPath(FilePath("/a/b"), "c").Utf8(), "/a/b/c");
   EXPECT_EQ(JoinPath(FilePath("/a/b/"), "c").Utf8(), "/a/b/c");
-  EXPECT_EQ(FileNameOfPath("/x/y/0520.123"), "0520.123");
-  EXPECT_EQ(FileNameOfPath("plain"), "plain");
-  EXPECT_EQ(DirectoryOfPath("/x/y/f"), "/x/y");
-  EXPECT_EQ(DirectoryOfPath("/f"), "/");
-  EXPECT_EQ(DirectoryOfPath("f"), "");
-  EXPECT_EQ(AbsolutePath("/a//b/./c/../d/"), "/a/b/d");
-  EXPECT_EQ(AbsolutePath("/.."), "/");
+  EXPECT_EQ(FileNameOfPath(FilePath("/x/y/0520.123")).Utf8(), "0520.123");
+  EXPECT_EQ(FileNameOfPath(FilePath("plain")).Utf8(), "plain");
+  EXPECT_EQ(DirectoryOfPath(FilePath("/x/y/f")).Utf8(), "/x/y");
+  EXPECT_EQ(DirectoryOfPath(FilePath("/f")).Utf8(), "/");
+  EXPECT_EQ(DirectoryOfPath(FilePath("f")).Utf8(), "");
+  EXPECT_EQ(AbsolutePath(FilePath("/a//b/./c/../d/")).Utf8(), "/a/b/d");
+  EXPECT_EQ(AbsolutePath(FilePath("/..")).Utf8(), "/");
 }
 
 TEST(Paths, InsideChecksAreOnWholeComponents) {
-  EXPECT_TRUE(IsPathInside("/data", "/data/MERGE/x.001"));
-  EXPECT_TRUE(IsPathInside("/data/", "/data"));
-  EXPECT_FALSE(IsPathInside("/data", "/data2/x"));
-  EXPECT_FALSE(IsPathInside("/data", "/data/../etc/passwd"));
+  EXPECT_TRUE(IsPathInside(FilePath("/data"), FilePath("/data/MERGE/x.001")));
+  EXPECT_TRUE(IsPathInside(FilePath("/data/"), FilePath("/data")));
+  EXPECT_FALSE(IsPathInside(FilePath("/data"), FilePath("/data2/x")));
+  EXPECT_FALSE(IsPathInside(FilePath("/data"), FilePath("/data/../etc/passwd")));
 }
 
 TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
@@ -70,7 +70,7 @@ TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
   }
   FilePath out;
   EXPECT_FALSE(FileNameOfText(WinText(std::string("a\0b", 3)), out));
-  EXPECT_EQ(EscapeFilePattern("a*[b]?\\c"), "a\\*\\[b]\\?\\\\c");
+  EXPECT_EQ(EscapeFilePattern(FilePath("a*[b]?\\c")), "a\\*\\[b]\\?\\\\c");
 }
 
 TEST(PathText, PathsShownAndTyped) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Paths.h"
 #include "platform/system/SecretStore.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -46,7 +47,7 @@ TEST(SecretStore, UnreadableKeyIsReportedAndNeverReplaced) {
   testsupport::TestDirs dirs;
   auto sealed = ProtectSecret("x");
   ASSERT_TRUE(sealed);
-  const std::string key = testsupport::ReadFile(SecretKeyPath());
+  const std::string key = testsupport::ReadFile(SecretKeyPath().Utf8());
   struct Case {
     const char* name;
     std::string bytes;
@@ -57,32 +58,32 @@ TEST(SecretStore, UnreadableKeyIsReportedAndNeverReplaced) {
       {"damaged", key.substr(0, 20), 0600, "damaged (20 bytes, not 32)"},
   };
   for (const Case& c : cases) {
-    testsupport::WriteFile(SecretKeyPath(), c.bytes);
+    testsupport::WriteFile(SecretKeyPath().Utf8(), c.bytes);
     ::chmod(SecretKeyPath().c_str(), c.mode);
     std::string reason;
     EXPECT_FALSE(UnprotectSecret(*sealed, &reason)) << c.name;
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
-    EXPECT_NE(reason.find(SecretKeyPath()), std::string::npos) << reason;
+    EXPECT_NE(reason.find(SecretKeyPath().Utf8()), std::string::npos) << reason;
     reason.clear();
     EXPECT_FALSE(ProtectSecret("y", &reason)) << c.name;
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
-    EXPECT_EQ(testsupport::ReadFile(SecretKeyPath()), c.bytes) << c.name;  // kept for the user to mend
+    EXPECT_EQ(testsupport::ReadFile(SecretKeyPath().Utf8()), c.bytes) << c.name;  // kept for the user to mend
   }
 }
 
 TEST(SecretStore, KeyAppearsWholeAndAnEmptyOneIsReplaced) {
   testsupport::TestDirs dirs;
-  const std::string dir = SecretKeyPath().substr(0, SecretKeyPath().rfind('/'));
+  const std::string dir = DirectoryOfPath(SecretKeyPath()).Utf8();
   ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
   ::mkdir(dir.c_str(), 0700);
   // What an interrupted creation of an earlier version left: an empty key, which sealed
   // nothing.
-  testsupport::WriteFile(SecretKeyPath(), "");
+  testsupport::WriteFile(SecretKeyPath().Utf8(), "");
   ::chmod(SecretKeyPath().c_str(), 0600);
   auto sealed = ProtectSecret("73516248");
   ASSERT_TRUE(sealed);
   EXPECT_EQ(UnprotectSecret(*sealed), "73516248");
-  EXPECT_EQ(testsupport::ReadFile(SecretKeyPath()).size(), 32u);
+  EXPECT_EQ(testsupport::ReadFile(SecretKeyPath().Utf8()).size(), 32u);
   // Nothing but the key is left in its directory.
   std::vector<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {

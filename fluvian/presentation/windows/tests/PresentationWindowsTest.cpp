@@ -332,7 +332,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   chooser_.AcceptPrint(1, false);
   EXPECT_EQ(wide->Print(&second), 0);
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(316)});
-  EXPECT_FALSE(platform::FileExists(dirs_.Path("wide.pdf")));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(dirs_.Path("wide.pdf"))));
   ZafEventStruct close = ZafEvent(ReportViewerWindow::EV_VIEWER_CLOSE);
   close.target = wide->Serial();
   zafEventManager->Put(close);
@@ -361,7 +361,7 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
   messages_.answers.push_back(ANSWER_YES);
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
   driver_.Run();
-  EXPECT_TRUE(platform::FileExists(lodz + "/TEXT/0131.SIT.txt"));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(lodz + "/TEXT/0131.SIT.txt")));
   EXPECT_TRUE(Win("VIEWER"));
   EXPECT_EQ(Said(),
             std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " + Shown(lodz + "/TEXT/0131.SIT.txt")});
@@ -507,8 +507,8 @@ TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses
   EXPECT_FALSE(IsReportBusy());
   EXPECT_TRUE(messages_.shown.empty());
   const std::string csv = data_ + "/TEXT/0131.SIT.csv";
-  ASSERT_TRUE(platform::FileExists(csv));
-  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/0131.SIT.txt"));
+  ASSERT_TRUE(platform::FileExists(platform::FilePath(csv)));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/0131.SIT.txt")));
   QProcess check;
   check.start("python3", {QString::fromStdString(testsupport::SourcePath("fluvian/presentation/tests/check_csv.py")),
                           QString::fromStdString(csv), ","});
@@ -568,7 +568,7 @@ TEST_F(PresentationWindows, NoToTheQuestionWritesNothingAndLaptopKeysWork) {
   EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_F2));
   driver_.Run();
   EXPECT_EQ(messages_.shown.size(), 1u);
-  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/0131.SIT.txt"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/0131.SIT.txt")));
   EXPECT_FALSE(Win("VIEWER"));
   EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_Escape));
   driver_.Run();
@@ -588,7 +588,7 @@ TEST_F(PresentationWindows, TheDayWindowIsCheckedAndTheServicesAreBound) {
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
   driver_.Run();
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(718)});
-  EXPECT_FALSE(platform::FileExists(data_ + "/TEXT/0131.SIT.txt"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/0131.SIT.txt")));
   EXPECT_FALSE(Win("VIEWER"));
 }
 

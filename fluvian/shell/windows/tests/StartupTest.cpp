@@ -52,7 +52,7 @@ TEST_F(StartupTest, WithoutLayoutsTheErrorShowsAndNoSettingsAreWritten) {
   services.loadUserChannelNames = [&] { loaded = true; };
   EXPECT_EQ(RunMain(services), -1);
   EXPECT_EQ(errors, std::vector<std::string>{"Error: ui.znc could not be found."});
-  EXPECT_FALSE(platform::FileExists(dirs.Home() + "/ba.dat"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(dirs.Home() + "/ba.dat")));
   EXPECT_FALSE(loaded);
 }
 
@@ -107,7 +107,7 @@ TEST_F(StartupTest, TheQuitMenuEntryEndsTheProgramThroughTheExitEvent) {
   EXPECT_EQ(RunMain(services), 0);
   EXPECT_EQ(quitRequests, 1);
   EXPECT_TRUE(messages.shown.empty());  // no reminder once reorganized
-  EXPECT_TRUE(platform::FileExists(dirs.Home() + "/ba.dat"));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(dirs.Home() + "/ba.dat")));
 }
 
 TEST_F(StartupTest, AnExceptionEndsAbnormallyWithoutSavingSettings) {
@@ -175,10 +175,10 @@ TEST_F(StartupTest, SettingsThatCannotBeReadAreToldAndLeftAlone) {
          return ::lstat(ba.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
        },
        "not a regular file: a FIFO"},
-      {"directory", [&] { testsupport::MakeDirs(ba + "/x"); }, [&] { return platform::FileExists(ba + "/x"); },
-       "not a regular file: a directory"},
+      {"directory", [&] { testsupport::MakeDirs(ba + "/x"); },
+       [&] { return platform::FileExists(platform::FilePath(ba + "/x")); }, "not a regular file: a directory"},
       {"dangling link", [&] { ASSERT_EQ(::symlink((ba + "-gone").c_str(), ba.c_str()), 0); },
-       [&] { return !platform::FileExists(ba + "-gone"); }, "No such file"},
+       [&] { return !platform::FileExists(platform::FilePath(ba + "-gone")); }, "No such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

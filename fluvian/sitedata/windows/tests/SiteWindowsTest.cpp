@@ -233,7 +233,7 @@ TEST_F(SiteWindows, TypedDirectoryBecomesCurrentAndTheOpenBrowserFollows) {
   Type("DATA_DIR_WIN", "DATA_DIR_CURR", north);  // the keys of its letters
   Click("DATA_DIR_WIN", "DATA_DIR_OK_BUTT");
   EXPECT_FALSE(Win("DATA_DIR_WIN"));
-  EXPECT_TRUE(platform::IsDirectory(north + "/MERGE"));
+  EXPECT_TRUE(platform::IsDirectory(platform::FilePath(north + "/MERGE")));
   EXPECT_EQ(ReadFile(dirs_.Home() + "/dirpref.dat").rfind("BADM,A," + north + ",", 0), 0u);
   EXPECT_EQ(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_CURR_DIR")->Text(), Shown(north));
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"),
@@ -329,8 +329,8 @@ TEST_F(SiteWindows, ChosenDirectoryIsTakenAsItIsNotAsItShows) {
   GetDataDir(current);
   EXPECT_EQ(current.Utf8(), lodz);
   EXPECT_FALSE(
-      platform::IsDirectory(dirs_.Path("?\xC3\xB3"
-                                       "d? \xC3\xA5")));
+      platform::IsDirectory(platform::FilePath(dirs_.Path("?\xC3\xB3"
+                                                          "d? \xC3\xA5"))));
 
   // The same through the entry window of Add.
   Menu(10040);
@@ -360,7 +360,7 @@ TEST_F(SiteWindows, ABrowsedLongDirectoryIsTakenWhole) {
   platform::FilePath current;
   GetDataDir(current);
   EXPECT_EQ(current.Utf8(), deep);
-  EXPECT_TRUE(platform::IsDirectory(deep + "/MERGE"));
+  EXPECT_TRUE(platform::IsDirectory(platform::FilePath(deep + "/MERGE")));
 
   const std::string other = deep + "/andra \xC3\xB6";
   testsupport::MakeDirs(other);
@@ -502,7 +502,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, std::string(LangText(507)) + "\r\n\r\n" + Shown(data_) + "/0521.123?");
   Said();
-  EXPECT_TRUE(platform::FileExists(data_ + "/0521.123"));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(data_ + "/0521.123")));
 
   // A failed delete is reported and the row stays (a directory took the file's place).
   ASSERT_EQ(std::remove((data_ + "/0521.123").c_str()), 0);
@@ -521,7 +521,7 @@ TEST_F(SiteWindows, DeleteAsksDeletesAndReportsAFailure) {
   // Yes deletes the file and its row; the row above becomes current.
   messages_.answers = {ANSWER_YES};
   ChooseRow("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO", 1);
-  EXPECT_FALSE(platform::FileExists(data_ + "/0521.123"));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/0521.123")));
   EXPECT_EQ(Rows("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"), std::vector<std::string>{"0520.123       \xC5sen \xD6    B\xE4"
                                                                                   "ck \xF6st"});
   EXPECT_EQ(dynamic_cast<ZafVtList*>(Child("RP_SITE_DIR_WIN", "RP_SITE_DIR_INFO"))->CurrentIndex(), 0);
@@ -642,7 +642,7 @@ TEST_F(SiteWindows, MergedFileWhoseFlowLinkCopyCannotBeWrittenIsReported) {
                         "Edit database update successfull!!"}));
   SiteFile merged;
   EXPECT_TRUE(merged.Load(platform::FilePath(data_ + "/MERGE/" + kDatabase)));
-  EXPECT_TRUE(platform::FileExists(data_ + "/EDIT/" + kDatabase + ".fl.csv"));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(data_ + "/EDIT/" + kDatabase + ".fl.csv")));
 }
 
 TEST_F(SiteWindows, MergeWindowWithoutADatabaseOffersOnlyReturn) {
