@@ -12,23 +12,27 @@
 #include "platform/system/Paths.h"
 
 namespace kestrum {
+
+using platform::FilePath;
+
 namespace {
 
-bool Exists(const std::string& path) {
+bool Exists(const FilePath& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Copies the bytes of an open file into a private temporary file in `dir`; the temporary
 // file is complete and on disk when this returns 0.
-int CopyToTemp(int in, const struct stat& st, const std::string& dir, std::string& temp) {
-  temp = platform::JoinPath(platform::FilePath(dir), ".kestrum-copy.XXXXXX").Utf8();
-  int out = ::mkstemp(temp.data());
+int CopyToTemp(int in, const struct stat& st, const FilePath& dir, FilePath& temp) {
+  std::string name = platform::JoinPath(dir, ".kestrum-copy.XXXXXX").Utf8();
+  int out = ::mkstemp(name.data());
   if (out < 0) {
     int err = errno;
-    temp.clear();
+    temp = FilePath();
     return err;
   }
+  temp = FilePath(name);
   std::vector<char> buf(1 << 16);
   int err = 0;
   for (;;) {
@@ -59,14 +63,14 @@ int CopyToTemp(int in, const struct stat& st, const std::string& dir, std::strin
   if (::close(out) != 0 && !err) err = errno;
   if (err) {
     ::unlink(temp.c_str());
-    temp.clear();
+    temp = FilePath();
   }
   return err;
 }
 
 // Moves an entry to a name that must be free; EEXIST when it is taken. File systems
 // without the no-replace flag get a check followed by a plain rename.
-int MoveNoReplace(const std::string& from, const std::string& to) {
+int MoveNoReplace(const FilePath& from, const FilePath& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   if (Exists(to)) return EEXIST;
@@ -102,21 +106,21 @@ int MapShellError(int err) {
   }
 }
 
-std::string FreeNameBeside(const std::string& path) {
-  std::string dir = platform::DirectoryOfPath(platform::FilePath(path)).Utf8();
-  std::string name = platform::FileNameOfPath(platform::FilePath(path)).Utf8();
+FilePath FreeNameBeside(const FilePath& path) {
+  std::string dir = platform::DirectoryOfPath(path).Utf8();
+  std::string name = platform::FileNameOfPath(path).Utf8();
   auto dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
   for (int n = 2;; ++n) {
     std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
-    std::string full = dir.empty() ? candidate : platform::JoinPath(platform::FilePath(dir), candidate).Utf8();
+    FilePath full = dir.empty() ? FilePath(candidate) : platform::JoinPath(FilePath(dir), candidate);
     if (!Exists(full)) return full;
   }
 }
 
-int ReorgFileOps::CopyFile(const std::string& from, const std::string& to, std::string& newName) {
-  newName.clear();
+int ReorgFileOps::CopyFile(const FilePath& from, const FilePath& to, FilePath& newName) {
+  newName = FilePath();
   if (from.empty() || to.empty()) return kShellInvalidArgument;
   int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return MapShellError(errno);
@@ -126,13 +130,13 @@ int ReorgFileOps::CopyFile(const std::string& from, const std::string& to, std::
     ::close(in);
     return MapShellError(statErr);
   }
-  std::string temp;
-  int err = CopyToTemp(in, st, platform::DirectoryOfPath(platform::FilePath(to)).Utf8(), temp);
+  FilePath temp;
+  int err = CopyToTemp(in, st, platform::DirectoryOfPath(to), temp);
   ::close(in);
   if (err) return MapShellError(err);
   // The finished copy is moved onto a name that must be free, so a colliding target keeps
   // its contents and the copy moves on to the next free name.
-  std::string target = to;
+  FilePath target = to;
   while ((err = MoveNoReplace(temp, target)) == EEXIST) target = FreeNameBeside(to);
   if (err) {
     ::unlink(temp.c_str());
@@ -145,10 +149,10 @@ int ReorgFileOps::CopyFile(const std::string& from, const std::string& to, std::
   return kShellSuccess;
 }
 
-int ReorgFileOps::RenameFile(const std::string& from, const std::string& to, std::string& newName) {
-  newName.clear();
+int ReorgFileOps::RenameFile(const FilePath& from, const FilePath& to, FilePath& newName) {
+  newName = FilePath();
   if (from.empty() || to.empty()) return kShellInvalidArgument;
-  std::string target = to;
+  FilePath target = to;
   int err;
   while ((err = MoveNoReplace(from, target)) == EEXIST) target = FreeNameBeside(to);
   if (err) return MapShellError(err);
@@ -159,12 +163,12 @@ int ReorgFileOps::RenameFile(const std::string& from, const std::string& to, std
   return kShellSuccess;
 }
 
-int ReorgFileOps::DeleteFile(const std::string& path) {
+int ReorgFileOps::DeleteFile(const FilePath& path) {
   if (path.empty()) return kShellInvalidArgument;
   return ::unlink(path.c_str()) == 0 ? kShellSuccess : MapShellError(errno);
 }
 
-bool ReorgFileOps::FreeSpace(const std::string& path, uint64_t& bytes) {
+bool ReorgFileOps::FreeSpace(const FilePath& path, uint64_t& bytes) {
   struct statvfs vfs;
   if (::statvfs(path.c_str(), &vfs) != 0) return false;
   bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/PathText.h"
+
 namespace kestrum {
 
 enum ShellStatus {
@@ -29,14 +31,14 @@ class ReorgFileOps {
   // Copies a file without ever overwriting: when `to` exists the copy takes a new free
   // name beside it, reported in `newName` with status kShellRenamed. Contents, mode and
   // modification time are kept. Killed midway, no half-written file carries `to`'s name.
-  virtual int CopyFile(const std::string& from, const std::string& to, std::string& newName);
+  virtual int CopyFile(const platform::FilePath& from, const platform::FilePath& to, platform::FilePath& newName);
   // Renames without ever replacing: when `to` exists the entry takes a new free name,
   // reported in `newName` with status kShellRenamed.
-  virtual int RenameFile(const std::string& from, const std::string& to, std::string& newName);
+  virtual int RenameFile(const platform::FilePath& from, const platform::FilePath& to, platform::FilePath& newName);
   // Removes a file for good.
-  virtual int DeleteFile(const std::string& path);
+  virtual int DeleteFile(const platform::FilePath& path);
   // Bytes available to this user on the file system that holds `path`.
-  virtual bool FreeSpace(const std::string& path, uint64_t& bytes);
+  virtual bool FreeSpace(const platform::FilePath& path, uint64_t& bytes);
 };
 
 // The questions and notices the relocation shows while it runs.
@@ -49,6 +51,6 @@ class ReorgPrompts {
 };
 
 // "name (2).ext", "name (3).ext", ...: the first name beside `path` that is free.
-std::string FreeNameBeside(const std::string& path);
+platform::FilePath FreeNameBeside(const platform::FilePath& path);
 
 }  // namespace kestrum

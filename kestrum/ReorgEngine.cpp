@@ -16,16 +16,19 @@
 #include "platform/system/SiteDirName.h"
 
 namespace kestrum {
+
+using platform::FilePath;
+
 namespace {
 
-bool LStat(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+bool LStat(const FilePath& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
-bool IsDir(const std::string& path) {
+bool IsDir(const FilePath& path) {
   struct stat st;
   return LStat(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const FilePath& path) {
   struct stat st;
   return LStat(path, st);
 }
@@ -36,10 +39,10 @@ std::string SystemText(int err, const char* fallbackFormat) {
 }
 
 // The mount point of the file system that holds `path` (which must exist).
-std::string MountPointOf(const std::string& path, dev_t device) {
-  std::string dir = path;
-  while (dir != "/") {
-    std::string parent = platform::DirectoryOfPath(platform::FilePath(dir)).Utf8();
+FilePath MountPointOf(const FilePath& path, dev_t device) {
+  FilePath dir = path;
+  while (dir.Utf8() != "/") {
+    FilePath parent = platform::DirectoryOfPath(dir);
     struct stat st;
     if (parent.empty() || !LStat(parent, st) || st.st_dev != device) break;
     dir = parent;
@@ -48,11 +51,12 @@ std::string MountPointOf(const std::string& path, dev_t device) {
 }
 
 // The directory that holds `root` ("" for "/").
-std::string ParentOf(const std::string& root) {
-  auto slash = root.rfind('/');
+FilePath ParentOf(const FilePath& root) {
+  const std::string& r = root.Utf8();
+  auto slash = r.rfind('/');
   if (slash == std::string::npos) return {};
-  if (slash == 0) return root.size() > 1 ? "/" : std::string();
-  return root.substr(0, slash);
+  if (slash == 0) return r.size() > 1 ? FilePath("/") : FilePath();
+  return FilePath(r.substr(0, slash));
 }
 
 // A unit that needs nothing more: relocated, or with nothing to copy.
@@ -64,24 +68,24 @@ bool IsSettled(CDirRelocator::Outcome outcome) {
 
 // ---- analysis ----------------------------------------------------------------------
 
-std::string FindDataRoot(const std::string& path) {
-  std::vector<std::string> prefixes = PathPrefixes(path);
+FilePath FindDataRoot(const FilePath& path) {
+  std::vector<FilePath> prefixes = PathPrefixes(path);
   std::string candidate;
   for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
     if (!IsDataRoot(*it)) break;
-    candidate = *it;
+    candidate = it->Utf8();
   }
   while (candidate.size() > 1 && candidate.back() == '/') candidate.pop_back();
-  if (!candidate.empty() && GetDirType(LastComponent(candidate)) == kDirSite) {
+  if (!candidate.empty() && GetDirType(LastComponent(FilePath(candidate))) == kDirSite) {
     // A site directory stands for the data directory that holds it, unless it sits right
     // below the file system's root.
     auto slash = candidate.rfind('/');
     if (slash != std::string::npos && slash >= 1) candidate.resize(slash);
   }
-  return candidate;
+  return FilePath(candidate);
 }
 
-void CReorgEngine::LoadDataDirectories(const std::string& path) {
+void CReorgEngine::LoadDataDirectories(const FilePath& path) {
   listed_.clear();
   sources_.clear();
   int status = ReadDirPrefFile(path, listed_);
@@ -89,7 +93,7 @@ void CReorgEngine::LoadDataDirectories(const std::string& path) {
     listed_.clear();
     log_.Error(GetDirPrefStatusText(status));
   }
-  for (const std::string& dir : listed_) {
+  for (const FilePath& dir : listed_) {
     if (IsSystemPath(dir)) {
       std::string text = Format("%s contains OS directory so it will not be reorganized", dir.c_str());
       log_.Info(text);
@@ -103,9 +107,9 @@ void CReorgEngine::LoadDataDirectories(const std::string& path) {
 void CReorgEngine::Analyze() {
   roots_.clear();
   groups_.clear();
-  const std::vector<std::string> homes = accountHomes ? accountHomes() : std::vector<std::string>();
-  for (const std::string& source : sources_) {
-    std::string full = platform::AbsolutePath(platform::FilePath(source)).Utf8();
+  const std::vector<FilePath> homes = accountHomes ? accountHomes() : std::vector<FilePath>();
+  for (const FilePath& source : sources_) {
+    FilePath full = platform::AbsolutePath(source);
     struct stat st;
     if (LStat(full, st) && S_ISLNK(st.st_mode)) {
       log_.Warning(Format("%s is a symbolic link and will not be followed", source.c_str()));
@@ -115,7 +119,7 @@ void CReorgEngine::Analyze() {
       log_.Warning(Format("%s doesn't exist", source.c_str()));
       continue;
     }
-    std::string root = FindDataRoot(full);
+    FilePath root = FindDataRoot(full);
     if (root.empty()) {
       log_.Warning(Format("%s is not a true Fluvian root directory and will not be copied", source.c_str()));
       continue;
@@ -141,8 +145,8 @@ void CReorgEngine::Analyze() {
       same->sources.push_back(source);
       continue;
     }
-    auto at =
-        std::find_if(roots_.begin(), roots_.end(), [&](const CDataRoot& r) { return r.path.size() > root.size(); });
+    auto at = std::find_if(roots_.begin(), roots_.end(),
+                           [&](const CDataRoot& r) { return r.path.Utf8().size() > root.Utf8().size(); });
     roots_.insert(at, CDataRoot{root, {source}, id.st_dev, id.st_ino});
   }
 
@@ -151,9 +155,9 @@ void CReorgEngine::Analyze() {
     auto relocator = std::make_unique<CDirRelocator>(*this);
     relocator->roots.push_back(rest.front());
     rest.erase(rest.begin());
-    const std::string own = relocator->OwnRoot();
+    const FilePath own = relocator->OwnRoot();
     for (auto it = rest.begin(); it != rest.end();) {
-      if (platform::IsPathInside(platform::FilePath(own), platform::FilePath(it->path))) {
+      if (platform::IsPathInside(own, it->path)) {
         relocator->roots.push_back(*it);
         it = rest.erase(it);
       } else {
@@ -161,7 +165,7 @@ void CReorgEngine::Analyze() {
       }
     }
     struct stat st;
-    std::string parent = ParentOf(own);
+    FilePath parent = ParentOf(own);
     dev_t device = LStat(parent, st) ? st.st_dev : 0;
     auto group = std::find_if(groups_.begin(), groups_.end(), [&](const CDriveGroup& g) { return g.device == device; });
     if (group == groups_.end()) {
@@ -178,15 +182,15 @@ void CReorgEngine::ScanSources() {
       relocator->size = 0;
       relocator->files.clear();
       relocator->foreign.clear();
-      const std::string& own = relocator->OwnRoot();
+      const FilePath& own = relocator->OwnRoot();
       for (const CDataRoot& root : relocator->roots)
-        ScanDirectory(*relocator, root.path, root.path == own ? std::string() : root.path.substr(own.size()), 0);
+        ScanDirectory(*relocator, root.path,
+                      root.path == own ? FilePath() : FilePath(root.path.Utf8().substr(own.Utf8().size())), 0);
     }
   }
 }
 
-void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& dir, const std::string& relative,
-                                 int depth) {
+void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const FilePath& dir, const FilePath& relative, int depth) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) {
     log_.Error(SystemText(errno, "SetCurrentDirectory call failed. Error code = %d"));
@@ -204,7 +208,7 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& di
   std::sort(names.begin(), names.end());
 
   for (const std::string& name : names) {
-    std::string full = platform::JoinPath(platform::FilePath(dir), name).Utf8();
+    FilePath full = platform::JoinPath(dir, name);
     struct stat st;
     if (!LStat(full, st)) {
       log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
@@ -220,7 +224,7 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const std::string& di
       bool innerRoot = std::any_of(relocator.roots.begin() + 1, relocator.roots.end(),
                                    [&](const CDataRoot& r) { return r.path == full; });
       if (innerRoot) continue;
-      if (IsDataSubDir(name) || IsDataRoot(full))
+      if (IsDataSubDir(FilePath(name)) || IsDataRoot(full))
         ScanDirectory(relocator, full, relative, depth + 1);
       else {
         log_.Warning(Format("%s is not an Fluvian directory", full.c_str()));
@@ -244,7 +248,7 @@ std::vector<std::string> CReorgEngine::GetNewLocations() const {
     for (const auto& relocator : group.relocators) {
       if (relocator->files.empty()) continue;
       for (const CDataRoot& root : relocator->roots)
-        for (const std::string& source : root.sources)
+        for (const FilePath& source : root.sources)
           lines.push_back(Format("%s will be located in %s", source.c_str(), root.path.c_str()));
     }
   return lines;
@@ -308,14 +312,14 @@ std::vector<MixedRoot> CReorgEngine::GetMixedRoots() const {
   return out;
 }
 
-void CReorgEngine::ConfirmMixedRoot(const std::string& root, bool confirmed) {
+void CReorgEngine::ConfirmMixedRoot(const FilePath& root, bool confirmed) {
   for (CDriveGroup& group : groups_)
     for (auto& relocator : group.relocators)
       if (relocator->OwnRoot() == root) relocator->foreignConfirmed = confirmed;
 }
 
-std::vector<std::string> CReorgEngine::MissingRoots() const {
-  std::vector<std::string> missing;
+std::vector<FilePath> CReorgEngine::MissingRoots() const {
+  std::vector<FilePath> missing;
   for (const CDataRoot& root : roots_)
     if (!Exists(root.path)) missing.push_back(root.path);
   // A relocation cut short whose root could not be given back.
@@ -328,11 +332,11 @@ std::vector<std::string> CReorgEngine::MissingRoots() const {
   return missing;
 }
 
-std::string CReorgEngine::MarkNothingToReorganize(const std::string& dirPref) {
+std::string CReorgEngine::MarkNothingToReorganize(const FilePath& dirPref) {
   std::string text =
       Format("There is nothing to reorganize: the data directories listed in %s hold no files.", dirPref.c_str());
   log_.Info(text);
-  std::vector<std::string> missing = MissingRoots();
+  std::vector<FilePath> missing = MissingRoots();
   if (!missing.empty()) {
     std::string more = Format("The reorganization is not marked complete because %s is missing.", missing[0].c_str());
     log_.Warning(more);
@@ -351,8 +355,8 @@ std::string CReorgEngine::MarkNothingToReorganize(const std::string& dirPref) {
 
 // ---- relocation --------------------------------------------------------------------
 
-std::string CDirRelocator::GetTempDirName() const {
-  const std::string& root = OwnRoot();
+FilePath CDirRelocator::GetTempDirName() const {
+  const std::string& root = OwnRoot().Utf8();
   auto slash = root.rfind('/');
   std::string parent, name;
   if (slash != std::string::npos && slash + 1 < root.size()) {
@@ -362,58 +366,57 @@ std::string CDirRelocator::GetTempDirName() const {
     parent = root;
     name = "ReloTemp";
   }
-  std::string candidate = platform::JoinPath(platform::FilePath(parent), name).Utf8();
-  for (int n = 1; Exists(candidate); ++n)
-    candidate = platform::JoinPath(platform::FilePath(parent), name + std::to_string(n)).Utf8();
+  FilePath candidate = platform::JoinPath(FilePath(parent), name);
+  for (int n = 1; Exists(candidate); ++n) candidate = platform::JoinPath(FilePath(parent), name + std::to_string(n));
   return candidate;
 }
 
-std::string CDirRelocator::GetBackupName() const {
-  const std::string& root = OwnRoot();
+FilePath CDirRelocator::GetBackupName() const {
+  const FilePath& root = OwnRoot();
   if (ParentOf(root).empty()) return {};
-  return root + "-orig";
+  return FilePath(root.Utf8() + "-orig");
 }
 
-std::string CReorgEngine::BuildDestinationPath(const std::string& temp, const CReorgFile& file) {
-  std::string dest = temp + file.relativePath;
+FilePath CReorgEngine::BuildDestinationPath(const FilePath& temp, const CReorgFile& file) {
+  std::string dest = temp.Utf8() + file.relativePath.Utf8();
   switch (file.dirType) {
     case kDirText:
-      return dest + "/TEXT/";
+      return FilePath(dest + "/TEXT/");
     case kDirMerge:
-      return dest + "/MERGE/";
+      return FilePath(dest + "/MERGE/");
     case kDirEdit:
-      return dest + "/EDIT/";
+      return FilePath(dest + "/EDIT/");
     case kDirSite:
     case kDirOther:
       dest += '/';
       if (useSiteSubDir && file.fileType == kSiteFile) {
-        platform::FilePath site;
-        if (!SiteDirectoryName(platform::WinText(file.siteId), site)) {
+        FilePath site;
+        if (!SiteDirectoryName(file.siteId, site)) {
           // The site id comes from the file: it never steers a path.
           log_.Warning(Format("Site id of %s is not a valid directory name; copied without site sub directory",
                               file.source.c_str()));
-          return dest;
+          return FilePath(dest);
         }
         dest += site.Utf8();
-        if (!IsDir(dest) && !MakeDir(dest, log_)) return {};
+        if (!IsDir(FilePath(dest)) && !MakeDir(FilePath(dest), log_)) return {};
         dest += '/';
       }
-      return dest;
+      return FilePath(dest);
     default:
       return {};
   }
 }
 
-void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const std::string& temp, bool& allCopied) {
+void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const FilePath& temp, bool& allCopied) {
   allCopied = true;
   relocator.processed = 0;
   for (const CReorgFile& file : relocator.files) {
-    std::string base = temp + file.relativePath;
+    std::string base = temp.Utf8() + file.relativePath.Utf8();
     for (const char* sub : {"/TEXT", "/MERGE", "/EDIT"}) {
-      std::string dir = base + sub;
+      FilePath dir(base + sub);
       if (!IsDir(dir) && !MakeDir(dir, log_)) allCopied = false;
     }
-    std::string dest = BuildDestinationPath(temp, file);
+    FilePath dest = BuildDestinationPath(temp, file);
     if (dest.empty()) {
       if (file.dirType != kDirInvalid) {
         allCopied = false;
@@ -423,8 +426,8 @@ void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const std::string& t
       relocator.processed.fetch_add(1, std::memory_order_relaxed);
       continue;
     }
-    std::string target = dest + platform::FileNameOfPath(platform::FilePath(file.source)).Utf8();
-    std::string newName;
+    FilePath target(dest.Utf8() + platform::FileNameOfPath(file.source).Utf8());
+    FilePath newName;
     int status = ops_.CopyFile(file.source, target, newName);
     relocator.processed.fetch_add(1, std::memory_order_relaxed);
     if ((status == kShellSuccess || status == kShellRenamed) && newName.empty()) {
@@ -439,13 +442,13 @@ void CReorgEngine::CopyReorgFiles(CDirRelocator& relocator, const std::string& t
   }
 }
 
-bool CDirRelocator::RenameRootToBackup(const std::string& root, const std::string& backup, const std::string& temp,
-                                       std::string& renamedTo) {
+bool CDirRelocator::RenameRootToBackup(const FilePath& root, const FilePath& backup, const FilePath& temp,
+                                       FilePath& renamedTo) {
   CReorgLog& log = engine_.Log();
   const int kAttempts = 3;
   int status = kShellUnspecified;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    std::string newName;
+    FilePath newName;
     status = engine_.Ops().RenameFile(root, backup, newName);
     if (status == kShellSuccess || (status == kShellRenamed && !newName.empty())) {
       // A name taken since the backup name was chosen still leaves the directory whole
@@ -474,7 +477,7 @@ bool CDirRelocator::RenameRootToBackup(const std::string& root, const std::strin
 
 void CDirRelocator::Relocate() {
   CReorgLog& log = engine_.Log();
-  const std::string root = OwnRoot();
+  const FilePath root = OwnRoot();
   if (files.empty()) {
     log.Warning(Format("No files found to copy in %s", root.c_str()));
     outcome = kNothingToCopy;
@@ -489,7 +492,7 @@ void CDirRelocator::Relocate() {
     return;
   }
   outcome = kFailed;
-  std::string temp = GetTempDirName();
+  FilePath temp = GetTempDirName();
   // The copy's directory is made first and known by its identity, so that a later repair
   // removes this directory and never another one that took its name.
   struct stat made;
@@ -515,13 +518,13 @@ void CDirRelocator::Relocate() {
                      temp.c_str()));
     return settle();
   }
-  std::string backup = GetBackupName();
+  FilePath backup = GetBackupName();
   if (backup.empty()) {
     log.Error(Format("Can't reorganize UNC directory %s", root.c_str()));
     return settle();
   }
   if (Exists(backup)) {
-    std::string free = FreeNameBeside(backup);
+    FilePath free = FreeNameBeside(backup);
     log.Warning(Format("%s already exists. Original directory will be kept as %s", backup.c_str(), free.c_str()));
     backup = free;
   }
@@ -531,7 +534,7 @@ void CDirRelocator::Relocate() {
                      root.c_str(), temp.c_str()));
     return settle();
   }
-  std::string renamedTo;
+  FilePath renamedTo;
   if (!RenameRootToBackup(root, backup, temp, renamedTo)) return settle();
   if (renamedTo != backup) {
     entry.backup = renamedTo;
@@ -539,7 +542,7 @@ void CDirRelocator::Relocate() {
   }
   log.Info(Format("Original directory %s renamed to %s", root.c_str(), renamedTo.c_str()));
 
-  std::string newName;
+  FilePath newName;
   int status = engine_.Ops().RenameFile(temp, root, newName);
   if (status == kShellSuccess && newName.empty()) {
     outcome = kRelocated;
@@ -552,7 +555,7 @@ void CDirRelocator::Relocate() {
   }
   log.Error(Format("Failed to rename %s to %s", temp.c_str(), root.c_str()));
   // Give the root its old directory back, so that it stays usable as it was.
-  std::string back;
+  FilePath back;
   if (engine_.Ops().RenameFile(renamedTo, root, back) == kShellSuccess && back.empty())
     log.Info(Format("Original directory %s renamed back to %s", renamedTo.c_str(), root.c_str()));
   settle();
@@ -567,11 +570,11 @@ void CReorgEngine::Reorganize() {
 
 void CReorgEngine::UpdateDirPrefAndRegistry() {
   bool allRelocated = true;
-  std::vector<std::string> list;
-  auto add = [&list](const std::string& dir) {
+  std::vector<FilePath> list;
+  auto add = [&list](const FilePath& dir) {
     if (std::find(list.begin(), list.end(), dir) == list.end()) list.push_back(dir);
   };
-  std::vector<std::string> placed;  // the listed entries that belong to a root
+  std::vector<FilePath> placed;  // the listed entries that belong to a root
   for (const CDriveGroup& group : groups_)
     for (const auto& relocator : group.relocators)
       if (!IsSettled(relocator->outcome)) allRelocated = false;
@@ -579,7 +582,7 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
   // A missing root would leave the main program on an empty data directory; the
   // reorganization is not done while one is. A listed entry that was never a root (gone
   // before this run, or refused) does not hold it up.
-  for (const std::string& dir : MissingRoots()) {
+  for (const FilePath& dir : MissingRoots()) {
     allRelocated = false;
     log_.Warning(Format("%s doesn't exist, so the reorganization is not marked complete", dir.c_str()));
   }
@@ -604,17 +607,17 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
     bool failed = owner && !IsSettled(owner->outcome);
     if (failed) {
       // Not relocated: the entries stay as the user listed them.
-      for (const std::string& source : root.sources) add(source);
+      for (const FilePath& source : root.sources) add(source);
     } else {
       log_.Info(Format("New data directory %s", root.path.c_str()));
       add(root.path);
     }
     placed.insert(placed.end(), root.sources.begin(), root.sources.end());
   }
-  for (const std::string& dir : listed_)
+  for (const FilePath& dir : listed_)
     if (std::find(placed.begin(), placed.end(), dir) == placed.end()) add(dir);
 
-  std::string copyName;
+  FilePath copyName;
   status = WriteDirPrefFile(list, -1, copyName, ops_);
   if (status != kWriteSuccess)
     log_.Error(Format("Failed to write new dirpref.dat file. Reason: %s", GetDirPrefWriteText(status).c_str()));
@@ -626,27 +629,25 @@ void CReorgEngine::UpdateDirPrefAndRegistry() {
 
 namespace {
 // A name GetTempDirName() gives for `root`: beside it, its name with a number appended.
-bool IsCopyNameOf(const std::string& temp, const std::string& root) {
-  if (platform::DirectoryOfPath(platform::FilePath(temp)) != platform::DirectoryOfPath(platform::FilePath(root)))
-    return false;
-  std::string name = platform::FileNameOfPath(platform::FilePath(temp)).Utf8(),
-              own = platform::FileNameOfPath(platform::FilePath(root)).Utf8();
+bool IsCopyNameOf(const FilePath& temp, const FilePath& root) {
+  if (platform::DirectoryOfPath(temp) != platform::DirectoryOfPath(root)) return false;
+  std::string name = platform::FileNameOfPath(temp).Utf8(), own = platform::FileNameOfPath(root).Utf8();
   if (name.size() <= own.size() || name.compare(0, own.size(), own) != 0) return false;
   return std::all_of(name.begin() + long(own.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 }  // namespace
 
-std::string GetJournalFileName() { return MainProgramFile("ReorganizerJournal.dat"); }
+FilePath GetJournalFileName() { return MainProgramFile("ReorganizerJournal.dat"); }
 
 // Each entry is five fields, each ended by a NUL (no path holds one): the three paths,
 // then the copy's device and inode in decimal.
 bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
   entries.clear();
   reason.clear();
-  std::string name = GetJournalFileName();
+  FilePath name = GetJournalFileName();
   if (name.empty()) return true;
   std::string text;
-  if (!platform::ReadWholeFile(platform::FilePath(name), text)) {
+  if (!platform::ReadWholeFile(name, text)) {
     if (errno == ENOENT) return true;
     reason = GetSystemErrorText(errno);
     return false;
@@ -663,7 +664,7 @@ bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
   };
   bool damaged = at != text.size() || fields.size() % 5 != 0;
   for (size_t i = 0; !damaged && i < fields.size(); i += 5) {
-    JournalEntry e{fields[i], fields[i + 1], fields[i + 2]};
+    JournalEntry e{FilePath(fields[i]), FilePath(fields[i + 1]), FilePath(fields[i + 2])};
     damaged = !number(fields[i + 3], e.device) || !number(fields[i + 4], e.inode);
     entries.push_back(e);
   }
@@ -677,7 +678,7 @@ bool ReadJournal(std::vector<JournalEntry>& entries, std::string& reason) {
 
 bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason) {
   reason.clear();
-  std::string name = GetJournalFileName();
+  FilePath name = GetJournalFileName();
   if (name.empty()) {
     reason = GetDirPrefWriteText(kWriteNoInstallDir);
     return false;
@@ -689,13 +690,14 @@ bool WriteJournal(const std::vector<JournalEntry>& entries, std::string& reason)
   }
   std::string text;
   for (const JournalEntry& e : entries) {
-    for (const std::string& field : {e.root, e.temp, e.backup, std::to_string(e.device), std::to_string(e.inode)}) {
+    for (const std::string& field :
+         {e.root.Utf8(), e.temp.Utf8(), e.backup.Utf8(), std::to_string(e.device), std::to_string(e.inode)}) {
       text += field;
       text += '\0';
     }
   }
   errno = 0;
-  platform::AtomicFile file{platform::FilePath(name)};
+  platform::AtomicFile file{name};
   if (file.Open() && file.Write(text) && file.Commit()) return true;
   reason = errno ? GetSystemErrorText(errno) : "write failed";
   return false;
@@ -717,7 +719,7 @@ bool CReorgEngine::JournalSet(const JournalEntry& entry) {
   return false;
 }
 
-bool CReorgEngine::JournalClear(const std::string& root) {
+bool CReorgEngine::JournalClear(const FilePath& root) {
   std::vector<JournalEntry> entries;
   std::string reason;
   if (ReadJournal(entries, reason)) {
@@ -755,7 +757,7 @@ int CReorgEngine::RepairInterrupted() {
         open.push_back(e);
         continue;
       }
-      std::string newName;
+      FilePath newName;
       int status = ops_.RenameFile(e.backup, e.root, newName);
       if (status != kShellSuccess || !newName.empty()) {
         error(Format("Failed to rename %s back to %s. Reason: %s", e.backup.c_str(), e.root.c_str(),
@@ -779,7 +781,7 @@ int CReorgEngine::RepairInterrupted() {
             true);
       } else {
         std::error_code ec;
-        std::filesystem::remove_all(e.temp, ec);
+        std::filesystem::remove_all(e.temp.Utf8(), ec);
         if (ec) {
           error(Format("Failed to remove the incomplete copy %s. Reason: %s", e.temp.c_str(), ec.message().c_str()));
           open.push_back(e);
@@ -816,29 +818,29 @@ std::string GetDirPrefWriteText(int status) {
   return status >= 0 && status <= 6 ? kTexts[status] : kTexts[6];
 }
 
-int WriteDirPrefFile(const std::vector<std::string>& directories, int index, std::string& copyName, ReorgFileOps& ops) {
-  copyName.clear();
-  std::string dir = GetMainProgramDir();
+int WriteDirPrefFile(const std::vector<FilePath>& directories, int index, FilePath& copyName, ReorgFileOps& ops) {
+  copyName = FilePath();
+  FilePath dir = GetMainProgramDir();
   if (dir.empty()) return kWriteNoInstallDir;
   if (!IsDir(dir)) return kWriteInstallDirMissing;
-  std::string path = platform::JoinPath(platform::FilePath(dir), "dirpref.dat").Utf8();
+  FilePath path = platform::JoinPath(dir, "dirpref.dat");
   if (Exists(path)) {
     if (ops.CopyFile(path, path, copyName) != kShellRenamed) {
-      copyName.clear();
+      copyName = FilePath();
       return kWriteRenameFailed;
     }
   }
   int n = int(directories.size());
   std::string current;
   if (index >= 0 && index < n)
-    current = directories[size_t(index)];
+    current = directories[size_t(index)].Utf8();
   else if (index < 0 && n > 0)
-    current = directories.front();
+    current = directories.front().Utf8();
   std::string text = "BADM,A," + current + "," + std::to_string(n);
-  for (const std::string& d : directories) text += "," + d;
+  for (const FilePath& d : directories) text += "," + d.Utf8();
 
   // Replaced atomically: a failure at any point leaves the old file in place.
-  platform::AtomicFile file{platform::FilePath(path)};
+  platform::AtomicFile file{path};
   if (!file.Open()) return kWriteOpenFailed;
   if (!file.Write(text) || !file.Commit()) return kWriteFailed;
   return kWriteSuccess;
@@ -860,9 +862,9 @@ bool GetReorgCompleteFlag() {
   return v && *v != 0;
 }
 
-bool MakeDir(const std::string& path, CReorgLog& log) {
-  if (path.size() < 3 || path.find_first_of("*?\"<>|") != std::string::npos) return false;
-  for (const std::string& prefix : PathPrefixes(path)) {
+bool MakeDir(const FilePath& path, CReorgLog& log) {
+  if (path.Utf8().size() < 3 || path.Utf8().find_first_of("*?\"<>|") != std::string::npos) return false;
+  for (const FilePath& prefix : PathPrefixes(path)) {
     if (IsDir(prefix)) continue;
     if (::mkdir(prefix.c_str(), 0777) != 0 && !IsDir(prefix)) {
       log.Error(Format("MakeDir - Failed to make subpath: %s", prefix.c_str()));

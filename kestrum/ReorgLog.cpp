@@ -16,7 +16,7 @@
 
 namespace kestrum {
 
-std::string GetVersionInfoString(const std::string& file, const std::string& key) {
+std::string GetVersionInfoString(const platform::FilePath& file, const std::string& key) {
   if (!file.empty()) return {};
   if (key == "ProductName") return "Kestrum";
   if (key == "FileVersion" || key == "ProductVersion") return KESTRUM_VERSION;
@@ -64,17 +64,17 @@ CReorgLog::~CReorgLog() { Close(); }
 
 int CReorgLog::Open() {
   if (file_) return kNoError;
-  std::string dir = GetMainProgramDir();
+  platform::FilePath dir = GetMainProgramDir();
   if (dir.empty()) return kNoProgramDir;
-  if (!platform::IsDirectory(platform::FilePath(dir))) return kProgramDirMissing;
+  if (!platform::IsDirectory(dir)) return kProgramDirMissing;
   fileName_ = MainProgramFile("ReorganizerLog.txt");
   // The log of the run before stays, one generation back, unless that run was only a
   // declined start.
   struct stat st;
   std::string previous;
   if (::lstat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      !(platform::ReadWholeFile(platform::FilePath(fileName_), previous) && OnlyDeclinedStart(previous)))
-    ::rename(fileName_.c_str(), (fileName_ + ".old").c_str());
+      !(platform::ReadWholeFile(fileName_, previous) && OnlyDeclinedStart(previous)))
+    ::rename(fileName_.c_str(), (fileName_.Utf8() + ".old").c_str());
   file_ = std::fopen(fileName_.c_str(), "wb");
   if (!file_) return kOpenFailed;
   std::string header = "Product: " + GetVersionInfoString({}, "ProductName") +

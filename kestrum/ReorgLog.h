@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system/PathText.h"
 #include "platform/system/TextFormat.h"
 
 namespace kestrum {
 
 // What the program's version resource held: product name and versions, compiled in.
 // `file` empty means this program; any other file has none here, giving "".
-std::string GetVersionInfoString(const std::string& file, const std::string& key);
+std::string GetVersionInfoString(const platform::FilePath& file, const std::string& key);
 
 class CReorgLog {
  public:
@@ -44,7 +45,7 @@ class CReorgLog {
   void Warning(const std::string& text);
   void Info(const std::string& text);
 
-  const std::string& GetFileName() const { return fileName_; }
+  const platform::FilePath& GetFileName() const { return fileName_; }
   int ErrorCount() const { return errors_.load(); }
   int WarningCount() const { return warnings_.load(); }
   // Closes the file and sets both counts to 0, as deleting the log does.
@@ -53,7 +54,7 @@ class CReorgLog {
  private:
   void WriteLine(const char* level, const std::string& text);
 
-  std::string fileName_;
+  platform::FilePath fileName_;
   FILE* file_ = nullptr;
   std::atomic<int> errors_{0};
   std::atomic<int> warnings_{0};

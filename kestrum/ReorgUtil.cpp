@@ -17,10 +17,13 @@
 #include "platform/system/TextFormat.h"
 
 namespace kestrum {
+
+using platform::FilePath;
+
 namespace {
 
 std::mutex g_dirMutex;
-std::string g_mainDir;
+FilePath g_mainDir;
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -28,7 +31,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-bool IsDirNoFollow(const std::string& path) {
+bool IsDirNoFollow(const FilePath& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -41,28 +44,28 @@ bool ReadAt(FILE* f, long offset, void* buf, size_t count) {
 
 }  // namespace
 
-std::string GetMainProgramDir() {
+FilePath GetMainProgramDir() {
   std::lock_guard<std::mutex> lock(g_dirMutex);
   if (!g_mainDir.empty()) return g_mainDir;
   auto path = platform::SettingsStore::ReadString(kAppPathsKey, "Path");
   if (path && !path->empty()) {
-    g_mainDir = *path;  // a path is held whole: a cut one names another directory
+    g_mainDir = FilePath(*path);  // a path is held whole: a cut one names another directory
   } else {
     char buf[4096];
-    if (::getcwd(buf, sizeof buf)) g_mainDir = buf;
+    if (::getcwd(buf, sizeof buf)) g_mainDir = FilePath(buf);
   }
   return g_mainDir;
 }
 
 void ForgetMainProgramDir() {
   std::lock_guard<std::mutex> lock(g_dirMutex);
-  g_mainDir.clear();
+  g_mainDir = FilePath();
 }
 
-std::string MainProgramFile(const std::string& name) {
-  std::string dir = GetMainProgramDir();
+FilePath MainProgramFile(std::string_view name) {
+  FilePath dir = GetMainProgramDir();
   if (dir.empty()) return {};
-  return platform::JoinPath(platform::FilePath(dir), name).Utf8();
+  return platform::JoinPath(dir, name);
 }
 
 std::string GetDirPrefStatusText(int status) {
@@ -76,8 +79,8 @@ std::string GetDirPrefStatusText(int status) {
   return kTexts[status];
 }
 
-int ReadDirPrefFile(const std::string& path, std::vector<std::string>& list) {
-  if (Upper(GetPathFileName(path)) != "DIRPREF.DAT" || !list.empty()) return kDirPrefBadInput;
+int ReadDirPrefFile(const FilePath& path, std::vector<FilePath>& list) {
+  if (Upper(GetPathFileName(path).Utf8()) != "DIRPREF.DAT" || !list.empty()) return kDirPrefBadInput;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return kDirPrefOpenFailed;
 
@@ -132,16 +135,16 @@ int ReadDirPrefFile(const std::string& path, std::vector<std::string>& list) {
         break;
       }
       ended = atEnd;
-      if (!token.empty()) list.push_back(token);
+      if (!token.empty()) list.emplace_back(token);
     }
   } while (false);
   std::fclose(f);
   return status;
 }
 
-int GetDirType(const std::string& name) {
-  if (name.find('/') != std::string::npos) return kDirInvalid;
-  std::string up = Upper(name);
+int GetDirType(const FilePath& name) {
+  if (name.Utf8().find('/') != std::string::npos) return kDirInvalid;
+  std::string up = Upper(name.Utf8());
   if (up == "TEXT") return kDirText;
   if (up == "MERGE") return kDirMerge;
   if (up == "EDIT") return kDirEdit;
@@ -155,21 +158,21 @@ std::string GetDirTypeText(int type) {
   return type >= 0 && type <= 5 ? kTexts[type] : "invalid directory";
 }
 
-bool IsDataSubDir(const std::string& name) {
+bool IsDataSubDir(const FilePath& name) {
   int type = GetDirType(name);
   return type >= kDirText && type <= kDirSite;
 }
 
-bool IsDataRoot(const std::string& path) {
+bool IsDataRoot(const FilePath& path) {
   // A site directory stands for a data root wherever it is named, bare or as a path.
-  if (LastComponent(path).compare(0, 5, "Site-") == 0) return true;
+  if (LastComponent(path).Utf8().compare(0, 5, "Site-") == 0) return true;
   if (path.empty()) return false;
   for (const char* sub : {"TEXT", "MERGE", "EDIT"})
-    if (!IsDirNoFollow(platform::JoinPath(platform::FilePath(path), sub).Utf8())) return false;
+    if (!IsDirNoFollow(platform::JoinPath(path, sub))) return false;
   return true;
 }
 
-bool HasSiteFileSignature(const std::string& file) {
+bool HasSiteFileSignature(const FilePath& file) {
   FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return false;
   char sig[7];
@@ -178,7 +181,7 @@ bool HasSiteFileSignature(const std::string& file) {
   return ok;
 }
 
-std::string ReadSiteFileId(const std::string& path) {
+platform::WinText ReadSiteFileId(const FilePath& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return {};
   std::string id;
@@ -190,16 +193,16 @@ std::string ReadSiteFileId(const std::string& path) {
     if (site <= 0x7fffffffu && ReadAt(f, long(site), raw, sizeof raw)) id.assign(raw, strnlen(raw, sizeof raw));
   }
   std::fclose(f);
-  return id;
+  return platform::WinText(id);
 }
 
-int ClassifySiteFile(const std::string& path) {
+int ClassifySiteFile(const FilePath& path) {
   if (path.empty() || !HasSiteFileSignature(path)) return kNotSiteFile;
-  std::string id = ReadSiteFileId(path);
-  if (id.empty()) return kCorruptSiteFile;
+  platform::WinText id = ReadSiteFileId(path);
+  if (id.Bytes().empty()) return kCorruptSiteFile;
   // A database is named by its site id, in the file-name form of the id's text.
-  platform::FilePath name;
-  bool database = platform::FileNameOfText(platform::WinText(id), name) && GetPathBaseName(path) == name.Utf8();
+  FilePath name;
+  bool database = platform::FileNameOfText(id, name) && GetPathBaseName(path) == name;
   return database ? kSiteDatabaseFile : kSiteFile;
 }
 
@@ -209,27 +212,30 @@ std::string GetFileTypeText(int type) {
   return type >= 0 && type <= 3 ? kTexts[type] : kTexts[0];
 }
 
-std::string GetPathFileName(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+FilePath GetPathFileName(const FilePath& path) {
+  const std::string& p = path.Utf8();
+  auto slash = p.rfind('/');
+  return slash == std::string::npos ? FilePath() : FilePath(p.substr(slash + 1));
 }
 
-std::string GetPathBaseName(const std::string& path) {
-  std::string name = GetPathFileName(path);
+FilePath GetPathBaseName(const FilePath& path) {
+  std::string name = GetPathFileName(path).Utf8();
   auto dot = name.find('.');
-  return dot == std::string::npos ? std::string() : name.substr(0, dot);
+  return dot == std::string::npos ? FilePath() : FilePath(name.substr(0, dot));
 }
 
-std::string LastComponent(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos || slash + 1 == path.size()) return path;
-  return path.substr(slash + 1);
+FilePath LastComponent(const FilePath& path) {
+  const std::string& p = path.Utf8();
+  auto slash = p.rfind('/');
+  if (slash == std::string::npos || slash + 1 == p.size()) return path;
+  return FilePath(p.substr(slash + 1));
 }
 
-std::vector<std::string> PathPrefixes(const std::string& path) {
-  std::vector<std::string> out;
-  for (size_t i = 1; i < path.size(); ++i)
-    if (path[i] == '/') out.push_back(path.substr(0, i + 1));
+std::vector<FilePath> PathPrefixes(const FilePath& path) {
+  const std::string& p = path.Utf8();
+  std::vector<FilePath> out;
+  for (size_t i = 1; i < p.size(); ++i)
+    if (p[i] == '/') out.emplace_back(p.substr(0, i + 1));
   if (out.empty() || out.back() != path) out.push_back(path);
   return out;
 }
@@ -255,8 +261,8 @@ std::string GetSystemErrorText(int code) {
   return s;
 }
 
-bool IsSystemPath(const std::string& path) {
-  std::string p = platform::AbsolutePath(platform::FilePath(path)).Utf8();
+bool IsSystemPath(const FilePath& path) {
+  std::string p = platform::AbsolutePath(path).Utf8();
   if (p == "/") return true;
   auto slash = p.find('/', 1);
   std::string first = p.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
@@ -271,23 +277,23 @@ namespace {
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether `dir` is `home` itself, one of its ancestors, or neither.
-ProtectedRoot RelationToHome(const struct stat& dir, std::string home) {
+ProtectedRoot RelationToHome(const struct stat& dir, const FilePath& account) {
   char resolved[PATH_MAX];
-  if (home.empty() || !::realpath(home.c_str(), resolved)) return kNotProtected;
-  home = resolved;
+  if (account.empty() || !::realpath(account.c_str(), resolved)) return kNotProtected;
+  FilePath home(resolved);
   for (bool first = true;; first = false) {
     struct stat h;
     if (::stat(home.c_str(), &h) == 0 && SameEntry(h, dir)) return first ? kHomeDirectory : kHoldsHomeDirectory;
-    if (home == "/" || home.empty()) return kNotProtected;
-    std::string next = platform::DirectoryOfPath(platform::FilePath(home)).Utf8();
-    home = next.empty() ? "/" : next;
+    if (home.Utf8() == "/" || home.empty()) return kNotProtected;
+    FilePath next = platform::DirectoryOfPath(home);
+    home = next.empty() ? FilePath("/") : next;
   }
 }
 
 }  // namespace
 
-std::vector<std::string> SystemAccountHomes() {
-  std::vector<std::string> homes;
+std::vector<FilePath> SystemAccountHomes() {
+  std::vector<FilePath> homes;
   // Read on the GUI thread only, so the list's own iteration needs no lock.
   ::setpwent();
   struct passwd pw, *found = nullptr;
@@ -298,29 +304,30 @@ std::vector<std::string> SystemAccountHomes() {
   return homes;
 }
 
-ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<std::string>& accountHomes) {
-  std::string p = platform::AbsolutePath(platform::FilePath(path)).Utf8();
-  if (IsSystemPath(p)) return kSystemDirectory;
+ProtectedRoot ClassifyProtectedRoot(const FilePath& path, const std::vector<FilePath>& accountHomes) {
+  const FilePath absolute = platform::AbsolutePath(path);
+  const std::string& p = absolute.Utf8();
+  if (IsSystemPath(absolute)) return kSystemDirectory;
   for (const char* dir : {"/home", "/root", "/tmp", "/mnt", "/media", "/opt", "/srv"})
     if (p == dir) return kSystemDirectory;
   struct stat st;
   if (::lstat(p.c_str(), &st) != 0) return kNotProtected;
   // The top of a mounted file system cannot be renamed away.
   struct stat parent;
-  std::string up = platform::DirectoryOfPath(platform::FilePath(p)).Utf8();
-  if (up.empty()) up = "/";
+  FilePath up = platform::DirectoryOfPath(absolute);
+  if (up.empty()) up = FilePath("/");
   if (::stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || SameEntry(parent, st)))
     return kSystemDirectory;
   // Neither can a home directory or what holds it: the owner's files would move with it.
   // The running user's own home counts whatever the account list says.
-  std::vector<std::string> homes = accountHomes;
+  std::vector<FilePath> homes = accountHomes;
   if (const char* env = std::getenv("HOME")) homes.emplace_back(env);
   struct passwd pw, *found = nullptr;
   std::vector<char> buf(16384);
   if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
     homes.emplace_back(found->pw_dir);
   ProtectedRoot result = kNotProtected;
-  for (const std::string& home : homes) {
+  for (const FilePath& home : homes) {
     ProtectedRoot r = RelationToHome(st, home);
     if (r == kHomeDirectory) return r;
     if (r != kNotProtected) result = r;
@@ -328,11 +335,11 @@ ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<s
   return result;
 }
 
-bool IsProtectedRoot(const std::string& path) {
+bool IsProtectedRoot(const FilePath& path) {
   return ClassifyProtectedRoot(path, SystemAccountHomes()) != kNotProtected;
 }
 
-std::string ProtectedRootText(ProtectedRoot kind, const std::string& path) {
+std::string ProtectedRootText(ProtectedRoot kind, const FilePath& path) {
   switch (kind) {
     case kHomeDirectory:
       return platform::Format("%s is a home directory so it will not be reorganized", path.c_str());

@@ -3,11 +3,14 @@
 // the data layout and site data files are recognised, the dirpref.dat reader and the
 // texts for sizes and system errors. Nothing here writes to the event log.
 //
-// Paths are Linux paths ('/' separated); names and texts are kept as the bytes the file
-// system holds.
+// Paths are Linux paths ('/' separated), in UTF-8 as the file system holds them; a site id
+// is the Windows-1252 text of its file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/system/PathText.h"
 
 namespace kestrum {
 
@@ -18,11 +21,11 @@ inline constexpr const char* kAppPathsKey =
 
 // The main program's directory: the install entry, else the current directory; "" when
 // both fail. The first non-empty answer is kept for the rest of the run.
-std::string GetMainProgramDir();
+platform::FilePath GetMainProgramDir();
 // Forgets the kept answer (a new run in the same process, as the tests make).
 void ForgetMainProgramDir();
 // A file in the main program's directory ("" when the directory is unknown).
-std::string MainProgramFile(const std::string& name);
+platform::FilePath MainProgramFile(std::string_view name);
 
 // Status of ReadDirPrefFile, also used for the two settings writes.
 enum DirPrefStatus {
@@ -35,7 +38,7 @@ enum DirPrefStatus {
 };
 std::string GetDirPrefStatusText(int status);
 // Appends the directories listed in a dirpref.dat to `list`, which must be empty.
-int ReadDirPrefFile(const std::string& path, std::vector<std::string>& list);
+int ReadDirPrefFile(const platform::FilePath& path, std::vector<platform::FilePath>& list);
 
 enum DirType {
   kDirText = 0,
@@ -45,13 +48,13 @@ enum DirType {
   kDirOther = 4,
   kDirInvalid = 5,
 };
-int GetDirType(const std::string& name);
+int GetDirType(const platform::FilePath& name);
 std::string GetDirTypeText(int type);
-bool IsDataSubDir(const std::string& name);
+bool IsDataSubDir(const platform::FilePath& name);
 // A directory that holds TEXT, MERGE and EDIT, or one whose last component begins with
 // "Site-" (exact case).
 // Symbolic links are not followed.
-bool IsDataRoot(const std::string& path);
+bool IsDataRoot(const platform::FilePath& path);
 
 enum SiteFileType {
   kNotSiteFile = 0,
@@ -59,20 +62,20 @@ enum SiteFileType {
   kSiteDatabaseFile = 2,
   kCorruptSiteFile = 3,
 };
-bool HasSiteFileSignature(const std::string& file);
-std::string ReadSiteFileId(const std::string& path);
-int ClassifySiteFile(const std::string& path);
+bool HasSiteFileSignature(const platform::FilePath& file);
+platform::WinText ReadSiteFileId(const platform::FilePath& path);
+int ClassifySiteFile(const platform::FilePath& path);
 std::string GetFileTypeText(int type);
 
 // The text after the last '/' ("" when there is none).
-std::string GetPathFileName(const std::string& path);
+platform::FilePath GetPathFileName(const platform::FilePath& path);
 // The file name up to its first '.' ("" when the name has no '.').
-std::string GetPathBaseName(const std::string& path);
+platform::FilePath GetPathBaseName(const platform::FilePath& path);
 // The last component of a directory path (the whole path when it has no '/').
-std::string LastComponent(const std::string& path);
+platform::FilePath LastComponent(const platform::FilePath& path);
 // Prefixes of a path: up to and including each '/' after the first character, then the
 // whole path ("/a/b" gives "/a/" and "/a/b").
-std::vector<std::string> PathPrefixes(const std::string& path);
+std::vector<platform::FilePath> PathPrefixes(const platform::FilePath& path);
 
 std::string FormatSizeText(uint64_t kb);
 // The system's text for an errno value; "" when it has none.
@@ -80,7 +83,7 @@ std::string GetSystemErrorText(int code);
 
 // The system's own directories, never reorganized: "/", "/bin", "/boot", "/dev", "/etc",
 // "/lib*", "/proc", "/sbin", "/sys", "/usr", "/var" and everything below them.
-bool IsSystemPath(const std::string& path);
+bool IsSystemPath(const platform::FilePath& path);
 
 // Why a directory is never taken as a data root to rename away.
 enum ProtectedRoot {
@@ -91,12 +94,13 @@ enum ProtectedRoot {
   kHoldsHomeDirectory,  // an ancestor of one
 };
 // The home directories of every account the system knows.
-std::vector<std::string> SystemAccountHomes();
+std::vector<platform::FilePath> SystemAccountHomes();
 // `accountHomes` is the system's account list (SystemAccountHomes()); the running user's
 // own home ($HOME and the account's) always counts besides it.
-ProtectedRoot ClassifyProtectedRoot(const std::string& path, const std::vector<std::string>& accountHomes);
-bool IsProtectedRoot(const std::string& path);
+ProtectedRoot ClassifyProtectedRoot(const platform::FilePath& path,
+                                    const std::vector<platform::FilePath>& accountHomes);
+bool IsProtectedRoot(const platform::FilePath& path);
 // The message that tells the user why `path` is not reorganized.
-std::string ProtectedRootText(ProtectedRoot kind, const std::string& path);
+std::string ProtectedRootText(ProtectedRoot kind, const platform::FilePath& path);
 
 }  // namespace kestrum

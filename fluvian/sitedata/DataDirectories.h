@@ -33,8 +33,7 @@ int GetTextFileName(const platform::FilePath& filePath, platform::FilePath& out)
 int SetSiteSubDir(const platform::WinText& siteId);
 bool UseSiteSubDir();
 bool DirectoryExists(const platform::FilePath& path);
-// 0 and the absolute path without trailing slashes; 1 or 3 as SetDataDir; 4 when the
-// result is longer than a data directory may be.
+// 0 and the absolute path without trailing slashes; 1 or 3 as SetDataDir.
 int NormalizeDataDirPath(platform::FilePath& out, const platform::FilePath& in);
 bool SetCurrentDir(const platform::FilePath& path);
 // Where the main window shows the current data directory; none installed: not shown.

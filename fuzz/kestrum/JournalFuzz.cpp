@@ -22,7 +22,7 @@ void UseScratchProgramDir() {
     std::filesystem::create_directories(ScratchPath("prog"));
     if (!platform::SettingsStore::WriteString(kestrum::kAppPathsKey, "Path", ScratchPath("prog"))) std::abort();
     kestrum::ForgetMainProgramDir();
-    if (kestrum::GetJournalFileName() != ScratchPath("prog/ReorganizerJournal.dat")) std::abort();
+    if (kestrum::GetJournalFileName().Utf8() != ScratchPath("prog/ReorganizerJournal.dat")) std::abort();
     return true;
   }();
   (void)done;
@@ -32,7 +32,7 @@ void UseScratchProgramDir() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseScratchProgramDir();
-  const std::string name = kestrum::GetJournalFileName();
+  const platform::FilePath name = kestrum::GetJournalFileName();
   FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();

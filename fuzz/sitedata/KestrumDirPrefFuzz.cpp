@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   if (std::fclose(f) != 0) std::abort();
-  std::vector<std::string> list;
-  int status = kestrum::ReadDirPrefFile(path, list);
+  std::vector<platform::FilePath> list;
+  int status = kestrum::ReadDirPrefFile(platform::FilePath(path), list);
   if (status < 0 || status > 3 || list.size() > 100) std::abort();
   for (const auto& d : list)
-    if (d.size() > 259 || d.find(',') != std::string::npos) std::abort();
+    if (d.Utf8().find(',') != std::string::npos) std::abort();
   return 0;
 }

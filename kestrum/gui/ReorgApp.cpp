@@ -42,7 +42,8 @@ QMessageBox::StandardButton Box(QMessageBox::Icon icon, const std::string& text,
 }  // namespace
 
 QString ToQt(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
-std::string FromQt(const QString& text) { return QFile::encodeName(text).toStdString(); }
+QString QtPath(const platform::FilePath& path) { return ToQt(path.Utf8()); }
+platform::FilePath PathOfQt(const QString& path) { return platform::FilePath(QFile::encodeName(path).toStdString()); }
 
 bool MessageBoxPrompts::AskYesNo(const std::string& text) {
   return Box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
@@ -64,13 +65,13 @@ void ShowHelp(ReorgContext& ctx) {
   if (ctx.helpOff) return;
   // The desktop's viewer shows the help file; when it cannot, the user learns which file
   // and why, once.
-  std::string name = MainProgramFile("KestrumHelp.html");
+  platform::FilePath name = MainProgramFile("KestrumHelp.html");
   std::string reason;
   if (name.empty())
     reason = CReorgLog::GetErrorText(CReorgLog::kNoProgramDir);
   else if (::access(name.c_str(), R_OK) != 0)
     reason = GetSystemErrorText(errno);
-  else if (!ctx.open(ToQt(name)))
+  else if (!ctx.open(QtPath(name)))
     reason = "no desktop viewer could be started for it";
   else
     return;

@@ -34,9 +34,10 @@ class MessageBoxPrompts : public WizardPrompts {
 using DesktopOpener = std::function<bool(const QString& file)>;
 bool OpenWithDesktop(const QString& file);
 
-// Texts inside are bytes as the file system holds them; Qt gets them decoded.
+// Texts and paths inside are UTF-8, as the file system holds names; Qt gets them decoded.
 QString ToQt(const std::string& text);
-std::string FromQt(const QString& text);
+QString QtPath(const platform::FilePath& path);
+platform::FilePath PathOfQt(const QString& path);
 
 struct ReorgContext {
   CReorgLog& log;

@@ -35,10 +35,10 @@ struct WaitCursor {
 };
 
 // Names of entries for a message: the first few, then how many more.
-std::string ListOf(const std::vector<std::string>& entries) {
+std::string ListOf(const std::vector<platform::FilePath>& entries) {
   const size_t kShown = 3;
   std::string text;
-  for (size_t i = 0; i < entries.size() && i < kShown; ++i) text += (i ? ", " : "") + entries[i];
+  for (size_t i = 0; i < entries.size() && i < kShown; ++i) text += (i ? ", " : "") + entries[i].Utf8();
   if (entries.size() > kShown) text += Format(" and %d more", int(entries.size() - kShown));
   return text;
 }
@@ -96,8 +96,8 @@ CReorgDlg::CReorgDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgDlg", "Kestrum")
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
-  std::string pref = MainProgramFile("dirpref.dat");
-  SetPath(!pref.empty() && platform::FileExists(platform::FilePath(pref)) ? ToQt(pref) : QString());
+  platform::FilePath pref = MainProgramFile("dirpref.dat");
+  SetPath(!pref.empty() && platform::FileExists(pref) ? QtPath(pref) : QString());
 }
 
 void CReorgDlg::SetPath(const QString& path) {
@@ -117,7 +117,7 @@ void CReorgDlg::OnAbout() {
 }
 
 void CReorgDlg::OnNext() {
-  ctx_.log.Info(Format("Using Fluvian data dir preference file %s", FromQt(path_).c_str()));
+  ctx_.log.Info(Format("Using Fluvian data dir preference file %s", PathOfQt(path_).c_str()));
   CDataDirectoryDlg sources(ctx_, path_);
   int result = RunNext(sources);
   if (result == kIdOk) {
@@ -151,11 +151,11 @@ CDataDirectoryDlg::CDataDirectoryDlg(ReorgContext& ctx, const QString& path)
   Wire(ui.back, [this] { OnBack(); });
   Wire(ui.cancel, [this] { OnCancel(); });
 
-  std::string pref = FromQt(path_);
+  const platform::FilePath pref = PathOfQt(path_);
   ctx_.engine.LoadDataDirectories(pref);
-  for (const std::string& dir : ctx_.engine.Sources()) {
+  for (const platform::FilePath& dir : ctx_.engine.Sources()) {
     ctx_.log.Info(Format("%s: %s", pref.c_str(), dir.c_str()));
-    list_->addItem(ToQt(dir));
+    list_->addItem(QtPath(dir));
   }
   if (ctx_.engine.Sources().empty()) {
     ctx_.prompts.Error(Format("No data directories found in %s", pref.c_str()));
@@ -172,7 +172,7 @@ void CDataDirectoryDlg::OnNext() {
   }
   if (ctx_.engine.GetFileCount() == 0) {
     // A fresh install's empty data directory: nothing to move, and nothing to remind of.
-    ctx_.prompts.Inform(ctx_.engine.MarkNothingToReorganize(FromQt(path_)));
+    ctx_.prompts.Inform(ctx_.engine.MarkNothingToReorganize(PathOfQt(path_)));
     End(kIdNothingToDo);
     return;
   }
@@ -330,7 +330,7 @@ CAcknowledgeReorgCompleteDlg::CAcknowledgeReorgCompleteDlg(ReorgContext& ctx)
 }
 
 void CAcknowledgeReorgCompleteDlg::OnViewLog() {
-  const std::string& name = ctx_.log.GetFileName();
+  const platform::FilePath& name = ctx_.log.GetFileName();
   if (name.empty()) {
     ctx_.prompts.Error("Invalid log name. Log likely not created.");
     return;
@@ -339,7 +339,7 @@ void CAcknowledgeReorgCompleteDlg::OnViewLog() {
   std::string reason;
   if (::access(name.c_str(), R_OK) != 0)
     reason = GetSystemErrorText(errno);
-  else if (!ctx_.open(ToQt(name)))
+  else if (!ctx_.open(QtPath(name)))
     reason = "no desktop viewer could be started for it";
   else
     return;

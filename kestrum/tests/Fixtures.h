@@ -86,20 +86,21 @@ struct ScriptedPrompts : ReorgPrompts {
 };
 
 struct FaultOps : ReorgFileOps {
-  std::function<int(const std::string&, const std::string&)> copyFault;  // non-zero: fail with it
+  // Given the two paths in UTF-8; non-zero: fail with it.
+  std::function<int(const std::string&, const std::string&)> copyFault;
   std::function<int(const std::string&, const std::string&)> renameFault;
   int64_t freeKb = -1;  // -1: the real free space; -2: cannot be queried
-  int CopyFile(const std::string& from, const std::string& to, std::string& newName) override {
+  int CopyFile(const platform::FilePath& from, const platform::FilePath& to, platform::FilePath& newName) override {
     if (copyFault)
-      if (int s = copyFault(from, to)) return newName.clear(), s;
+      if (int s = copyFault(from.Utf8(), to.Utf8())) return newName = platform::FilePath(), s;
     return ReorgFileOps::CopyFile(from, to, newName);
   }
-  int RenameFile(const std::string& from, const std::string& to, std::string& newName) override {
+  int RenameFile(const platform::FilePath& from, const platform::FilePath& to, platform::FilePath& newName) override {
     if (renameFault)
-      if (int s = renameFault(from, to)) return newName.clear(), s;
+      if (int s = renameFault(from.Utf8(), to.Utf8())) return newName = platform::FilePath(), s;
     return ReorgFileOps::RenameFile(from, to, newName);
   }
-  bool FreeSpace(const std::string& path, uint64_t& bytes) override {
+  bool FreeSpace(const platform::FilePath& path, uint64_t& bytes) override {
     if (freeKb == -2) return false;
     if (freeKb >= 0) return bytes = uint64_t(freeKb) * 1024, true;
     return ReorgFileOps::FreeSpace(path, bytes);

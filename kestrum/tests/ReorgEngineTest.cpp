@@ -11,6 +11,7 @@
 namespace kestrum {
 namespace {
 
+using platform::FilePath;
 using ::testing::HasSubstr;
 using testsupport::TestDirs;
 using namespace kestrum::test;
@@ -56,14 +57,14 @@ class Reorg : public ::testing::Test {
   // The analysis, with the user confirming every root that holds other things (the
   // fixture's "notes").
   void Analyze() {
-    engine.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
+    engine.LoadDataDirectories(FilePath(dirs.Home() + "/dirpref.dat"));
     engine.Analyze();
     engine.ScanSources();
     for (const MixedRoot& mixed : engine.GetMixedRoots()) engine.ConfirmMixedRoot(mixed.root, true);
   }
   std::string LogText() {
     log.Close();
-    return testsupport::ReadFile(log.GetFileName());
+    return testsupport::ReadFile(log.GetFileName().Utf8());
   }
   std::optional<uint32_t> Setting(const char* name) {
     return platform::SettingsStore::ReadDword(platform::kFluvianKey, name);
@@ -285,8 +286,8 @@ TEST_F(Reorg, AnalysisRefusesWhatItCannotReorganize) {
             (std::vector<std::string>{"/etc/fluvian contains OS directory so it will not be reorganized",
                                       "/usr/share/data contains OS directory so it will not be reorganized"}));
   ASSERT_EQ(engine.Roots().size(), 2u);
-  EXPECT_EQ(engine.Roots()[1].path, other);  // ascending path length
-  EXPECT_EQ(engine.Roots()[0].sources, (std::vector<std::string>{data + "/Site-SITE1", data}));
+  EXPECT_EQ(engine.Roots()[1].path.Utf8(), other);  // ascending path length
+  EXPECT_EQ(engine.Roots()[0].sources, (std::vector<FilePath>{FilePath(data + "/Site-SITE1"), FilePath(data)}));
   // Only units with files are listed; two entries of one root give two lines.
   EXPECT_EQ(engine.GetNewLocations().size(), 2u);
 
@@ -327,7 +328,7 @@ TEST_F(Reorg, DiskSpaceSummary) {
   for (auto& g : engine.DriveGroups())
     for (auto& r : g.relocators) need += r->size;
   ASSERT_EQ(engine.DriveGroups().size(), 1u);
-  const std::string volume = engine.DriveGroups()[0].volume;
+  const std::string volume = engine.DriveGroups()[0].volume.Utf8();
   struct Case {
     int64_t freeKb;
     int status;
@@ -363,17 +364,16 @@ struct KillingOps : ReorgFileOps {
   int at;
   int copies = 0, renames = 0;
   KillingOps(Step s, int n) : step(s), at(n) {}
-  int CopyFile(const std::string& from, const std::string& to, std::string& newName) override {
+  int CopyFile(const FilePath& from, const FilePath& to, FilePath& newName) override {
     if (++copies == at && step == kAtCopy) _exit(kKilled);
     if (copies == at && step == kInPartialCopy) {
       // Killed while writing: the hidden, unfinished copy stays where the copy goes.
-      testsupport::WriteFile(platform::DirectoryOfPath(platform::FilePath(to)).Utf8() + "/.kestrum-copy.Ab12Cd",
-                             "half");
+      testsupport::WriteFile(platform::DirectoryOfPath(to).Utf8() + "/.kestrum-copy.Ab12Cd", "half");
       _exit(kKilled);
     }
     return ReorgFileOps::CopyFile(from, to, newName);
   }
-  int RenameFile(const std::string& from, const std::string& to, std::string& newName) override {
+  int RenameFile(const FilePath& from, const FilePath& to, FilePath& newName) override {
     if (++renames == at && step == kBeforeRename) _exit(kKilled);
     int status = ReorgFileOps::RenameFile(from, to, newName);
     if (renames == at && step == kAfterRename) _exit(kKilled);
@@ -412,7 +412,7 @@ TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
     if (pid == 0) {
       KillingOps killing(c.step, c.at);
       CReorgEngine run(log, killing, prompts);
-      run.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
+      run.LoadDataDirectories(FilePath(dirs.Home() + "/dirpref.dat"));
       run.Analyze();
       run.ScanSources();
       for (const MixedRoot& mixed : run.GetMixedRoots()) run.ConfirmMixedRoot(mixed.root, true);
@@ -428,7 +428,7 @@ TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
 
     // The next start.
     engine.RepairInterrupted();
-    EXPECT_FALSE(std::filesystem::exists(GetJournalFileName()));
+    EXPECT_FALSE(std::filesystem::exists(GetJournalFileName().Utf8()));
     EXPECT_FALSE(std::filesystem::exists(data + "1"));
     EXPECT_EQ(testsupport::ReadFile(dirs.Home() + "/dirpref.dat"), oldPref);
     if (c.relocated) {
@@ -460,8 +460,11 @@ TEST_F(Reorg, KilledRelocationIsRepairedAtNextStart) {
 // that names something other than a copy beside its root removes nothing.
 TEST_F(Reorg, UnrepairableJournalEntries) {
   std::string reason;
-  const JournalEntry gone{dirs.Path("t/Gone"), dirs.Path("t/Gone1"), dirs.Path("t/Gone-orig")};
-  ASSERT_TRUE(WriteJournal({gone, JournalEntry{data, inner, ""}, JournalEntry{inner, dirs.Path("t"), ""}}, reason));
+  const JournalEntry gone{FilePath(dirs.Path("t/Gone")), FilePath(dirs.Path("t/Gone1")),
+                          FilePath(dirs.Path("t/Gone-orig"))};
+  ASSERT_TRUE(WriteJournal({gone, JournalEntry{FilePath(data), FilePath(inner), {}},
+                            JournalEntry{FilePath(inner), FilePath(dirs.Path("t")), {}}},
+                           reason));
   EXPECT_EQ(engine.RepairInterrupted(), 0);
   std::vector<JournalEntry> left;
   ASSERT_TRUE(ReadJournal(left, reason));
@@ -485,7 +488,8 @@ TEST_F(Reorg, RepairLeavesADirectoryThatTookTheCopysName) {
   struct stat made {};
   ASSERT_EQ(::lstat(copy.c_str(), &made), 0);
   std::string reason;
-  ASSERT_TRUE(WriteJournal({JournalEntry{data, copy, "", uint64_t(made.st_dev), uint64_t(made.st_ino)}}, reason));
+  ASSERT_TRUE(WriteJournal(
+      {JournalEntry{FilePath(data), FilePath(copy), {}, uint64_t(made.st_dev), uint64_t(made.st_ino)}}, reason));
   // The user's own directory takes the name while the old one still exists, so it cannot
   // get the old identity.
   std::filesystem::rename(copy, dirs.Path("t/removed-by-hand"));
@@ -496,7 +500,7 @@ TEST_F(Reorg, RepairLeavesADirectoryThatTookTheCopysName) {
   EXPECT_EQ(engine.RepairInterrupted(), 0);
   EXPECT_EQ(testsupport::ReadFile(copy + "/0901.123"), SiteFileBytes("SITE8", "the user's"));
   EXPECT_EQ(Tree(data), original);
-  EXPECT_FALSE(std::filesystem::exists(GetJournalFileName()));
+  EXPECT_FALSE(std::filesystem::exists(GetJournalFileName().Utf8()));
   const std::string said = copy + " is not the copy this program made of " + data + "; it is left in place";
   ASSERT_EQ(prompts.informed.size(), 1u);
   EXPECT_THAT(prompts.informed[0], HasSubstr(said));
@@ -507,14 +511,14 @@ TEST_F(Reorg, RepairLeavesADirectoryThatTookTheCopysName) {
 // anything moves; declined, it stays exactly as it is and nothing is marked done.
 TEST_F(Reorg, MixedRootMovesOnlyWhenConfirmed) {
   ListRootsOnly();
-  engine.LoadDataDirectories(dirs.Home() + "/dirpref.dat");
+  engine.LoadDataDirectories(FilePath(dirs.Home() + "/dirpref.dat"));
   engine.Analyze();
   engine.ScanSources();
   const std::vector<MixedRoot> mixed = engine.GetMixedRoots();
   ASSERT_EQ(mixed.size(), 1u);
-  EXPECT_EQ(mixed[0].root, data);
-  EXPECT_EQ(mixed[0].backup, data + "-orig");
-  EXPECT_EQ(mixed[0].entries, std::vector<std::string>{data + "/notes"});
+  EXPECT_EQ(mixed[0].root.Utf8(), data);
+  EXPECT_EQ(mixed[0].backup.Utf8(), data + "-orig");
+  EXPECT_EQ(mixed[0].entries, std::vector<FilePath>{FilePath(data + "/notes")});
 
   engine.useSiteSubDir = true;
   engine.Reorganize();  // not confirmed
@@ -553,14 +557,16 @@ TEST_F(Reorg, NothingToReorganize) {
   Analyze();
   EXPECT_EQ(engine.GetFileCount(), 0);
   const std::string pref = dirs.Home() + "/dirpref.dat";
-  EXPECT_EQ(engine.MarkNothingToReorganize(pref), "There is nothing to reorganize: the data directories listed in " +
-                                                      pref + " hold no files.\nThe reorganization is marked complete.");
+  EXPECT_EQ(engine.MarkNothingToReorganize(FilePath(pref)),
+            "There is nothing to reorganize: the data directories listed in " + pref +
+                " hold no files.\nThe reorganization is marked complete.");
   EXPECT_EQ(Setting("Reorg Complete"), 1u);
 
   platform::SettingsStore::DeleteValue(platform::kFluvianKey, "Reorg Complete");
   std::string reason;
-  ASSERT_TRUE(WriteJournal({JournalEntry{dirs.Path("t/Gone"), "", dirs.Path("t/Gone-orig")}}, reason));
-  EXPECT_THAT(engine.MarkNothingToReorganize(pref),
+  ASSERT_TRUE(
+      WriteJournal({JournalEntry{FilePath(dirs.Path("t/Gone")), {}, FilePath(dirs.Path("t/Gone-orig"))}}, reason));
+  EXPECT_THAT(engine.MarkNothingToReorganize(FilePath(pref)),
               HasSubstr("The reorganization is not marked complete because " + dirs.Path("t/Gone") + " is missing."));
   EXPECT_FALSE(Setting("Reorg Complete").has_value());
 }
@@ -579,7 +585,7 @@ TEST_F(Reorg, RefusesHomesAndLinks) {
   std::filesystem::create_directory_symlink(data, dirs.Path("t/Link"));
   std::filesystem::create_directory_symlink(dirs.Path("t"), dirs.Path("t/Via"));
   ScopedEnv env("HOME", alice);
-  engine.accountHomes = [&] { return std::vector<std::string>{"/nonexistent", bob}; };
+  engine.accountHomes = [&] { return std::vector<FilePath>{FilePath("/nonexistent"), FilePath(bob)}; };
   const std::string throughLink = dirs.Path("t/Via/Data/notes/Inner");
   Put(dirs.Home() + "/dirpref.dat", "BADM,A,x,6," + alice + "/Site-1," + bob + "/Site-BOB," + dirs.Path("t/home") +
                                         "," + dirs.Path("t/Link") + "," + inner + "," + throughLink);
@@ -589,8 +595,8 @@ TEST_F(Reorg, RefusesHomesAndLinks) {
                                       bob + " is a home directory so it will not be reorganized",
                                       dirs.Path("t/home") + " holds a home directory so it will not be reorganized"}));
   ASSERT_EQ(engine.Roots().size(), 1u);
-  EXPECT_EQ(engine.Roots()[0].path, inner);
-  EXPECT_EQ(engine.Roots()[0].sources, (std::vector<std::string>{inner, throughLink}));
+  EXPECT_EQ(engine.Roots()[0].path.Utf8(), inner);
+  EXPECT_EQ(engine.Roots()[0].sources, (std::vector<FilePath>{FilePath(inner), FilePath(throughLink)}));
   engine.Reorganize();
   EXPECT_TRUE(std::filesystem::exists(alice + "/Documents/letter.txt"));
   EXPECT_TRUE(std::filesystem::exists(bob + "/Documents/notes.txt"));
@@ -608,33 +614,33 @@ TEST(ReorgPaths, TempBackupAndMakeDir) {
   CReorgEngine engine(log, ops, prompts);
   CDirRelocator relocator(engine);
   std::string data = dirs.Path("Data");
-  relocator.roots.push_back(CDataRoot{data, {}});
+  relocator.roots.push_back(CDataRoot{FilePath(data), {}});
   testsupport::MakeDirs(data);
   testsupport::MakeDirs(data + "1");
-  EXPECT_EQ(relocator.GetTempDirName(), data + "2");
-  EXPECT_EQ(relocator.GetBackupName(), data + "-orig");
-  EXPECT_FALSE(MakeDir(dirs.Path("a?b/c"), log));
-  EXPECT_FALSE(MakeDir("/a", log));
-  EXPECT_TRUE(MakeDir(dirs.Path("x/y/z"), log));
+  EXPECT_EQ(relocator.GetTempDirName().Utf8(), data + "2");
+  EXPECT_EQ(relocator.GetBackupName().Utf8(), data + "-orig");
+  EXPECT_FALSE(MakeDir(FilePath(dirs.Path("a?b/c")), log));
+  EXPECT_FALSE(MakeDir(FilePath("/a"), log));
+  EXPECT_TRUE(MakeDir(FilePath(dirs.Path("x/y/z")), log));
   EXPECT_TRUE(std::filesystem::is_directory(dirs.Path("x/y/z")));
 }
 
 TEST(ReorgFileOps, CopyAndRenameNeverReplace) {
   TestDirs dirs;
   ReorgFileOps ops;
-  std::string a = dirs.Path("a.dat"), b = dirs.Path("b.dat");
-  testsupport::WriteFile(a, "AAA");
-  testsupport::WriteFile(b, "BBB");
-  std::string newName;
+  const FilePath a(dirs.Path("a.dat")), b(dirs.Path("b.dat"));
+  testsupport::WriteFile(a.Utf8(), "AAA");
+  testsupport::WriteFile(b.Utf8(), "BBB");
+  FilePath newName;
   EXPECT_EQ(ops.CopyFile(a, b, newName), kShellRenamed);
-  EXPECT_EQ(newName, dirs.Path("b (2).dat"));
-  EXPECT_EQ(testsupport::ReadFile(b), "BBB");
-  EXPECT_EQ(testsupport::ReadFile(newName), "AAA");
+  EXPECT_EQ(newName.Utf8(), dirs.Path("b (2).dat"));
+  EXPECT_EQ(testsupport::ReadFile(b.Utf8()), "BBB");
+  EXPECT_EQ(testsupport::ReadFile(newName.Utf8()), "AAA");
   EXPECT_EQ(ops.RenameFile(a, b, newName), kShellRenamed);
-  EXPECT_EQ(newName, dirs.Path("b (3).dat"));
-  EXPECT_EQ(testsupport::ReadFile(b), "BBB");
-  EXPECT_EQ(ops.CopyFile(dirs.Path("none"), b, newName), kShellFileNotFound);
-  EXPECT_EQ(ops.CopyFile("", b, newName), kShellInvalidArgument);
+  EXPECT_EQ(newName.Utf8(), dirs.Path("b (3).dat"));
+  EXPECT_EQ(testsupport::ReadFile(b.Utf8()), "BBB");
+  EXPECT_EQ(ops.CopyFile(FilePath(dirs.Path("none")), b, newName), kShellFileNotFound);
+  EXPECT_EQ(ops.CopyFile(FilePath(), b, newName), kShellInvalidArgument);
   // No temporary copy is left behind.
   for (auto& e : std::filesystem::directory_iterator(dirs.Root()))
     EXPECT_FALSE(e.path().filename().string().starts_with(".kestrum")) << e.path();

@@ -18,7 +18,7 @@ TEST(ReorgLog, WritesStampedLinesAndCountsOnlyWhileOpen) {
   CReorgLog log;
   log.Error("before open");
   ASSERT_EQ(log.Open(), CReorgLog::kNoError);
-  EXPECT_EQ(log.GetFileName(), dirs.Home() + "/ReorganizerLog.txt");
+  EXPECT_EQ(log.GetFileName().Utf8(), dirs.Home() + "/ReorganizerLog.txt");
   log.Error("e1");
   log.Warning("w1");
   log.Info("i1");
@@ -31,18 +31,18 @@ TEST(ReorgLog, WritesStampedLinesAndCountsOnlyWhileOpen) {
                              "03/04/2026 05:06:07 ERRO: e1\r\n"
                              "03/04/2026 05:06:07 WARN: w1\r\n"
                              "03/04/2026 05:06:07 INFO: i1\r\n",
-                             testsupport::ReadFile(log.GetFileName())));
+                             testsupport::ReadFile(log.GetFileName().Utf8())));
 
   // A second run starts the file afresh and keeps the first run's log one generation back.
-  const std::string first = testsupport::ReadFile(log.GetFileName());
+  const std::string first = testsupport::ReadFile(log.GetFileName().Utf8());
   CReorgLog again;
   ASSERT_EQ(again.Open(), CReorgLog::kNoError);
   again.Info("second");
   again.Close();
-  std::string text = testsupport::ReadFile(again.GetFileName());
+  std::string text = testsupport::ReadFile(again.GetFileName().Utf8());
   EXPECT_EQ(text.find("e1"), std::string::npos);
   EXPECT_NE(text.find("INFO: second"), std::string::npos);
-  EXPECT_EQ(testsupport::ReadFile(again.GetFileName() + ".old"), first);
+  EXPECT_EQ(testsupport::ReadFile(again.GetFileName().Utf8() + ".old"), first);
   ForgetMainProgramDir();
 }
 
@@ -51,7 +51,7 @@ TEST(ReorgLog, OpenFailures) {
   InstallAt(dirs.Path("no-such-dir"));
   CReorgLog log;
   EXPECT_EQ(log.Open(), CReorgLog::kProgramDirMissing);
-  EXPECT_EQ(log.GetFileName(), "");
+  EXPECT_TRUE(log.GetFileName().empty());
   EXPECT_EQ(CReorgLog::GetErrorText(2), "Fluvian executable directory does not exist");
 
   testsupport::MakeDirs(dirs.Path("prog2/ReorganizerLog.txt"));  // a directory in the way

@@ -8,6 +8,7 @@
 namespace kestrum {
 namespace {
 
+using platform::FilePath;
 using testsupport::TestDirs;
 using namespace kestrum::test;
 
@@ -19,8 +20,8 @@ TEST(ReorgUtil, DirectoryTypesByName) {
                {"Site-123", kDirSite}, {"SITE-abc", kDirSite},  {"Site", kDirOther},     {"TEXTS", kDirOther},
                {"Data", kDirOther},    {"a/TEXT", kDirInvalid}, {"/Site-1", kDirInvalid}};
   for (const Case& c : cases) {
-    EXPECT_EQ(GetDirType(c.name), c.type) << c.name;
-    EXPECT_EQ(IsDataSubDir(c.name), c.type <= kDirSite) << c.name;
+    EXPECT_EQ(GetDirType(FilePath(c.name)), c.type) << c.name;
+    EXPECT_EQ(IsDataSubDir(FilePath(c.name)), c.type <= kDirSite) << c.name;
   }
   EXPECT_EQ(GetDirTypeText(kDirOther), "not a Tavro directory");
 }
@@ -54,17 +55,17 @@ TEST(ReorgUtil, SiteFileTypes) {
                {d + "/missing", kNotSiteFile, ""},
                {"", kNotSiteFile, ""}};
   for (const Case& c : cases) {
-    EXPECT_EQ(ClassifySiteFile(c.path), c.type) << c.path;
-    EXPECT_EQ(ReadSiteFileId(c.path), c.id) << c.path;
+    EXPECT_EQ(ClassifySiteFile(FilePath(c.path)), c.type) << c.path;
+    EXPECT_EQ(ReadSiteFileId(FilePath(c.path)).Bytes(), c.id) << c.path;
   }
   // A nine-character id fills its field without a terminating NUL.
   Put(d + "/long.dat", SiteFileBytes("ABCDEFGHI"));
-  EXPECT_EQ(ReadSiteFileId(d + "/long.dat"), "ABCDEFGHI");
+  EXPECT_EQ(ReadSiteFileId(FilePath(d + "/long.dat")).Bytes(), "ABCDEFGHI");
 }
 
 TEST(ReorgUtil, ReadsDirPref) {
   TestDirs dirs;
-  std::string path = dirs.Path("dirpref.dat");
+  const FilePath path(dirs.Path("dirpref.dat"));
   struct Case {
     std::string content;
     int status;
@@ -85,15 +86,17 @@ TEST(ReorgUtil, ReadsDirPref) {
       {"BADM,A,/d1,2," + longDir + ",/d2", 0, {longDir, "/d2"}},
   };
   for (const Case& c : cases) {
-    testsupport::WriteFile(path, c.content);
-    std::vector<std::string> list;
+    testsupport::WriteFile(path.Utf8(), c.content);
+    std::vector<FilePath> list;
     EXPECT_EQ(ReadDirPrefFile(path, list), c.status) << c.content.substr(0, 40);
-    EXPECT_EQ(list, c.dirs) << c.content.substr(0, 40);
+    std::vector<std::string> read;
+    for (const FilePath& dir : list) read.push_back(dir.Utf8());
+    EXPECT_EQ(read, c.dirs) << c.content.substr(0, 40);
   }
-  std::vector<std::string> list;
-  EXPECT_EQ(ReadDirPrefFile(dirs.Path("DIRPREF.DAT"), list), kDirPrefOpenFailed);
-  EXPECT_EQ(ReadDirPrefFile(dirs.Path("other.dat"), list), kDirPrefBadInput);
-  list.push_back("x");
+  std::vector<FilePath> list;
+  EXPECT_EQ(ReadDirPrefFile(FilePath(dirs.Path("DIRPREF.DAT")), list), kDirPrefOpenFailed);
+  EXPECT_EQ(ReadDirPrefFile(FilePath(dirs.Path("other.dat")), list), kDirPrefBadInput);
+  list.emplace_back("x");
   EXPECT_EQ(ReadDirPrefFile(path, list), kDirPrefBadInput);
 }
 
@@ -107,18 +110,18 @@ TEST(ReorgUtil, SizeTexts) {
 }
 
 TEST(ReorgUtil, PathPieces) {
-  EXPECT_EQ(GetPathFileName("/a/b/0520.123"), "0520.123");
-  EXPECT_EQ(GetPathFileName("name"), "");
-  EXPECT_EQ(GetPathBaseName("/a/SITE1.001.bak"), "SITE1");
-  EXPECT_EQ(GetPathBaseName("/a/SITE1"), "");
-  EXPECT_EQ(LastComponent("/a/Site-1"), "Site-1");
-  EXPECT_EQ(LastComponent("/a/b/"), "/a/b/");
-  EXPECT_EQ(PathPrefixes("/a/b"), (std::vector<std::string>{"/a/", "/a/b"}));
-  EXPECT_EQ(PathPrefixes("/a/b/"), (std::vector<std::string>{"/a/", "/a/b/"}));
+  EXPECT_EQ(GetPathFileName(FilePath("/a/b/0520.123")).Utf8(), "0520.123");
+  EXPECT_EQ(GetPathFileName(FilePath("name")).Utf8(), "");
+  EXPECT_EQ(GetPathBaseName(FilePath("/a/SITE1.001.bak")).Utf8(), "SITE1");
+  EXPECT_EQ(GetPathBaseName(FilePath("/a/SITE1")).Utf8(), "");
+  EXPECT_EQ(LastComponent(FilePath("/a/Site-1")).Utf8(), "Site-1");
+  EXPECT_EQ(LastComponent(FilePath("/a/b/")).Utf8(), "/a/b/");
+  EXPECT_EQ(PathPrefixes(FilePath("/a/b")), (std::vector<FilePath>{FilePath("/a/"), FilePath("/a/b")}));
+  EXPECT_EQ(PathPrefixes(FilePath("/a/b/")), (std::vector<FilePath>{FilePath("/a/"), FilePath("/a/b/")}));
   for (const char* p : {"/", "/etc", "/usr/local/data", "/lib64/x", "/var/tmp/d", "/proc/1"})
-    EXPECT_TRUE(IsSystemPath(p)) << p;
+    EXPECT_TRUE(IsSystemPath(FilePath(p))) << p;
   for (const char* p : {"/home/u/data", "/srv/Data", "/opt/etc", "/library"})
-    EXPECT_EQ(IsSystemPath(p), std::string(p) == "/library") << p;
+    EXPECT_EQ(IsSystemPath(FilePath(p)), std::string(p) == "/library") << p;
 }
 
 TEST(ReorgUtil, ProtectedRoots) {
@@ -149,7 +152,7 @@ TEST(ReorgUtil, ProtectedRoots) {
       {dirs.Path("other"), false},
       {"/tmp/not-there", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsProtectedRoot(c.path), c.refused) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(IsProtectedRoot(FilePath(c.path)), c.refused) << c.path;
 }
 
 TEST(ReorgUtil, DataRootsOverTrees) {
@@ -173,9 +176,9 @@ TEST(ReorgUtil, DataRootsOverTrees) {
                {r + "/Half", ""},
                {r + "/Outer/Inner", r + "/Outer"},
                {r + "/Data/TEXT", ""}};
-  for (const Case& c : cases) EXPECT_EQ(FindDataRoot(c.listed), c.root) << c.listed;
-  EXPECT_TRUE(IsDataRoot("Site-7"));
-  EXPECT_FALSE(IsDataRoot("site-7"));
+  for (const Case& c : cases) EXPECT_EQ(FindDataRoot(FilePath(c.listed)).Utf8(), c.root) << c.listed;
+  EXPECT_TRUE(IsDataRoot(FilePath("Site-7")));
+  EXPECT_FALSE(IsDataRoot(FilePath("site-7")));
 }
 
 TEST(ReorgUtil, MainProgramDirFromInstallEntryOrCurrentDir) {
@@ -183,18 +186,18 @@ TEST(ReorgUtil, MainProgramDirFromInstallEntryOrCurrentDir) {
   ForgetMainProgramDir();
   char cwd[4096];
   ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
-  EXPECT_EQ(GetMainProgramDir(), cwd);
+  EXPECT_EQ(GetMainProgramDir().Utf8(), cwd);
   // A long install directory with Swedish letters is taken whole.
   const std::string deep = dirs.Path("Fluvi\xC3\xA5n/") + std::string(300, 'x');
   InstallAt(deep);
-  EXPECT_EQ(MainProgramFile("dirpref.dat"), deep + "/dirpref.dat");
+  EXPECT_EQ(MainProgramFile("dirpref.dat").Utf8(), deep + "/dirpref.dat");
   InstallAt(dirs.Home() + "/");
-  EXPECT_EQ(MainProgramFile("dirpref.dat"), dirs.Home() + "/dirpref.dat");
+  EXPECT_EQ(MainProgramFile("dirpref.dat").Utf8(), dirs.Home() + "/dirpref.dat");
   InstallAt(dirs.Home());
-  EXPECT_EQ(MainProgramFile("dirpref.dat"), dirs.Home() + "/dirpref.dat");
+  EXPECT_EQ(MainProgramFile("dirpref.dat").Utf8(), dirs.Home() + "/dirpref.dat");
   // Kept for the run, even when the entry changes.
   platform::SettingsStore::WriteString(kAppPathsKey, "Path", "/elsewhere");
-  EXPECT_EQ(GetMainProgramDir(), dirs.Home());
+  EXPECT_EQ(GetMainProgramDir().Utf8(), dirs.Home());
   ForgetMainProgramDir();
 }
 

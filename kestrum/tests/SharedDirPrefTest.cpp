@@ -15,10 +15,11 @@ TEST(SharedDirPref, FluvianReadsWhatKestrumWrote) {
   testsupport::TestDirs dirs;
   InstallAt(dirs.Home());
   std::vector<std::string> roots = {dirs.Path("Data/North"), dirs.Path("Data/South"), dirs.Path("Data/notes/Inner")};
-  for (const auto& r : roots) MakeDataDir(r);
+  std::vector<platform::FilePath> listed;
+  for (const auto& r : roots) MakeDataDir(r), listed.emplace_back(r);
   FaultOps ops;
-  std::string copyName;
-  ASSERT_EQ(WriteDirPrefFile(roots, 1, copyName, ops), kWriteSuccess);
+  platform::FilePath copyName;
+  ASSERT_EQ(WriteDirPrefFile(listed, 1, copyName, ops), kWriteSuccess);
 
   ASSERT_EQ(InitDataDirectories(platform::FilePath(dirs.Home() + "/fluvian")), 0);
   platform::FilePath current;

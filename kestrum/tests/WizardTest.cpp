@@ -161,14 +161,14 @@ TEST_F(Wizard, RunsThroughAllPagesAndRelocates) {
   EXPECT_EQ(driver.Done(), 7u);
   EXPECT_EQ(summaries, 2);
 
-  EXPECT_EQ(prompts.inner.informed.front(), "Log file created. Log file name is " + log.GetFileName());
+  EXPECT_EQ(prompts.inner.informed.front(), "Log file created. Log file name is " + log.GetFileName().Utf8());
   EXPECT_EQ(prompts.okCancel,
             (std::vector<std::string>{"Fluvian data directories will be created WITH site sub directories"}));
-  EXPECT_EQ(opened, (std::vector<QString>{ToQt(dirs.Home() + "/KestrumHelp.html"), ToQt(log.GetFileName())}));
+  EXPECT_EQ(opened, (std::vector<QString>{ToQt(dirs.Home() + "/KestrumHelp.html"), QtPath(log.GetFileName())}));
   EXPECT_EQ(testsupport::ReadFile(data + "/Site-SITE7/0520.123"), SiteFileBytes("SITE7", "download"));
   EXPECT_EQ(testsupport::ReadFile(data + "-orig/0520.123"), SiteFileBytes("SITE7", "download"));
   EXPECT_EQ(platform::SettingsStore::ReadDword(platform::kFluvianKey, "Reorg Complete"), 1u);
-  std::string text = testsupport::ReadFile(log.GetFileName());
+  std::string text = testsupport::ReadFile(log.GetFileName().Utf8());
   EXPECT_THAT(text, HasSubstr("INFO: Using site sub directories\r\n"));
   EXPECT_THAT(text, HasSubstr("INFO: 0 Errors\r\n"));
   EXPECT_FALSE(log.IsOpen());
@@ -182,8 +182,10 @@ TEST_F(Wizard, RepairsAtStartAndNamesTheLogItCannotShow) {
   struct stat copy {};
   ASSERT_EQ(::lstat((data + "1").c_str(), &copy), 0);
   std::string reason;
-  ASSERT_TRUE(WriteJournal(
-      {JournalEntry{data, data + "1", data + "-orig", uint64_t(copy.st_dev), uint64_t(copy.st_ino)}}, reason));
+  ASSERT_TRUE(
+      WriteJournal({JournalEntry{platform::FilePath(data), platform::FilePath(data + "1"),
+                                 platform::FilePath(data + "-orig"), uint64_t(copy.st_dev), uint64_t(copy.st_ino)}},
+                   reason));
   ctx.open = [](const QString&) { return false; };
   Driver driver({
       {"CReorgDlg", nullptr, [](QWidget* w) { Click(w, "next"); }},
@@ -203,11 +205,11 @@ TEST_F(Wizard, RepairsAtStartAndNamesTheLogItCannotShow) {
   EXPECT_EQ(testsupport::ReadFile(data + "/0520.123"), SiteFileBytes("SITE7", "download"));
   EXPECT_EQ(testsupport::ReadFile(data + "/TEXT/0520.123.txt"), "report");
   EXPECT_EQ(testsupport::ReadFile(data + "-orig/TEXT/0520.123.txt"), "report");
-  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unable to show the event log " + log.GetFileName() +
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unable to show the event log " + log.GetFileName().Utf8() +
                                                      ".\nReason: no desktop viewer could be started for it"});
   const std::string repaired =
       "Reorganization of " + data + " was interrupted. Original directory " + data + "-orig renamed back to " + data;
-  EXPECT_THAT(testsupport::ReadFile(log.GetFileName()), HasSubstr("WARN: " + repaired + "\r\n"));
+  EXPECT_THAT(testsupport::ReadFile(log.GetFileName().Utf8()), HasSubstr("WARN: " + repaired + "\r\n"));
   // Shown before the first page, not only logged.
   ASSERT_GE(prompts.inner.informed.size(), 2u);
   EXPECT_THAT(prompts.inner.informed[1], HasSubstr(repaired));
@@ -303,11 +305,11 @@ TEST_F(Wizard, AlreadyRunAndDeclinedShowsNoPage) {
     CReorgApp app(ctx);
     EXPECT_EQ(app.InitInstance(), 0);
     log.Reset();
-    std::string text = testsupport::ReadFile(log.GetFileName());
+    std::string text = testsupport::ReadFile(log.GetFileName().Utf8());
     EXPECT_THAT(text, HasSubstr("WARN: Kestrum utility already run\r\n"));
     EXPECT_THAT(text, HasSubstr("INFO: Reorganization not executed. User quit application\r\n"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
-    EXPECT_EQ(testsupport::ReadFile(log.GetFileName() + ".old"), realRun);
+    EXPECT_EQ(testsupport::ReadFile(log.GetFileName().Utf8() + ".old"), realRun);
   }
   EXPECT_TRUE(std::filesystem::exists(data + "/0520.123"));
 }
@@ -329,7 +331,7 @@ TEST_F(Wizard, CancelAndMissingHelp) {
                                                      "/KestrumHelp.html.\nReason: No such file or directory"});
   EXPECT_TRUE(opened.empty());
   log.Close();
-  EXPECT_THAT(testsupport::ReadFile(log.GetFileName()), HasSubstr("WARN: Cancelled by user"));
+  EXPECT_THAT(testsupport::ReadFile(log.GetFileName().Utf8()), HasSubstr("WARN: Cancelled by user"));
 }
 
 // The relocation asks its questions from the worker thread; the boxes must appear on the
