@@ -164,13 +164,13 @@ bool SiteFileReader::Index() {
                  e[IDX_EVT] <= e[IDX_HIST] && e[IDX_HIST] <= e[IDX_PD] && e[IDX_PD] <= e[IDX_STATUS] &&
                  e[IDX_STATUS] <= e[IDX_GARBAGE] && e[IDX_GARBAGE] <= e[IDX_CHAN] && e[IDX_TEMPLATE] <= e[IDX_CHAN];
   if (!ordered) {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "File: %s\nInvalid index value: Chan: %d, Site: %d, Trace: %d, Pgm: %d, Evt: %d, Hist: %d, PD: %d, "
+    // The path goes in whole, however deep; the fixed part fits its buffer.
+    char values[256];
+    std::snprintf(values, sizeof values,
+                  "\nInvalid index value: Chan: %d, Site: %d, Trace: %d, Pgm: %d, Evt: %d, Hist: %d, PD: %d, "
                   "Status: %d, Garbage: %d, Template: %d",
-                  platform::ShownPath(f_.path_).Bytes().c_str(), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8],
-                  e[9]);
-    CurrentMessageUi().Message("Tavro File Error", text, false, 0);
+                  e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
+    CurrentMessageUi().Message("Tavro File Error", "File: " + platform::ShownPath(f_.path_).Bytes() + values, false, 0);
     return Fail(SFE_INDEX_VALUE);
   }
   std::memcpy(f_.index_.entry, e, sizeof e);

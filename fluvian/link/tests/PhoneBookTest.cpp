@@ -54,11 +54,17 @@ TEST(PhoneBook, WrittenBookReadsBackAndFirstUseWritesTheDefault) {
   EXPECT_EQ(testsupport::ReadFile(PhoneBookPath().Utf8()).substr(0, 25), "10|\r\n1|555-5555|Ingen inf");
 
   entries[0] = {"555-0101", ""};
+  entries[1] = {"555-0202",
+                "Norra b\xE4"
+                "cken \xE5"};  // window text: "Norra bäcken å"
   ASSERT_TRUE(WritePhoneBook(entries));
   std::vector<PhoneEntry> back;
   ASSERT_TRUE(ReadPhoneBook(back));
   EXPECT_EQ(back[0].number, "555-0101");
   EXPECT_EQ(back[0].description, "");
+  EXPECT_EQ(back[1].description,
+            "Norra b\xE4"
+            "cken \xE5");
   EXPECT_FALSE(IsPhoneBookField("a|b"));
   EXPECT_FALSE(IsPhoneBookField("a\nb"));
   EXPECT_TRUE(IsPhoneBookField("Norra bäcken"));

@@ -176,16 +176,18 @@ TEST_F(Fixtures, CorruptionsGiveTheirErrors) {
   }
 }
 
-// The index message names the file as windows show it: Swedish letters, a blank and a long
-// data directory.
+// The index message names the file as windows show it, whole: Swedish letters, a blank and
+// a deep data directory.
 TEST_F(Fixtures, IndexMessageShowsThePathAsWindowText) {
   const std::string path =
-      testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 220) + "/\xC3\x84rt\xC3\xB6\xC3\xA5 12.site";
+      testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 1100) + "/\xC3\x84rt\xC3\xB6\xC3\xA5 12.site";
   testsupport::WriteFile(path, ReadFile(F("corrupt_index_order")));
   SiteFile f;
   EXPECT_FALSE(f.Load(platform::FilePath(path)));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text.rfind("File: " + testsupport::Shown(path) + "\n", 0), 0u) << ui_.messages[0].text;
+  const std::string& text = ui_.messages[0].text;
+  EXPECT_EQ(text.rfind("File: " + testsupport::Shown(path) + "\nInvalid index value: Chan: ", 0), 0u) << text;
+  EXPECT_NE(text.find(", Template: "), std::string::npos) << text;
 }
 
 TEST_F(Fixtures, WarningsDropOnlyTheirBlock) {

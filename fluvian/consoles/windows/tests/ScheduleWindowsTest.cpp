@@ -116,12 +116,12 @@ TEST_F(ScheduleWindowsTest, EntriesAreAddedInWeekOrderSavedAndDeleted) {
   ASSERT_TRUE(driver_->Click("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_PHONE_BUTT"));
   ASSERT_NE(Win("PHONE_WIN"), nullptr);
   ASSERT_TRUE(driver_->Type("PHONE_WIN", "PHONE_NUM_3", "555-0303"));
-  ASSERT_TRUE(driver_->Type("PHONE_WIN", "PHONE_NUM_3_DESC", "Norra"));
+  ASSERT_TRUE(driver_->Type("PHONE_WIN", "PHONE_NUM_3_DESC", "\xC3\x96stra damm \xC3\xA5"));  // "Östra damm å"
   ASSERT_TRUE(driver_->Click("PHONE_WIN", "PHONE_NUM_3_BUTT"));
   ASSERT_TRUE(driver_->Click("PHONE_WIN", "PHONE_SAVE_BUTT"));
   ASSERT_EQ(Win("PHONE_WIN"), nullptr);
   EXPECT_EQ(driver_->Get<ZafWindowObject>("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_PHONE")->Text(), "555-0303");
-  EXPECT_EQ(driver_->Get<ZafWindowObject>("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_DESC")->Text(), "Norra");
+  EXPECT_EQ(driver_->Get<ZafWindowObject>("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_DESC")->Text(), "\xD6stra damm \xE5");
   ASSERT_TRUE(driver_->Click("SCHEDULE_SETUP_WIN", "SCHEDULE_SETUP_CANCEL_BUTT"));
 
   Add(1, "8:05 a.m.", "5550001", "12345678");

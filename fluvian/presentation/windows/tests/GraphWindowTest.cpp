@@ -38,7 +38,10 @@ const ChannelTime kStart = At(2007, 6, 4, 0, 0);
 // a sample history.
 void WriteSite(const std::string& path) {
   SiteFile out;
-  SetSiteIdentity(out, "RIVER01", "Bron vid kvarnen  ");
+  SetSiteIdentity(out,
+                  "\xC5SEN \xD6"
+                  "1",
+                  "Bron vid kvarnen \xE5  ");  // "ÅSEN Ö1", "... å"
   std::vector<float> level, velocity, rain;
   for (int i = 0; i < 96; ++i) {
     level.push_back(10.0f + float(i % 24));
@@ -66,7 +69,7 @@ class GraphWindowTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     BindPresentationServices(AppServices().presentation);
-    path_ = dirs_.Path("0604.SIT");
+    path_ = dirs_.Path("N\xC3\xA4s 0604.SIT");  // "Näs 0604.SIT"
     WriteSite(path_);
   }
   void TearDown() override {
@@ -103,7 +106,7 @@ TEST_F(GraphWindowTest, SetupOffersTheFileChannelsAndComputedFlows) {
   EXPECT_EQ(setup->Get<ZafComboBox>("GPH_RIGHT_PLOT")->Current()->Text(), GetChannelTypeName(19));
   EXPECT_EQ(setup->Get<ZafComboBox>("GPH_RAIN_PLOT")->Current()->Text(), GetChannelTypeName(2));
   EXPECT_EQ(setup->Get<ZafComboBox>("GPH_LEFT_PLOT")->Count(), 1 + 2 + 3);  // "visas ej", 2 channels, 3 flows
-  EXPECT_EQ(setup->Get<ZafString>("GPH_TITLE")->Text(), "Bron vid kvarnen");
+  EXPECT_EQ(setup->Get<ZafString>("GPH_TITLE")->Text(), "Bron vid kvarnen \xE5");
   EXPECT_EQ(setup->Get<ZafComboBox>("GPH_SETUP_SOURCE")->Count(), 1);
   EXPECT_EQ(setup->FlowDevice(1).type, 1);
   // Auto-scale: unchecking enables the range fields, checking disables them again.
@@ -190,7 +193,8 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
   std::ifstream dump(dirs_.Path("GraphDebug.txt"));
   std::stringstream text;
   text << dump.rdbuf();
-  EXPECT_NE(text.str().find("Title: Bron vid kvarnen  SubTitle: Id  no.: RIVER01    Filnamn: 0604.SIT"),
+  EXPECT_NE(text.str().find("Title: Bron vid kvarnen \xE5  SubTitle: Id  no.: \xC5SEN \xD6"
+                            "1    Filnamn: N\xE4s 0604.SIT"),
             std::string::npos);
   EXPECT_NE(text.str().find("\tType: 1  Scale: 1"), std::string::npos);
 
@@ -255,7 +259,12 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
   labels << words.rdbuf();
   EXPECT_NE(labels.str().find("Graf omr"), std::string::npos);
   EXPECT_NE(labels.str().find("Jun 04"), std::string::npos);
-  EXPECT_NE(labels.str().find("Bron vid kvarnen"), std::string::npos);
+  EXPECT_NE(labels.str().find("Bron vid kvarnen \xC3\xA5"), std::string::npos) << labels.str();
+  EXPECT_NE(labels.str().find("\xC3\x85SEN \xC3\x96"
+                              "1"),
+            std::string::npos)
+      << labels.str();
+  EXPECT_NE(labels.str().find("N\xC3\xA4s 0604.SIT"), std::string::npos) << labels.str();
 
   // Esc closes the graph; the set-up stays.
   ASSERT_TRUE(driver_.PressKey("GRAPH", "", Qt::Key_Escape));

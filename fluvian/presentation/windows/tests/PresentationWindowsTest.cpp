@@ -50,6 +50,9 @@ using testsupport::Shown;
 
 using testsupport::ClippedTexts;
 
+// The site file of the tests, named as our users' files may be: "Näs 0131.SIT".
+const std::string kSiteName = "N\xC3\xA4s 0131.SIT";
+
 class PresentationWindows : public ShellTest {
  public:
   void SetUp() override {
@@ -63,7 +66,7 @@ class PresentationWindows : public ShellTest {
     data_ = testsupport::LongDirectory(dirs_.Path("M\xC3\xA4t data"), 230);
     ASSERT_EQ(SetDataDir(platform::FilePath(data_)), 0);
     SetZafChooser(&chooser_);
-    site_ = data_ + "/0131.SIT";
+    site_ = data_ + "/" + kSiteName;
     ASSERT_TRUE(WriteFixture(Fixture::Mixed, site_));
     ReportWindowOpen = 0;
     LoadUserChannelNames();
@@ -125,7 +128,7 @@ TEST_F(PresentationWindows, TableEditorGoesToATimeChangesASpanAndSaves) {
   EXPECT_EQ(channels[2].substr(0, 50).find("Niv"), 0u);
   auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Title(), "0131.SIT");
+  EXPECT_EQ(window->Title(), Shown(kSiteName));
   ChannelValueTable* table = window->Table();
   ASSERT_EQ(table->RowCount(), 96);
   EXPECT_EQ(table->CellText(3, 2), "4.3000");
@@ -262,13 +265,13 @@ TEST_F(PresentationWindows, TableViewerHasNoSaveAndFailuresOpenNothing) {
 TEST_F(PresentationWindows, EditCopyIsMadeFromTheMergeFileOnce) {
   testsupport::MakeDirs(data_ + "/EDIT");
   testsupport::MakeDirs(data_ + "/MERGE");
-  ASSERT_TRUE(WriteFixture(Fixture::Mixed, data_ + "/MERGE/0131.SIT"));
+  ASSERT_TRUE(WriteFixture(Fixture::Mixed, data_ + "/MERGE/" + kSiteName));
   DialogScript script;
   script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
-  ShowChannelTable(platform::FilePath(data_ + "/EDIT/0131.SIT"), true);
+  ShowChannelTable(platform::FilePath(data_ + "/EDIT/" + kSiteName), true);
   driver_.Run();
   ASSERT_TRUE(Win("CHANNEL_TABLE"));
-  EXPECT_EQ(ReadFile(data_ + "/EDIT/0131.SIT"), ReadFile(data_ + "/MERGE/0131.SIT"));
+  EXPECT_EQ(ReadFile(data_ + "/EDIT/" + kSiteName), ReadFile(data_ + "/MERGE/" + kSiteName));
 }
 
 // The pages of a PDF as text.
@@ -409,7 +412,7 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   messages_.answers.push_back(ANSWER_YES);
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
   driver_.Run();
-  const std::string written = data_ + "/TEXT/0131.SIT.txt";  // the site file's extension is kept
+  const std::string written = data_ + "/TEXT/" + kSiteName + ".txt";  // the site file's extension is kept
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, std::string(LangText(364)) + ":\r\n   " + Shown(written));
   ASSERT_TRUE(Win("VIEWER"));  // the report is shown
@@ -455,7 +458,7 @@ TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
 // A report that fails is told with its file and reason; no viewer opens (it would show the
 // previous report, or the site file itself) and the previous report stays as it was.
 TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport) {
-  const std::string written = data_ + "/TEXT/0131.SIT.txt";
+  const std::string written = data_ + "/TEXT/" + kSiteName + ".txt";
   testsupport::MakeDirs(data_ + "/TEXT");
   const std::string previous = "the previous report\r\n";
   const std::string siteBytes = ReadFile(site_);
@@ -466,7 +469,7 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
   } const cases[] = {
       {"edited data without an edit copy",
        [](PresentationWindows& t) { EXPECT_TRUE(t.driver_.ChooseRow("REP3_WIN", "REP_MISC_COMBO_SRC", 1)); },
-       data_ + "/EDIT/0131.SIT", "No such file or directory"},
+       data_ + "/EDIT/" + kSiteName, "No such file or directory"},
       {"the site file as the destination",
        [this](PresentationWindows& t) { EXPECT_TRUE(t.driver_.Type("REP3_WIN", "REP_DEST_FILE", site_)); }, site_,
        "its own site file"},
@@ -475,7 +478,7 @@ TEST_F(PresentationWindows, AFailedReportOpensNoViewerAndKeepsThePreviousReport)
     SCOPED_TRACE(c.what);
     WriteFile(written, previous);
     auto* window =
-        new ReportWindow(platform::FilePath(site_), 1, true, platform::FilePath(data_ + "/EDIT/0131.SIT"), false);
+        new ReportWindow(platform::FilePath(site_), 1, true, platform::FilePath(data_ + "/EDIT/" + kSiteName), false);
     zafWindowManager->Add(window);
     driver_.Run();
     c.choose(*this);
@@ -506,9 +509,9 @@ TEST_F(PresentationWindows, AutomaticCsvReportIsWrittenUnaskedAndTheWindowCloses
   EXPECT_FALSE(Win("VIEWER"));
   EXPECT_FALSE(IsReportBusy());
   EXPECT_TRUE(messages_.shown.empty());
-  const std::string csv = data_ + "/TEXT/0131.SIT.csv";
+  const std::string csv = data_ + "/TEXT/" + kSiteName + ".csv";
   ASSERT_TRUE(platform::FileExists(platform::FilePath(csv)));
-  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/0131.SIT.txt")));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/" + kSiteName + ".txt")));
   QProcess check;
   check.start("python3", {QString::fromStdString(testsupport::SourcePath("fluvian/presentation/tests/check_csv.py")),
                           QString::fromStdString(csv), ","});
@@ -568,7 +571,7 @@ TEST_F(PresentationWindows, NoToTheQuestionWritesNothingAndLaptopKeysWork) {
   EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_F2));
   driver_.Run();
   EXPECT_EQ(messages_.shown.size(), 1u);
-  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/0131.SIT.txt")));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/" + kSiteName + ".txt")));
   EXPECT_FALSE(Win("VIEWER"));
   EXPECT_TRUE(driver_.PressKey("REP3_WIN", "", Qt::Key_Escape));
   driver_.Run();
@@ -588,7 +591,7 @@ TEST_F(PresentationWindows, TheDayWindowIsCheckedAndTheServicesAreBound) {
   EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_CREATE"));
   driver_.Run();
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(718)});
-  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/0131.SIT.txt")));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(data_ + "/TEXT/" + kSiteName + ".txt")));
   EXPECT_FALSE(Win("VIEWER"));
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -488,23 +489,27 @@ TEST_F(ProgramWindowsTest, TemplateEditorRoundTripAndRefusals) {
   // Save, change, load: the saved program comes back.
   editor->Image().SiteId = 1234;
   const std::string saved = Packed(editor->Image());
-  const std::string path = dirs_.Home() + "/weir";
+  const std::string path = dirs_.Home() + "/V\xC3\xA4st d\xC3\xA4mm \xC3\xA5";  // "Väst dämm å"
   chooser_.Accept(path);
   Click("EDIT_Q6A_WIN", "EDIT_Q6A_SAVE");
   ASSERT_EQ(chooser_.asked.size(), 1u);
   EXPECT_EQ(chooser_.asked[0].file.filters.at(0).pattern, "*.Q2A");
   EXPECT_EQ(LastMessage(), "Data sparad till fil");
   editor->Image().SiteId = 99;
+  EXPECT_TRUE(std::filesystem::is_regular_file(path + ".Q2A"));
   chooser_.Accept(path + ".Q2A");
   Click("EDIT_Q6A_WIN", "EDIT_Q6A_LOAD");
   EXPECT_EQ(Packed(editor->Image()), saved);
 
   // A save that cannot be written says so; cancelling does nothing.
   const size_t shown = bench.messages.shown.size();
-  chooser_.Accept(dirs_.Home() + "/missing/dir/weir");
+  chooser_.Accept(dirs_.Home() + "/saknas \xC3\xB6/V\xC3\xA4st d\xC3\xA4mm \xC3\xA5");
   Click("EDIT_Q6A_WIN", "EDIT_Q6A_SAVE");
   ASSERT_EQ(bench.messages.shown.size(), shown + 1);
-  EXPECT_NE(LastMessage(), "Data sparad till fil");
+  EXPECT_NE(
+      LastMessage().find(testsupport::Shown(dirs_.Home() + "/saknas \xC3\xB6/V\xC3\xA4st d\xC3\xA4mm \xC3\xA5.Q2A")),
+      std::string::npos)
+      << LastMessage();
   chooser_.Cancel();
   Click("EDIT_Q6A_WIN", "EDIT_Q6A_LOAD");
   EXPECT_EQ(bench.messages.shown.size(), shown + 1);
@@ -566,10 +571,13 @@ TEST_F(ProgramWindowsTest, SiteWindowStoresInRangeAndRefusesControlCharacters) {
   EXPECT_EQ(editor->Image().SiteId, 5);
   ASSERT_NE(driver_.Window("RP_SITE_WIN"), nullptr);
 
-  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC", "SOUTH WEIR"));
+  EXPECT_TRUE(driver_.Type("RP_SITE_WIN", "RP_SITE_LOC",
+                           "S\xC3\x96"
+                           "DRA D\xC3\x84MM \xC3\x85"));
   Click("RP_SITE_WIN", "RP_SITE_OK");
   EXPECT_EQ(editor->Image().SiteId, 99999999);
-  EXPECT_STREQ(editor->Image().SiteLocation, "SOUTH WEIR");
+  EXPECT_EQ(std::string(editor->Image().SiteLocation), W("S\xC3\x96"
+                                                         "DRA D\xC3\x84MM \xC3\x85"));
   EXPECT_EQ(driver_.Window("RP_SITE_WIN"), nullptr);
 }
 
