@@ -19,7 +19,9 @@ namespace {
 class Fixtures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::string(std::getenv("FLUVIAN_TEST_TMP") ? std::getenv("FLUVIAN_TEST_TMP") : "/tmp") + "/sitefixtures";
+    // Where our users keep site files: å and a blank in a path of 230 characters.
+    dir_ = testsupport::LongDirectory(
+        std::string(std::getenv("FLUVIAN_TEST_TMP") ? std::getenv("FLUVIAN_TEST_TMP") : "/tmp") + "/sitefixtures", 230);
     std::string cmd =
         "python3 '" + testsupport::SourcePath("fluvian/sitedata/tests/sitefixture.py") + "' '" + dir_ + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

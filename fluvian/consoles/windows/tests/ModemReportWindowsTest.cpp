@@ -234,7 +234,7 @@ TEST_F(ModemReportWindowsTest, APortWithoutModemLinesWaitsQuietlyAndAnswersOnThe
   std::vector<std::string> shown = Shown();
   EXPECT_EQ(Count(shown, "SOUTH02"), 1);
   EXPECT_EQ(Count(shown, LangText(717)), 0);
-  const std::string saved = dirs_.Path("larm");
+  const std::string saved = dirs_.Path("Larm \xC3\xB6st \xC3\xA5");  // "Larm öst å"
   chooser_.Accept(saved);
   ASSERT_TRUE(driver_->Click("MODEM_REPORT_WIN", "MODEM_REPORT_SAVE"));
   EXPECT_NE(testsupport::ReadFile(saved + ".evt").find("SOUTH02"), std::string::npos);

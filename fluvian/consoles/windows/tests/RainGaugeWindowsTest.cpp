@@ -148,7 +148,14 @@ TEST_F(RainGaugeWindowsTest, DownloadsAfterTheSiteIdPrompt) {
     const char* name;
     size_t records;
     bool rolling;
-  } cases[] = {{"fixed", 600, false}, {"rolling past a week", 12000, true}};
+    const char* typed;   // the site id as typed (UTF-8)
+    const char* siteId;  // as the file holds it
+  } cases[] = {{"fixed", 600, false, "12345678", "12345678"},
+               {"rolling past a week", 12000, true,
+                "\xC3\x85sen \xC3\x96"
+                "1",
+                "\xC5sen \xD6"
+                "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenConsole(Plan(c.records, c.rolling));
@@ -160,7 +167,7 @@ TEST_F(RainGaugeWindowsTest, DownloadsAfterTheSiteIdPrompt) {
     EXPECT_TRUE(FilesIn(data_).empty());
 
     ASSERT_TRUE(driver_->Click("PLUVENT_WIN", "PLUVENT_DOWNLOAD"));
-    ASSERT_TRUE(driver_->Type("PV_SITEID", "FLD_SITEID", "12345678"));
+    ASSERT_TRUE(driver_->Type("PV_SITEID", "FLD_SITEID", c.typed));
     ASSERT_TRUE(driver_->Click("PV_SITEID", "PV_SITEID_OK"));
     const std::vector<std::string> files = FilesIn(data_);
     ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(Messages());
@@ -171,6 +178,9 @@ TEST_F(RainGaugeWindowsTest, DownloadsAfterTheSiteIdPrompt) {
     SiteFile site;
     ASSERT_TRUE(site.Load(platform::FilePath(data_ + "/" + files[0])));
     EXPECT_EQ(site.LastValidationSeverity(), 0);
+    SiteStrings strings;
+    ASSERT_TRUE(site.GetSiteStrings(strings));
+    EXPECT_EQ(strings.siteId, c.siteId);
     ChannelList channels;
     ASSERT_TRUE(site.GetChannels(channels));
     ASSERT_EQ(channels.Records().size(), 1u);
@@ -191,7 +201,7 @@ TEST_F(RainGaugeWindowsTest, ProgramsTheLogger) {
   ASSERT_NE(Win("PLUVENT_PGM_WIN"), nullptr);
   ASSERT_TRUE(driver_->ChooseRow("PLUVENT_PGM_WIN", "PLUVENT_PGM_INTV", 3));  // 5 minutes
   ASSERT_TRUE(driver_->ChooseRow("PLUVENT_PGM_WIN", "PLUVENT_PGM_MEM", 1));   // rolling
-  ASSERT_TRUE(driver_->Type("PLUVENT_PGM_WIN", "PLUVENT_PGM_ID", "Norra diket"));
+  ASSERT_TRUE(driver_->Type("PLUVENT_PGM_WIN", "PLUVENT_PGM_ID", "\xC3\x96stra diket"));
   const std::string before = bench_->rainGauge->CommandLog();
 
   bench_->messages.answers.push_back(ANSWER_NO);
@@ -205,7 +215,7 @@ TEST_F(RainGaugeWindowsTest, ProgramsTheLogger) {
   EXPECT_TRUE(bench_->rainGauge->MemoryBytes().empty());
   const std::vector<std::string> info = Info();
   ASSERT_EQ(info.size(), 5u);
-  EXPECT_EQ(info[1], "  Norra diket");
+  EXPECT_EQ(info[1], "  \xD6stra diket");
   EXPECT_NE(info[3].find(" 5 "), std::string::npos) << info[3];
   EXPECT_NE(info[4].find(LangText(403)), std::string::npos) << info[4];
 }
