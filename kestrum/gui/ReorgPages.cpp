@@ -310,6 +310,7 @@ void CReorgProgressDlg::OnTimer() { progress_->setValue(ctx_.engine.GetCopiedCou
 
 void CReorgProgressDlg::OnReorgDone() {
   timer_->stop();
+  progress_->setValue(ctx_.engine.GetCopiedCount());
   lines_[2]->setText("Complete!");
   lines_[2]->show();
   next_->setEnabled(true);
