@@ -863,7 +863,9 @@ bool GetReorgCompleteFlag() {
 }
 
 bool MakeDir(const FilePath& path, CReorgLog& log) {
-  if (path.Utf8().size() < 3 || path.Utf8().find_first_of("*?\"<>|") != std::string::npos) return false;
+  // Any character but '/' and NUL may stand in a name here; only a path too short to be
+  // below a top directory is refused.
+  if (path.Utf8().size() < 3) return false;
   for (const FilePath& prefix : PathPrefixes(path)) {
     if (IsDir(prefix)) continue;
     if (::mkdir(prefix.c_str(), 0777) != 0 && !IsDir(prefix)) {

@@ -200,9 +200,10 @@ int ClassifySiteFile(const FilePath& path) {
   if (path.empty() || !HasSiteFileSignature(path)) return kNotSiteFile;
   platform::WinText id = ReadSiteFileId(path);
   if (id.Bytes().empty()) return kCorruptSiteFile;
-  // A database is named by its site id, in the file-name form of the id's text.
+  // A database is named by its site id, in the file-name form of the id's text, and an
+  // ending after a dot, as the main program names it; the id may hold dots itself.
   FilePath name;
-  bool database = platform::FileNameOfText(id, name) && GetPathBaseName(path) == name;
+  bool database = platform::FileNameOfText(id, name) && GetPathFileName(path).Utf8().starts_with(name.Utf8() + ".");
   return database ? kSiteDatabaseFile : kSiteFile;
 }
 

@@ -71,10 +71,10 @@ int CompareScheduleEntries(const ScheduleEntry& a, const ScheduleEntry& b) {
 
 platform::FilePath ScheduleFilePath() { return platform::JoinPath(GetProgramDir(), "sched.dat"); }
 
-int ReadScheduleFile(const std::string& path, ScheduleList& entries) {
+int ReadScheduleFile(const platform::FilePath& path, ScheduleList& entries) {
   entries.clear();
   std::string text, reason;
-  if (!platform::ReadWholeFile(platform::FilePath(path), text, &reason)) {
+  if (!platform::ReadWholeFile(path, text, &reason)) {
     // No schedule yet is an empty one; the file comes with the first save. One that is
     // there but cannot be read is kept until the user's change replaces it (after a question).
     if (!FileIsThere(path)) return 1;
@@ -162,7 +162,7 @@ std::string FormatScheduleFile(const ScheduleList& entries, std::string* reason)
   return out;
 }
 
-bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
+bool WriteScheduleFile(const platform::FilePath& path, const ScheduleList& entries) {
   std::string reason;
   const std::string out = FormatScheduleFile(entries, &reason);
   if (out.empty()) {
@@ -172,11 +172,11 @@ bool WriteScheduleFile(const std::string& path, const ScheduleList& entries) {
   }
   if (!MayWriteFile(path, out)) return false;
   errno = 0;
-  if (!platform::WriteFileAtomic(platform::FilePath(path), out)) {
-    CurrentMessageUi().Message(LangText(LANG_SCHEDULE_FILE_ERROR),
-                               FileErrorText(LangText(LANG_CANNOT_OPEN_SCHEDULE), platform::FilePath(path),
-                                             errno ? std::strerror(errno) : "not written"),
-                               false, ICON_ERROR);
+  if (!platform::WriteFileAtomic(path, out)) {
+    CurrentMessageUi().Message(
+        LangText(LANG_SCHEDULE_FILE_ERROR),
+        FileErrorText(LangText(LANG_CANNOT_OPEN_SCHEDULE), path, errno ? std::strerror(errno) : "not written"), false,
+        ICON_ERROR);
     return false;
   }
   return true;

@@ -47,9 +47,9 @@ platform::FilePath ScheduleFilePath();
 // could not be (after a message; a file that is there but cannot be read is kept until
 // the user agrees to replace it). Passwords that cannot be made plain are reported once
 // and kept as stored.
-int ReadScheduleFile(const std::string& path, ScheduleList& entries);
+int ReadScheduleFile(const platform::FilePath& path, ScheduleList& entries);
 // The file's text; empty, with the reason, when a password cannot be protected.
 std::string FormatScheduleFile(const ScheduleList& entries, std::string* reason = nullptr);
 // Replaces the file atomically; false (after a message naming the file and the reason)
 // when it cannot be written, or when the user keeps a file that could not be read.
-bool WriteScheduleFile(const std::string& path, const ScheduleList& entries);
+bool WriteScheduleFile(const platform::FilePath& path, const ScheduleList& entries);

@@ -78,16 +78,15 @@ bool ParseModemList(ModemTable& table, const std::string& text) {
   return true;
 }
 
-void FillModemTable(ModemTable& table, const std::string& path) {
+void FillModemTable(ModemTable& table, const platform::FilePath& path) {
   LoadRegistryModems(table);
   std::string text, reason;
-  if (!platform::ReadWholeFile(platform::FilePath(path), text, &reason)) {
+  if (!platform::ReadWholeFile(path, text, &reason)) {
     // A missing list of the program's own is an empty one; one that is there but cannot
     // be read is told with the file and the reason.
     if (FileIsThere(path))
       CurrentMessageUi().Message(LangText(LANG_MODEM_FILE_ERROR),
-                                 FileErrorText(LangText(LANG_CANNOT_OPEN_MODEM_FILE), platform::FilePath(path), reason),
-                                 false, 0);
+                                 FileErrorText(LangText(LANG_CANNOT_OPEN_MODEM_FILE), path, reason), false, 0);
     return;
   }
   if (!ParseModemList(table, text)) Box(LANG_INVALID_MODEM_FILE);
@@ -97,5 +96,5 @@ void LoadModemList() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  FillModemTable(Modems, platform::JoinPath(GetProgramDir(), "modems.dat").Utf8());
+  FillModemTable(Modems, platform::JoinPath(GetProgramDir(), "modems.dat"));
 }

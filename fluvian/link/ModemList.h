@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 struct ModemEntry {
   std::string name;
   std::string init;
@@ -30,7 +32,7 @@ extern const char* const kModemClassKey;
 
 // Fills `table` from the system's modems and then `path` (modems.dat); messages go
 // through the shell's message interface.
-void FillModemTable(ModemTable& table, const std::string& path);
+void FillModemTable(ModemTable& table, const platform::FilePath& path);
 bool LoadRegistryModems(ModemTable& table);
 // Adds the modems of a modems.dat text; false (nothing added) when its first line has no
 // "VERSION".

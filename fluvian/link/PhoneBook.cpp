@@ -78,8 +78,8 @@ bool ReadPhoneBook(std::vector<PhoneEntry>& entries) {
   }
   entries = DefaultPhoneBook();
   // A phone book that is there but cannot be read is kept: the defaults serve the run.
-  if (FileIsThere(PhoneBookPath().Utf8())) {
-    KeepUnreadableFile(PhoneBookPath().Utf8(), reason, "the default phone numbers", FormatPhoneBook(entries));
+  if (FileIsThere(PhoneBookPath())) {
+    KeepUnreadableFile(PhoneBookPath(), reason, "the default phone numbers", FormatPhoneBook(entries));
     return true;
   }
   if (!WritePhoneBook(entries)) {
@@ -95,5 +95,5 @@ bool WritePhoneBook(const std::vector<PhoneEntry>& entries) {
 }
 
 bool PhoneBookMayBeWritten(const std::vector<PhoneEntry>& entries) {
-  return MayWriteFile(PhoneBookPath().Utf8(), FormatPhoneBook(entries));
+  return MayWriteFile(PhoneBookPath(), FormatPhoneBook(entries));
 }

@@ -22,36 +22,36 @@ std::map<std::string, Kept>& KeptMap() {
 
 }  // namespace
 
-bool FileIsThere(const std::string& path) {
+bool FileIsThere(const platform::FilePath& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-void KeepUnreadableFile(const std::string& path, const std::string& reason, const std::string& fallback,
+void KeepUnreadableFile(const platform::FilePath& path, const std::string& reason, const std::string& fallback,
                         const std::string& baseline) {
-  auto [it, added] = KeptMap().try_emplace(path, Kept{reason, baseline});
+  auto [it, added] = KeptMap().try_emplace(path.Utf8(), Kept{reason, baseline});
   if (!added) return;
-  ShowMessage(platform::ShownPath(platform::FilePath(path)).Bytes() + " cannot be read (" + reason + "); " + fallback +
+  ShowMessage(platform::ShownPath(path).Bytes() + " cannot be read (" + reason + "); " + fallback +
                   " are used and the file is left as it is.",
               true, ICON_ERROR);
 }
 
-void SetKeptFileBaseline(const std::string& path, const std::string& baseline) {
-  auto it = KeptMap().find(path);
+void SetKeptFileBaseline(const platform::FilePath& path, const std::string& baseline) {
+  auto it = KeptMap().find(path.Utf8());
   if (it != KeptMap().end()) it->second.baseline = baseline;
 }
 
-bool MayWriteFile(const std::string& path, const std::string& content) {
-  auto it = KeptMap().find(path);
+bool MayWriteFile(const platform::FilePath& path, const std::string& content) {
+  auto it = KeptMap().find(path.Utf8());
   if (it == KeptMap().end()) return true;
   if (content == it->second.baseline) return false;
-  const std::string question = platform::ShownPath(platform::FilePath(path)).Bytes() + " could not be read (" +
-                               it->second.reason + ").\nReplace it with your changes?";
+  const std::string question = platform::ShownPath(path).Bytes() + " could not be read (" + it->second.reason +
+                               ").\nReplace it with your changes?";
   if (AskYesNo(question) != ANSWER_YES) return false;
   KeptMap().erase(it);
   return true;
 }
 
-bool IsKeptFile(const std::string& path) { return KeptMap().count(path) != 0; }
+bool IsKeptFile(const platform::FilePath& path) { return KeptMap().count(path.Utf8()) != 0; }
 
 void ForgetKeptFiles() { KeptMap().clear(); }

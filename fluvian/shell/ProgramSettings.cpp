@@ -134,7 +134,7 @@ bool WriteSettingsFile() {
   const platform::FilePath path = BaDatPath();
   const std::string text = FormatBaDat(ProgramSettings);
   // A ba.dat that could not be read is replaced only with the user's consent.
-  if (!MayWriteFile(path.Utf8(), text)) return false;
+  if (!MayWriteFile(path, text)) return false;
   if (platform::WriteFileAtomic(path, text)) return true;
   if (!writeFailureReported) {
     writeFailureReported = true;
@@ -154,10 +154,10 @@ void LoadSettings() {
   std::string text, reason;
   if (platform::ReadWholeFile(BaDatPath(), text, &reason)) {
     ParseBaDat(text, s);
-  } else if (FileIsThere(BaDatPath().Utf8())) {
+  } else if (FileIsThere(BaDatPath())) {
     // What is there but cannot be read (a FIFO, a directory, no permission, a link to
     // nothing) is reported and never waited on; the defaults hold and the file is kept.
-    KeepUnreadableFile(BaDatPath().Utf8(), reason, "the default settings", FormatBaDat(s));
+    KeepUnreadableFile(BaDatPath(), reason, "the default settings", FormatBaDat(s));
   } else {
     WriteSettingsFile();
   }
@@ -185,7 +185,7 @@ void LoadSettings() {
 
 void SaveSettingsAtExit() {
   // Only the user's own changes replace a ba.dat that could not be read.
-  if (!IsKeptFile(BaDatPath().Utf8())) WriteSettingsFile();
+  if (!IsKeptFile(BaDatPath())) WriteSettingsFile();
   const ProgramSettingsRecord& s = ProgramSettings;
   if (s.reorgComplete == 0 && s.reorgWarnCount <= 5 && platform::SettingsStore::KeyExists(platform::kFluvianKey))
     platform::SettingsStore::WriteDword(platform::kFluvianKey, "PXRTA Warn Count", s.reorgWarnCount + 1);

@@ -21,14 +21,15 @@
 namespace {
 
 struct DataDirPrefs {
-  std::string prefPath;
+  platform::FilePath prefPath;
   // While the start finds its directory, dirpref.dat is not written: the list stays as the
   // user left it until the user changes it.
   bool holdWrites = false;
   char mode = 'A';
-  std::string current;
-  std::string siteSuffix;
-  std::vector<std::string> known;
+  platform::FilePath current;
+  // The site's own directory in `current`, when there is one.
+  platform::FilePath siteName;
+  std::vector<platform::FilePath> known;
 };
 
 DataDirPrefs& Prefs() {
@@ -75,11 +76,11 @@ bool ParseCount(const std::string& text, int& count) {
 
 enum class PrefsRead { Ok, Missing, Unreadable };
 
-PrefsRead ReadDirPrefs(std::string& savedCurrent, std::string& reason) {
+PrefsRead ReadDirPrefs(platform::FilePath& savedCurrent, std::string& reason) {
   std::string text;
-  if (!platform::ReadWholeFile(platform::FilePath(Prefs().prefPath), text, &reason))
+  if (!platform::ReadWholeFile(Prefs().prefPath, text, &reason))
     return FileIsThere(Prefs().prefPath) ? PrefsRead::Unreadable : PrefsRead::Missing;
-  std::vector<std::string> known;
+  std::vector<platform::FilePath> known;
   if (!ParseDirPrefs(text, savedCurrent, known)) {
     reason = "damaged";
     return PrefsRead::Unreadable;
@@ -100,7 +101,7 @@ std::string SetDataDirReason(int rc, int error) {
 
 // Sets a data directory at start; false with the reason when it cannot be used. A saved
 // directory that is not there (a share that is not mounted) is never created.
-bool StartOnDataDir(const std::string& dir, bool create, std::string& reason) {
+bool StartOnDataDir(const platform::FilePath& dir, bool create, std::string& reason) {
   if (dir.empty()) {
     reason = "no directory is named";
     return false;
@@ -114,7 +115,7 @@ bool StartOnDataDir(const std::string& dir, bool create, std::string& reason) {
     ::closedir(d);
   }
   errno = 0;
-  const int rc = SetDataDir(platform::FilePath(dir));
+  const int rc = SetDataDir(dir);
   if (rc == 0 || rc == 2) return true;
   reason = SetDataDirReason(rc, errno);
   return false;
@@ -124,25 +125,25 @@ bool StartOnDataDir(const std::string& dir, bool create, std::string& reason) {
 
 void SetDataDirDisplayHook(std::function<void(const platform::FilePath&)> hook) { DisplayHook() = std::move(hook); }
 
-bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<std::string>& known) {
+bool ParseDirPrefs(const std::string& text, platform::FilePath& current, std::vector<platform::FilePath>& known) {
   auto fields = SplitFields(text);
   int count = 0;
   if (fields.size() < 4 || fields[0].size() > 9 || fields[0].compare(0, 4, "BADM") != 0 ||
       !ParseCount(fields[3], count))
     return false;
-  current = fields[2];
+  current = platform::FilePath(fields[2]);
   known.clear();
   // A path too long to be used stays listed as the user left it; choosing it says why it
   // cannot be used.
-  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i) known.push_back(fields[4 + i]);
+  for (int i = 0; i < count && size_t(4 + i) < fields.size(); ++i) known.push_back(platform::FilePath(fields[4 + i]));
   return true;
 }
 
-std::string FormatDirPrefs(char mode, const std::string& current, const std::vector<std::string>& known) {
+std::string FormatDirPrefs(char mode, const platform::FilePath& current, const std::vector<platform::FilePath>& known) {
   std::string out = "BADM,";
   out += mode;
-  out += "," + current + "," + std::to_string(known.size());
-  for (const auto& k : known) out += "," + k;
+  out += "," + current.Utf8() + "," + std::to_string(known.size());
+  for (const auto& k : known) out += "," + k.Utf8();
   return out;
 }
 
@@ -156,7 +157,7 @@ bool SaveDirPrefs() {
   if (p.holdWrites) return true;
   const std::string text = FormatDirPrefs();
   if (!MayWriteFile(p.prefPath, text)) return true;
-  return platform::WriteFileAtomic(platform::FilePath(p.prefPath), text);
+  return platform::WriteFileAtomic(p.prefPath, text);
 }
 
 int InitDataDirectories(const platform::FilePath& programPath) {
@@ -164,26 +165,26 @@ int InitDataDirectories(const platform::FilePath& programPath) {
   auto& p = Prefs();
   p = DataDirPrefs();
   const platform::FilePath& programDir = GetProgramDir();
-  std::string defaultDir = (programDir / platform::FilePath("DATA")).Utf8();
-  p.prefPath = (programDir / platform::FilePath("dirpref.dat")).Utf8();
+  const platform::FilePath defaultDir = platform::JoinPath(programDir, "DATA");
+  p.prefPath = platform::JoinPath(programDir, "dirpref.dat");
 
-  std::string saved, reason;
+  platform::FilePath saved;
+  std::string reason;
   const PrefsRead read = ReadDirPrefs(saved, reason);
   p.holdWrites = read != PrefsRead::Missing;
   if (read != PrefsRead::Ok) p.known.clear();
   std::string why;
   if (read == PrefsRead::Ok && !StartOnDataDir(saved, false, why))
-    ShowMessage("The data directory " + platform::ShownPath(platform::FilePath(saved)).Bytes() + " cannot be used (" +
-                    why + "); " + platform::ShownPath(platform::FilePath(defaultDir)).Bytes() + " is used instead.",
+    ShowMessage("The data directory " + platform::ShownPath(saved).Bytes() + " cannot be used (" + why + "); " +
+                    platform::ShownPath(defaultDir).Bytes() + " is used instead.",
                 true, ICON_EXCLAMATION);
   if ((read != PrefsRead::Ok || !why.empty()) && !StartOnDataDir(defaultDir, true, why)) {
     p.holdWrites = false;
-    ShowMessage("The data directory " + platform::ShownPath(platform::FilePath(defaultDir)).Bytes() +
-                    " cannot be used (" + why + ").",
+    ShowMessage("The data directory " + platform::ShownPath(defaultDir).Bytes() + " cannot be used (" + why + ").",
                 true, ICON_ERROR);
     return 5;
   }
-  const platform::FilePath examples = programDir / platform::FilePath("EXAMPLES");
+  const platform::FilePath examples = platform::JoinPath(programDir, "EXAMPLES");
   if (DirectoryExists(examples)) AddKnownDataDir(examples);
   p.holdWrites = false;
   if (read == PrefsRead::Missing) SaveDirPrefs();
@@ -214,9 +215,9 @@ int SetDataDir(const platform::FilePath& path) {
   for (const char* sub : {"EDIT", "MERGE", "TEXT"})
     if (!MakeDir(platform::JoinPath(dir, sub))) return 5;
   auto& p = Prefs();
-  p.current = dir.Utf8();
+  p.current = dir;
   if (DisplayHook()) DisplayHook()(dir);
-  p.siteSuffix.clear();
+  p.siteName = {};
   // One change, one write of dirpref.dat.
   const bool held = p.holdWrites;
   p.holdWrites = true;
@@ -230,16 +231,16 @@ int AddKnownDataDir(const platform::FilePath& path) {
   platform::FilePath dir;
   if (int rc = NormalizeDataDirPath(dir, path)) return rc;
   auto& known = Prefs().known;
-  if (std::find(known.begin(), known.end(), dir.Utf8()) != known.end()) return 0;
+  if (std::find(known.begin(), known.end(), dir) != known.end()) return 0;
   if (known.size() >= kMaxKnownDataDirs) return 2;
-  known.push_back(dir.Utf8());
+  known.push_back(dir);
   SaveDirPrefs();
   return 0;
 }
 
 int RemoveKnownDataDir(const platform::FilePath& path) {
   auto& known = Prefs().known;
-  auto it = std::find(known.begin(), known.end(), path.Utf8());
+  auto it = std::find(known.begin(), known.end(), path);
   if (it == known.end()) return 1;
   *it = known.back();
   known.pop_back();
@@ -249,38 +250,33 @@ int RemoveKnownDataDir(const platform::FilePath& path) {
 
 int IsKnownDataDir(const platform::FilePath& path) {
   const auto& known = Prefs().known;
-  return std::find(known.begin(), known.end(), path.Utf8()) != known.end() ? 1 : 0;
+  return std::find(known.begin(), known.end(), path) != known.end() ? 1 : 0;
 }
 
-std::vector<platform::FilePath> GetKnownDataDirs() {
-  std::vector<platform::FilePath> known;
-  for (const std::string& dir : Prefs().known) known.push_back(platform::FilePath(dir));
-  return known;
-}
+std::vector<platform::FilePath> GetKnownDataDirs() { return Prefs().known; }
 
 int GetDataDir(platform::FilePath& out) {
   if (Prefs().current.empty()) return 1;
-  out = platform::FilePath(Prefs().current);
+  out = Prefs().current;
   return 0;
 }
 
 int GetSiteDataDir(platform::FilePath& out) {
-  std::string dir = Prefs().current;
-  if (UseSiteSubDir()) dir += Prefs().siteSuffix;
-  out = platform::FilePath(std::move(dir));
+  const auto& p = Prefs();
+  out = UseSiteSubDir() && !p.siteName.empty() ? p.current / p.siteName : p.current;
   return 0;
 }
 
 int GetEditDir(platform::FilePath& out) {
-  out = platform::JoinPath(platform::FilePath(Prefs().current), "EDIT");
+  out = platform::JoinPath(Prefs().current, "EDIT");
   return 0;
 }
 int GetMergeDir(platform::FilePath& out) {
-  out = platform::JoinPath(platform::FilePath(Prefs().current), "MERGE");
+  out = platform::JoinPath(Prefs().current, "MERGE");
   return 0;
 }
 int GetTextDir(platform::FilePath& out) {
-  out = platform::JoinPath(platform::FilePath(Prefs().current), "TEXT");
+  out = platform::JoinPath(Prefs().current, "TEXT");
   return 0;
 }
 
@@ -297,8 +293,8 @@ int SetSiteSubDir(const platform::WinText& siteId) {
   platform::FilePath name;
   if (!SiteDirectoryName(siteId, name)) return 3;
   auto& p = Prefs();
-  p.siteSuffix = "/" + name.Utf8();
-  if (!MakeDir(platform::FilePath(p.current + p.siteSuffix))) return 5;
+  p.siteName = name;
+  if (!MakeDir(p.current / p.siteName)) return 5;
   return 0;
 }
 

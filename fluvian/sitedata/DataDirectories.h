@@ -43,8 +43,8 @@ std::string FormatDirPrefs();
 // The content of dirpref.dat: false when it is unusable (no "BADM" marker, a count outside
 // 1..100, a current directory longer than a data directory may be). Known directories
 // that are too long are left out.
-bool ParseDirPrefs(const std::string& text, std::string& current, std::vector<std::string>& known);
-std::string FormatDirPrefs(char mode, const std::string& current, const std::vector<std::string>& known);
+bool ParseDirPrefs(const std::string& text, platform::FilePath& current, std::vector<platform::FilePath>& known);
+std::string FormatDirPrefs(char mode, const platform::FilePath& current, const std::vector<platform::FilePath>& known);
 
 struct FileEntry {
   platform::FilePath name;

@@ -88,14 +88,14 @@ void LoadUserChannelNames() {
   }
   // A file that is there but cannot be read (a FIFO, a directory) is reported, never
   // waited on, and kept; the default names hold.
-  if (!read && FileIsThere(FilePath().Utf8()))
-    KeepUnreadableFile(FilePath().Utf8(), reason, "the default channel names", FormatUserChannelNames(names));
+  if (!read && FileIsThere(FilePath()))
+    KeepUnreadableFile(FilePath(), reason, "the default channel names", FormatUserChannelNames(names));
 }
 
 bool SaveUserChannelNames() {
   const std::string text = FormatUserChannelNames(names);
   // A file that could not be read is replaced only when the names changed and the user agrees.
-  if (!MayWriteFile(FilePath().Utf8(), text)) return true;
+  if (!MayWriteFile(FilePath(), text)) return true;
   return platform::WriteFileAtomic(FilePath(), text);
 }
 

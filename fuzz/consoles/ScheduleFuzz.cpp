@@ -14,13 +14,13 @@
 namespace {
 
 struct Scratch {
-  std::string in = ScratchPath("in.dat"), out = ScratchPath("out.dat");
+  platform::FilePath in{ScratchPath("in.dat")}, out{ScratchPath("out.dat")};
   // The secret key of the protected passwords lives in the run's directory, not in the
   // user's own.
   Scratch() { PrivateUserDirs(); }
 };
 
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+bool WriteAll(const platform::FilePath& path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(data, 1, size, f) == size;

@@ -11,15 +11,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  std::string current;
-  std::vector<std::string> known;
+  platform::FilePath current;
+  std::vector<platform::FilePath> known;
   if (!ParseDirPrefs(text, current, known)) return 0;
-  if (known.size() > size_t(kMaxKnownDataDirs) || current.find(',') != std::string::npos) std::abort();
+  if (known.size() > size_t(kMaxKnownDataDirs) || current.Utf8().find(',') != std::string::npos) std::abort();
   for (const auto& k : known)
-    if (k.find(',') != std::string::npos) std::abort();
+    if (k.Utf8().find(',') != std::string::npos) std::abort();
   if (known.empty()) return 0;  // a count of 0 is not written back as usable
-  std::string again;
-  std::vector<std::string> knownAgain;
+  platform::FilePath again;
+  std::vector<platform::FilePath> knownAgain;
   if (!ParseDirPrefs(FormatDirPrefs('A', current, known), again, knownAgain) || again != current || knownAgain != known)
     std::abort();
   return 0;

@@ -97,18 +97,19 @@ CReorgDlg::CReorgDlg(ReorgContext& ctx) : ReorgPage(ctx, "CReorgDlg", "Kestrum")
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   platform::FilePath pref = MainProgramFile("dirpref.dat");
-  SetPath(!pref.empty() && platform::FileExists(pref) ? QtPath(pref) : QString());
+  SetPath(!pref.empty() && platform::FileExists(pref) ? pref : platform::FilePath());
 }
 
-void CReorgDlg::SetPath(const QString& path) {
+void CReorgDlg::SetPath(const platform::FilePath& path) {
   path_ = path;
-  edit_->setText(path);
-  next_->setEnabled(!path_.isEmpty());
+  edit_->setText(QtPath(path));
+  next_->setEnabled(!path_.empty());
 }
 
 void CReorgDlg::OnBrowse() {
-  QString chosen = QFileDialog::getOpenFileName(this, QString(), path_, "Fluvian Data Directory Files (dirpref.dat)");
-  if (!chosen.isEmpty()) SetPath(chosen);
+  QString chosen =
+      QFileDialog::getOpenFileName(this, QString(), QtPath(path_), "Fluvian Data Directory Files (dirpref.dat)");
+  if (!chosen.isEmpty()) SetPath(PathOfQt(chosen));
 }
 
 void CReorgDlg::OnAbout() {
@@ -117,7 +118,7 @@ void CReorgDlg::OnAbout() {
 }
 
 void CReorgDlg::OnNext() {
-  ctx_.log.Info(Format("Using Fluvian data dir preference file %s", PathOfQt(path_).c_str()));
+  ctx_.log.Info(Format("Using Fluvian data dir preference file %s", path_.c_str()));
   CDataDirectoryDlg sources(ctx_, path_);
   int result = RunNext(sources);
   if (result == kIdOk) {
@@ -142,7 +143,7 @@ void CReorgDlg::OnNext() {
 
 // ---- source page -------------------------------------------------------------------
 
-CDataDirectoryDlg::CDataDirectoryDlg(ReorgContext& ctx, const QString& path)
+CDataDirectoryDlg::CDataDirectoryDlg(ReorgContext& ctx, const platform::FilePath& path)
     : ReorgPage(ctx, "CDataDirectoryDlg", "Source Data Directories"), path_(path) {
   Ui::DataDirectoryForm ui;
   ui.setupUi(this);
@@ -151,14 +152,13 @@ CDataDirectoryDlg::CDataDirectoryDlg(ReorgContext& ctx, const QString& path)
   Wire(ui.back, [this] { OnBack(); });
   Wire(ui.cancel, [this] { OnCancel(); });
 
-  const platform::FilePath pref = PathOfQt(path_);
-  ctx_.engine.LoadDataDirectories(pref);
+  ctx_.engine.LoadDataDirectories(path_);
   for (const platform::FilePath& dir : ctx_.engine.Sources()) {
-    ctx_.log.Info(Format("%s: %s", pref.c_str(), dir.c_str()));
+    ctx_.log.Info(Format("%s: %s", path_.c_str(), dir.c_str()));
     list_->addItem(QtPath(dir));
   }
   if (ctx_.engine.Sources().empty()) {
-    ctx_.prompts.Error(Format("No data directories found in %s", pref.c_str()));
+    ctx_.prompts.Error(Format("No data directories found in %s", path_.c_str()));
     next_->setEnabled(false);
   }
 }
@@ -172,7 +172,7 @@ void CDataDirectoryDlg::OnNext() {
   }
   if (ctx_.engine.GetFileCount() == 0) {
     // A fresh install's empty data directory: nothing to move, and nothing to remind of.
-    ctx_.prompts.Inform(ctx_.engine.MarkNothingToReorganize(PathOfQt(path_)));
+    ctx_.prompts.Inform(ctx_.engine.MarkNothingToReorganize(path_));
     End(kIdNothingToDo);
     return;
   }
@@ -310,6 +310,7 @@ void CReorgProgressDlg::OnTimer() { progress_->setValue(ctx_.engine.GetCopiedCou
 
 void CReorgProgressDlg::OnReorgDone() {
   timer_->stop();
+  progress_->setValue(ctx_.engine.GetCopiedCount());
   lines_[2]->setText("Complete!");
   lines_[2]->show();
   next_->setEnabled(true);

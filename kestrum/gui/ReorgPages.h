@@ -46,16 +46,16 @@ class CReorgDlg : public ReorgPage {
   Q_OBJECT
  public:
   explicit CReorgDlg(ReorgContext& ctx);
-  QString Path() const { return path_; }
+  const platform::FilePath& Path() const { return path_; }
 
  private:
-  void SetPath(const QString& path);
+  void SetPath(const platform::FilePath& path);
   void OnNext();
   void OnBrowse();
   void OnHelp() { ShowHelp(ctx_); }
   void OnCancel() { End(kIdCancel); }
   void OnAbout();
-  QString path_;
+  platform::FilePath path_;  // dirpref.dat
   QLineEdit* edit_;
   QPushButton* next_;
 };
@@ -63,13 +63,13 @@ class CReorgDlg : public ReorgPage {
 class CDataDirectoryDlg : public ReorgPage {
   Q_OBJECT
  public:
-  CDataDirectoryDlg(ReorgContext& ctx, const QString& path);
+  CDataDirectoryDlg(ReorgContext& ctx, const platform::FilePath& path);
 
  private:
   void OnNext();
   void OnBack() { End(kIdBack); }
   void OnCancel() { End(kIdCancel); }
-  QString path_;
+  platform::FilePath path_;  // dirpref.dat
   bool analysisDue_ = true;
   QListWidget* list_;
   QPushButton* next_;

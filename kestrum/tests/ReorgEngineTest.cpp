@@ -179,6 +179,30 @@ TEST_F(Reorg, SiteDirectoriesFollowTheMainProgramsNaming) {
   EXPECT_THAT(LogText(), HasSubstr("Site id of " + data + "/0701.004 is not a valid directory name"));
 }
 
+// Characters that Windows refuses in names (* ? " < > |) are ordinary ones here: a data
+// directory and a site id that hold them are relocated like any other, into the Site-
+// directory the main program gives the site.
+TEST_F(Reorg, NamesWithCharactersWindowsRefuses) {
+  const std::string root =
+      testsupport::LongDirectory(dirs.Path("t"), dirs.Path("t").size() + 200) + "/M\xC3\xA4tdata \"gamla\" <2019>";
+  MakeDataDir(root);
+  Put(root + "/0801.001", SiteFileBytes("P?1 *\xD6|"));
+  Put(root + "/TEXT/0801.001.txt", "report");
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A," + root + ",1," + root);
+  Analyze();
+  engine.useSiteSubDir = true;
+  engine.Reorganize();
+  EXPECT_EQ(Tree(root),
+            (std::map<std::string, std::string>{{"TEXT", "<dir>"},
+                                                {"TEXT/0801.001.txt", "report"},
+                                                {"MERGE", "<dir>"},
+                                                {"EDIT", "<dir>"},
+                                                {"Site-P?1 *\xC3\x96|", "<dir>"},
+                                                {"Site-P?1 *\xC3\x96|/0801.001", SiteFileBytes("P?1 *\xD6|")}}));
+  EXPECT_EQ(Setting("Reorg Complete"), 1u);
+  EXPECT_EQ(log.ErrorCount(), 0);
+}
+
 // Faults: each leaves every file where it can be found and says so in the log.
 TEST_F(Reorg, Faults) {
   struct Case {
@@ -619,7 +643,7 @@ TEST(ReorgPaths, TempBackupAndMakeDir) {
   testsupport::MakeDirs(data + "1");
   EXPECT_EQ(relocator.GetTempDirName().Utf8(), data + "2");
   EXPECT_EQ(relocator.GetBackupName().Utf8(), data + "-orig");
-  EXPECT_FALSE(MakeDir(FilePath(dirs.Path("a?b/c")), log));
+  EXPECT_TRUE(MakeDir(FilePath(dirs.Path("a?b/c")), log));
   EXPECT_FALSE(MakeDir(FilePath("/a"), log));
   EXPECT_TRUE(MakeDir(FilePath(dirs.Path("x/y/z")), log));
   EXPECT_TRUE(std::filesystem::is_directory(dirs.Path("x/y/z")));

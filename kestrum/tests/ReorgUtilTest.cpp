@@ -35,6 +35,8 @@ TEST(ReorgUtil, SiteFileTypes) {
   Put(d + "/SITE1", SiteFileBytes("SITE1"));  // no dot: empty base name
   // The main program names a database by its site id in UTF-8 ("Åsen Ö").
   Put(d + "/\xC3\x85sen \xC3\x96.000", SiteFileBytes("\xC5sen \xD6"));
+  Put(d + "/St.1 \xC3\x85.000", SiteFileBytes("St.1 \xC5"));  // a dot in the id itself
+  Put(d + "/St.1 \xC3\x85", SiteFileBytes("St.1 \xC5"));
   Put(d + "/noid.dat", SiteFileBytes(""));
   std::string pastEnd = SiteFileBytes("X");
   pastEnd[20] = char(0xf0);  // the Site block lies past the end
@@ -49,6 +51,8 @@ TEST(ReorgUtil, SiteFileTypes) {
                {d + "/05201230.Q6A", kSiteFile, "SITE1"},
                {d + "/SITE1", kSiteFile, "SITE1"},
                {d + "/\xC3\x85sen \xC3\x96.000", kSiteDatabaseFile, "\xC5sen \xD6"},
+               {d + "/St.1 \xC3\x85.000", kSiteDatabaseFile, "St.1 \xC5"},
+               {d + "/St.1 \xC3\x85", kSiteFile, "St.1 \xC5"},
                {d + "/noid.dat", kCorruptSiteFile, ""},
                {d + "/past.dat", kCorruptSiteFile, ""},
                {d + "/plain.txt", kNotSiteFile, ""},

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -146,6 +147,8 @@ TEST_F(Wizard, RunsThroughAllPagesAndRelocates) {
        [&](QWidget* w) {
          EXPECT_EQ(Child<QLabel>(w, "line1")->text(), "Copying 2 files");
          EXPECT_EQ(Child<QLabel>(w, "line3")->text(), "Complete!");
+         // The bar ends full, however the last copies fell between its ticks.
+         EXPECT_EQ(Child<QProgressBar>(w, "progress")->value(), 2);
          Click(w, "next");
        }},
       {"CAcknowledgeReorgCompleteDlg", nullptr,

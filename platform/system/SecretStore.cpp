@@ -25,7 +25,8 @@ void Tell(std::string* reason, const std::string& text) {
 }
 
 KeyRead ReadKey(const FilePath& keyPath, unsigned char* key, std::string* reason) {
-  const std::string& path = keyPath.Utf8();
+  // The reasons are shown in messages: the key is named as they show paths.
+  const std::string path = ShownPath(keyPath).Bytes();
   // Non-blocking, so that a FIFO in its place is refused rather than waited on.
   int fd = ::open(keyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -147,7 +148,7 @@ bool LoadOrCreateKey(unsigned char* key, bool create, std::string* reason) {
   const int error = PublishKey(dir, path, key);
   if (error == 0) return true;
   if (error == EEXIST) return ReadKey(path, key, reason) == KeyRead::Ok;  // another process made it first
-  Tell(reason, "the secret key " + path.Utf8() + " cannot be created: " + std::strerror(error));
+  Tell(reason, "the secret key " + ShownPath(path).Bytes() + " cannot be created: " + std::strerror(error));
   return false;
 }
 
@@ -194,7 +195,7 @@ std::optional<std::string> UnprotectSecret(std::string_view text, std::string* r
                                       box.data(), key);
   sodium_memzero(key, sizeof key);
   if (rc != 0) {
-    Tell(reason, "the protected secret was not sealed with the key " + SecretKeyPath().Utf8());
+    Tell(reason, "the protected secret was not sealed with the key " + ShownPath(SecretKeyPath()).Bytes());
     return std::nullopt;
   }
   return plain;

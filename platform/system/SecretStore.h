@@ -11,7 +11,7 @@ namespace platform {
 
 // The text form starts with "S1:" and holds only base64 characters after it; it never
 // contains '|', ',' or a line end. Empty when the key cannot be made or read; reason (when
-// given) then says why, naming the key file.
+// given) then says why, naming the key file; it is a message text (Windows-1252).
 std::optional<std::string> ProtectSecret(std::string_view plain, std::string* reason = nullptr);
 // Empty when the text is not a protected form, the key cannot be read or the text was not
 // sealed with this user's key; reason (when given) says which.

@@ -49,14 +49,14 @@ TEST_F(ScheduleTest, WeekTimeOrdersEntries) {
 
 TEST_F(ScheduleTest, RoundTripKeepsPasswordsProtected) {
   ScheduleList list = {Entry(1, 14, 5, "9,555-1234", "73516248"), Entry(6, 23, 59, "555", "")};
-  ASSERT_TRUE(WriteScheduleFile(path, list));
+  ASSERT_TRUE(WriteScheduleFile(platform::FilePath(path), list));
   std::string text = ReadFile(path);
   EXPECT_EQ(text.find("73516248"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("VERSION:B|\r\n2|\r\n1|11405|9,555-1234|S1:", 0), 0u) << text;
   EXPECT_NE(text.find("\r\n2|62359|555||M\345ndag|2:05 p.m.|Norra verket|\r\n"), std::string::npos) << text;
 
   ScheduleList back;
-  ASSERT_EQ(ReadScheduleFile(path, back), 1);
+  ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), back), 1);
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].password, "73516248");
   EXPECT_EQ(back[0].day, 1);
@@ -71,12 +71,12 @@ TEST_F(ScheduleTest, RoundTripKeepsPasswordsProtected) {
 TEST_F(ScheduleTest, OldPlainPasswordsAreReadAndRewrittenProtected) {
   WriteFile(path, "VERSION:B|\n1|\n1|30800|555-1|12345678|Onsdag|8:00 a.m.|Gamla|\n");
   ScheduleList list;
-  ASSERT_EQ(ReadScheduleFile(path, list), 1);
+  ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), list), 1);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].password, "12345678");
-  ASSERT_TRUE(WriteScheduleFile(path, list));
+  ASSERT_TRUE(WriteScheduleFile(platform::FilePath(path), list));
   EXPECT_EQ(ReadFile(path).find("12345678"), std::string::npos);
-  ASSERT_EQ(ReadScheduleFile(path, list), 1);
+  ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), list), 1);
   EXPECT_EQ(list[0].password, "12345678");
 }
 
@@ -101,7 +101,7 @@ TEST_F(ScheduleTest, MalformedFiles) {
     ui.shown.clear();
     WriteFile(path, c.text);
     ScheduleList list;
-    EXPECT_EQ(ReadScheduleFile(path, list), c.result) << c.text;
+    EXPECT_EQ(ReadScheduleFile(platform::FilePath(path), list), c.result) << c.text;
     EXPECT_EQ(list.size(), c.entries) << c.text;
     if (c.message) {
       ASSERT_EQ(ui.shown.size(), 1u) << c.text;
@@ -118,23 +118,23 @@ TEST_F(ScheduleTest, MissingAndUnreadableFiles) {
   ForgetKeptFiles();
   ScheduleList list;
   const std::string none = dirs.Path("none.dat");
-  EXPECT_EQ(ReadScheduleFile(none, list), 1);
+  EXPECT_EQ(ReadScheduleFile(platform::FilePath(none), list), 1);
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(ui.shown.empty());
   ScheduleEntry e;
   e.day = 1, e.hour = 8, e.phone = "555", e.inUse = 1;
-  ASSERT_TRUE(WriteScheduleFile(none, {e}));
-  EXPECT_EQ(ReadScheduleFile(none, list), 1);
+  ASSERT_TRUE(WriteScheduleFile(platform::FilePath(none), {e}));
+  EXPECT_EQ(ReadScheduleFile(platform::FilePath(none), list), 1);
   EXPECT_EQ(list.size(), 1u);
 
   const std::string unreadable = dirs.Path("sched å.dat");
   testsupport::MakeDirs(unreadable);
-  EXPECT_EQ(ReadScheduleFile(unreadable, list), 0);
+  EXPECT_EQ(ReadScheduleFile(platform::FilePath(unreadable), list), 0);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_NE(ui.shown[0].text.find("not a regular file: a directory"), std::string::npos) << ui.shown[0].text;
-  EXPECT_FALSE(WriteScheduleFile(unreadable, {}));  // nothing changed: nothing asked
+  EXPECT_FALSE(WriteScheduleFile(platform::FilePath(unreadable), {}));  // nothing changed: nothing asked
   EXPECT_EQ(ui.shown.size(), 1u);
-  EXPECT_FALSE(WriteScheduleFile(unreadable, {e}));  // asked, answered no
+  EXPECT_FALSE(WriteScheduleFile(platform::FilePath(unreadable), {e}));  // asked, answered no
   EXPECT_EQ(ui.shown.size(), 2u);
   EXPECT_TRUE(platform::IsDirectory(platform::FilePath(unreadable)));
   ForgetKeptFiles();
@@ -145,23 +145,23 @@ TEST_F(ScheduleTest, LongFieldsAreCutAndDelimitersNeverReachTheFile) {
   WriteFile(path, "VERSION:B|\n1|\n1|10800|" + longPhone + "||Dag|" + std::string(40, 't') + "|" +
                       std::string(150, 'd') + "|\n");
   ScheduleList list;
-  ASSERT_EQ(ReadScheduleFile(path, list), 1);
+  ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), list), 1);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].phone, longPhone.substr(0, 39));
   EXPECT_EQ(list[0].timeText.size(), 24u);
   EXPECT_EQ(list[0].description.size(), 99u);
 
   list[0].description = "a|b\nc";
-  ASSERT_TRUE(WriteScheduleFile(path, list));
+  ASSERT_TRUE(WriteScheduleFile(platform::FilePath(path), list));
   ScheduleList back;
-  ASSERT_EQ(ReadScheduleFile(path, back), 1);
+  ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), back), 1);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].description, "a b c");
 }
 
 TEST_F(ScheduleTest, FailedWriteLeavesTheOldFile) {
   WriteFile(path, "VERSION:B|\n0|\n");
-  EXPECT_FALSE(WriteScheduleFile(dirs.Path("missing/sched.dat"), {Entry(1, 1, 1, "1", "")}));
+  EXPECT_FALSE(WriteScheduleFile(platform::FilePath(dirs.Path("missing/sched.dat")), {Entry(1, 1, 1, "1", "")}));
   // The message names the file and the system's reason.
   EXPECT_EQ(ui.shown.back().text, "Unable to open schedule file\n" +
                                       testsupport::Shown(dirs.Path("missing/sched.dat")) +
@@ -171,7 +171,7 @@ TEST_F(ScheduleTest, FailedWriteLeavesTheOldFile) {
 
 TEST_F(ScheduleTest, UnreadableKeyNeverEmptiesStoredPasswords) {
   ScheduleList list = {Entry(1, 14, 5, "555-1", "73516248"), Entry(2, 8, 0, "555-2", "11112222")};
-  ASSERT_TRUE(WriteScheduleFile(path, list));
+  ASSERT_TRUE(WriteScheduleFile(platform::FilePath(path), list));
   const std::string stored = ReadFile(path);
   const std::string key = platform::SecretKeyPath().Utf8();
   const std::string keyBytes = ReadFile(key);
@@ -189,16 +189,18 @@ TEST_F(ScheduleTest, UnreadableKeyNeverEmptiesStoredPasswords) {
     c.spoil();
     ui.shown.clear();
     ScheduleList back;
-    ASSERT_EQ(ReadScheduleFile(path, back), 1) << c.name;
+    ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), back), 1) << c.name;
     ASSERT_EQ(back.size(), 2u) << c.name;
     EXPECT_TRUE(back[0].PasswordUnreadable()) << c.name;
     EXPECT_EQ(back[0].password, "") << c.name;
     ASSERT_EQ(ui.shown.size(), 1u) << c.name;  // reported once for the whole file
     EXPECT_NE(ui.shown[0].text.find(c.says), std::string::npos) << ui.shown[0].text;
+    // The key is named as messages show paths.
+    EXPECT_NE(ui.shown[0].text.find(testsupport::Shown(key)), std::string::npos) << ui.shown[0].text;
 
     // A save (a new entry added) keeps the stored forms; the others are written anew.
     back.push_back(Entry(3, 9, 0, "555-3", ""));
-    ASSERT_TRUE(WriteScheduleFile(path, back)) << c.name;
+    ASSERT_TRUE(WriteScheduleFile(platform::FilePath(path), back)) << c.name;
     const std::string after = ReadFile(path);
     for (const ScheduleEntry& e : back) {
       if (e.PasswordUnreadable()) {
@@ -211,7 +213,7 @@ TEST_F(ScheduleTest, UnreadableKeyNeverEmptiesStoredPasswords) {
     WriteFile(key, keyBytes);
     ::chmod(key.c_str(), 0600);
     ScheduleList restored;
-    ASSERT_EQ(ReadScheduleFile(path, restored), 1);
+    ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), restored), 1);
     ASSERT_GE(restored.size(), 2u);
     EXPECT_EQ(restored[0].password, "73516248") << c.name;
     EXPECT_EQ(restored[1].password, "11112222") << c.name;
@@ -223,9 +225,9 @@ TEST_F(ScheduleTest, NewPasswordReplacesAnUnreadableOne) {
   e.sealedPassword = "S1:AAAA";
   e.SetPassword("12345678");
   EXPECT_FALSE(e.PasswordUnreadable());
-  ASSERT_TRUE(WriteScheduleFile(path, {e}));
+  ASSERT_TRUE(WriteScheduleFile(platform::FilePath(path), {e}));
   EXPECT_EQ(ReadFile(path).find("S1:AAAA"), std::string::npos);
   ScheduleList back;
-  ASSERT_EQ(ReadScheduleFile(path, back), 1);
+  ASSERT_EQ(ReadScheduleFile(platform::FilePath(path), back), 1);
   EXPECT_EQ(back[0].password, "12345678");
 }

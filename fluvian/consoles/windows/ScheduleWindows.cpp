@@ -69,7 +69,7 @@ std::span<const FormText> ScheduleWindow::Texts() { return kScheduleTexts; }
 std::span<const FormText> ScheduleSetupWindow::Texts() { return kSetupTexts; }
 std::span<const FormText> ScheduleRunWindow::Texts() { return kRunTexts; }
 
-ScheduleWindow::ScheduleWindow() : FormWindow("SCHEDULE_WIN"), path_(ScheduleFilePath().Utf8()) {
+ScheduleWindow::ScheduleWindow() : FormWindow("SCHEDULE_WIN"), path_(ScheduleFilePath()) {
   SetTexts(kScheduleTexts);
   ReadScheduleFile(path_, entries_);  // reports its own errors; the list shows what was read
   FillList();

@@ -25,7 +25,7 @@ class ScheduleWindow : public FormWindow {
   ScheduleEntry staging;
 
  private:
-  std::string path_;
+  platform::FilePath path_;
   ScheduleList entries_;
 };
 

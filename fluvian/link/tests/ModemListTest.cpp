@@ -21,7 +21,7 @@ TEST(ModemList, SystemModemsThenTheFile) {
   file += "abc\n";                   // too short
   testsupport::WriteFile(path, file);
   ModemTable t;
-  FillModemTable(t, path);
+  FillModemTable(t, platform::FilePath(path));
   ASSERT_EQ(t.Count(), 14);
   EXPECT_EQ(t.Entries()[0].name, "Standard 56000 bps Modem");
   EXPECT_EQ(t.Entries()[0].init, "AT&F E0 V1");
@@ -35,12 +35,12 @@ TEST(ModemList, FileErrorsAreReported) {
   testsupport::TestDirs dirs;
   RecordingMessageUi ui;
   ModemTable t;
-  FillModemTable(t, dirs.Path("none.dat"));
+  FillModemTable(t, platform::FilePath(dirs.Path("none.dat")));
   EXPECT_TRUE(ui.shown.empty());
   testsupport::MakeDirs(dirs.Path("dir.dat"));
-  FillModemTable(t, dirs.Path("dir.dat"));
+  FillModemTable(t, platform::FilePath(dirs.Path("dir.dat")));
   testsupport::WriteFile(dirs.Path("bad.dat"), "MODEMS\n1\nx,A,ATZ\n");
-  FillModemTable(t, dirs.Path("bad.dat"));
+  FillModemTable(t, platform::FilePath(dirs.Path("bad.dat")));
   EXPECT_EQ(t.Count(), 0);
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[0].text, "Unable to open modem file\n" + testsupport::Shown(dirs.Path("dir.dat")) +
@@ -54,7 +54,7 @@ TEST(ModemList, TheShippedListHoldsGenericModems) {
   testsupport::TestDirs dirs;
   RecordingMessageUi ui;
   ModemTable t;
-  FillModemTable(t, testsupport::SourcePath("fluvian/link/modems.dat"));
+  FillModemTable(t, platform::FilePath(testsupport::SourcePath("fluvian/link/modems.dat")));
   EXPECT_TRUE(ui.shown.empty());
   ASSERT_GE(t.Count(), 1);
   for (const ModemEntry& m : t.Entries()) EXPECT_EQ(m.init.rfind("AT", 0), 0u) << m.name;

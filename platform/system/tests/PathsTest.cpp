@@ -95,10 +95,10 @@ TEST(PathText, PathsShownAndTyped) {
 
 TEST(ProgramDirectory, HomeVariableOverridesExecutableDirectory) {
   ::unsetenv("FLUVIAN_HOME");
-  EXPECT_EQ(ProgramDirectoryFor("/opt/fluvian/bin/fluvian"), "/opt/fluvian/bin");
-  EXPECT_EQ(ProgramDirectoryFor("fluvian"), "");
+  EXPECT_EQ(ProgramDirectoryFor(FilePath("/opt/fluvian/bin/fluvian")).Utf8(), "/opt/fluvian/bin");
+  EXPECT_EQ(ProgramDirectoryFor(FilePath("fluvian")).Utf8(), "");
   ::setenv("FLUVIAN_HOME", "/srv/fl/", 1);
-  EXPECT_EQ(ProgramDirectoryFor("/opt/fluvian/bin/fluvian"), "/srv/fl");
+  EXPECT_EQ(ProgramDirectoryFor(FilePath("/opt/fluvian/bin/fluvian")).Utf8(), "/srv/fl");
   ::unsetenv("FLUVIAN_HOME");
   EXPECT_FALSE(ExecutablePath().empty());
 }

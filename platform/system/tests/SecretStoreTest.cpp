@@ -63,7 +63,7 @@ TEST(SecretStore, UnreadableKeyIsReportedAndNeverReplaced) {
     std::string reason;
     EXPECT_FALSE(UnprotectSecret(*sealed, &reason)) << c.name;
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
-    EXPECT_NE(reason.find(SecretKeyPath().Utf8()), std::string::npos) << reason;
+    EXPECT_NE(reason.find(ShownPath(SecretKeyPath()).Bytes()), std::string::npos) << reason;
     reason.clear();
     EXPECT_FALSE(ProtectSecret("y", &reason)) << c.name;
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;

@@ -147,14 +147,14 @@ TEST_F(ScheduleWindowsTest, EntriesAreAddedInWeekOrderSavedAndDeleted) {
   EXPECT_EQ(list->Row(2)->Text().substr(0, 7), "5550001");
   EXPECT_EQ(list->Row(3)->Text().substr(0, 7), "5550003");
   ScheduleList saved;
-  ASSERT_EQ(ReadScheduleFile(ScheduleFilePath().Utf8(), saved), 1);
+  ASSERT_EQ(ReadScheduleFile(ScheduleFilePath(), saved), 1);
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[1].password, "73516248");
   EXPECT_EQ(saved[1].hour, 14);
 
   bench_->messages.answers.push_back(ANSWER_YES);
   ASSERT_TRUE(driver_->ChooseRow("SCHEDULE_WIN", "SCHEDULE_LIST", 2));
-  ASSERT_EQ(ReadScheduleFile(ScheduleFilePath().Utf8(), saved), 1);
+  ASSERT_EQ(ReadScheduleFile(ScheduleFilePath(), saved), 1);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].phone, "5550003");
   EXPECT_EQ(list->Count(), 3);
