@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/PathText.h"
+
 // The event log or sample history as displayed: every CR a blank, every LF a CR LF (the
 // instrument ends its lines LF CR, so each line after the first starts with a blank), cut
 // to at most max characters without splitting a line end.
@@ -39,4 +41,6 @@ class CurrentStatusView {
 };
 
 // A chosen save name with the extension always appended (also when it ends so already).
-inline std::string WithExtension(const std::string& path, const char* extension) { return path + extension; }
+inline platform::FilePath WithExtension(const platform::FilePath& path, const char* extension) {
+  return platform::FilePath(path.Utf8() + extension);
+}

@@ -136,7 +136,7 @@ int WriteRainGaugeSiteFile(const platform::FilePath& path, const std::string& si
   // The trace names the file as it will be named (its fallback extension aside).
   const std::string name = RainGaugeBaseName(data.end);
   {
-    SiteFileStream s(platform::FilePath(path), SiteFileStream::CREATE);
+    SiteFileStream s(path, SiteFileStream::CREATE);
     if (s.OpenError() != 0) return fail();
     s.WriteField(SF_SIGNATURE, "       ");
     s.WriteField(SF_VERSION, 5);

@@ -120,7 +120,7 @@ platform::FilePath IoLogPathIn(const platform::FilePath& directory) {
   return platform::JoinPath(directory, "FluvianIOLogFile.txt");
 }
 
-bool IoLogOpenFile(const std::string& path, uint32_t setting) {
+bool IoLogOpenFile(const platform::FilePath& path, uint32_t setting) {
   IoLogClose();
   if (setting == 0) return false;  // the log is off: no file is created or touched
   LogState& s = S();

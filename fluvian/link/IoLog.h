@@ -16,7 +16,7 @@
 void IoLogOpen();
 // The same on a given path and setting value; false when the file cannot be opened
 // (the log then stays off).
-bool IoLogOpenFile(const std::string& path, uint32_t setting);
+bool IoLogOpenFile(const platform::FilePath& path, uint32_t setting);
 void IoLogClose();
 bool IoLogIsOpen();
 // Forgets that a log was opened in this run (the next open with setting 1 starts anew).

@@ -4,6 +4,4 @@
 #include "fluvian/shell/ProgramSettings.h"
 #include "fluvian/shell/Support.h"
 
-void IoLogOpen() {
-  IoLogOpenFile(IoLogPathIn(platform::FilePath(GetExeDirectory())).Utf8(), ProgramSettings.ioLogEnabled);
-}
+void IoLogOpen() { IoLogOpenFile(IoLogPathIn(GetExeDirectory()), ProgramSettings.ioLogEnabled); }

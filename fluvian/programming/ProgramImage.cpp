@@ -37,11 +37,11 @@ bool InstrumentVersion(std::string_view reply, int64_t& version) {
 
 void SetProgramSources(ProgramSources sources) { Sources() = std::move(sources); }
 
-int ProgramImage::Load(int mode, const std::string& path) {
+int ProgramImage::Load(int mode, const platform::FilePath& path) {
   isLoaded = 0;
   if (mode == kProgramFromSiteFile) {
     std::unique_ptr<SiteTemplateSource> file;
-    file = Sources().openSiteFile ? Sources().openSiteFile(path) : OpenSiteTemplateStream(platform::FilePath(path));
+    file = Sources().openSiteFile ? Sources().openSiteFile(path) : OpenSiteTemplateStream(path);
     if (!file) return RC_FILE_OPEN_ERROR;
     return LoadFromSiteFile(*file);
   }
@@ -53,7 +53,7 @@ int ProgramImage::Load(int mode, const std::string& path) {
   return RC_BAD_MODE;
 }
 
-int ProgramImage::Save(int mode, const std::string&) {
+int ProgramImage::Save(int mode, const platform::FilePath&) {
   if (mode != kProgramFromInstrument) return RC_BAD_MODE;
   ProgramExchange* link = Sources().currentInstrument ? Sources().currentInstrument() : CurrentLinkExchange();
   if (!link) return RC_NOT_CONNECTED;

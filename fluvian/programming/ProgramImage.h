@@ -41,7 +41,7 @@ class ProgramExchange {
 // place of the default: the site data stream (OpenSiteTemplateStream) and the instrument
 // on the current link.
 struct ProgramSources {
-  std::function<std::unique_ptr<SiteTemplateSource>(const std::string& path)> openSiteFile;
+  std::function<std::unique_ptr<SiteTemplateSource>(const platform::FilePath& path)> openSiteFile;
   std::function<ProgramExchange*()> currentInstrument;
 };
 void SetProgramSources(ProgramSources sources);
@@ -52,9 +52,9 @@ ProgramExchange* CurrentLinkExchange();
 class ProgramImage : public PackedProgram {
  public:
   // mode 2: from the site file at path; mode 3: from the instrument (path unused).
-  int Load(int mode, const std::string& path);
+  int Load(int mode, const platform::FilePath& path);
   // mode 3: sends the program to the instrument.
-  int Save(int mode, const std::string& path);
+  int Save(int mode, const platform::FilePath& path);
 
   int LoadFromInstrument(ProgramExchange& link);
   int SaveToInstrument(ProgramExchange& link);

@@ -45,11 +45,11 @@ std::string TemplatePattern(int modelCode) { return "*" + TemplateExtension(mode
 
 std::string TemplateFilterDescription(int modelCode) { return "Template files (" + TemplatePattern(modelCode) + ")"; }
 
-std::string TemplateSavePath(const std::string& chosen, int modelCode) {
+platform::FilePath TemplateSavePath(const platform::FilePath& chosen, int modelCode) {
   const std::string ext = TemplateExtension(modelCode);
-  if (chosen.size() >= ext.size() && strcasecmp(chosen.c_str() + chosen.size() - ext.size(), ext.c_str()) == 0)
-    return chosen;
-  return chosen + ext;
+  const std::string& name = chosen.Utf8();
+  if (name.size() >= ext.size() && strcasecmp(name.c_str() + name.size() - ext.size(), ext.c_str()) == 0) return chosen;
+  return platform::FilePath(name + ext);
 }
 
 int TemplateFileBytes(const ProgramImage& image, std::array<uint8_t, kTemplateFileSize>& out) {
@@ -57,11 +57,11 @@ int TemplateFileBytes(const ProgramImage& image, std::array<uint8_t, kTemplateFi
   return image.Pack(out);
 }
 
-int WriteTemplateFile(const ProgramImage& image, const std::string& path, std::string* reason) {
+int WriteTemplateFile(const ProgramImage& image, const platform::FilePath& path, std::string* reason) {
   std::array<uint8_t, kTemplateFileSize> bytes;
   const int rc = TemplateFileBytes(image, bytes);
   if (rc != RC_OK) return rc;
-  platform::AtomicFile file{platform::FilePath(path)};
+  platform::AtomicFile file{path};
   errno = 0;
   if (!file.Open() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
     if (reason) *reason = errno ? std::strerror(errno) : "the file could not be written";
@@ -91,7 +91,7 @@ int ParseTemplate(std::string_view bytes, ProgramImage& image, std::string* reas
   return RC_OK;
 }
 
-int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* reason) {
+int ReadTemplateFile(const platform::FilePath& path, ProgramImage& image, std::string* reason) {
   auto cannot = [&](std::string why) {
     if (reason) *reason = std::move(why);
     return RC_FILE_OPEN_ERROR;
@@ -99,7 +99,7 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
   // A template is opened for update, as the editor always has, so a read-only file is
   // refused; anything but a regular file is too (opening a FIFO would block).
   std::string why;
-  FILE* f = platform::OpenRegularStream(platform::FilePath(path), "rb", &why);
+  FILE* f = platform::OpenRegularStream(path, "rb", &why);
   if (!f) return cannot(why);
   struct stat st {};
   const bool stated = ::fstat(::fileno(f), &st) == 0;
@@ -107,7 +107,7 @@ int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* 
   if (!stated) return cannot(std::strerror(errno));
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
     return cannot("the file is read-only");
-  f = platform::OpenRegularStream(platform::FilePath(path), "r+b", &why);
+  f = platform::OpenRegularStream(path, "r+b", &why);
   if (!f) return cannot(why);
   // One byte more than a template tells a longer file from a good one without reading it all.
   char buf[kTemplateFileSize + 1];
@@ -129,9 +129,9 @@ void ShowTemplateError(int rc, const platform::FilePath& path, const std::string
 }  // namespace
 
 int SaveTemplateAs(const ProgramImage& image, int modelCode, const platform::FilePath& chosen) {
-  const platform::FilePath path(TemplateSavePath(chosen.Utf8(), modelCode));
+  const platform::FilePath path = TemplateSavePath(chosen, modelCode);
   std::string reason;
-  const int rc = WriteTemplateFile(image, path.Utf8(), &reason);
+  const int rc = WriteTemplateFile(image, path, &reason);
   if (rc != RC_OK)
     ShowTemplateError(rc, path, reason);
   else
@@ -141,7 +141,7 @@ int SaveTemplateAs(const ProgramImage& image, int modelCode, const platform::Fil
 
 int LoadTemplateFrom(ProgramImage& image, const platform::FilePath& path) {
   std::string reason;
-  const int rc = ReadTemplateFile(path.Utf8(), image, &reason);
+  const int rc = ReadTemplateFile(path, image, &reason);
   if (rc != RC_OK)
     ShowTemplateError(rc, path, reason);
   else

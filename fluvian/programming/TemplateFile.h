@@ -22,12 +22,12 @@ std::string TemplatePattern(int modelCode);
 std::string TemplateFilterDescription(int modelCode);
 // The path a chosen save name is written to: the model's extension is appended unless
 // the name already ends with it (in any case).
-std::string TemplateSavePath(const std::string& chosen, int modelCode);
+platform::FilePath TemplateSavePath(const platform::FilePath& chosen, int modelCode);
 
 // The file's bytes: the image packed in its own revision, then zeros. 0 or Pack's code.
 int TemplateFileBytes(const ProgramImage& image, std::array<uint8_t, kTemplateFileSize>& out);
 // Replaces the file atomically; 0, or 16 when it cannot be written (the old file stays).
-int WriteTemplateFile(const ProgramImage& image, const std::string& path, std::string* reason = nullptr);
+int WriteTemplateFile(const ProgramImage& image, const platform::FilePath& path, std::string* reason = nullptr);
 
 // Reads a template's bytes into the image. The image's revision and loaded flag stay, so
 // it keeps packing in its own revision; a revision-1 template leaves the revision-2
@@ -37,7 +37,7 @@ int WriteTemplateFile(const ProgramImage& image, const std::string& path, std::s
 int ParseTemplate(std::string_view bytes, ProgramImage& image, std::string* reason = nullptr);
 // 16 when the file cannot be opened for update (a read-only file included), else as
 // ParseTemplate; `reason` gets the system's reason or what is wrong with the bytes.
-int ReadTemplateFile(const std::string& path, ProgramImage& image, std::string* reason = nullptr);
+int ReadTemplateFile(const platform::FilePath& path, ProgramImage& image, std::string* reason = nullptr);
 
 // What the program windows do once a name is chosen: write or read the file and show
 // the outcome ("Data sparad till fil" / "Schablon-mall inläst", or the error with the

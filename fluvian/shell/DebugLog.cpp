@@ -23,7 +23,7 @@ void Put(FILE* f, const std::string& text) {
 
 DebugLog::~DebugLog() { Close(); }
 
-bool DebugLog::Open(const std::string& path) {
+bool DebugLog::Open(const platform::FilePath& path) {
   if (path.empty()) return false;
   if (file_) {
     if (path == path_) return true;
@@ -50,7 +50,7 @@ bool DebugLog::Close() {
   file_ = nullptr;
   pending_.shrink_to_fit();
   written_ = 0;
-  path_.clear();
+  path_ = {};
   return true;
 }
 
@@ -79,7 +79,7 @@ void DebugLog::Commit(int flags) {
   WriteEntry(pending_);
   pending_.clear();
   if (written_ > maxSize_ && !internal_) {
-    std::string path = path_;
+    const platform::FilePath path = path_;
     Close();
     Open(path);
   }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system/PathText.h"
+
 class DebugLog {
  public:
   static constexpr uint32_t kDefaultMaxSize = 1048576;
@@ -15,7 +17,7 @@ class DebugLog {
   DebugLog(const DebugLog&) = delete;
   DebugLog& operator=(const DebugLog&) = delete;
 
-  bool Open(const std::string& path);
+  bool Open(const platform::FilePath& path);
   bool Close();
   DebugLog& AppendText(const std::string& text);
   DebugLog& AppendInt(int32_t value);
@@ -34,7 +36,7 @@ class DebugLog {
   void WriteStart();
 
   FILE* file_ = nullptr;
-  std::string path_;
+  platform::FilePath path_;
   std::string pending_;
   uint64_t written_ = 0;
   uint32_t maxSize_ = kDefaultMaxSize;

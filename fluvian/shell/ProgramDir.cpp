@@ -6,8 +6,6 @@ namespace {
 platform::FilePath programDir;
 }
 
-void SetProgramDir(const platform::FilePath& programPath) {
-  programDir = platform::FilePath(platform::ProgramDirectoryFor(programPath.Utf8()));
-}
+void SetProgramDir(const platform::FilePath& programPath) { programDir = platform::ProgramDirectoryFor(programPath); }
 
 const platform::FilePath& GetProgramDir() { return programDir; }

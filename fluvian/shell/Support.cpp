@@ -25,10 +25,10 @@ bool IsValidPhoneNumber(const std::string& text) {
   return true;
 }
 
-std::string GetExeDirectory() {
-  std::string dir = platform::ProgramDirectoryFor(platform::ExecutablePath());
+platform::FilePath GetExeDirectory() {
+  std::string dir = platform::ProgramDirectoryFor(platform::ExecutablePath()).Utf8();
   if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
+  return platform::FilePath(std::move(dir));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/PathText.h"
+
 // Probes "COM n" (index 0 = COM1) on the serial port map: true when the mapped device
 // opens and is a terminal device.
 bool ComPortExists(int portIndex);
@@ -11,7 +13,7 @@ bool ComPortExists(int portIndex);
 std::string CenterText(const std::string& text, int width);
 bool IsValidPhoneNumber(const std::string& text);
 // The program file's directory with a trailing '/'.
-std::string GetExeDirectory();
+platform::FilePath GetExeDirectory();
 
 // 100-ns units since 1601-01-01, holding local time.
 struct FileTime {

@@ -135,7 +135,7 @@ DebugLog& MergeDebugLog() {
 }
 
 void OpenMergeDebugLog() {
-  if (MergeDebugEnabled()) MergeDebugLog().Open((GetProgramDir() / platform::FilePath("MergeDebug.txt")).Utf8());
+  if (MergeDebugEnabled()) MergeDebugLog().Open(platform::JoinPath(GetProgramDir(), "MergeDebug.txt"));
 }
 
 void CloseMergeDebugLog() { MergeDebugLog().Close(); }

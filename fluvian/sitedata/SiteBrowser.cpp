@@ -41,15 +41,14 @@ void ChannelSpan(SiteFileStream& stream, std::string& start, std::string& end) {
   }
 }
 
-std::string DeleteError(const std::string& path, int error) {
-  return "Unable to delete file:\n" + platform::ShownPath(platform::FilePath(path)).Bytes() + "\n" +
-         std::strerror(error);
+std::string DeleteError(const platform::FilePath& path, int error) {
+  return "Unable to delete file:\n" + platform::ShownPath(path).Bytes() + "\n" + std::strerror(error);
 }
 
 // Moves a file out of the way under a private name in its own directory: `aside` gets that
 // name, empty when there was nothing to move.
-bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
-  aside.clear();
+bool MoveAside(const platform::FilePath& path, platform::FilePath& aside, std::string& error) {
+  aside = {};
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return true;
@@ -60,8 +59,8 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     error = DeleteError(path, EISDIR);
     return false;
   }
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const size_t slash = path.Utf8().rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.Utf8().substr(0, slash);
   std::string name = dir + "/" + platform::kTempFilePrefix + "deleting.XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -74,7 +73,7 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     ::unlink(name.c_str());
     return false;
   }
-  aside = name;
+  aside = platform::FilePath(std::move(name));
   return true;
 }
 
@@ -139,13 +138,13 @@ std::vector<SiteDirRow> ListSiteDirRows(const platform::FilePath& directory, con
 bool DeleteSiteRowFiles(const SiteDirRow& row, std::string& error) {
   // A database goes with its edit copy or not at all: both are moved aside first and
   // removed only when both moved; a failure puts back what had moved.
-  std::string databaseAside, editAside;
-  if (!MoveAside(row.path.Utf8(), databaseAside, error)) return false;
-  if (!row.editPath.empty() && !MoveAside(row.editPath.Utf8(), editAside, error)) {
+  platform::FilePath databaseAside, editAside;
+  if (!MoveAside(row.path, databaseAside, error)) return false;
+  if (!row.editPath.empty() && !MoveAside(row.editPath, editAside, error)) {
     if (!databaseAside.empty()) ::rename(databaseAside.c_str(), row.path.c_str());
     return false;
   }
-  for (const std::string& aside : {databaseAside, editAside})
+  for (const platform::FilePath& aside : {databaseAside, editAside})
     if (!aside.empty()) ::unlink(aside.c_str());
   return true;
 }

@@ -95,7 +95,7 @@ ImportCopyResult ImportSiteFileCopy(const platform::FilePath& path, platform::Fi
   }
   platform::FilePath dir;
   GetSiteDataDir(dir);
-  platform::FilePath destination = dir / platform::FilePath(platform::FileNameOfPath(path));
+  platform::FilePath destination = dir / platform::FileNameOfPath(path);
   if (destinationOut) *destinationOut = destination;
   // The same file under another spelling is also already in place.
   if (destination == path || SameFile(destination, path)) return ImportCopyResult::InPlace;

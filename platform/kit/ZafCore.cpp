@@ -609,12 +609,12 @@ ZafEventType ZafWindowManager::Event(ZafEventStruct& event) {
 }
 
 // --------------------------------------------------------------------------------------
-ZafStorage::ZafStorage(const std::string& path, int) {
+ZafStorage::ZafStorage(const platform::FilePath& path, int) {
   std::string text;
   std::string reason;
-  if (!platform::ReadWholeFile(platform::FilePath(path), text, &reason)) {
+  if (!platform::ReadWholeFile(path, text, &reason)) {
     error_ = 1;
-    errorText_ = path + ": " + reason;
+    errorText_ = platform::ShownPath(path).Bytes() + ": " + reason;
     return;
   }
   if (!zaf::ParseLayout(text, file_, errorText_)) error_ = 2;
@@ -701,8 +701,8 @@ void ZafBeep() {
   if (qApp) QApplication::beep();
 }
 
-bool ZafOpenWithDesktop(const std::string& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+bool ZafOpenWithDesktop(const platform::FilePath& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.Utf8())));
 }
 
 void ZafSetCapture(ZafWindowObject* object) {

@@ -215,8 +215,8 @@ class ZafWindowManager {
 class ZafStorage {
  public:
   enum Mode { READ = 1 };
-  explicit ZafStorage(const std::string& path, int mode = READ);
-  // 0 when the file was read and parsed.
+  explicit ZafStorage(const platform::FilePath& path, int mode = READ);
+  // 0 when the file was read and parsed; ErrorText() says why not, as messages show it.
   int Error() const { return error_; }
   const std::string& ErrorText() const { return errorText_; }
   const zaf::LayoutFile& File() const { return file_; }
@@ -471,7 +471,7 @@ void SetZafErrorReporter(ZafErrorReporter reporter);
 // The system beep.
 void ZafBeep();
 // Opens a file in the desktop's program for its kind; false when none took it.
-bool ZafOpenWithDesktop(const std::string& path);
+bool ZafOpenWithDesktop(const platform::FilePath& path);
 // Mouse capture: tracked, not a real grab.
 void ZafSetCapture(ZafWindowObject* object);
 void ZafReleaseCapture();

@@ -430,6 +430,9 @@ ZafTable::ZafTable(int left, int top, int width, int height) : ZafWindowObject(l
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Tab goes on to the window's other children (the arrows move between cells): a table
+  // that kept Tab for its cells would leave its window's buttons out of the keyboard's reach.
+  view->setTabKeyNavigation(false);
   SetWidget(view);
   for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
     QObject::connect(bar, &QScrollBar::rangeChanged, view, [this] { Event(ZafEvent(S_SCROLL_RANGE)); });

@@ -429,9 +429,44 @@ std::string ZafWindow::Title() const { return text_; }
 
 void ZafWindow::SetOwner(ZafWindow* owner) { owner_ = owner; }
 
+namespace {
+// The innermost notebook among the object and its children that holds the widget.
+ZafNotebook* NotebookHolding(ZafWindowObject* object, QWidget* widget) {
+  if (auto* n = dynamic_cast<ZafNotebook*>(object)) {
+    if (!n->Widget() || !n->Widget()->isAncestorOf(widget)) return nullptr;
+    for (int i = 0; i < n->PageCount(); ++i)
+      if (ZafNotebook* inner = NotebookHolding(n->Page(i), widget)) return inner;
+    return n;
+  }
+  if (auto* w = dynamic_cast<ZafWindow*>(object))
+    for (ZafWindowObject* c : w->Children())
+      if (ZafNotebook* n = NotebookHolding(c, widget)) return n;
+  return nullptr;
+}
+
+// Ctrl+PgDn and Ctrl+PgUp turn the pages of the notebook that holds the keyboard focus,
+// before the focused child (a list, a number field) could take the page key for itself.
+bool TurnsPage(ZafWindow& window, const ZafEventStruct& event) {
+  if (!event.keyDown || event.modifiers != KEY_CTRL || (event.key != VK_NEXT && event.key != VK_PRIOR)) return false;
+  QWidget* frame = window.Frame() ? static_cast<QWidget*>(window.Frame()) : window.Widget();
+  QWidget* focus = frame ? frame->focusWidget() : nullptr;
+  ZafNotebook* notebook = focus ? NotebookHolding(&window, focus) : nullptr;
+  const int count = notebook ? notebook->PageCount() : 0;
+  if (count < 2) return false;
+  notebook->SetCurrentPage((notebook->CurrentPage() + (event.key == VK_NEXT ? 1 : count - 1)) % count);
+  // A focus left on the page that went away goes to the tabs.
+  if (!focus->isVisibleTo(frame)) notebook->Widget()->setFocus(Qt::TabFocusReason);
+  return true;
+}
+}  // namespace
+
 ZafEventType ZafWindow::Event(const ZafEventStruct& event) {
   switch (event.type) {
     case E_KEY:
+      if (TurnsPage(*this, event)) {
+        if (zafEventManager) zafEventManager->Drop(event);
+        return event.type;
+      }
       if (zafEventManager && !zafEventManager->Redeliver(event) && event.rawId && event.keyDown) UnusedKey(event);
       return event.type;
     case E_MOUSE:

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -30,8 +31,11 @@ FilePath DirectoryOfPath(const FilePath& path) {
 FilePath AbsolutePath(const FilePath& path) {
   std::string full;
   if (path.empty() || path.Utf8()[0] != '/') {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) full = buf;
+    // The current directory may be longer than any fixed buffer.
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+      full = cwd;
+      std::free(cwd);
+    }
     full += '/';
   }
   full += path.Utf8();

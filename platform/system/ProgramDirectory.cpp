@@ -7,23 +7,24 @@
 
 namespace platform {
 
-std::string ExecutablePath() {
+FilePath ExecutablePath() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
-  return std::string(buf, size_t(n));
+  return FilePath(std::string(buf, size_t(n)));
 }
 
-std::string ProgramDirectoryFor(const std::string& programPath) {
+FilePath ProgramDirectoryFor(const FilePath& programPath) {
   const char* home = std::getenv("FLUVIAN_HOME");
   if (home && *home) {
     std::string dir = home;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
+    return FilePath(std::move(dir));
   }
-  auto slash = programPath.rfind('/');
+  const std::string& path = programPath.Utf8();
+  auto slash = path.rfind('/');
   if (slash == std::string::npos) return {};
-  return programPath.substr(0, slash);
+  return FilePath(path.substr(0, slash));
 }
 
 }  // namespace platform

@@ -3,12 +3,14 @@
 // directory of the executable, unless FLUVIAN_HOME names another.
 #include <string>
 
+#include "platform/system/PathText.h"
+
 namespace platform {
 
 // Full path of the running executable (/proc/self/exe), or "" when unknown.
-std::string ExecutablePath();
+FilePath ExecutablePath();
 // FLUVIAN_HOME when set, else the directory part of `programPath` (cut at its last '/';
 // "" when it has none).
-std::string ProgramDirectoryFor(const std::string& programPath);
+FilePath ProgramDirectoryFor(const FilePath& programPath);
 
 }  // namespace platform

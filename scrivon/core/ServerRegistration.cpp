@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/system/Files.h"
+#include "platform/system/Paths.h"
 #include "scrivon/core/ServiceNames.h"
 
 namespace scrivon {
@@ -22,7 +23,7 @@ ServerCommand ParseServerCommand(const std::vector<std::string>& args) {
   return ServerCommand::Serve;
 }
 
-std::string ServiceFileDirectory() {
+platform::FilePath ServiceFileDirectory() {
   // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
   const char* data = std::getenv("XDG_DATA_HOME");
   std::string base;
@@ -32,16 +33,19 @@ std::string ServiceFileDirectory() {
     const char* home = std::getenv("HOME");
     base = std::string(home ? home : "") + "/.local/share";
   }
-  return base + "/dbus-1/services";
+  return platform::FilePath(base + "/dbus-1/services");
 }
 
-std::string ServiceFilePath() { return ServiceFileDirectory() + "/" + kServiceName + ".service"; }
+platform::FilePath ServiceFilePath() {
+  return platform::JoinPath(ServiceFileDirectory(), std::string(kServiceName) + ".service");
+}
 
-std::string ServiceFileContent(const std::string& executable) {
-  if (executable.empty() || executable[0] != '/' || executable.find_first_of("\n\r") != std::string::npos) return {};
+std::string ServiceFileContent(const platform::FilePath& executable) {
+  const std::string& path = executable.Utf8();
+  if (path.empty() || path[0] != '/' || path.find_first_of("\n\r") != std::string::npos) return {};
   // The bus splits Exec like a shell; single quotes keep any other character literal.
   std::string quoted = "'";
-  for (char c : executable) {
+  for (char c : path) {
     if (c == '\'')
       quoted += "'\\''";
     else
@@ -51,31 +55,33 @@ std::string ServiceFileContent(const std::string& executable) {
   return std::string("[D-BUS Service]\nName=") + kServiceName + "\nExec=" + quoted + "\n";
 }
 
-bool RegisterServer(const std::string& executable, std::string& error) {
+bool RegisterServer(const platform::FilePath& executable, std::string& error) {
   const std::string content = ServiceFileContent(executable);
   if (content.empty()) {
-    error = "cannot register the program path \"" + executable + "\"";
+    error = "cannot register the program path \"" + executable.Utf8() + "\"";
     return false;
   }
+  const platform::FilePath dir = ServiceFileDirectory();
   std::error_code ec;
-  std::filesystem::create_directories(ServiceFileDirectory(), ec);
+  std::filesystem::create_directories(dir.Utf8(), ec);
   if (ec) {
-    error = "cannot create " + ServiceFileDirectory() + ": " + ec.message();
+    error = "cannot create " + dir.Utf8() + ": " + ec.message();
     return false;
   }
-  if (!platform::WriteFileAtomic(platform::FilePath(ServiceFilePath()), content)) {
-    error = "cannot write " + ServiceFilePath() + ": " + std::strerror(errno);
+  const platform::FilePath path = ServiceFilePath();
+  if (!platform::WriteFileAtomic(path, content)) {
+    error = "cannot write " + path.Utf8() + ": " + std::strerror(errno);
     return false;
   }
   return true;
 }
 
 bool UnregisterServer(std::string& error) {
-  const std::string path = ServiceFilePath();
+  const platform::FilePath path = ServiceFilePath();
   std::error_code ec;
-  std::filesystem::remove(path, ec);
+  std::filesystem::remove(path.Utf8(), ec);
   if (ec) {
-    error = "cannot remove " + path + ": " + ec.message();
+    error = "cannot remove " + path.Utf8() + ": " + ec.message();
     return false;
   }
   return true;

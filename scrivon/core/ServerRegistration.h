@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/PathText.h"
+
 namespace scrivon {
 
 enum class ServerCommand { Serve, Register, Unregister };
@@ -13,14 +15,14 @@ enum class ServerCommand { Serve, Register, Unregister };
 ServerCommand ParseServerCommand(const std::vector<std::string>& args);
 
 // $XDG_DATA_HOME/dbus-1/services, $XDG_DATA_HOME defaulting to ~/.local/share.
-std::string ServiceFileDirectory();
-std::string ServiceFilePath();
+platform::FilePath ServiceFileDirectory();
+platform::FilePath ServiceFilePath();
 // The service file that starts `executable`; "" when the path cannot be written there.
-std::string ServiceFileContent(const std::string& executable);
+std::string ServiceFileContent(const platform::FilePath& executable);
 
 // Both return false with a message in `error` on failure. Removing a service file that
 // is not there succeeds; the directories stay.
-bool RegisterServer(const std::string& executable, std::string& error);
+bool RegisterServer(const platform::FilePath& executable, std::string& error);
 bool UnregisterServer(std::string& error);
 
 }  // namespace scrivon

@@ -81,7 +81,7 @@ TEST(LogServerBus, RunsInAPrivateSession) {
   session.setProcessChannelMode(QProcess::MergedChannels);
   // Its own process group, so that a hung run is ended with everything it started.
   session.setChildProcessModifier([] { ::setpgid(0, 0); });
-  session.start(dbusRunSession, {QStringLiteral("--"), QString::fromStdString(platform::ExecutablePath()),
+  session.start(dbusRunSession, {QStringLiteral("--"), QString::fromStdString(platform::ExecutablePath().Utf8()),
                                  QStringLiteral("--gtest_filter=LogServerBusSession.*")});
   ASSERT_TRUE(session.waitForStarted());
   const bool ended = session.waitForFinished(50000);
@@ -109,7 +109,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
 
   // Registration writes the service file; nothing runs yet.
   ASSERT_EQ(RunProgram(scrivon, {QStringLiteral("-regserver")}), 0);
-  ASSERT_TRUE(platform::FileExists(platform::FilePath(ServiceFilePath())));
+  ASSERT_TRUE(platform::FileExists(ServiceFilePath()));
   EXPECT_FALSE(daemon->isServiceRegistered(service).value());
 
   // The first call through the proxy starts the server.
@@ -119,7 +119,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   const uint pid = daemon->servicePid(service).value();
   ASSERT_NE(pid, 0u);
 
-  const QString logPath = QString::fromStdString(dirs.Path("server.log"));
+  const QString logPath = QString::fromStdString(dirs.Path("Server logg \xC3\xA5.log"));  // "... å.log"
   IMsgLoggerProxy a(service, first.value().path(), bus);
   uint id = 0;
   ASSERT_EQ(a.Open(logPath, id).value(), uint(S_OK));
@@ -238,7 +238,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
 
   // Unregistration removes the service file.
   ASSERT_EQ(RunProgram(scrivon, {QStringLiteral("/UnregServer")}), 0);
-  EXPECT_FALSE(platform::FileExists(platform::FilePath(ServiceFilePath())));
+  EXPECT_FALSE(platform::FileExists(ServiceFilePath()));
 }
 
 }  // namespace

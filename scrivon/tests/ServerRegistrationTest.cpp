@@ -54,12 +54,12 @@ TEST_F(ServiceFile, RegisterWritesAndUnregisterRemovesIt) {
   const std::string data = dirs.Path("data");
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   const std::string file = data + "/dbus-1/services/com.zelk.Scrivon.service";
-  ASSERT_EQ(ServiceFilePath(), file);
+  ASSERT_EQ(ServiceFilePath().Utf8(), file);
 
   std::string error;
-  ASSERT_TRUE(RegisterServer("/opt/fluvian/bin/Scrivon", error)) << error;
+  ASSERT_TRUE(RegisterServer(platform::FilePath("/opt/fluvian/bin/Scrivon"), error)) << error;
   EXPECT_EQ(testsupport::ReadFile(file), "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/fluvian/bin/Scrivon'\n");
-  ASSERT_TRUE(RegisterServer("/opt/it's here/Scrivon", error)) << error;  // replaced whole
+  ASSERT_TRUE(RegisterServer(platform::FilePath("/opt/it's here/Scrivon"), error)) << error;  // replaced whole
   EXPECT_EQ(testsupport::ReadFile(file), "[D-BUS Service]\nName=com.zelk.Scrivon\nExec='/opt/it'\\''s here/Scrivon'\n");
 
   ASSERT_TRUE(UnregisterServer(error)) << error;
@@ -70,21 +70,21 @@ TEST_F(ServiceFile, RegisterWritesAndUnregisterRemovesIt) {
 
 TEST_F(ServiceFile, DirectoryFallsBackToHomeAndRefusesBadPaths) {
   ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(ServiceFileDirectory(), dirs.Root() + "/.local/share/dbus-1/services");
+  EXPECT_EQ(ServiceFileDirectory().Utf8(), dirs.Root() + "/.local/share/dbus-1/services");
   ::setenv("XDG_DATA_HOME", "relative/data", 1);
-  EXPECT_EQ(ServiceFileDirectory(), dirs.Root() + "/.local/share/dbus-1/services");
+  EXPECT_EQ(ServiceFileDirectory().Utf8(), dirs.Root() + "/.local/share/dbus-1/services");
 
   std::string error;
-  EXPECT_FALSE(RegisterServer("bin/Scrivon", error));
-  EXPECT_FALSE(RegisterServer("/bin/Scri\nvon", error));
+  EXPECT_FALSE(RegisterServer(platform::FilePath("bin/Scrivon"), error));
+  EXPECT_FALSE(RegisterServer(platform::FilePath("/bin/Scri\nvon"), error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(platform::FileExists(platform::FilePath(ServiceFilePath())));
+  EXPECT_FALSE(platform::FileExists(ServiceFilePath()));
 
   // A services directory that cannot be made is reported.
   testsupport::WriteFile(dirs.Path("plainfile"), "x");
   ::setenv("XDG_DATA_HOME", dirs.Path("plainfile").c_str(), 1);
   error.clear();
-  EXPECT_FALSE(RegisterServer("/bin/Scrivon", error));
+  EXPECT_FALSE(RegisterServer(platform::FilePath("/bin/Scrivon"), error));
   EXPECT_NE(error.find("plainfile"), std::string::npos) << error;
 }
 

@@ -174,7 +174,7 @@ ZafEventType LoggerConsoleWindow::Event(const ZafEventStruct& event) {
       int rc;
       {
         BusyBracket busy(this, nullptr, "", false);
-        rc = programImage_.Load(3, "");
+        rc = programImage_.Load(3, {});
       }
       if (rc == 0)
         open(&programImage_, type_);

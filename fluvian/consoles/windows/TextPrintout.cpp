@@ -39,8 +39,7 @@ bool SaveConsoleText(ZafWindow* owner, const char* filterFormat, const char* ext
   request.confirmOverwrite = true;
   platform::FilePath chosen;
   if (!ZafChoosers().SaveFile(owner, request, chosen)) return false;
-  const std::string path = WithExtension(chosen.Utf8(), extension);
-  if (!platform::WriteFileAtomic(platform::FilePath(path), text)) {
+  if (!platform::WriteFileAtomic(WithExtension(chosen, extension), text)) {
     ShowErrorMessage(RC_FILE_OPEN_ERROR, true);
     return false;
   }

@@ -31,7 +31,7 @@ struct IoLogFixture : ::testing::Test {
 using IoLog = IoLogFixture;
 
 TEST_F(IoLog, LineForms) {
-  ASSERT_TRUE(IoLogOpenFile(path, 1));
+  ASSERT_TRUE(IoLogOpenFile(platform::FilePath(path), 1));
   IoLogBeginCommand();
   IoLogSent(std::string("?RP\021X\r\n"));
   IoLogResponse("OK\n\r");
@@ -63,18 +63,18 @@ TEST(IoLogEscape, SizeLimits) {
 TEST_F(IoLog, OpenModesFollowTheSetting) {
   testsupport::WriteFile(path, "older run\r\n");
   // Off: no file is created or touched.
-  EXPECT_FALSE(IoLogOpenFile(path, 0));
+  EXPECT_FALSE(IoLogOpenFile(platform::FilePath(path), 0));
   EXPECT_EQ("older run\r\n", ReadFile(path));
   // 2: every connection appends.
-  ASSERT_TRUE(IoLogOpenFile(path, 2));
+  ASSERT_TRUE(IoLogOpenFile(platform::FilePath(path), 2));
   IoLogText("two");
   IoLogClose();
   EXPECT_EQ(0u, Text().find("older run\r\nT - two\r\n"));
   // 1: the first open of a run starts a new file, later ones append.
   IoLogResetRun();
-  ASSERT_TRUE(IoLogOpenFile(path, 1));
+  ASSERT_TRUE(IoLogOpenFile(platform::FilePath(path), 1));
   IoLogText("first");
-  ASSERT_TRUE(IoLogOpenFile(path, 1));
+  ASSERT_TRUE(IoLogOpenFile(platform::FilePath(path), 1));
   IoLogText("second");
   IoLogClose();
   EXPECT_EQ("T - first\r\nT - second\r\n", Text());
@@ -82,7 +82,7 @@ TEST_F(IoLog, OpenModesFollowTheSetting) {
   IoLogText("nowhere");
   EXPECT_EQ("T - first\r\nT - second\r\n", Text());
   // A log that cannot be opened stays off.
-  EXPECT_FALSE(IoLogOpenFile(dirs.Path("no/such/dir/log.txt"), 1));
+  EXPECT_FALSE(IoLogOpenFile(platform::FilePath(dirs.Path("no/such/dir/log.txt")), 1));
   EXPECT_FALSE(IoLogIsOpen());
 }
 
@@ -101,7 +101,7 @@ TEST_F(IoLog, OpensBesideTheProgramAsTheSettingSays) {
 }
 
 TEST_F(IoLog, PasswordCommandsAreMaskedByForm) {
-  ASSERT_TRUE(IoLogOpenFile(path, 1));
+  ASSERT_TRUE(IoLogOpenFile(platform::FilePath(path), 1));
   IoLogSent("?SECURE=73516248,1");
   IoLogSent("?SETPW=11223344\n\r");
   IoLogSent("?GETPW");
@@ -122,7 +122,7 @@ TEST_F(IoLog, PasswordCommandsAreMaskedByForm) {
 TEST_F(IoLog, NoPasswordInTheClearOnAnyPath) {
   const std::string plain = "73516248", transfer = "QWERTYUI", typed = "99887766";
   IoLogAddSecret(plain);
-  ASSERT_TRUE(IoLogOpenFile(path, 1));
+  ASSERT_TRUE(IoLogOpenFile(platform::FilePath(path), 1));
   for (int attempt = 0; attempt < 2; ++attempt) {
     IoLogBeginCommand();
     if (attempt) IoLogText("Retry Attempt: 1");

@@ -173,7 +173,7 @@ class LinkFixture : public ::testing::Test {
     };
   }
   std::string LogPath() const { return dirs.Path("io.log"); }
-  void OpenLog() { ASSERT_TRUE(IoLogOpenFile(LogPath(), 1)); }
+  void OpenLog() { ASSERT_TRUE(IoLogOpenFile(platform::FilePath(LogPath()), 1)); }
   std::string LogText() { return testsupport::ReadFile(LogPath()); }
 
   simbench::LinkBench bench;

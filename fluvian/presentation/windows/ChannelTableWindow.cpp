@@ -11,6 +11,7 @@
 #include "fluvian/sitedata/Units.h"
 #include "platform/system/Files.h"
 #include "platform/system/PathText.h"
+#include "platform/system/Paths.h"
 
 namespace {
 
@@ -68,11 +69,6 @@ ZafEventType TableModify(ZafWindowObject* object, ZafEventStruct&, ZafEventType 
   return 0;
 }
 
-std::string FileNamePart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 char Buffer[64];
 const char* Format(const char* format, double v) {
   std::snprintf(Buffer, sizeof Buffer, format, v);
@@ -111,7 +107,7 @@ int ChannelValueTable::StoreRow(ZafTableRecord& record) {
 ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool editable)
     : ZafWindow(0, 0, 50, 20), model_(std::move(model)) {
   SetStringID("CHANNEL_TABLE");
-  SetTitle(platform::ShownPath(platform::FilePath(FileNamePart(model_->Path().Utf8()))));
+  SetTitle(platform::ShownPath(platform::FileNameOfPath(model_->Path())));
   auto* bar = new ZafToolBar(0, 0, 50, 1);
   struct ToolButton {
     int slot;

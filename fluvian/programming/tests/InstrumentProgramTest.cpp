@@ -54,7 +54,7 @@ TEST_F(InstrumentProgram, LoadsTheInstrumentsProgramOfEitherRevision) {
     Connect(options);
     ProgramImage image;
     image.revision = 3 - revision;  // the load takes the instrument's revision
-    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
+    EXPECT_EQ(image.Load(kProgramFromInstrument, {}), RC_OK);
     EXPECT_EQ(image.isLoaded, 1);
     EXPECT_EQ(image.revision, revision);
     EXPECT_EQ(image.SiteId, 31337);
@@ -80,7 +80,7 @@ TEST_F(InstrumentProgram, RefusesAProgramItCannotRead) {
     Connect(options);
     ProgramImage image;
     image.isLoaded = 1;
-    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), c.result);
+    EXPECT_EQ(image.Load(kProgramFromInstrument, {}), c.result);
     EXPECT_EQ(image.isLoaded, 0);
     EXPECT_EQ(image.revision, c.instrumentRevision);
     // Refused before anything is transferred.
@@ -98,7 +98,7 @@ TEST_F(InstrumentProgram, ALineDroppedDuringTheTransferFailsTheLoad) {
   faults.afterCommands = 1;  // "?RPVER" is answered, then the line drops
   model->SetFaults(faults);
   ProgramImage image;
-  EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_NOT_CONNECTED);
+  EXPECT_EQ(image.Load(kProgramFromInstrument, {}), RC_NOT_CONNECTED);
   EXPECT_TRUE(Sent("?RPALL"));
   EXPECT_EQ(image.isLoaded, 0);
 }
@@ -106,13 +106,13 @@ TEST_F(InstrumentProgram, ALineDroppedDuringTheTransferFailsTheLoad) {
 TEST_F(InstrumentProgram, SendsTheEditedProgramToTheInstrument) {
   Connect(InstrumentOptions{});
   ProgramImage image;
-  ASSERT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
+  ASSERT_EQ(image.Load(kProgramFromInstrument, {}), RC_OK);
   image.SiteId = 4711;
   std::strcpy(image.SiteLocation, "EAST CULVERT");
   image.LogInterval[3] = 5;
   sent.clear();
 
-  EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_OK);
+  EXPECT_EQ(image.Save(kProgramFromInstrument, {}), RC_OK);
   EXPECT_EQ(model->Program().SiteId(), 4711u);
   EXPECT_EQ(model->Program().SiteLocation(), "EAST CULVERT");
   EXPECT_EQ(model->Program().LogInterval(3), 5);
@@ -129,13 +129,13 @@ TEST_F(InstrumentProgram, RefusesAnUploadOfAnotherRevision) {
   const std::string before = Bytes(model->Program().Bytes());
   ProgramImage image;  // revision 2
   image.SiteId = 4711;
-  EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_BAD_ARGUMENT);
+  EXPECT_EQ(image.Save(kProgramFromInstrument, {}), RC_BAD_ARGUMENT);
   EXPECT_FALSE(Sent("?RPTOYOU"));
   EXPECT_EQ(Bytes(model->Program().Bytes()), before);
 
   // The same image in the instrument's revision goes through.
   image.revision = 1;
-  EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_OK);
+  EXPECT_EQ(image.Save(kProgramFromInstrument, {}), RC_OK);
   EXPECT_EQ(model->Program().SiteId(), 4711u);
 }
 
@@ -178,7 +178,7 @@ TEST_F(InstrumentProgram, RefusesAnAnnouncedLengthThatIsNotThePackedSize) {
     edit.to = c.announced;
     bench.SetFront(&edit);
     ProgramImage image;
-    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), c.result);
+    EXPECT_EQ(image.Load(kProgramFromInstrument, {}), c.result);
     EXPECT_EQ(image.isLoaded, c.result == RC_OK ? 1 : 0);
     if (c.result == RC_OK) {
       EXPECT_TRUE(testsupport::SameBytes(Bytes(model->Program().Bytes()), Packed(image)));

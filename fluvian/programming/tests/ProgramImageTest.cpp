@@ -414,11 +414,11 @@ TEST(ProgramImage, SendsToTheInstrument) {
 
 TEST(ProgramImage, LoadAndSaveFindTheirSources) {
   ProgramImage image;
-  EXPECT_EQ(image.Load(1, "x"), RC_BAD_MODE);
-  EXPECT_EQ(image.Save(2, "x"), RC_BAD_MODE);
-  EXPECT_EQ(image.Load(kProgramFromSiteFile, "x"), RC_FILE_OPEN_ERROR);
-  EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_NOT_CONNECTED);
-  EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_NOT_CONNECTED);
+  EXPECT_EQ(image.Load(1, platform::FilePath("x")), RC_BAD_MODE);
+  EXPECT_EQ(image.Save(2, platform::FilePath("x")), RC_BAD_MODE);
+  EXPECT_EQ(image.Load(kProgramFromSiteFile, platform::FilePath("x")), RC_FILE_OPEN_ERROR);
+  EXPECT_EQ(image.Load(kProgramFromInstrument, {}), RC_NOT_CONNECTED);
+  EXPECT_EQ(image.Save(kProgramFromInstrument, {}), RC_NOT_CONNECTED);
 
   FakeInstrument link;
   link.program = Packed(PatternImage(), 2);
@@ -427,18 +427,18 @@ TEST(ProgramImage, LoadAndSaveFindTheirSources) {
   struct Restore {
     ~Restore() { SetProgramSources({}); }
   } restore;
-  SetProgramSources({[&](const std::string& path) {
-                       opened = path;
+  SetProgramSources({[&](const platform::FilePath& path) {
+                       opened = path.Utf8();
                        auto f = std::make_unique<FakeSiteFile>();
                        f->block = Packed(PatternImage(), 1);
                        f->templateVersion = 1;
                        return std::unique_ptr<SiteTemplateSource>(std::move(f));
                      },
                      [&]() -> ProgramExchange* { return &link; }});
-  EXPECT_EQ(image.Load(kProgramFromSiteFile, "site.123"), RC_OK);
+  EXPECT_EQ(image.Load(kProgramFromSiteFile, platform::FilePath("site.123")), RC_OK);
   EXPECT_EQ(opened, "site.123");
-  EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
-  EXPECT_EQ(image.Save(kProgramFromInstrument, ""), RC_OK);
+  EXPECT_EQ(image.Load(kProgramFromInstrument, {}), RC_OK);
+  EXPECT_EQ(image.Save(kProgramFromInstrument, {}), RC_OK);
   EXPECT_EQ(link.sentLength, 1788);
 }
 
@@ -474,8 +474,8 @@ TEST(ProgramImage, LoadsTheTemplateBlockOfASiteFile) {
     ASSERT_FALSE(s.WriteFailed());
   }
   ProgramImage image;
-  ASSERT_EQ(image.Load(kProgramFromSiteFile, path), RC_OK);
+  ASSERT_EQ(image.Load(kProgramFromSiteFile, platform::FilePath(path)), RC_OK);
   EXPECT_EQ(image.isLoaded, 1);
   EXPECT_TRUE(testsupport::SameBytes(packed, Packed(image, 2)));
-  EXPECT_EQ(ProgramImage().Load(kProgramFromSiteFile, dirs.Path("missing")), RC_FILE_OPEN_ERROR);
+  EXPECT_EQ(ProgramImage().Load(kProgramFromSiteFile, platform::FilePath(dirs.Path("missing"))), RC_FILE_OPEN_ERROR);
 }

@@ -36,10 +36,10 @@ TEST(TemplateFile, NamesByModel) {
   EXPECT_EQ(TemplateExtension(9), "");
   EXPECT_EQ(TemplateFilterDescription(7), "Template files (*.Q6A)");
   EXPECT_EQ(TemplatePattern(1), "*.Q1D");
-  EXPECT_EQ(TemplateSavePath("/t/site", 7), "/t/site.Q6A");
-  EXPECT_EQ(TemplateSavePath("/t/site.Q6A", 7), "/t/site.Q6A");
-  EXPECT_EQ(TemplateSavePath("/t/site.q6a", 7), "/t/site.q6a");
-  EXPECT_EQ(TemplateSavePath("/t/site.Q5A", 7), "/t/site.Q5A.Q6A");
+  EXPECT_EQ(TemplateSavePath(platform::FilePath("/t/site"), 7).Utf8(), "/t/site.Q6A");
+  EXPECT_EQ(TemplateSavePath(platform::FilePath("/t/site.Q6A"), 7).Utf8(), "/t/site.Q6A");
+  EXPECT_EQ(TemplateSavePath(platform::FilePath("/t/site.q6a"), 7).Utf8(), "/t/site.q6a");
+  EXPECT_EQ(TemplateSavePath(platform::FilePath("/t/site.Q5A"), 7).Utf8(), "/t/site.Q5A.Q6A");
 }
 
 TEST(TemplateFile, WritesTheImageInItsRevisionPaddedToTheFileSize) {
@@ -48,12 +48,12 @@ TEST(TemplateFile, WritesTheImageInItsRevisionPaddedToTheFileSize) {
     ProgramImage image = PatternImage();
     image.revision = revision;
     const std::string path = dirs.Path("prog.Q6A");
-    ASSERT_EQ(WriteTemplateFile(image, path), RC_OK);
+    ASSERT_EQ(WriteTemplateFile(image, platform::FilePath(path)), RC_OK);
     const std::string packed = PackedOf(image);
     EXPECT_EQ(packed.size(), revision == 2 ? 1788u : 1730u);
     EXPECT_TRUE(testsupport::SameBytes(packed + std::string(kTemplateFileSize - packed.size(), '\0'), ReadFile(path)));
   }
-  EXPECT_EQ(WriteTemplateFile(ProgramImage(), dirs.Path("no/such/dir/x.Q6A")), RC_FILE_OPEN_ERROR);
+  EXPECT_EQ(WriteTemplateFile(ProgramImage(), platform::FilePath(dirs.Path("no/such/dir/x.Q6A"))), RC_FILE_OPEN_ERROR);
 }
 
 TEST(TemplateFile, ReadingKeepsTheImageRevision) {
@@ -61,12 +61,12 @@ TEST(TemplateFile, ReadingKeepsTheImageRevision) {
   const std::string path = dirs.Path("old.Q4A");
   ProgramImage old = PatternImage();
   old.revision = 1;
-  ASSERT_EQ(WriteTemplateFile(old, path), RC_OK);
+  ASSERT_EQ(WriteTemplateFile(old, platform::FilePath(path)), RC_OK);
 
   ProgramImage image;  // revision 2, defaults in the revision-2 fields
   image.isLoaded = 1;
   image.VelDefault2[0] = 7.5f;
-  ASSERT_EQ(ReadTemplateFile(path, image), RC_OK);
+  ASSERT_EQ(ReadTemplateFile(platform::FilePath(path), image), RC_OK);
   EXPECT_EQ(image.revision, 2);
   EXPECT_EQ(image.isLoaded, 1);
   EXPECT_EQ(image.SiteId, old.SiteId);
@@ -74,10 +74,10 @@ TEST(TemplateFile, ReadingKeepsTheImageRevision) {
 
   // Saved again, it is a revision-2 template with the image's own revision-2 values.
   const std::string again = dirs.Path("new.Q4A");
-  ASSERT_EQ(WriteTemplateFile(image, again), RC_OK);
+  ASSERT_EQ(WriteTemplateFile(image, platform::FilePath(again)), RC_OK);
   ProgramImage back;
   back.VelDefault2[0] = 0;
-  ASSERT_EQ(ReadTemplateFile(again, back), RC_OK);
+  ASSERT_EQ(ReadTemplateFile(platform::FilePath(again), back), RC_OK);
   EXPECT_EQ(back.VelDefault2[0], 7.5f);
   EXPECT_EQ(back.SiteId, old.SiteId);
 }
@@ -117,7 +117,7 @@ TEST(TemplateFile, RefusesWhatIsNotATemplate) {
     ProgramImage image;
     const ProgramImage before = image;
     std::string reason;
-    EXPECT_EQ(ReadTemplateFile(path, image, &reason), RC_NOT_A_SITE_FILE);
+    EXPECT_EQ(ReadTemplateFile(platform::FilePath(path), image, &reason), RC_NOT_A_SITE_FILE);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_TRUE(SameFields(image, before));
   }
@@ -129,7 +129,7 @@ TEST(TemplateFile, RefusesWhatIsNotATemplate) {
   for (auto [path, why] :
        {std::pair{dirs.Path("missing.Q6A"), "No such file"}, {dirs.Root(), "directory"}, {readOnly, "read-only"}}) {
     std::string reason;
-    EXPECT_EQ(ReadTemplateFile(path, image, &reason), RC_FILE_OPEN_ERROR) << path;
+    EXPECT_EQ(ReadTemplateFile(platform::FilePath(path), image, &reason), RC_FILE_OPEN_ERROR) << path;
     EXPECT_NE(reason.find(why), std::string::npos) << reason;
   }
 }

@@ -90,7 +90,7 @@ TEST_F(UploadReceiver, SavedProgramArrivesWholeInItsRevision) {
     int status = -1;
     std::thread instrument([&] { status = Instrument(revision, out, header); });
     int rc = OpenDirectPort(0, 19200, 90);
-    if (rc == 0) rc = image.Save(kProgramFromInstrument, "");
+    if (rc == 0) rc = image.Save(kProgramFromInstrument, {});
     uploadDone_.set_value();
     instrument.join();
     uploadDone_ = {};

@@ -131,7 +131,7 @@ void RemoteProgramWindow::Upload() {
         true, ICON_EXCLAMATION);
     return;
   }
-  int rc = image_.Save(kProgramFromInstrument, "");
+  int rc = image_.Save(kProgramFromInstrument, {});
   if (rc == RC_BAD_ARGUMENT) {
     // The instrument takes only a program of its own revision.
     const int theirs = InstrumentRevisionOf(LinkReply());

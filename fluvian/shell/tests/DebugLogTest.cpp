@@ -20,8 +20,8 @@ class DebugLogTest : public ::testing::Test {
 TEST_F(DebugLogTest, EntriesAreTimeStampedAndFlushed) {
   std::string path = dirs.Path("merge.log");
   DebugLog log;
-  EXPECT_FALSE(log.Open(""));
-  ASSERT_TRUE(log.Open(path));
+  EXPECT_FALSE(log.Open(platform::FilePath()));
+  ASSERT_TRUE(log.Open(platform::FilePath(path)));
   log.AppendText("Merging").AppendInt(-3).AppendUnsigned(4000000000u).Commit(DebugLog::COMMIT_WRITE);
   log.Commit(DebugLog::COMMIT_WRITE);  // empty: nothing
   log.AppendText("dropped").Commit(DebugLog::COMMIT_CLEAR);
@@ -32,7 +32,7 @@ TEST_F(DebugLogTest, EntriesAreTimeStampedAndFlushed) {
                          "Time: 03/14/2026 09:26:53:500\r\nMerging -3 4000000000 \r\n\r\n"
                          "Time: 03/14/2026 09:26:54:501\r\nsecond \r\n\r\n";
   EXPECT_TRUE(testsupport::SameBytes(expected, ReadFile(path)));
-  ASSERT_TRUE(log.Open(path));  // the same path: kept as it is
+  ASSERT_TRUE(log.Open(platform::FilePath(path)));  // the same path: kept as it is
   EXPECT_TRUE(testsupport::SameBytes(expected, ReadFile(path)));
   log.Close();
   EXPECT_TRUE(
@@ -46,7 +46,7 @@ TEST_F(DebugLogTest, RestartsAfterTheEntryThatPassesTheLimit) {
   DebugLog log;
   log.SetMaxSize(10);
   EXPECT_EQ(log.MaxSize(), 1024u);
-  ASSERT_TRUE(log.Open(path));
+  ASSERT_TRUE(log.Open(platform::FilePath(path)));
   uint64_t start = log.BytesWritten();
   EXPECT_EQ(start, 29u + 1 + 53 + 2);  // time line + 1, start text + 2
   std::string chunk(300, 'x');
@@ -68,7 +68,7 @@ TEST_F(DebugLogTest, RestartsAfterTheEntryThatPassesTheLimit) {
 TEST_F(DebugLogTest, LongEntriesKeepEveryCharacter) {
   std::string path = dirs.Path("long.log");
   DebugLog log;
-  ASSERT_TRUE(log.Open(path));
+  ASSERT_TRUE(log.Open(platform::FilePath(path)));
   std::string expected;
   for (int i = 0; i < 700; ++i) {
     log.AppendInt(i);
@@ -77,5 +77,5 @@ TEST_F(DebugLogTest, LongEntriesKeepEveryCharacter) {
   EXPECT_EQ(log.Pending(), expected);
   log.Commit(DebugLog::COMMIT_WRITE);
   EXPECT_NE(ReadFile(path).find(expected + "\r\n\r\n"), std::string::npos);
-  EXPECT_FALSE(DebugLog().Open(dirs.Path("no/such/dir/x.log")));
+  EXPECT_FALSE(DebugLog().Open(platform::FilePath(dirs.Path("no/such/dir/x.log"))));
 }

@@ -56,5 +56,5 @@ TEST(Support, ComPortProbesTheMappedDevice) {
 
 TEST(Support, ExeDirectoryFollowsTheProgramDirectory) {
   testsupport::TestDirs dirs;
-  EXPECT_EQ(GetExeDirectory(), dirs.Home() + "/");
+  EXPECT_EQ(GetExeDirectory().Utf8(), dirs.Home() + "/");
 }

@@ -5,28 +5,29 @@
 #include "fluvian/shell/Support.h"
 #include "platform/kit/ZafKit.h"
 #include "platform/system/Files.h"
+#include "platform/system/Paths.h"
 
 namespace {
 bool firstCallDone = false;
 bool helpAvailable = false;
-std::function<bool(const std::string&)> helpOpener;
+std::function<bool(const platform::FilePath&)> helpOpener;
 
 // The help file keeps its base name; a build may ship it as HTML or PDF.
-std::string FindHelpFile() {
+platform::FilePath FindHelpFile() {
   for (const char* ext : {".html", ".htm", ".pdf", ".chm"}) {
-    const platform::FilePath path(GetExeDirectory() + "FluvianHelp" + ext);
-    if (platform::FileExists(path)) return path.Utf8();
+    const platform::FilePath path = platform::JoinPath(GetExeDirectory(), std::string("FluvianHelp") + ext);
+    if (platform::FileExists(path)) return path;
   }
-  return "";
+  return {};
 }
 
-bool OpenWithDesktop(const std::string& path) {
+bool OpenWithDesktop(const platform::FilePath& path) {
   if (helpOpener) return helpOpener(path);
   return ZafOpenWithDesktop(path);
 }
 }  // namespace
 
-void SetHelpOpener(std::function<bool(const std::string&)> opener) { helpOpener = std::move(opener); }
+void SetHelpOpener(std::function<bool(const platform::FilePath&)> opener) { helpOpener = std::move(opener); }
 
 void ResetHelpState() {
   firstCallDone = false;
@@ -36,7 +37,7 @@ void ResetHelpState() {
 void ShowHelp() {
   if (!firstCallDone) {
     firstCallDone = true;
-    std::string path = FindHelpFile();
+    const platform::FilePath path = FindHelpFile();
     if (path.empty() || !OpenWithDesktop(path)) {
       CurrentMessageUi().Message(LangText(LANG_HELP_ERROR), LangText(LANG_HELP_NOT_INSTALLED), false, 0);
       return;
@@ -45,7 +46,7 @@ void ShowHelp() {
     return;
   }
   if (!helpAvailable) return;
-  std::string path = FindHelpFile();
+  const platform::FilePath path = FindHelpFile();
   if (!path.empty()) OpenWithDesktop(path);
 }
 

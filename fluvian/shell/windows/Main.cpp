@@ -56,17 +56,18 @@ const ZafObjectConstructor* ProgramObjectTable() {
   return table.data();
 }
 
-std::string FindLayoutFile(const std::string& programPath) {
-  std::string home = platform::ProgramDirectoryFor(programPath);
-  const platform::FilePath path = platform::JoinPath(platform::FilePath(home.empty() ? "." : home), "ui.znc");
-  if (platform::FileExists(path)) return path.Utf8();
-  const platform::FilePath beside = platform::DirectoryOfPath(platform::FilePath(programPath));
-  return platform::JoinPath(beside.empty() ? platform::FilePath(".") : beside, "ui.znc").Utf8();
+platform::FilePath FindLayoutFile(const platform::FilePath& programPath) {
+  const platform::FilePath here(".");
+  const platform::FilePath home = platform::ProgramDirectoryFor(programPath);
+  const platform::FilePath path = platform::JoinPath(home.empty() ? here : home, "ui.znc");
+  if (platform::FileExists(path)) return path;
+  const platform::FilePath beside = platform::DirectoryOfPath(programPath);
+  return platform::JoinPath(beside.empty() ? here : beside, "ui.znc");
 }
 
 int Main(ZafApplication& app, MessageUi* messageUi) {
   const SiteDataServices& siteData = AppServices().siteData;
-  const std::string programPath = app.argv.empty() ? std::string() : app.argv[0];
+  const platform::FilePath programPath(app.argv.empty() ? std::string() : app.argv[0]);
 
   // 1. The window manager.
   auto* manager = new AppWindowManager();
@@ -74,12 +75,12 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
   WindowManager = manager;
 
   // 2. The layout file.
-  const std::string layoutPath = FindLayoutFile(programPath);
+  const platform::FilePath layoutPath = FindLayoutFile(programPath);
   auto storage = std::make_unique<ZafStorage>(layoutPath);
   if (storage->Error()) {
     if (storage->Error() == 2)
       ZafErrorReport("Error", "ui.znc is damaged: " + storage->ErrorText());
-    else if (platform::FileExists(platform::FilePath(layoutPath)))
+    else if (platform::FileExists(layoutPath))
       ZafErrorReport("Error", "ui.znc cannot be read: " + storage->ErrorText());
     else
       ZafErrorReport("Error", "ui.znc could not be found.");
@@ -105,7 +106,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
       AppDisplay->ColorRequest(254, highlightText & 0xFF, (highlightText >> 8) & 0xFF, (highlightText >> 16) & 0xFF);
 
   // 7. The program directory.
-  SetProgramDir(platform::FilePath(programPath));
+  SetProgramDir(programPath);
 
   WindowedMessageUi messages;
   SetMessageUi(messageUi ? messageUi : &messages);
@@ -118,7 +119,7 @@ int Main(ZafApplication& app, MessageUi* messageUi) {
     main->SetMaximized(true);
     ShowWindow(main);
     // 10.-11. Data directories and user channel names.
-    if (siteData.initDataDirectories) siteData.initDataDirectories(platform::FilePath(programPath));
+    if (siteData.initDataDirectories) siteData.initDataDirectories(programPath);
     if (siteData.loadUserChannelNames) siteData.loadUserChannelNames();
     // 12. The reorganization reminder.
     if (!ReorgReminderDone())

@@ -23,4 +23,4 @@ const ZafObjectConstructor* ProgramObjectTable();
 extern const ZafUserCallback kProgramCallbacks[];
 
 // Where "ui.znc" is looked for: the program directory, then beside the program file.
-std::string FindLayoutFile(const std::string& programPath);
+platform::FilePath FindLayoutFile(const platform::FilePath& programPath);

@@ -43,8 +43,8 @@ TEST_F(Fixtures, FullVersion5FileLoadsEveryBlock) {
   EXPECT_EQ(h.year, 2003);
   SiteStrings s;
   ASSERT_TRUE(f.GetSiteStrings(s));
-  EXPECT_EQ(s.siteId, "1234");
-  EXPECT_EQ(s.location, "North");
+  EXPECT_EQ(s.siteId, "\xC5sen 12");  // "Åsen 12" at "Norra ån", as the file holds them
+  EXPECT_EQ(s.location, "Norra \xE5n");
   TraceList trace;
   ASSERT_TRUE(f.GetTrace(trace));
   ASSERT_EQ(trace.Count(), 1u);

@@ -40,6 +40,14 @@ ChannelHeader Header(int16_t type, uint32_t count, uint16_t minute0, uint16_t mi
   return h;
 }
 
+// A Swedish site, in Windows-1252 as the file holds it: "Åsen Ö12" at "Bäck öst".
+const std::string kSiteId =
+                      "\xC5sen \xD6"
+                      "12",
+                  kLocation =
+                      "B\xE4"
+                      "ck \xF6st";
+
 // A file written in the order a download writes it.
 std::string WriteDownload(const std::string& path, int templateVersion, const std::string& history) {
   bool withTemplate = templateVersion != 0;
@@ -48,8 +56,8 @@ std::string WriteDownload(const std::string& path, int templateVersion, const st
   s.WriteField(SF_SIGNATURE, "       ");
   s.WriteField(SF_VERSION, 5);
   s.WriteField(SF_YEAR, 3);
-  s.WriteField(SF_SITE_ID, "12345678");
-  s.WriteField(SF_LOCATION, "North");
+  s.WriteField(SF_SITE_ID, kSiteId);
+  s.WriteField(SF_LOCATION, kLocation);
   s.WriteField(SF_SERIAL, "ABC12345678");
   s.WriteField(SF_PROGRAM, "PGM:\r\nRP001=1\r\nDONE\r\n");
   s.WriteField(SF_EVENTS, "");
@@ -134,8 +142,8 @@ TEST_F(Stream, ReadersTakeSingleBlocks) {
   SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
   EXPECT_EQ(s.CheckSignature(), 0);
   EXPECT_EQ(s.ReadVersion(), 5);
-  EXPECT_EQ(s.ReadSiteId(), "12345678");
-  EXPECT_EQ(s.ReadLocation(), "North");
+  EXPECT_EQ(s.ReadSiteId(), kSiteId);
+  EXPECT_EQ(s.ReadLocation(), kLocation);
   EXPECT_EQ(s.ReadChannelCount(), 2);
   EXPECT_EQ(s.ReadChannelTypes(), (std::vector<int16_t>{4, 4}));
   ChannelHeader h;

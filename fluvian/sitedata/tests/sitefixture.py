@@ -43,7 +43,7 @@ def channel_record(pos, ch, last):
     return hdr + body
 
 
-def build(version=5, year=3, site_id="1234", location="North", serials=("ABC12345678",),
+def build(version=5, year=3, site_id="\u00c5sen 12", location="Norra \u00e5n", serials=("ABC12345678",),
           program="PGM: line1\r\nline2\r\n", events="EVENTS:\r\nE1\r\n", history="SAMP:\r\n",
           status="CURR: ok\r\n", device=None, software=(4, 5.8, 1, -1, 3), template=None,
           channels=()):

@@ -145,7 +145,7 @@ TEST_F(KitPersistenceTest, MissingLayoutsClassesAndCallbacksAreReported) {
   EXPECT_NE(p.Error(), "");
   EXPECT_TRUE(w.GetObject("B"));
   EXPECT_FALSE(w.GetObject("G"));
-  EXPECT_EQ(ZafStorage("/nonexistent/ui.znc").Error(), 1);
+  EXPECT_EQ(ZafStorage(platform::FilePath("/nonexistent/ui.znc")).Error(), 1);
 }
 
 TEST_F(KitPersistenceTest, FieldsKeepTheirLimits) {

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/system/PathText.h"
 #include "platform/system/Paths.h"
+#include "platform/system/PrivateDirs.h"
 #include "platform/system/ProgramDirectory.h"
 
 using namespace platform;
@@ -25,6 +29,28 @@ TEST(Paths, InsideChecksAreOnWholeComponents) {
   EXPECT_TRUE(IsPathInside(FilePath("/data/"), FilePath("/data")));
   EXPECT_FALSE(IsPathInside(FilePath("/data"), FilePath("/data2/x")));
   EXPECT_FALSE(IsPathInside(FilePath("/data"), FilePath("/data/../etc/passwd")));
+}
+
+// A relative path is taken from the current directory however long that is.
+TEST(Paths, RelativePathUnderADeepCurrentDirectory) {
+  PrivateDirs dirs;
+  const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(back, 0);
+  ASSERT_EQ(::chdir(dirs.Root().c_str()), 0);
+  const std::string name = "\xC3\xA5 " + std::string(180, 'x');  // "å xxx..."
+  int depth = 0;
+  while (depth < 30 && ::mkdir(name.c_str(), 0700) == 0 && ::chdir(name.c_str()) == 0) ++depth;
+  char* cwd = ::getcwd(nullptr, 0);
+  const std::string here = cwd ? cwd : "";
+  std::free(cwd);
+  const FilePath absolute = AbsolutePath(FilePath("f"));
+  // Removed step by step: the whole path is too long for the system to take at once.
+  for (int i = 0; i < depth; ++i) EXPECT_TRUE(::chdir("..") == 0 && ::rmdir(name.c_str()) == 0);
+  EXPECT_EQ(::fchdir(back), 0);
+  ::close(back);
+  ASSERT_EQ(depth, 30);
+  ASSERT_GT(here.size(), 4096u);
+  EXPECT_TRUE(absolute.Utf8() == here + "/f") << absolute.Utf8().substr(0, 80);
 }
 
 TEST(PathText, TextsBecomeUtf8FileNamesAndBack) {
@@ -95,10 +121,10 @@ TEST(PathText, PathsShownAndTyped) {
 
 TEST(ProgramDirectory, HomeVariableOverridesExecutableDirectory) {
   ::unsetenv("FLUVIAN_HOME");
-  EXPECT_EQ(ProgramDirectoryFor("/opt/fluvian/bin/fluvian"), "/opt/fluvian/bin");
-  EXPECT_EQ(ProgramDirectoryFor("fluvian"), "");
+  EXPECT_EQ(ProgramDirectoryFor(FilePath("/opt/fluvian/bin/fluvian")).Utf8(), "/opt/fluvian/bin");
+  EXPECT_EQ(ProgramDirectoryFor(FilePath("fluvian")).Utf8(), "");
   ::setenv("FLUVIAN_HOME", "/srv/fl/", 1);
-  EXPECT_EQ(ProgramDirectoryFor("/opt/fluvian/bin/fluvian"), "/srv/fl");
+  EXPECT_EQ(ProgramDirectoryFor(FilePath("/opt/fluvian/bin/fluvian")).Utf8(), "/srv/fl");
   ::unsetenv("FLUVIAN_HOME");
   EXPECT_FALSE(ExecutablePath().empty());
 }

@@ -88,7 +88,7 @@ std::string RunOnce(Work work, const SharedDataDir& data, instsim::RandomByteDam
     }
   } else {
     ProgramImage image;
-    if (image.Load(kProgramFromInstrument, "") == RC_OK) {
+    if (image.Load(kProgramFromInstrument, {}) == RC_OK) {
       std::array<uint8_t, kTemplateAreaSize> area{};
       if (image.Pack(area) == RC_OK) {
         result.assign(reinterpret_cast<const char*>(area.data()), size_t(PackedSize(image.revision)));

@@ -344,6 +344,38 @@ TEST_F(GraphWindowTest, TheChannelPageScrollsToItsLastRow) {
   EXPECT_TRUE(inView(last));
 }
 
+// The pages are turned from the keyboard wherever its focus is on them: Ctrl+Tab and
+// Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the one before, round
+// from the last page to the first and back.
+TEST_F(GraphWindowTest, CtrlTabAndCtrlPageKeysTurnThePages) {
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  auto* pages = setup->Get<ZafNotebook>("GPH_PAGES");
+  ASSERT_TRUE(pages);
+  const int count = pages->PageCount();
+  ASSERT_GE(count, 3);
+  auto* left = setup->Get<ZafComboBox>("GPH_LEFT_PLOT");
+  const std::string chosen = left->Current()->Text();
+  left->Widget()->setFocus(Qt::TabFocusReason);
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int step;
+  } const keys[] = {{Qt::Key_Tab, Qt::ControlModifier, 1},
+                    {Qt::Key_PageDown, Qt::ControlModifier, 1},
+                    {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+                    {Qt::Key_PageUp, Qt::ControlModifier, -1}};
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.key);
+    for (int i = 0; i < count; ++i) {
+      const int before = pages->CurrentPage();
+      EXPECT_TRUE(driver_.PressFocusKey("GPH3_WIN", k.key, k.modifiers));
+      EXPECT_EQ(pages->CurrentPage(), (before + k.step + count) % count);
+    }
+  }
+  EXPECT_EQ(left->Current()->Text(), chosen);  // the list that had the focus kept its choice
+}
+
 TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {
   GraphSetupWindow* setup = OpenSetup();
   ASSERT_NE(setup, nullptr);

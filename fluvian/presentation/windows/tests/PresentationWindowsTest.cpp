@@ -881,6 +881,26 @@ TEST_F(PresentationWindows, TheTableDialogsShowTheirTextsWhole) {
   EXPECT_EQ(clipped, std::vector<std::string>{});
 }
 
+// Every button of the editable table is reached with the keyboard: Tab leaves the table
+// for the tool bar and goes along it, and Space presses the button that has the focus.
+TEST_F(PresentationWindows, TheTableButtonsAreReachedWithTab) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(platform::FilePath(site_), true);
+  driver_.Run();
+  ZafWindow* window = Win("CHANNEL_TABLE");
+  ASSERT_NE(window, nullptr);
+  window->GetObject("TABLE")->Widget()->setFocus(Qt::TabFocusReason);
+  for (const char* name : {"TABLE_GOTO", "TABLE_MODIFY"}) {
+    QWidget* button = window->GetObject(name)->Widget();
+    for (int i = 0; i < 8 && driver_.FocusWidget("CHANNEL_TABLE") != button; ++i)
+      EXPECT_TRUE(driver_.PressFocusKey("CHANNEL_TABLE", Qt::Key_Tab));
+    EXPECT_EQ(driver_.FocusWidget("CHANNEL_TABLE"), button) << name;
+    EXPECT_TRUE(driver_.PressFocusKey("CHANNEL_TABLE", Qt::Key_Space));
+  }
+  EXPECT_EQ(script.titles, (std::vector<std::string>{LangText(606), LangText(603), LangText(605)}));
+}
+
 // A report wider than the screen stays inside the viewer's window, and its table scrolls
 // sideways to the end of its longest line.
 TEST_F(PresentationWindows, TheViewerScrollsAWideReportSideways) {

@@ -91,7 +91,7 @@ class BenchProgramTest : public ShellTest {
     bench_.Direct(options);
     EXPECT_EQ(bench_.OpenDirect(), 0);
     ProgramImage& image = programs_[modelCode];
-    EXPECT_EQ(image.Load(kProgramFromInstrument, ""), RC_OK);
+    EXPECT_EQ(image.Load(kProgramFromInstrument, {}), RC_OK);
     ClosePort();
     return image;
   }

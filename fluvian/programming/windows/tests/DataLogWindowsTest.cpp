@@ -63,7 +63,7 @@ class DataLogWindowsTest : public BenchProgramTest {
     options.model = SimModel(modelCode);
     bench_.Direct(options);
     EXPECT_EQ(bench_.OpenDirect(), 0);
-    EXPECT_EQ(console_.Load(kProgramFromInstrument, ""), RC_OK);
+    EXPECT_EQ(console_.Load(kProgramFromInstrument, {}), RC_OK);
     services_.openRemoteProgramWindow(&console_, modelCode);
     driver_.Run();
     return dynamic_cast<RemoteProgramWindow*>(driver_.Window("ONQ4A_RP_WIN"));

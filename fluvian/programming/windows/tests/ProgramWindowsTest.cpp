@@ -66,7 +66,7 @@ class ProgramWindowsTest : public ShellTest {
     options.location = "BRON";
     bench.Direct(options);
     ASSERT_EQ(bench.OpenDirect(), 0);
-    ASSERT_EQ(image_.Load(kProgramFromInstrument, ""), 0);
+    ASSERT_EQ(image_.Load(kProgramFromInstrument, {}), 0);
     bench.TakeSent();
   }
   RemoteProgramWindow* OpenRemote(int modelCode = 7) {

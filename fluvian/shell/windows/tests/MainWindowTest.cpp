@@ -42,9 +42,9 @@ class MainWindowTest : public ShellTest {
     s.consoles.endSpeedOperation = recordFlag("end-speed");
     s.link.closePort = record("close-port");
     // Help opens the help file beside the program.
-    testsupport::WriteFile(GetExeDirectory() + "FluvianHelp.html", "<html></html>");
+    testsupport::WriteFile(GetExeDirectory().Utf8() + "FluvianHelp.html", "<html></html>");
     ResetHelpState();
-    SetHelpOpener([this](const std::string&) {
+    SetHelpOpener([this](const platform::FilePath&) {
       calls.push_back("help");
       return true;
     });

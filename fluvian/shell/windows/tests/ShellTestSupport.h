@@ -23,7 +23,7 @@ class ShellTest : public KitTest {
     auto* manager = new AppWindowManager();
     kit_->SetWindowManager(manager);
     WindowManager = manager;
-    storage_ = std::make_unique<ZafStorage>(AssembledLayoutPath());
+    storage_ = std::make_unique<ZafStorage>(platform::FilePath(AssembledLayoutPath()));
     ASSERT_EQ(storage_->Error(), 0) << storage_->ErrorText();
     persistence_ =
         std::make_unique<ZafPersistence>(storage_.get(), kZafKitData, ProgramObjectTable(), kProgramCallbacks);

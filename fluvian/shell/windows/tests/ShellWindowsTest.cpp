@@ -266,8 +266,8 @@ TEST_F(ShellWindowsTest, QuestionsAnswerReturnSpaceAndEsc) {
 TEST_F(ShellWindowsTest, HelpWithoutAFileSaysSoOnce) {
   ResetHelpState();
   std::vector<std::string> opened;
-  SetHelpOpener([&](const std::string& p) {
-    opened.push_back(p);
+  SetHelpOpener([&](const platform::FilePath& p) {
+    opened.push_back(p.Utf8());
     return true;
   });
   ShowHelp();

@@ -153,6 +153,7 @@ TEST_F(StartupTest, LayoutThatIsNotARegularFileOrIsDamagedIsNamedSo) {
     EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
     if (std::string(c.name) != "damaged") {
       EXPECT_NE(errors[0].find("not a regular file"), std::string::npos);
+      EXPECT_NE(errors[0].find(testsupport::Shown(path)), std::string::npos) << errors[0];
     }
   }
 }
