@@ -370,6 +370,20 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
             std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " + Shown(lodz + "/TEXT/0131.SIT.txt")});
 }
 
+// The browse dialog's filter names the destination's extension as windows show texts and
+// matches file names by it as they are named.
+TEST_F(PresentationWindows, BrowseFilterTakesTheDestinationsExtension) {
+  zafWindowManager->Add(new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false));
+  driver_.Run();
+  EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_DEST_FILE", data_ + "/rapport.\xC3\xA5r"));  // "rapport.år"
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_MODIFY"));
+  driver_.Run();
+  ASSERT_EQ(chooser_.asked.size(), 1u);
+  ASSERT_EQ(chooser_.asked[0].file.filters.size(), 1u);
+  EXPECT_EQ(chooser_.asked[0].file.filters[0].description.Bytes(), "Report files (*.\xE5r)");
+  EXPECT_EQ(chooser_.asked[0].file.filters[0].pattern, "*.\xC3\xA5r");
+}
+
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {
   ProgramSettings.reportKind = 0;
   ProgramSettings.reportHeaderFlags = HEADER_DESCRIPTION | HEADER_SITE_ID;
