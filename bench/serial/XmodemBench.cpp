@@ -298,7 +298,7 @@ Run OurSender(size_t size, std::latch& both) {
   Watch watch(&ended, deadline);
   UploadTransfer tx(&stream, &watch);
   const double cpu = ThreadCpuSeconds();
-  int rc = tx.SendFile(b.root + "/up.bin");
+  int rc = tx.SendFile(platform::FilePath(b.root + "/up.bin"));
   const double used = ThreadCpuSeconds() - cpu;
   waiter.join();
   bool ok =

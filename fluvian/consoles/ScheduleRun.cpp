@@ -90,7 +90,7 @@ std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const s
                 Quoted(status).c_str(), Quoted(description).c_str(), (quoteFile ? Quoted(siteFile) : siteFile).c_str());
 }
 
-bool AppendScheduleLog(const std::string& path, const std::string& line) {
+bool AppendScheduleLog(const platform::FilePath& path, const std::string& line) {
   std::FILE* f = std::fopen(path.c_str(), "a+");
   if (!f) return false;
   bool ok = true;
@@ -271,9 +271,8 @@ int ScheduleRun::Call(const ScheduleEntry& entry) {
   if (!securityFailure_.empty()) status += "; " + securityFailure_;
   if (!securityNote_.empty()) status += "; " + securityNote_;
   const FileTime end = LocalNowFileTime();
-  AppendScheduleLog(
-      ScheduledDownloadsLogPath().Utf8(),
-      FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_, status, entry.description, path.Utf8()));
+  AppendScheduleLog(ScheduledDownloadsLogPath(), FormatScheduleLogLine(end, FileTimeDiffSeconds(start, end), phone_,
+                                                                       status, entry.description, path.Utf8()));
   Line(text);
   if (!securityFailure_.empty()) Line(securityFailure_);
   if (!securityNote_.empty()) Line(securityNote_);

@@ -46,7 +46,7 @@ std::string FormatScheduleLogLine(FileTime end, int64_t durationSeconds, const s
                                   const std::string& siteFile);
 // Appends the line, with the header line first when the file is new. False when the log
 // cannot be opened or written.
-bool AppendScheduleLog(const std::string& path, const std::string& line);
+bool AppendScheduleLog(const platform::FilePath& path, const std::string& line);
 
 // What the run shows and whom it asks; every entry may be left empty.
 struct ScheduleRunHooks {

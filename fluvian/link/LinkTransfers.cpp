@@ -133,7 +133,7 @@ int InstrumentLink::SendProgram(const uint8_t* program, uint32_t length, int ver
     portStream_->WriteLine(header, -1);
     IoLogSent(header);
     portStream_->PurgeInput(0);
-    code = transfer.SendFile(temp.Path().Utf8());
+    code = transfer.SendFile(temp.Path());
   }
   return MapTransferResult(code);
 }

@@ -468,7 +468,7 @@ void DumpTime(std::FILE* f, const char* prefix, const GraphTime& t) {
 
 }  // namespace
 
-bool WriteGraphDebugDump(const GraphView& view, const std::string& path) {
+bool WriteGraphDebugDump(const GraphView& view, const platform::FilePath& path) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "Title: %s  SubTitle: %s  Span: %d Flags: %d\n", view.Title() ? view.Title()->c_str() : "(null)",
@@ -497,5 +497,5 @@ bool WriteGraphDebugDump(const GraphView& view, const std::string& path) {
 }
 
 void WriteGraphDebugDumpIfEnabled(const GraphView& view) {
-  if (ProgramSettings.graphDebugEnabled != 0) WriteGraphDebugDump(view, "GraphDebug.txt");
+  if (ProgramSettings.graphDebugEnabled != 0) WriteGraphDebugDump(view, platform::FilePath("GraphDebug.txt"));
 }

@@ -13,6 +13,7 @@
 #include "fluvian/presentation/GraphView.h"
 #include "fluvian/sitedata/ChannelTypes.h"
 #include "fluvian/sitedata/SiteTypes.h"
+#include "platform/system/PathText.h"
 
 class ProgramTemplate;
 class SiteFile;
@@ -117,6 +118,6 @@ std::unique_ptr<GraphView> BuildGraphView(const SiteFile* file, const GraphChoic
 
 // GraphDebug.txt: the view's settings, times and every plot's values. False when the file
 // could not be written.
-bool WriteGraphDebugDump(const GraphView& view, const std::string& path);
+bool WriteGraphDebugDump(const GraphView& view, const platform::FilePath& path);
 // The same in the current directory when "Graph Debug Enabled" is on.
 void WriteGraphDebugDumpIfEnabled(const GraphView& view);

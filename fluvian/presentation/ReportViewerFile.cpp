@@ -12,9 +12,9 @@ ReportViewerFile::~ReportViewerFile() {
   if (file_) std::fclose(file_);
 }
 
-const std::string& ReportViewerFile::WorkingPath() const {
-  static const std::string none;
-  return temp_ ? temp_->Path().Utf8() : none;
+const platform::FilePath& ReportViewerFile::WorkingPath() const {
+  static const platform::FilePath none;
+  return temp_ ? temp_->Path() : none;
 }
 
 bool ReportViewerFile::Load(const platform::FilePath& viewedPath, const platform::FilePath& directory,

@@ -38,7 +38,7 @@ class ReportViewerFile {
   std::string Row(size_t n) const;
   // Every row, for printing.
   std::vector<std::string> Rows() const;
-  const std::string& WorkingPath() const;
+  const platform::FilePath& WorkingPath() const;
 
  private:
   std::unique_ptr<platform::PrivateTempFile> temp_;

@@ -144,7 +144,7 @@ bool ZafScriptedChooser::Print(ZafWindow*, ZafPrinter& printer, ZafPrintOptions&
   asked.push_back({PRINT, {}, {}, options});
   Answer a;
   if (!Next(a)) return false;
-  if (!a.path.empty()) printer.SetOutputFile(a.path);
+  if (!a.path.empty()) printer.SetOutputFile(platform::FilePath(a.path));
   options.copies = std::max(1, a.copies);
   options.collate = a.collate;
   return true;

@@ -247,9 +247,9 @@ ZafPrinter::ZafPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighRes
 
 ZafPrinter::~ZafPrinter() { EndJob(); }
 
-void ZafPrinter::SetOutputFile(const std::string& pdfPath) {
+void ZafPrinter::SetOutputFile(const platform::FilePath& pdfPath) {
   printer_->setOutputFormat(QPrinter::PdfFormat);
-  printer_->setOutputFileName(QString::fromStdString(pdfPath));
+  printer_->setOutputFileName(QString::fromStdString(pdfPath.Utf8()));
 }
 
 void ZafPrinter::ForgetOutputFile() {

@@ -50,6 +50,18 @@ class KitRowButton : public QPushButton {
                           lit ? QPalette::HighlightedText : QPalette::Text);
   }
 };
+
+// Of a group of radio buttons only the chosen one is a Tab stop (as Qt makes it once one of
+// them has had the focus): the focus enters the group on the choice, and the arrows, which
+// move the choice only from the chosen button, then choose.
+void TabStopOnChoice(QAbstractButton* chosen) {
+  QButtonGroup* group = chosen->group();
+  if (!group || !chosen->isChecked()) return;
+  for (QAbstractButton* b : group->buttons()) {
+    const int policy = b == chosen ? b->focusPolicy() | Qt::TabFocus : b->focusPolicy() & ~Qt::TabFocus;
+    b->setFocusPolicy(Qt::FocusPolicy(policy));
+  }
+}
 }  // namespace
 
 ZafButton::ZafButton(int left, int top, int width, int height, const std::string& text, ZafButtonType type, int value)
@@ -67,6 +79,10 @@ ZafButton::ZafButton(int left, int top, int width, int height, const std::string
     b = pb;
   }
   QObject::connect(b, &QAbstractButton::clicked, [this] { Activate(); });
+  if (type == BTN_RADIO)
+    QObject::connect(b, &QAbstractButton::toggled, [b](bool on) {
+      if (on) TabStopOnChoice(b);
+    });
   SetWidget(b);
   ApplyText();
 }
@@ -119,6 +135,7 @@ void ZafButton::Attach(ZafWindowObject* parent) {
     if (b->group()) b->group()->removeButton(b);
     radios->addButton(b);
   }
+  if (QAbstractButton* chosen = radios->checkedButton()) TabStopOnChoice(chosen);
 }
 
 void ZafButton::Activate() {

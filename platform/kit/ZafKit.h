@@ -418,7 +418,7 @@ class ZafPrinter : public ZafDrawSurface {
   ZafPrinter();
   ~ZafPrinter() override;
   // Prints into that PDF file instead (no dialog).
-  void SetOutputFile(const std::string& pdfPath);
+  void SetOutputFile(const platform::FilePath& pdfPath);
   // Forgets a PDF file chosen for the last job, so that a later job asks again.
   void ForgetOutputFile();
   void SetLandscape();

@@ -24,7 +24,8 @@ PrivateDirs::PrivateDirs() {
   std::string pattern = parent + "/t.XXXXXX";
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   fresh_ = pattern;
-  root_ = fresh_ + "/M\xC3\xA4t data \xC3\xA5/F\xC3\xA4lt \xC3\xB6 ";  // "Mät data å/Fält ö "
+  // "Mät data å/Fält ö x...": never ending in a blank, which some callers trim off.
+  root_ = fresh_ + "/M\xC3\xA4t data \xC3\xA5/F\xC3\xA4lt \xC3\xB6 x";
   while (Characters(root_) < kRootCharacters) root_ += 'x';
   home_ = root_ + "/prog";
   config_ = root_ + "/config";

@@ -28,7 +28,7 @@ void CCoMsgLogger::Detach() {
   log_ = nullptr;
 }
 
-HRESULT CCoMsgLogger::Open(const std::string& bstrPathFile, uint32_t& pulLoggerId) {
+HRESULT CCoMsgLogger::Open(const platform::FilePath& bstrPathFile, uint32_t& pulLoggerId) {
   return Guarded([&] {
     std::lock_guard guard(lock_);
     if (!log_) {
@@ -129,11 +129,11 @@ HRESULT CCoMsgLogger::GetMaxLogFileSize_MB(uint32_t& pulMaxFileSize_MB) {
   });
 }
 
-HRESULT CCoMsgLogger::GetLogFileName(std::string& pbstrPathFile) {
+HRESULT CCoMsgLogger::GetLogFileName(platform::FilePath& pbstrPathFile) {
   return Guarded([&] {
     std::lock_guard guard(lock_);
     if (!log_) {
-      pbstrPathFile.clear();
+      pbstrPathFile = {};
       return E_FAIL;
     }
     pbstrPathFile = log_->GetPath();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/PathText.h"
+
 namespace scrivon {
 
 using HRESULT = int32_t;
@@ -23,7 +25,7 @@ class CCoMsgLogger {
   CCoMsgLogger& operator=(const CCoMsgLogger&) = delete;
 
   // Texts are Windows-1252, paths are file-system bytes.
-  HRESULT Open(const std::string& bstrPathFile, uint32_t& pulLoggerId);
+  HRESULT Open(const platform::FilePath& bstrPathFile, uint32_t& pulLoggerId);
   HRESULT Close();
   HRESULT IsLogOpen(uint16_t& pusOpenFlag);
   HRESULT StartLog();
@@ -34,7 +36,7 @@ class CCoMsgLogger {
   HRESULT Reset();
   HRESULT SetMaxLogFileSize_MB(uint32_t ulMaxFileSize_MB);
   HRESULT GetMaxLogFileSize_MB(uint32_t& pulMaxFileSize_MB);
-  HRESULT GetLogFileName(std::string& pbstrPathFile);
+  HRESULT GetLogFileName(platform::FilePath& pbstrPathFile);
   HRESULT LogMessage(std::string_view bstrMsg);
   HRESULT GetLogId(uint32_t& pulLogId);
 

@@ -17,9 +17,9 @@ namespace scrivon {
 
 uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
-bool SameLogPath(const std::string& a, const std::string& b) {
+bool SameLogPath(const platform::FilePath& a, const platform::FilePath& b) {
   if (a.empty() || b.empty()) return false;
-  if (platform::AbsolutePath(platform::FilePath(a)) == platform::AbsolutePath(platform::FilePath(b))) return true;
+  if (platform::AbsolutePath(a) == platform::AbsolutePath(b)) return true;
   // Links are not followed: a link is another name, which Open then refuses.
   struct stat sa {
   }, sb{};
@@ -52,8 +52,8 @@ bool IsKernelFileSystem(int fd) {
 
 }  // namespace
 
-FILE* OpenLogFileForWriting(const std::string& path) {
-  if (path.empty() || path[0] != '/') return nullptr;
+FILE* OpenLogFileForWriting(const platform::FilePath& path) {
+  if (path.empty() || path.Utf8()[0] != '/') return nullptr;
   // Anything but a regular file is refused before it is opened, so that no device is
   // touched; the check is made again on what was opened.
   struct stat st {};
@@ -97,7 +97,7 @@ struct LogList {
   static void Destroy(CSharedLogFile* log) { delete log; }
 };
 
-CSharedLogFile* CSharedLogFile::FindLocked(const std::string& path) {
+CSharedLogFile* CSharedLogFile::FindLocked(const platform::FilePath& path) {
   for (CSharedLogFile* log = LogList::Instance().head; log; log = log->next_) {
     auto logLock = log->Lock();
     if (SameLogPath(log->path_, path)) return log;
@@ -105,7 +105,7 @@ CSharedLogFile* CSharedLogFile::FindLocked(const std::string& path) {
   return nullptr;
 }
 
-CSharedLogFile* CSharedLogFile::FindOrCreateAndOpen(const std::string& path, bool& opened) {
+CSharedLogFile* CSharedLogFile::FindOrCreateAndOpen(const platform::FilePath& path, bool& opened) {
   LogList& list = LogList::Instance();
   std::lock_guard guard(list.lock);
   CSharedLogFile* log = FindLocked(path);
@@ -151,7 +151,7 @@ void CSharedLogFile::CloseLocked() {
   total_ = 0;
 }
 
-bool CSharedLogFile::OpenFileIfClosed(const std::string& path) {
+bool CSharedLogFile::OpenFileIfClosed(const platform::FilePath& path) {
   // Two log locks are only ever held together under the list lock, so the search for
   // another log holding the file cannot deadlock with this log's lock held.
   std::lock_guard listGuard(LogList::Instance().lock);
@@ -160,7 +160,7 @@ bool CSharedLogFile::OpenFileIfClosed(const std::string& path) {
   return OpenFileLocked(path);
 }
 
-bool CSharedLogFile::OpenFileLocked(const std::string& path) {
+bool CSharedLogFile::OpenFileLocked(const platform::FilePath& path) {
   CSharedLogFile* owner = FindLocked(path);
   if (owner && owner != this) {
     auto guard = Lock();
@@ -170,7 +170,7 @@ bool CSharedLogFile::OpenFileLocked(const std::string& path) {
   return OpenOwnFile(path);
 }
 
-bool CSharedLogFile::OpenOwnFile(const std::string& path) {
+bool CSharedLogFile::OpenOwnFile(const platform::FilePath& path) {
   auto guard = Lock();
   if (file_.IsOpen() && SameLogPath(path_, path)) return true;
   CloseLocked();
@@ -229,7 +229,7 @@ uint32_t CSharedLogFile::GetMaxSizeMB() {
   return maxSizeMB_;
 }
 
-std::string CSharedLogFile::GetPath() {
+platform::FilePath CSharedLogFile::GetPath() {
   auto guard = Lock();
   return path_;
 }

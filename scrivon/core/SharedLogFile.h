@@ -19,12 +19,12 @@ uint32_t CurrentThreadId();
 // True when both texts name the same file: equal once made absolute and normalized, or
 // the same existing regular file under two names. A symbolic link is never taken for
 // its target. File names differ by case on this system, so case counts.
-bool SameLogPath(const std::string& a, const std::string& b);
+bool SameLogPath(const platform::FilePath& a, const platform::FilePath& b);
 
 // Opens a log file for writing, emptied: only a regular file at an absolute path, not
 // reached through a link at its name, never waiting (a FIFO) and never one of the
 // kernel's own files. nullptr when refused or when it cannot be opened.
-FILE* OpenLogFileForWriting(const std::string& path);
+FILE* OpenLogFileForWriting(const platform::FilePath& path);
 
 class CSharedLogFile {
  public:
@@ -34,7 +34,7 @@ class CSharedLogFile {
   // reference taken for the caller before the list is released; then its file is
   // opened (see OpenFile) in the same step, so that two first opens of one file at
   // once make one log, not two logs emptying each other's file.
-  static CSharedLogFile* FindOrCreateAndOpen(const std::string& path, bool& opened);
+  static CSharedLogFile* FindOrCreateAndOpen(const platform::FilePath& path, bool& opened);
   // The log with that id with one reference taken for the caller, or nullptr.
   static CSharedLogFile* FindById(uint32_t id);
 
@@ -45,7 +45,7 @@ class CSharedLogFile {
   // For an object already attached: true when the file is open on `path`, or was
   // closed and now is (see OpenFile); false when it is open on another file or the
   // open fails.
-  bool OpenFileIfClosed(const std::string& path);
+  bool OpenFileIfClosed(const platform::FilePath& path);
   // Closes the file and opens the remembered path again, empty.
   bool Reopen();
   bool CloseFile();
@@ -55,7 +55,7 @@ class CSharedLogFile {
   bool IsStarted();
   bool SetMaxSizeMB(uint32_t mb);
   uint32_t GetMaxSizeMB();
-  std::string GetPath();
+  platform::FilePath GetPath();
   uint32_t GetId() const { return id_; }
   // Writes the header line, the text and its line end(s) as one unit. When the
   // message bytes written since the file was opened pass the limit, the file starts
@@ -68,19 +68,19 @@ class CSharedLogFile {
   ~CSharedLogFile() = default;
   void CloseLocked();
   // Under the list lock.
-  static CSharedLogFile* FindLocked(const std::string& path);
+  static CSharedLogFile* FindLocked(const platform::FilePath& path);
   // OpenFile: opens `path` for writing, emptying it, unless the file is already open on
   // that path. Only absolute paths are taken: the server does not share its clients'
   // working directories. A file that belongs to another log is refused, since opening
   // it would empty that log's messages. Under the list lock.
-  bool OpenFileLocked(const std::string& path);
+  bool OpenFileLocked(const platform::FilePath& path);
   // Under this log's lock only; the caller has made sure the file is this log's.
-  bool OpenOwnFile(const std::string& path);
+  bool OpenOwnFile(const platform::FilePath& path);
   friend struct LogList;
 
   std::recursive_mutex lock_;
   platform::TextFileWriter file_;
-  std::string path_;
+  platform::FilePath path_;
   uint64_t total_ = 0;  // wide, so a limit of thousands of megabytes is still reached
   uint32_t maxSizeMB_ = 1;
   bool started_ = false;

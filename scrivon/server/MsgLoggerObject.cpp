@@ -21,7 +21,7 @@ uint Converted(Body&& body) noexcept {
   }
 }
 
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+platform::FilePath PathBytes(const QString& path) { return platform::FilePath(QFile::encodeName(path).toStdString()); }
 
 }  // namespace
 
@@ -99,9 +99,9 @@ uint MsgLoggerObject::GetMaxLogFileSize_MB(uint& pulMaxFileSize_MB) {
 uint MsgLoggerObject::GetLogFileName(QString& pbstrPathFile) {
   if (Foreign()) return Result(E_FAIL);
   return Converted([&] {
-    std::string path;
+    platform::FilePath path;
     HRESULT hr = logger_.GetLogFileName(path);
-    pbstrPathFile = QFile::decodeName(QByteArray::fromStdString(path));
+    pbstrPathFile = QFile::decodeName(QByteArray::fromStdString(path.Utf8()));
     return hr;
   });
 }

@@ -119,7 +119,7 @@ TEST(LogServerBusSession, RegisterActivateServeIdleUnregister) {
   const uint pid = daemon->servicePid(service).value();
   ASSERT_NE(pid, 0u);
 
-  const QString logPath = QString::fromStdString(dirs.Path("server.log"));
+  const QString logPath = QString::fromStdString(dirs.Path("Server logg \xC3\xA5.log"));  // "... å.log"
   IMsgLoggerProxy a(service, first.value().path(), bus);
   uint id = 0;
   ASSERT_EQ(a.Open(logPath, id).value(), uint(S_OK));

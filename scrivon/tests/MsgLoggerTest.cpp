@@ -78,19 +78,19 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
       {"Open(its path)",
        [](CCoMsgLogger& o, const Cell& c) {
          uint32_t id = 0;
-         return After(o.Open(c.path, id), o);
+         return After(o.Open(platform::FilePath(c.path), id), o);
        },
        {"S_OK started", "S_OK started", "S_OK started", "S_OK stopped"}},
       {"Open(another path)",
        [](CCoMsgLogger& o, const Cell& c) {
          uint32_t id = 0;
-         return After(o.Open(c.otherPath, id), o);
+         return After(o.Open(platform::FilePath(c.otherPath), id), o);
        },
        {"S_OK started", "S_OK started", "E_FAIL started", "E_FAIL stopped"}},
       {"Open(unwritable path)",
        [](CCoMsgLogger& o, const Cell& c) {
          uint32_t id = 0;
-         return After(o.Open(c.badPath, id), o);
+         return After(o.Open(platform::FilePath(c.badPath), id), o);
        },
        {"E_FAIL closed", "E_FAIL closed", "E_FAIL started", "E_FAIL stopped"}},
       {"Close",
@@ -165,9 +165,9 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
        {"E_FAIL 99", "S_OK 1", "S_OK 1", "S_OK 1"}},
       {"GetLogFileName",
        [](CCoMsgLogger& o, const Cell& c) {
-         std::string name = "junk";
+         platform::FilePath name("junk");
          HRESULT hr = o.GetLogFileName(name);
-         return Hr(hr) + " " + (name == c.path ? "its path" : "'" + name + "'");
+         return Hr(hr) + " " + (name.Utf8() == c.path ? "its path" : "'" + name.Utf8() + "'");
        },
        {"E_FAIL ''", "S_OK ''", "S_OK its path", "S_OK its path"}},
       {"LogMessage(text)",
@@ -202,15 +202,15 @@ TEST(MsgLoggerMethods, EveryMethodInEveryState) {
       cell.otherPath = dirs.Path("other" + tag + ".log");
       cell.badPath = dirs.Path("missing/cell" + tag + ".log");
       CCoMsgLogger other;
-      ASSERT_EQ(other.Open(dirs.Path("foreign" + tag + ".log"), cell.otherLogId), S_OK);
+      ASSERT_EQ(other.Open(platform::FilePath(dirs.Path("foreign" + tag + ".log")), cell.otherLogId), S_OK);
 
       CCoMsgLogger object;
       uint32_t id = 0;
       if (s == kAttachedClosed) {
-        ASSERT_EQ(object.Open(cell.badPath, id), E_FAIL);
+        ASSERT_EQ(object.Open(platform::FilePath(cell.badPath), id), E_FAIL);
       }
       if (s == kOpenStarted || s == kOpenStopped) {
-        ASSERT_EQ(object.Open(cell.path, id), S_OK);
+        ASSERT_EQ(object.Open(platform::FilePath(cell.path), id), S_OK);
       }
       if (s == kOpenStopped) {
         ASSERT_EQ(object.StopLog(), S_OK);
@@ -234,12 +234,12 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogByTheFileTheyName) {
   const std::string path = dirs.Path("log.txt");
   CCoMsgLogger a, b, c, d;
   uint32_t idA = 0, idB = 0, idD = 0;
-  ASSERT_EQ(a.Open(path, idA), S_OK);
+  ASSERT_EQ(a.Open(platform::FilePath(path), idA), S_OK);
   ASSERT_EQ(a.LogMessage("first"), S_OK);
 
   // Another spelling of the same file joins the log and does not empty the file.
   std::filesystem::create_directory(dirs.Path("sub"));
-  ASSERT_EQ(b.Open(dirs.Root() + "/./sub/../log.txt", idB), S_OK);
+  ASSERT_EQ(b.Open(platform::FilePath(dirs.Root() + "/./sub/../log.txt"), idB), S_OK);
   EXPECT_EQ(idB, idA);
   ASSERT_EQ(b.LogMessage("second"), S_OK);
   ASSERT_EQ(c.Connect(idA), S_OK);
@@ -249,7 +249,7 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogByTheFileTheyName) {
   EXPECT_LT(text.find("second"), text.find("third"));
 
   // File names differ by case here, so another case is another file and another log.
-  ASSERT_EQ(d.Open(dirs.Path("LOG.TXT"), idD), S_OK);
+  ASSERT_EQ(d.Open(platform::FilePath(dirs.Path("LOG.TXT")), idD), S_OK);
   EXPECT_NE(idD, idA);
   EXPECT_EQ(CountHeaders(path), 3u);
 }
@@ -261,7 +261,7 @@ TEST_F(MsgLoggerFiles, OpensOnlyRegularFiles) {
   testsupport::WriteFile(victim, "keep");
   CCoMsgLogger owner;
   uint32_t id = 0;
-  ASSERT_EQ(owner.Open(log, id), S_OK);
+  ASSERT_EQ(owner.Open(platform::FilePath(log), id), S_OK);
   ASSERT_EQ(owner.LogMessage("kept"), S_OK);
   std::filesystem::create_symlink(victim, dirs.Path("to-victim.log"));
   std::filesystem::create_symlink(log, dirs.Path("to-open.log"));
@@ -272,7 +272,7 @@ TEST_F(MsgLoggerFiles, OpensOnlyRegularFiles) {
     SCOPED_TRACE(path);
     CCoMsgLogger other;
     uint32_t otherId = 0;
-    EXPECT_EQ(other.Open(path, otherId), E_FAIL);
+    EXPECT_EQ(other.Open(platform::FilePath(path), otherId), E_FAIL);
   }
   EXPECT_EQ(ReadFile(victim), "keep");
   EXPECT_NE(ReadFile(log).find("kept"), std::string::npos);
@@ -280,7 +280,7 @@ TEST_F(MsgLoggerFiles, OpensOnlyRegularFiles) {
   // The log's own file is emptied when a log opens it, as before.
   CCoMsgLogger again;
   testsupport::WriteFile(dirs.Path("old.log"), "old text");
-  ASSERT_EQ(again.Open(dirs.Path("old.log"), id), S_OK);
+  ASSERT_EQ(again.Open(platform::FilePath(dirs.Path("old.log")), id), S_OK);
   EXPECT_EQ(ReadFile(dirs.Path("old.log")), "");
 }
 
@@ -289,11 +289,11 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogById) {
   auto a = std::make_unique<CCoMsgLogger>();
   CCoMsgLogger b;
   uint32_t id = 0;
-  ASSERT_EQ(a->Open(path, id), S_OK);
+  ASSERT_EQ(a->Open(platform::FilePath(path), id), S_OK);
   ASSERT_EQ(b.Connect(id), S_OK);
-  std::string name;
+  platform::FilePath name;
   ASSERT_EQ(b.GetLogFileName(name), S_OK);
-  EXPECT_EQ(name, path);
+  EXPECT_EQ(name.Utf8(), path);
   ASSERT_EQ(b.SetMaxLogFileSize_MB(3), S_OK);
   uint32_t mb = 0;
   ASSERT_EQ(a->GetMaxLogFileSize_MB(mb), S_OK);
@@ -319,7 +319,7 @@ TEST_F(MsgLoggerFiles, ObjectsShareALogById) {
   EXPECT_EQ(c.Connect(id), E_FAIL);
   EXPECT_EQ(StateOf(c), "none");
   uint32_t newId = 0;
-  ASSERT_EQ(c.Open(path, newId), S_OK);
+  ASSERT_EQ(c.Open(platform::FilePath(path), newId), S_OK);
   EXPECT_NE(newId, id);
   EXPECT_EQ(ReadFile(path), "");
 }
@@ -328,15 +328,15 @@ TEST_F(MsgLoggerFiles, AFileOfAnotherLogIsNotTakenOver) {
   const std::string path = dirs.Path("busy.log");
   CCoMsgLogger a, b;
   uint32_t idA = 0, idB = 0;
-  ASSERT_EQ(a.Open(dirs.Path("missing/x.log"), idA), E_FAIL);  // attached, closed
-  ASSERT_EQ(b.Open(path, idB), S_OK);
+  ASSERT_EQ(a.Open(platform::FilePath(dirs.Path("missing/x.log")), idA), E_FAIL);  // attached, closed
+  ASSERT_EQ(b.Open(platform::FilePath(path), idB), S_OK);
   ASSERT_EQ(b.LogMessage("kept"), S_OK);
-  EXPECT_EQ(a.Open(path, idA), E_FAIL);
+  EXPECT_EQ(a.Open(platform::FilePath(path), idA), E_FAIL);
   EXPECT_NE(ReadFile(path).find("kept"), std::string::npos);
   EXPECT_EQ(b.LogMessage("still"), S_OK);
   // Unattached, the object joins the log that writes the file.
   ASSERT_EQ(a.Disconnect(), S_OK);
-  ASSERT_EQ(a.Open(path, idA), S_OK);
+  ASSERT_EQ(a.Open(platform::FilePath(path), idA), S_OK);
   EXPECT_EQ(idA, idB);
   EXPECT_EQ(CountHeaders(path), 2u);
 }
@@ -353,7 +353,7 @@ TEST_F(MsgLoggerFiles, FirstOpensAtOnceMakeOneLog) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         while (!go) std::this_thread::yield();
-        results[t] = objects[t].Open(path, ids[t]);
+        results[t] = objects[t].Open(platform::FilePath(path), ids[t]);
       });
     }
     go = true;
@@ -368,7 +368,7 @@ TEST_F(MsgLoggerFiles, FirstOpensAtOnceMakeOneLog) {
 TEST_F(MsgLoggerFiles, RelativePathIsRefused) {
   CCoMsgLogger o;
   uint32_t id = 0;
-  EXPECT_EQ(o.Open("relative.log", id), E_FAIL);
+  EXPECT_EQ(o.Open(platform::FilePath("relative.log"), id), E_FAIL);
   EXPECT_EQ(StateOf(o), "closed");
 }
 
@@ -385,7 +385,7 @@ TEST_F(MsgLoggerFiles, AMessageThatCannotBeWrittenFails) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     CCoMsgLogger o;
     uint32_t id = 0;
-    if (o.Open(path, id) != S_OK) ::_exit(2);
+    if (o.Open(platform::FilePath(path), id) != S_OK) ::_exit(2);
     ::_exit(o.LogMessage("lost") == E_FAIL ? 0 : 1);
   }
   int status = 0;
@@ -414,14 +414,14 @@ TEST_F(MsgLoggerFiles, MessageLayout) {
     const std::string path = dirs.Path("layout.log");
     CCoMsgLogger o;
     uint32_t id = 0;
-    ASSERT_EQ(o.Open(path, id), S_OK);
+    ASSERT_EQ(o.Open(platform::FilePath(path), id), S_OK);
     ASSERT_EQ(o.LogMessage(c.message), S_OK);
     EXPECT_TRUE(testsupport::SameBytes(header + c.written, ReadFile(path))) << c.message;
   }
   clock.Advance(123);
   CCoMsgLogger o;
   uint32_t id = 0;
-  ASSERT_EQ(o.Open(dirs.Path("ms.log"), id), S_OK);
+  ASSERT_EQ(o.Open(platform::FilePath(dirs.Path("ms.log")), id), S_OK);
   ASSERT_EQ(o.LogMessage("x"), S_OK);
   EXPECT_NE(ReadFile(dirs.Path("ms.log")).find("14:05:09:130\r\n"), std::string::npos);
 }
@@ -430,7 +430,7 @@ TEST_F(MsgLoggerFiles, SizeLimitEmptiesTheFileAfterTheMessageThatPassesIt) {
   const std::string path = dirs.Path("limit.log");
   CCoMsgLogger o;
   uint32_t id = 0;
-  ASSERT_EQ(o.Open(path, id), S_OK);
+  ASSERT_EQ(o.Open(platform::FilePath(path), id), S_OK);
   ASSERT_EQ(o.SetMaxLogFileSize_MB(1), S_OK);
   const std::string message(100000, 'm');  // counts 100,002 bytes with its two line ends
   for (int i = 1; i <= 10; ++i) ASSERT_EQ(o.LogMessage(message), S_OK);
@@ -461,7 +461,7 @@ TEST_F(MsgLoggerFiles, ConcurrentWritersNeverInterleave) {
   constexpr int kThreads = 8, kMessages = 1000, kObjects = 4;
   CCoMsgLogger objects[kObjects];
   uint32_t id = 0;
-  ASSERT_EQ(objects[0].Open(path, id), S_OK);
+  ASSERT_EQ(objects[0].Open(platform::FilePath(path), id), S_OK);
   ASSERT_EQ(objects[0].SetMaxLogFileSize_MB(64), S_OK);
   for (int i = 1; i < kObjects; ++i) ASSERT_EQ(objects[i].Connect(id), S_OK);
 
@@ -483,7 +483,7 @@ TEST_F(MsgLoggerFiles, ConcurrentWritersNeverInterleave) {
       for (int i = 0; i < kMessages; ++i) {
         CCoMsgLogger joiner;
         uint32_t joined = 0;
-        if (i % 2 ? joiner.Connect(id) != S_OK : joiner.Open(path, joined) != S_OK) ++failures;
+        if (i % 2 ? joiner.Connect(id) != S_OK : joiner.Open(platform::FilePath(path), joined) != S_OK) ++failures;
       }
     });
   }

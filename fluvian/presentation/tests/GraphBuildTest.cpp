@@ -333,7 +333,7 @@ TEST(GraphBuildTest, DebugDumpListsElevenThenTenValuesALine) {
   view.Prepare();
   testsupport::TestDirs dirs;
   const std::string path = dirs.Path("GraphDebug.txt");
-  ASSERT_TRUE(WriteGraphDebugDump(view, path));
+  ASSERT_TRUE(WriteGraphDebugDump(view, platform::FilePath(path)));
   std::ifstream in(path);
   std::string line;
   std::vector<std::string> lines;
@@ -354,7 +354,7 @@ TEST(GraphBuildTest, DebugDumpListsElevenThenTenValuesALine) {
   EXPECT_EQ(count(lines[data + 1]), 11);
   EXPECT_EQ(count(lines[data + 2]), 10);
   EXPECT_EQ(count(lines[data + 3]), 4);
-  EXPECT_FALSE(WriteGraphDebugDump(view, dirs.Path("no/such/dir/GraphDebug.txt")));
+  EXPECT_FALSE(WriteGraphDebugDump(view, platform::FilePath(dirs.Path("no/such/dir/GraphDebug.txt"))));
 }
 
 }  // namespace

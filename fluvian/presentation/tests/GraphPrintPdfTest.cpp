@@ -65,7 +65,7 @@ TEST_F(GraphKitTest, PrintsAGraphToPdf) {
   Graph g;
   const std::string pdf = dirs.Path("graph.pdf");
   ZafPrinter printer;
-  printer.SetOutputFile(pdf);
+  printer.SetOutputFile(platform::FilePath(pdf));
   ASSERT_TRUE(printer.BeginJob("Graf"));
   GraphKitCanvas canvas(printer, zafDisplay->RegisterFont("arial", 14), zafDisplay->RegisterFont("arial", 8));
   DrawGraphOnPrinter(g.view, canvas, GraphPageOf(printer));

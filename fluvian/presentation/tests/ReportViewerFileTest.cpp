@@ -25,7 +25,7 @@ TEST(ReportViewerFileTest, OneRecordPerLineWithDirectRows) {
   ASSERT_TRUE(file.Load(platform::FilePath(dirs.Path("report.txt")), platform::FilePath(dirs.Path("")), nullptr,
                         [&](int p) { shown.push_back(p); }));
   EXPECT_EQ(file.LineCount(), 1000u);
-  const std::string working = ReadFile(file.WorkingPath());
+  const std::string working = ReadFile(file.WorkingPath().Utf8());
   EXPECT_EQ(working.size(), 248000u);
   EXPECT_EQ(working.substr(246, 2), "\r\n");
   EXPECT_EQ(file.Row(999).substr(0, 8), "Rad 999.");
@@ -47,7 +47,7 @@ TEST(ReportViewerFileTest, EmptyLongAndUnterminatedLines) {
   // A long line continues in further rows, so every later row keeps its own line.
   EXPECT_EQ(file.Rows(), (std::vector<std::string>{"a", "", std::string(246, 'x'), std::string(246, 'x'),
                                                    std::string(108, 'x'), "last"}));
-  EXPECT_EQ(ReadFile(file.WorkingPath()).size(), 6 * 248u);
+  EXPECT_EQ(ReadFile(file.WorkingPath().Utf8()).size(), 6 * 248u);
 
   WriteFile(dirs.Path("empty.txt"), "");
   ReportViewerFile empty;
@@ -64,7 +64,7 @@ TEST(ReportViewerFileTest, EachViewerHasItsOwnPrivateFileRemovedWithIt) {
     ASSERT_TRUE(a.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path(""))));
     ASSERT_TRUE(b.Load(platform::FilePath(dirs.Path("r.txt")), platform::FilePath(dirs.Path(""))));
     EXPECT_NE(a.WorkingPath(), b.WorkingPath());
-    path = a.WorkingPath();
+    path = a.WorkingPath().Utf8();
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }

@@ -21,6 +21,7 @@
 #include "platform/kit/ZafTimeFormat.h"
 #include "platform/system/Calendar.h"
 #include "platform/system/PathText.h"
+#include "platform/system/Paths.h"
 
 namespace {
 
@@ -553,16 +554,16 @@ platform::FilePath ReportWindow::Destination() const {
 }
 
 void ReportWindow::BrowseDestination() {
-  const std::string current = Destination().Utf8();
-  std::string extension;
-  const size_t slash = current.rfind('/');
-  const size_t dot = current.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = current.substr(dot);
-  const std::string pattern = "*" + extension;
+  // The files named with the destination's extension; the filter's text shows it as
+  // windows show file names.
+  const std::string name = platform::FileNameOfPath(Destination()).Utf8();
+  const size_t dot = name.rfind('.');
+  const platform::FilePath pattern("*" + (dot == std::string::npos ? std::string() : name.substr(dot)));
   ZafFileRequest request;
   request.title = platform::WinText(LangText(LANG_DESTINATION_FILE));
   GetTextDir(request.directory);
-  request.filters.push_back({platform::WinText("Report files (" + pattern + ")"), pattern});
+  request.filters.push_back(
+      {platform::WinText("Report files (" + platform::ShownPath(pattern).Bytes() + ")"), pattern.Utf8()});
   request.confirmOverwrite = true;
   platform::FilePath chosen;
   if (ZafChoosers().SaveFile(this, request, chosen)) SetChildText("REP_DEST_FILE", destination_.Show(chosen));

@@ -71,16 +71,16 @@ std::vector<std::string> CheckLayoutContract(const zaf::LayoutFile& file, const 
   return faults;
 }
 
-bool LoadLayoutFile(const std::string& path, zaf::LayoutFile& file, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+bool LoadLayoutFile(const platform::FilePath& path, zaf::LayoutFile& file, std::string& error) {
+  std::ifstream in(path.Utf8(), std::ios::binary);
   if (!in) {
-    error = path + ": cannot be opened";
+    error = path.Utf8() + ": cannot be opened";
     return false;
   }
   std::ostringstream text;
   text << in.rdbuf();
   if (!zaf::ParseLayout(text.str(), file, error)) {
-    error = path + ": " + error;
+    error = path.Utf8() + ": " + error;
     return false;
   }
   return true;

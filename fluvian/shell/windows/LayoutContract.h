@@ -30,4 +30,4 @@ struct LayoutContract {
 std::vector<std::string> CheckLayoutContract(const zaf::LayoutFile& file, const LayoutContract& contract);
 
 // Reads and parses a layout file; false with the reason in error.
-bool LoadLayoutFile(const std::string& path, zaf::LayoutFile& file, std::string& error);
+bool LoadLayoutFile(const platform::FilePath& path, zaf::LayoutFile& file, std::string& error);

@@ -51,7 +51,7 @@ TEST_F(KitDrawTest, PrintsTextToAPdfFile) {
   testsupport::TestDirs dirs;
   std::string pdf = dirs.Path("out.pdf");
   ZafPrinter printer;
-  printer.SetOutputFile(pdf);
+  printer.SetOutputFile(platform::FilePath(pdf));
   ASSERT_TRUE(printer.PrintDialog(nullptr));  // no dialog for a file
   ASSERT_TRUE(printer.BeginJob("Rapport"));
   printer.SetFont(zafDisplay->RegisterFont("courier", 10));
@@ -88,7 +88,7 @@ TEST_F(KitDrawTest, AFocusFrameIsDottedAndAForgottenFileTakesNoLaterJob) {
   testsupport::TestDirs dirs;
   const std::string pdf = dirs.Path("första utskrift.pdf");
   ZafPrinter printer;
-  printer.SetOutputFile(pdf);
+  printer.SetOutputFile(platform::FilePath(pdf));
   printer.ForgetOutputFile();
   if (printer.BeginJob("Graf")) printer.EndJob();
   EXPECT_FALSE(platform::FileExists(platform::FilePath(pdf)));
@@ -156,7 +156,7 @@ class KitTextPrintTest : public KitTest {
   // What a text window does: the print dialog with its presets, then the job.
   int PrintLines(const std::string& pdf, const std::vector<std::string>& lines, bool singlePage = false) {
     ZafPrinter printer;
-    printer.SetOutputFile(pdf);
+    printer.SetOutputFile(platform::FilePath(pdf));
     ZafTextPrintJob job{"Event Log", singlePage, {}};
     if (!ZafChoosers().Print(nullptr, printer, job.options)) return 0;
     ZafTextPrinter text(printer);
@@ -167,7 +167,7 @@ class KitTextPrintTest : public KitTest {
   // How many lines a page holds: the paper and the fixed font differ between machines.
   int LinesPerPage() {
     ZafPrinter printer;
-    printer.SetOutputFile(dirs.Path("probe.pdf"));
+    printer.SetOutputFile(platform::FilePath(dirs.Path("probe.pdf")));
     ZafTextPrinter text(printer);
     text.Prepare();
     return int(ZafPageStarts(10000, text.Margins().top, text.Margins().bottom, text.LineHeight())[1]);

@@ -129,7 +129,7 @@ TEST_F(ServedInstrument, TakesAnUploadedProgram) {
   stream.WriteLine(header, -1);
   stream.PurgeInput(0);  // as the program does: the first 'C' may be lost here
   UploadTransfer tx(&stream, &monitor);
-  ASSERT_EQ(tx.SendFile(file), 0);
+  ASSERT_EQ(tx.SendFile(platform::FilePath(file)), 0);
   EXPECT_EQ(model.Program().SiteId(), 4711u);
 }
 

@@ -201,6 +201,9 @@ TEST_F(RainGaugeWindowsTest, ProgramsTheLogger) {
   ASSERT_NE(Win("PLUVENT_PGM_WIN"), nullptr);
   ASSERT_TRUE(driver_->ChooseRow("PLUVENT_PGM_WIN", "PLUVENT_PGM_INTV", 3));  // 5 minutes
   ASSERT_TRUE(driver_->ChooseRow("PLUVENT_PGM_WIN", "PLUVENT_PGM_MEM", 1));   // rolling
+  // The site text takes no more than the logger holds.
+  ASSERT_TRUE(driver_->Type("PLUVENT_PGM_WIN", "PLUVENT_PGM_ID", std::string(100, 'x')));
+  EXPECT_EQ(driver_->Child("PLUVENT_PGM_WIN", "PLUVENT_PGM_ID")->Text(), std::string(79, 'x'));
   ASSERT_TRUE(driver_->Type("PLUVENT_PGM_WIN", "PLUVENT_PGM_ID", "\xC3\x96stra diket"));
   const std::string before = bench_->rainGauge->CommandLog();
 

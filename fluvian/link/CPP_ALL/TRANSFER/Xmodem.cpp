@@ -444,7 +444,9 @@ int XmodemTransfer::WaitAnswer() {
 
 int XmodemTransfer::Send(const char* filePattern) { return SendSearch(filePattern, 0); }
 
-int XmodemTransfer::SendFile(const std::string& path) { return SendSearch(path.c_str(), FileEngine::kSearchOnePath); }
+int XmodemTransfer::SendFile(const platform::FilePath& path) {
+  return SendSearch(path.c_str(), FileEngine::kSearchOnePath);
+}
 
 int XmodemTransfer::SendSearch(const char* spec, uint32_t searchFlags) {
   monitor_->Reset(1);

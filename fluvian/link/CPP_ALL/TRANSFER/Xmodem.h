@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "fluvian/link/CPP_ALL/TRANSFER/Transfer.h"
+#include "platform/system/PathText.h"
 
 class Checksum {
  public:
@@ -35,7 +36,7 @@ class XmodemTransfer : public BufferedTransfer {
   // Sends the first file that a pattern list finds.
   int Send(const char* filePattern) override;
   // Sends exactly the file at `path`, whatever characters it holds.
-  int SendFile(const std::string& path);
+  int SendFile(const platform::FilePath& path);
   int Receive(const char* fileName) override;
   int Allocate() override;
   // 0 only when every one of totalBytes arrived; an EOT before that gives

@@ -124,7 +124,7 @@ TEST_F(Lrzsz, OurSenderFeedsRxWithCrcAndWithChecksum) {
     StartPeerOnFirstWait({"rx", "-c", "got.bin"});
     RecordingMonitor monitor(&peer);
     UploadTransfer tx(stream.get(), &monitor);
-    ExpectDoneOrFinalAckLost(tx.SendFile(dirs.Path("up.bin")), monitor.messages);
+    ExpectDoneOrFinalAckLost(tx.SendFile(platform::FilePath(dirs.Path("up.bin"))), monitor.messages);
     EXPECT_EQ(0, peer.Wait(5000)) << peer.WaitStderr(0);
     EXPECT_TRUE(SameBytes(data, ReadFile(work + "/got.bin")));
     EXPECT_TRUE(tx.CrcMode());
@@ -136,7 +136,7 @@ TEST_F(Lrzsz, OurSenderFeedsRxWithCrcAndWithChecksum) {
     StartPeerOnFirstWait({"rx", "got.bin"});
     RecordingMonitor monitor(&peer);
     XmodemTransfer tx(stream.get(), &monitor);
-    ExpectDoneOrFinalAckLost(tx.SendFile(dirs.Path("up.bin")), monitor.messages);
+    ExpectDoneOrFinalAckLost(tx.SendFile(platform::FilePath(dirs.Path("up.bin"))), monitor.messages);
     EXPECT_EQ(0, peer.Wait(5000)) << peer.WaitStderr(0);
     EXPECT_FALSE(tx.CrcMode());
     // Eight 128-byte blocks; the last is padded with zeros.

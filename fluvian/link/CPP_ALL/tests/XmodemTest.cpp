@@ -257,7 +257,7 @@ TEST_F(XmodemSend, TwoKiBGoesAsTwoStxBlocksThenEot) {
   xpeer::Receiver receiver(link.pair);
   RunPeer(receiver);
   UploadTransfer tx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, tx.SendFile(file));
+  EXPECT_EQ(0, tx.SendFile(platform::FilePath(file)));
   EXPECT_EQ(std::string("\x02\x02"), receiver.headers);
   EXPECT_EQ(std::string("\x01\x02"), receiver.numbers);
   EXPECT_EQ(1, receiver.eots);
@@ -279,7 +279,7 @@ TEST(XmodemSendSizes, BlockSizesFollowWhatRemains) {
     xpeer::Receiver receiver(l2.pair);
     l2.pair.SetWaitHook(0, [&receiver] { receiver.Step(); });
     UploadTransfer tx(l2.stream.get(), nullptr);
-    EXPECT_EQ(0, tx.SendFile(file));
+    EXPECT_EQ(0, tx.SendFile(platform::FilePath(file)));
     EXPECT_EQ(std::string(c.headers), receiver.headers);
     std::string padded = data;
     padded.resize(receiver.data.size(), '\0');
@@ -293,7 +293,7 @@ TEST_F(XmodemSend, PlainXmodemSends128ByteBlocks) {
   xpeer::Receiver receiver(link.pair);
   RunPeer(receiver);
   XmodemTransfer tx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, tx.SendFile(file));
+  EXPECT_EQ(0, tx.SendFile(platform::FilePath(file)));
   EXPECT_EQ(std::string(16, '\x01'), receiver.headers);
   EXPECT_TRUE(SameBytes(data, receiver.data));
 }
@@ -306,7 +306,7 @@ TEST_F(XmodemSend, NakStartFallsBackToChecksum) {
   xpeer::Receiver receiver(link.pair, o);
   RunPeer(receiver);
   UploadTransfer tx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, tx.SendFile(file));
+  EXPECT_EQ(0, tx.SendFile(platform::FilePath(file)));
   EXPECT_FALSE(tx.CrcMode());
   EXPECT_NE(std::string::npos, monitor.messages.find("Falling back to checksum mode"));
   EXPECT_EQ(data, receiver.data.substr(0, data.size()));
@@ -320,7 +320,7 @@ TEST_F(XmodemSend, LostFinalAckResendsEotAfterTheTimeout) {
   RunPeer(receiver);
   UploadTransfer tx(link.stream.get(), &monitor);
   uint32_t start = link.Now();
-  EXPECT_EQ(0, tx.SendFile(file));
+  EXPECT_EQ(0, tx.SendFile(platform::FilePath(file)));
   EXPECT_EQ(2, receiver.eots);
   EXPECT_GE(link.Now() - start, 10000u);
   EXPECT_EQ(1u, monitor.totalErrors);
@@ -334,7 +334,7 @@ TEST_F(XmodemSend, NakedBlockGoesAgain) {
   xpeer::Receiver receiver(link.pair, o);
   RunPeer(receiver);
   UploadTransfer tx(link.stream.get(), &monitor);
-  EXPECT_EQ(0, tx.SendFile(file));
+  EXPECT_EQ(0, tx.SendFile(platform::FilePath(file)));
   EXPECT_EQ(data, receiver.data.substr(0, data.size()));
   EXPECT_EQ(1u, monitor.totalErrors);
 }
@@ -346,23 +346,23 @@ TEST_F(XmodemSend, CanCanFromTheReceiverCancels) {
   xpeer::Receiver receiver(link.pair, o);
   RunPeer(receiver);
   UploadTransfer tx(link.stream.get(), &monitor);
-  EXPECT_EQ(XFER_ERR_CANCELLED, tx.SendFile(file));
+  EXPECT_EQ(XFER_ERR_CANCELLED, tx.SendFile(platform::FilePath(file)));
 }
 
 TEST_F(XmodemSend, ErrorsAndTimeouts) {
   UploadTransfer tx(link.stream.get(), &monitor);
-  EXPECT_EQ(XFER_ERR_NO_FILE, tx.SendFile(dirs.Path("nothing.bin")));
+  EXPECT_EQ(XFER_ERR_NO_FILE, tx.SendFile(platform::FilePath(dirs.Path("nothing.bin"))));
 
   WriteFile(file, "");
   xpeer::Receiver receiver(link.pair);
   RunPeer(receiver);
-  EXPECT_EQ(XFER_ERR_NOTHING_TO_SEND, tx.SendFile(file));
+  EXPECT_EQ(XFER_ERR_NOTHING_TO_SEND, tx.SendFile(platform::FilePath(file)));
 
   // Nobody starts the transfer: ten rounds of ten seconds.
   link.pair.SetWaitHook(0, {});
   WriteFile(file, "x");
   uint32_t start = link.Now();
-  EXPECT_EQ(XFER_ERR_TIMEOUT, tx.SendFile(file));
+  EXPECT_EQ(XFER_ERR_TIMEOUT, tx.SendFile(platform::FilePath(file)));
   EXPECT_GE(link.Now() - start, 100000u);
 }
 

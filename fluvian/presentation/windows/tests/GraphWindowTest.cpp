@@ -236,7 +236,7 @@ TEST_F(GraphWindowTest, GraphOfTwoChannelsAndAComputedFlowNavigatesPrintsAndDump
   SetZafChooser(&chooser);
   chooser.AcceptPrint();
   const std::string pdf = dirs_.Path("graph.pdf");
-  GraphPrinterObject().SetOutputFile(pdf);
+  GraphPrinterObject().SetOutputFile(platform::FilePath(pdf));
   view.Home();
   ASSERT_TRUE(driver_.Click("GRAPH", "GPH_NAV_0"));
   ASSERT_EQ(chooser.asked.size(), 1u);

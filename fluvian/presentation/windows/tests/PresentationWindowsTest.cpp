@@ -308,12 +308,12 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   EXPECT_EQ(viewer->Table()->CellText(0, 0), lines[0]);
   EXPECT_LT(viewer->Table()->RowsLoaded(), 300);
   // The working copy is private and not in the way of another viewer.
-  EXPECT_NE(viewer->File().WorkingPath().find("/TEXT/"), std::string::npos);
-  EXPECT_EQ(ReadFile(viewer->File().WorkingPath()).size(), 300u * 248);
+  EXPECT_NE(viewer->File().WorkingPath().Utf8().find("/TEXT/"), std::string::npos);
+  EXPECT_EQ(ReadFile(viewer->File().WorkingPath().Utf8()).size(), 300u * 248);
 
   ZafPrinter printer;
   const std::string pdf = dirs_.Path("report.pdf");
-  printer.SetOutputFile(pdf);
+  printer.SetOutputFile(platform::FilePath(pdf));
   chooser_.AcceptPrint(1, false);
   const int pages = viewer->Print(&printer);
   EXPECT_GT(pages, 1);
@@ -331,7 +331,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   zafWindowManager->Add(wide);
   driver_.Run();
   ZafPrinter second;
-  second.SetOutputFile(dirs_.Path("wide.pdf"));
+  second.SetOutputFile(platform::FilePath(dirs_.Path("wide.pdf")));
   chooser_.AcceptPrint(1, false);
   EXPECT_EQ(wide->Print(&second), 0);
   EXPECT_EQ(Said(), std::vector<std::string>{LangText(316)});
@@ -341,7 +341,7 @@ TEST_F(PresentationWindows, ViewerPagesALongReportAndPrintsEveryLine) {
   zafEventManager->Put(close);
   driver_.Run();
 
-  const std::string working = viewer->File().WorkingPath();
+  const std::string working = viewer->File().WorkingPath().Utf8();
   EXPECT_TRUE(driver_.PressKey("VIEWER", "", Qt::Key_Escape));
   driver_.Run();
   EXPECT_FALSE(Win("VIEWER"));
@@ -368,6 +368,20 @@ TEST_F(PresentationWindows, ReportGoesWhereTheDestinationPointsNotWhereItsTextWo
   EXPECT_TRUE(Win("VIEWER"));
   EXPECT_EQ(Said(),
             std::vector<std::string>{std::string(LangText(364)) + ":\r\n   " + Shown(lodz + "/TEXT/0131.SIT.txt")});
+}
+
+// The browse dialog's filter names the destination's extension as windows show texts and
+// matches file names by it as they are named.
+TEST_F(PresentationWindows, BrowseFilterTakesTheDestinationsExtension) {
+  zafWindowManager->Add(new ReportWindow(platform::FilePath(site_), 1, false, platform::FilePath(), false));
+  driver_.Run();
+  EXPECT_TRUE(driver_.Type("REP3_WIN", "REP_DEST_FILE", data_ + "/rapport.\xC3\xA5r"));  // "rapport.år"
+  EXPECT_TRUE(driver_.Click("REP3_WIN", "REP_BUTT_MODIFY"));
+  driver_.Run();
+  ASSERT_EQ(chooser_.asked.size(), 1u);
+  ASSERT_EQ(chooser_.asked[0].file.filters.size(), 1u);
+  EXPECT_EQ(chooser_.asked[0].file.filters[0].description.Bytes(), "Report files (*.\xE5r)");
+  EXPECT_EQ(chooser_.asked[0].file.filters[0].pattern, "*.\xC3\xA5r");
 }
 
 TEST_F(PresentationWindows, ReportFromTheWindowEqualsTheEnginesReport) {

@@ -525,6 +525,29 @@ TEST_F(ProgramWindowsTest, TemplateEditorRoundTripAndRefusals) {
   EXPECT_EQ(driver_.Window("VIEW_Q6A_WIN"), nullptr);
 }
 
+// The model is chosen with the keys alone: the focus starts on the chosen option, the
+// arrows move the choice, and Return opens the editor on it.
+TEST_F(ProgramWindowsTest, TemplateModelIsChosenWithTheArrowsAndReturn) {
+  services_.openTemplateModelWindow();
+  driver_.Run();
+  ASSERT_NE(driver_.Window("LOGGER_WIN"), nullptr);
+  EXPECT_EQ(driver_.FocusWidget("LOGGER_WIN"), driver_.Child("LOGGER_WIN", "LOGGER_LBL_Q6A")->Widget());
+  struct Step {
+    int key;
+    const char* chosen;
+  } steps[] = {{Qt::Key_Down, "LOGGER_LBL_Q7A"}, {Qt::Key_Up, "LOGGER_LBL_Q6A"}, {Qt::Key_Up, "LOGGER_LBL_Q5A"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.chosen);
+    ASSERT_TRUE(driver_.PressFocusKey("LOGGER_WIN", s.key));
+    EXPECT_TRUE(driver_.Get<ZafButton>("LOGGER_WIN", s.chosen)->Selected());
+    EXPECT_FALSE(driver_.Get<ZafButton>("LOGGER_WIN", "LOGGER_LBL_Q1A")->Selected());
+  }
+  ASSERT_TRUE(driver_.PressFocusKey("LOGGER_WIN", Qt::Key_Return));
+  auto* editor = dynamic_cast<ProgramEditorWindow*>(driver_.Window("EDIT_Q6A_WIN"));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->ModelCode(), 6);
+}
+
 // The all-settings view shows its longest line, an alarm with its unit, whole.
 TEST_F(ProgramWindowsTest, SettingsViewShowsItsLinesWhole) {
   auto* editor = new ProgramEditorWindow(7);

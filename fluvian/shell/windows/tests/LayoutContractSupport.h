@@ -14,7 +14,7 @@ inline const zaf::LayoutFile& AssembledLayouts() {
   static bool loaded = [] {
     const char* bin = std::getenv("FLUVIAN_BINARY_DIR");
     std::string error;
-    bool ok = LoadLayoutFile(std::string(bin ? bin : ".") + "/fluvian/ui.znc", file, error);
+    bool ok = LoadLayoutFile(platform::FilePath(std::string(bin ? bin : ".") + "/fluvian/ui.znc"), file, error);
     EXPECT_TRUE(ok) << error;
     return ok;
   }();
