@@ -65,6 +65,7 @@ int VirtualKey(int qtKey, bool keypad) {
     case Qt::Key_Enter:
       return VK_RETURN;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:  // Shift+Tab
       return VK_TAB;
     case Qt::Key_Backspace:
       return VK_BACK;

@@ -430,32 +430,40 @@ std::string ZafWindow::Title() const { return text_; }
 void ZafWindow::SetOwner(ZafWindow* owner) { owner_ = owner; }
 
 namespace {
-// The innermost notebook among the object and its children that holds the widget.
-ZafNotebook* NotebookHolding(ZafWindowObject* object, QWidget* widget) {
+// The notebooks among the object and its children, each before those on its pages.
+void CollectNotebooks(ZafWindowObject* object, std::vector<ZafNotebook*>& out) {
   if (auto* n = dynamic_cast<ZafNotebook*>(object)) {
-    if (!n->Widget() || !n->Widget()->isAncestorOf(widget)) return nullptr;
-    for (int i = 0; i < n->PageCount(); ++i)
-      if (ZafNotebook* inner = NotebookHolding(n->Page(i), widget)) return inner;
-    return n;
+    out.push_back(n);
+    for (int i = 0; i < n->PageCount(); ++i) CollectNotebooks(n->Page(i), out);
+  } else if (auto* w = dynamic_cast<ZafWindow*>(object)) {
+    for (ZafWindowObject* c : w->Children()) CollectNotebooks(c, out);
   }
-  if (auto* w = dynamic_cast<ZafWindow*>(object))
-    for (ZafWindowObject* c : w->Children())
-      if (ZafNotebook* n = NotebookHolding(c, widget)) return n;
-  return nullptr;
 }
 
-// Ctrl+PgDn and Ctrl+PgUp turn the pages of the notebook that holds the keyboard focus,
-// before the focused child (a list, a number field) could take the page key for itself.
+// Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the one
+// before: of the innermost notebook that holds the keyboard focus, else of the window's
+// only notebook. They are taken before the focused child (a list, a number field) could
+// take the page key for itself.
 bool TurnsPage(ZafWindow& window, const ZafEventStruct& event) {
-  if (!event.keyDown || event.modifiers != KEY_CTRL || (event.key != VK_NEXT && event.key != VK_PRIOR)) return false;
+  if (!event.keyDown || !(event.modifiers & KEY_CTRL) || (event.modifiers & KEY_ALT)) return false;
+  int step = 0;
+  if (event.key == VK_TAB)
+    step = event.modifiers & KEY_SHIFT ? -1 : 1;
+  else if (event.modifiers == KEY_CTRL && (event.key == VK_NEXT || event.key == VK_PRIOR))
+    step = event.key == VK_NEXT ? 1 : -1;
+  if (!step) return false;
+  std::vector<ZafNotebook*> notebooks;
+  CollectNotebooks(&window, notebooks);
   QWidget* frame = window.Frame() ? static_cast<QWidget*>(window.Frame()) : window.Widget();
   QWidget* focus = frame ? frame->focusWidget() : nullptr;
-  ZafNotebook* notebook = focus ? NotebookHolding(&window, focus) : nullptr;
+  ZafNotebook* notebook = notebooks.size() == 1 ? notebooks.front() : nullptr;
+  for (ZafNotebook* n : notebooks)
+    if (focus && n->Widget() && n->Widget()->isAncestorOf(focus)) notebook = n;
   const int count = notebook ? notebook->PageCount() : 0;
   if (count < 2) return false;
-  notebook->SetCurrentPage((notebook->CurrentPage() + (event.key == VK_NEXT ? 1 : count - 1)) % count);
+  notebook->SetCurrentPage((notebook->CurrentPage() + step + count) % count);
   // A focus left on the page that went away goes to the tabs.
-  if (!focus->isVisibleTo(frame)) notebook->Widget()->setFocus(Qt::TabFocusReason);
+  if (focus && !focus->isVisibleTo(frame)) notebook->Widget()->setFocus(Qt::TabFocusReason);
   return true;
 }
 }  // namespace

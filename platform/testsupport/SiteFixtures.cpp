@@ -126,7 +126,18 @@ bool Save(SiteFixture which, const std::string& path) {
   f.SetHistory(history);
   f.SetPrimaryDevice(RoundPipe());
   StatusList status;
-  AddLines(status, {"CURR:", "LEVEL 1      4.215 in.", "VELOCITY 1   1.22 fps", "BATTERY     12.4 volt"});
+  // The "?CURR" reply as the instrument sends it: each line carries a blank and its kind
+  // digit (0 date and time, 1 model, 2 state, 4 battery, 5 a reading, 7 security), taken
+  // at the download that the file's name ("MMDDhhmm") tells, after the last point.
+  const std::string& n = info.fileName;
+  const instsim::CivilTime end =
+      instsim::CivilFromMinutes(instsim::MinutesFromCivil(info.startYear, info.startMonth, info.startDay, 0, 0) +
+                                int64_t(info.points - 1) * info.logInterval);
+  const int year = end.year + (std::stoi(n.substr(0, 2)) < end.month ? 1 : 0);
+  const std::string taken = " 0" + n.substr(0, 2) + "/" + n.substr(2, 2) + "/" +
+                            std::to_string(year % 100 + 100).substr(1) + "\t" + n.substr(4, 2) + ":" + n.substr(6, 2);
+  AddLines(status, {"CURR:", taken.c_str(), " 1Q6A", " 2STATUS\tRUNNING", " 4BATTERY 12.4 V", " 5LEVEL 1\t4.215\tin.",
+                    " 5VELOCITY 1\t1.220\tfps", " 7SECURITY OFF", "DONE"});
   f.SetStatus(status);
   SoftwareRecord software;
   software.supportIndicator = 4;

@@ -38,6 +38,17 @@ TEST(SiteFixturesTest, EachFixtureIsAWholeSiteFileAsDescribed) {
     }
     PrimaryDeviceRecord device;
     EXPECT_TRUE(f.GetPrimaryDevice(device));
+    // The status block is a "?CURR" reply as the instrument gives it: between "CURR:" and
+    // "DONE" every line starts with a blank and its kind digit.
+    StatusList status;
+    ASSERT_TRUE(f.GetStatus(status));
+    ASSERT_GT(status.Count(), 2u);
+    EXPECT_STREQ(status.At(0), "CURR:");
+    EXPECT_STREQ(status.At(status.Count() - 1), "DONE");
+    for (uint32_t i = 1; i + 1 < status.Count(); ++i) {
+      const std::string line = status.At(i);
+      EXPECT_TRUE(line.size() > 2 && line[0] == ' ' && line[1] >= '0' && line[1] <= '7') << line;
+    }
     EXPECT_TRUE(testsupport::SameBytes(
         testsupport::ReadFile(path), testsupport::ReadFile(testsupport::WriteSiteFixture(which, dirs.Path("again")))));
   }

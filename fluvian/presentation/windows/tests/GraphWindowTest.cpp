@@ -344,9 +344,10 @@ TEST_F(GraphWindowTest, TheChannelPageScrollsToItsLastRow) {
   EXPECT_TRUE(inView(last));
 }
 
-// The pages are turned from the keyboard wherever its focus is on them: Ctrl+Tab and
-// Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the one before, round
-// from the last page to the first and back.
+// The pages are turned from the keyboard, from the tool bar (where the focus is when the
+// window opens) as from a page: Ctrl+Tab and Ctrl+PgDn go to the next page,
+// Ctrl+Shift+Tab and Ctrl+PgUp to the one before, round from the last page to the first
+// and back. A list with the focus keeps its choice.
 TEST_F(GraphWindowTest, CtrlTabAndCtrlPageKeysTurnThePages) {
   GraphSetupWindow* setup = OpenSetup();
   ASSERT_NE(setup, nullptr);
@@ -356,7 +357,6 @@ TEST_F(GraphWindowTest, CtrlTabAndCtrlPageKeysTurnThePages) {
   ASSERT_GE(count, 3);
   auto* left = setup->Get<ZafComboBox>("GPH_LEFT_PLOT");
   const std::string chosen = left->Current()->Text();
-  left->Widget()->setFocus(Qt::TabFocusReason);
   struct Key {
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -365,15 +365,19 @@ TEST_F(GraphWindowTest, CtrlTabAndCtrlPageKeysTurnThePages) {
                     {Qt::Key_PageDown, Qt::ControlModifier, 1},
                     {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
                     {Qt::Key_PageUp, Qt::ControlModifier, -1}};
-  for (const Key& k : keys) {
-    SCOPED_TRACE(k.key);
-    for (int i = 0; i < count; ++i) {
-      const int before = pages->CurrentPage();
-      EXPECT_TRUE(driver_.PressFocusKey("GPH3_WIN", k.key, k.modifiers));
-      EXPECT_EQ(pages->CurrentPage(), (before + k.step + count) % count);
+  for (const char* from : {"GPH_BUTT_GPH", "GPH_LEFT_PLOT"}) {
+    for (const Key& k : keys) {
+      SCOPED_TRACE(std::string(from) + " " + std::to_string(k.key));
+      pages->SetCurrentPage(0);
+      setup->GetObject(from)->Widget()->setFocus(Qt::TabFocusReason);
+      for (int i = 0; i < count; ++i) {
+        const int before = pages->CurrentPage();
+        EXPECT_TRUE(driver_.PressFocusKey("GPH3_WIN", k.key, k.modifiers));
+        EXPECT_EQ(pages->CurrentPage(), (before + k.step + count) % count);
+      }
     }
   }
-  EXPECT_EQ(left->Current()->Text(), chosen);  // the list that had the focus kept its choice
+  EXPECT_EQ(left->Current()->Text(), chosen);
 }
 
 TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {
