@@ -525,7 +525,7 @@ void ReportWindow::CreateReport() {
     settings.header = &headerRecord_;
   }
 
-  const std::string shown = platform::ShownPath(platform::FilePath(settings.outputPath)).Bytes();
+  const std::string shown = platform::ShownPath(settings.outputPath).Bytes();
   std::string question = std::string(LangText(LANG_DESTINATION_FILE));  // "Destinationsfil"
   if (ReportFileExists(settings.outputPath))
     question += ": " + shown + "\r\n" + LangText(LANG_FILE_EXISTS);  // "Fil finns redan"
