@@ -578,7 +578,7 @@ int WholeDownload::ReadChannel(int index) {
   // The values are appended to the file by the transfer itself.
   stream_->Close();
   CheckFile();
-  if (int r = link_.ReceiveFile(path_.c_str(), h.pointCount, true); r != 0) return r;
+  if (int r = link_.ReceiveFile(path_, h.pointCount, true); r != 0) return r;
   link_.ReadReplyLine(kClosingLineTimeoutMs);
   OkLine();
   if (stream_->PatchNextChannelOffset(path_) != 0) throw FileFailure{};

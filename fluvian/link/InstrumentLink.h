@@ -70,7 +70,7 @@ class InstrumentLink final : public HayesModem {
   int SendCommandTwoDone(const char* command, int timeoutMs, bool checkLine);
   int ReadReplyLine(int timeoutMs);
   int SendAndReadBytes(const char* command, int byteTimeoutMs, int count);
-  int ReceiveFile(const char* fileName, uint32_t words, bool checkLine);
+  int ReceiveFile(const platform::FilePath& path, uint32_t words, bool checkLine);
   int QueryProgramVersion();
   int ReadWholeProgram(uint32_t& length);
   int SendFadatcCommand(const char* channelId);

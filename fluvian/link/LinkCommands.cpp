@@ -249,17 +249,17 @@ int InstrumentLink::SendAndReadBytes(const char* command, int byteTimeoutMs, int
   return result;
 }
 
-int InstrumentLink::ReceiveFile(const char* fileName, uint32_t words, bool checkLine) {
+int InstrumentLink::ReceiveFile(const platform::FilePath& path, uint32_t words, bool checkLine) {
   if (ExchangeRunning()) return RefuseNestedExchange();
   if (checkLine && !IsConnected()) return RC_NOT_CONNECTED;
-  if (!fileName || !*fileName || words > UINT32_MAX / 4) return RC_BAD_ARGUMENT;
+  if (path.empty() || words > UINT32_MAX / 4) return RC_BAD_ARGUMENT;
   portStream_->PurgeInput(0);
   TransferMonitor monitor;
   int code;
   IoLogBeginCommand();
   {
     DownloadTransfer transfer(portStream_.get(), &monitor);
-    code = transfer.ReceiveKnownSize(fileName, words * 4);
+    code = transfer.ReceiveKnownSize(path.c_str(), words * 4);
   }
   int result = MapTransferResult(code);
   IoLogCommandComplete(result);

@@ -380,7 +380,7 @@ int InstrumentLink::DownloadMemory(const platform::FilePath& dir, int cell, int 
     TransferGaugeBlocks = int32_t(points * 4 / 1024 + 2);
     stream.WriteChannelHeader(h);
     stream.Close();
-    result = ReceiveFile(temp.Path().c_str(), h.pointCount, false);
+    result = ReceiveFile(temp.Path(), h.pointCount, false);
     if (result == 0 && (!last || chall)) result = ReadLinesUntilDone();
     if (result == 0 && last && chall) ReceiveDiscardedBlock();
     if (result == 0) {

@@ -26,32 +26,32 @@ void Tell(std::string* reason, const std::string& text) {
 
 KeyRead ReadKey(const FilePath& keyPath, unsigned char* key, std::string* reason) {
   // The reasons are shown in messages: the key is named as they show paths.
-  const std::string path = ShownPath(keyPath).Bytes();
+  const std::string shown = ShownPath(keyPath).Bytes();
   // Non-blocking, so that a FIFO in its place is refused rather than waited on.
   int fd = ::open(keyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
-    Tell(reason, "the secret key " + path + " cannot be read: " + std::strerror(e));
+    Tell(reason, "the secret key " + shown + " cannot be read: " + std::strerror(e));
     return e == ENOENT ? KeyRead::Missing : KeyRead::Unusable;
   }
   struct stat st {};
   KeyRead result = KeyRead::Ok;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Tell(reason, "the secret key " + path + " is not a regular file");
+    Tell(reason, "the secret key " + shown + " is not a regular file");
     result = KeyRead::Unusable;
   } else if (st.st_uid != ::geteuid()) {
-    Tell(reason, "the secret key " + path + " belongs to another user");
+    Tell(reason, "the secret key " + shown + " belongs to another user");
     result = KeyRead::Unusable;
   } else if ((st.st_mode & 077) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-    Tell(reason, "the secret key " + path + " may be read by others (mode " + mode + "); it must be 0600");
+    Tell(reason, "the secret key " + shown + " may be read by others (mode " + mode + "); it must be 0600");
     result = KeyRead::Unusable;
   } else if (st.st_size == 0) {
-    Tell(reason, "the secret key " + path + " is empty");
+    Tell(reason, "the secret key " + shown + " is empty");
     result = KeyRead::Empty;
   } else if (st.st_size != off_t(crypto_secretbox_KEYBYTES)) {
-    Tell(reason, "the secret key " + path + " is damaged (" + std::to_string(st.st_size) + " bytes, not " +
+    Tell(reason, "the secret key " + shown + " is damaged (" + std::to_string(st.st_size) + " bytes, not " +
                      std::to_string(crypto_secretbox_KEYBYTES) + ")");
     result = KeyRead::Unusable;
   }
@@ -60,7 +60,7 @@ KeyRead ReadKey(const FilePath& keyPath, unsigned char* key, std::string* reason
     ssize_t n = ::read(fd, key + got, crypto_secretbox_KEYBYTES - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Tell(reason, "the secret key " + path + " cannot be read");
+      Tell(reason, "the secret key " + shown + " cannot be read");
       result = KeyRead::Unusable;
     } else {
       got += size_t(n);

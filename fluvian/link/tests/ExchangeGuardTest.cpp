@@ -41,7 +41,7 @@ const Nested kNested[] = {
     {"SendAndReadBytes", [] { return CurrentLink()->SendAndReadBytes("?PULSE", 1000, 4); }},
     {"ReadReplyLine", [] { return CurrentLink()->ReadReplyLine(1000); }},
     {"ReadWholeProgram", ReadProgram},
-    {"ReceiveFile", [] { return CurrentLink()->ReceiveFile("x.bin", 16, false); }},
+    {"ReceiveFile", [] { return CurrentLink()->ReceiveFile(platform::FilePath("x.bin"), 16, false); }},
     {"SendProgram", Program},
     {"SendCellCommand", [] { return CurrentLink()->SendCellCommand(0); }},
     {"DownloadMemory", [] { return CurrentLink()->DownloadMemory(platform::FilePath("."), 1, 1); }},

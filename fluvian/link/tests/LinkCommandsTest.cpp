@@ -142,7 +142,7 @@ TEST_F(CommandLayer, ReceiveFileAppendsToTheHeaderAlreadyInTheFile) {
   std::string values(400, '\0');
   for (size_t i = 0; i < values.size(); ++i) values[i] = char(i * 7);
   peer.StartXmodemSend(values);
-  EXPECT_EQ(0, CurrentLink()->ReceiveFile(path.c_str(), 100, true));
+  EXPECT_EQ(0, CurrentLink()->ReceiveFile(platform::FilePath(path), 100, true));
   EXPECT_TRUE(testsupport::SameBytes(header + values, testsupport::ReadFile(path)));
 }
 
