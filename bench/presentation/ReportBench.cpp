@@ -11,11 +11,12 @@
 #include "fluvian/presentation/ReportWriters.h"
 #include "fluvian/sitedata/SiteFile.h"
 #include "fluvian/sitedata/Units.h"
+#include "platform/system/Paths.h"
 
 namespace {
 
-std::string MakeYearSite(const std::string& dir) {
-  const std::string path = dir + "/year.SIT";
+platform::FilePath MakeYearSite(const platform::FilePath& dir) {
+  const platform::FilePath path = platform::JoinPath(dir, "year.SIT");
   SiteFile file;
   SiteStrings site;
   site.siteId = "BENCH";
@@ -41,12 +42,12 @@ std::string MakeYearSite(const std::string& dir) {
     channels.Add(std::move(r));
   }
   file.SetChannels(channels);
-  if (!file.Save(platform::FilePath(path))) std::abort();
+  if (!file.Save(path)) std::abort();
   // The fixture must be a file the site data loader accepts without a critical error.
   SiteFile check;
   std::string message;
   int severity = 0;
-  if (!check.Load(platform::FilePath(path)) || !check.Validate(message, severity)) {
+  if (!check.Load(path) || !check.Validate(message, severity)) {
     std::fprintf(stderr, "bench fixture rejected: %s\n", message.c_str());
     std::abort();
   }
@@ -56,10 +57,10 @@ std::string MakeYearSite(const std::string& dir) {
 void BM_YearReport(benchmark::State& state) {
   char dir[] = "/tmp/fluvian-bench-XXXXXX";
   if (!mkdtemp(dir)) std::abort();
-  const std::string site = MakeYearSite(dir);
-  const std::string out = std::string(dir) + "/year.txt";
+  const platform::FilePath site = MakeYearSite(platform::FilePath(dir));
+  const platform::FilePath out = platform::JoinPath(platform::FilePath(dir), "year.txt");
   for (auto _ : state) {
-    TextReportWriter writer{platform::FilePath(site)};
+    TextReportWriter writer{site};
     int count = 0;
     writer.GetChannelSummaries(count, nullptr);
     std::vector<ChannelSummary> channels(size_t(count) + 3);
@@ -74,7 +75,7 @@ void BM_YearReport(benchmark::State& state) {
     settings.sections = REPORT_DATA | REPORT_DAILY | REPORT_MONTHLY | REPORT_SPAN;
     settings.averagingInterval = 15;
     settings.channels = channels.data();
-    settings.outputPath = platform::FilePath(out);
+    settings.outputPath = out;
     // A report that ends early (a file the loader refuses) must not pass for a fast one.
     if (writer.Generate(&settings, false) != 0 || !writer.HasData()) std::abort();
   }

@@ -21,9 +21,9 @@
 namespace {
 
 struct Files {
-  std::string dir, a, b, db, copy;
+  platform::FilePath dir, a, b, db, copy;
   std::vector<ChannelSize> layout;
-  explicit Files(const std::string& base) {
+  explicit Files(const platform::FilePath& base) {
     static SilentUi ui;
     SetMessageUi(&ui);
     // Large blocks always come fresh from the system, as in a new process: otherwise the
@@ -31,10 +31,10 @@ struct Files {
     // sides find warm memory, and the ratios measure that instead of the work.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     dir = MakeBenchDir(base);
-    a = dir + "/1234.000";
-    b = dir + "/download.abc";
-    db = dir + "/db.000";
-    copy = dir + "/copy";
+    a = platform::JoinPath(dir, "1234.000");
+    b = platform::JoinPath(dir, "download.abc");
+    db = platform::JoinPath(dir, "db.000");
+    copy = platform::JoinPath(dir, "copy");
     if (!WriteYearFile(a, kBenchStart) || !WriteYearFile(b, kBenchSecondStart)) std::abort();
     layout = ChannelLayout(a);
   }
@@ -49,14 +49,14 @@ Files& On(bool memory) {
   auto& f = memory ? shm : disk;
   if (!f) {
     const char* tmp = std::getenv("TMPDIR");
-    f = std::make_unique<Files>(memory ? std::string("/dev/shm") : std::string(tmp && *tmp ? tmp : "/tmp"));
+    f = std::make_unique<Files>(platform::FilePath(memory ? "/dev/shm" : tmp && *tmp ? tmp : "/tmp"));
   }
   return *f;
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const platform::FilePath& path) {
   std::string out;
-  platform::ReadWholeFile(platform::FilePath(path), out);
+  platform::ReadWholeFile(path, out);
   return out;
 }
 
@@ -75,7 +75,7 @@ void LoadAndValidate(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   for (auto _ : state) {
     SiteFile s;
-    if (!s.Load(platform::FilePath(f.a))) state.SkipWithError("load failed");
+    if (!s.Load(f.a)) state.SkipWithError("load failed");
   }
 }
 BENCHMARK_CAPTURE(LoadAndValidate, disk, false)->Unit(benchmark::kMillisecond);
@@ -85,7 +85,7 @@ void PlainWrite(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   std::string bytes = ReadAll(f.a);
   for (auto _ : state) {
-    if (!platform::WriteFileAtomic(platform::FilePath(f.copy), bytes)) state.SkipWithError("write failed");
+    if (!platform::WriteFileAtomic(f.copy, bytes)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK_CAPTURE(PlainWrite, disk, false)->Unit(benchmark::kMillisecond);
@@ -94,9 +94,9 @@ BENCHMARK_CAPTURE(PlainWrite, shm, true)->Unit(benchmark::kMillisecond);
 void Save(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   SiteFile s;
-  s.Load(platform::FilePath(f.a));
+  s.Load(f.a);
   for (auto _ : state) {
-    if (!s.Save(platform::FilePath(f.copy))) state.SkipWithError("save failed");
+    if (!s.Save(f.copy)) state.SkipWithError("save failed");
   }
 }
 BENCHMARK_CAPTURE(Save, disk, false)->Unit(benchmark::kMillisecond);
@@ -107,15 +107,15 @@ BENCHMARK_CAPTURE(Save, shm, true)->Unit(benchmark::kMillisecond);
 void PlainMergeIo(benchmark::State& state, bool memory) {
   auto& f = On(memory);
   std::string a = ReadAll(f.a);
-  platform::WriteFileAtomic(platform::FilePath(f.db), a);
-  MergeFiles(platform::FilePath(f.b), platform::FilePath(f.db));
+  platform::WriteFileAtomic(f.db, a);
+  MergeFiles(f.b, f.db);
   size_t resultSize = ReadAll(f.db).size();
   auto layoutB = ChannelLayout(f.b);
   for (auto _ : state) {
     if (!ReadIntoChannelBuffers(f.a, f.layout) || !ReadIntoChannelBuffers(f.b, layoutB))
       state.SkipWithError("read failed");
     std::string out(resultSize, '\0');
-    if (!platform::WriteFileAtomic(platform::FilePath(f.copy), out)) state.SkipWithError("write failed");
+    if (!platform::WriteFileAtomic(f.copy, out)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK_CAPTURE(PlainMergeIo, disk, false)->Unit(benchmark::kMillisecond);
@@ -126,9 +126,9 @@ void MergeTwoFiles(benchmark::State& state, bool memory) {
   std::string a = ReadAll(f.a);
   for (auto _ : state) {
     state.PauseTiming();
-    platform::WriteFileAtomic(platform::FilePath(f.db), a);
+    platform::WriteFileAtomic(f.db, a);
     state.ResumeTiming();
-    if (!MergeFiles(platform::FilePath(f.b), platform::FilePath(f.db))) state.SkipWithError("merge failed");
+    if (!MergeFiles(f.b, f.db)) state.SkipWithError("merge failed");
   }
 }
 BENCHMARK_CAPTURE(MergeTwoFiles, disk, false)->Unit(benchmark::kMillisecond);

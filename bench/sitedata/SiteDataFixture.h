@@ -7,6 +7,7 @@
 
 #include "fluvian/shell/Messages.h"
 #include "fluvian/sitedata/SiteFile.h"
+#include "platform/system/Paths.h"
 
 inline constexpr uint32_t kBenchPoints = 525600;  // a year of one-minute points
 inline constexpr int kBenchChannels = 12;
@@ -20,15 +21,12 @@ struct SilentUi : MessageUi {
   int Question(const std::string&, const std::string&, bool) override { return ANSWER_NO; }
 };
 
-inline std::string MakeBenchDir(const std::string& base) {
-  std::string pattern = base + "/sitebench.XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const char* dir = mkdtemp(buf.data());
-  return dir ? dir : "";
+inline platform::FilePath MakeBenchDir(const platform::FilePath& base) {
+  std::string pattern = platform::JoinPath(base, "sitebench.XXXXXX").Utf8();
+  return mkdtemp(pattern.data()) ? platform::FilePath(pattern) : platform::FilePath();
 }
 
-inline bool WriteYearFile(const std::string& path, ChannelTime start) {
+inline bool WriteYearFile(const platform::FilePath& path, ChannelTime start) {
   SiteFile f;
   f.SetSiteStrings(SiteStrings{"1234", "Bench", true, true});
   TraceList trace;
@@ -50,7 +48,7 @@ inline bool WriteYearFile(const std::string& path, ChannelTime start) {
     list.Add(std::move(r));
   }
   f.SetChannels(std::move(list));
-  return f.Save(platform::FilePath(path));
+  return f.Save(path);
 }
 
 // Where each channel's values and status bytes lie in a file, and how many there are.
@@ -60,17 +58,17 @@ struct ChannelSize {
   bool hasStatus = false;
 };
 
-inline std::vector<ChannelSize> ChannelLayout(const std::string& path) {
+inline std::vector<ChannelSize> ChannelLayout(const platform::FilePath& path) {
   SiteFile f;
   ChannelList list;
   std::vector<ChannelSize> out;
-  if (!f.Load(platform::FilePath(path)) || !f.GetChannels(list)) return out;
+  if (!f.Load(path) || !f.GetChannels(list)) return out;
   for (const auto& c : list.Records()) out.push_back({uint64_t(c.dataOffset), c.pointCount, c.hasStatus != 0});
   return out;
 }
 
 // Reads the file's channel bytes into fresh arrays of the sizes a load allocates.
-inline bool ReadIntoChannelBuffers(const std::string& path, const std::vector<ChannelSize>& layout) {
+inline bool ReadIntoChannelBuffers(const platform::FilePath& path, const std::vector<ChannelSize>& layout) {
   FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
   bool ok = true;

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   bool ok = false;
   if (mode == "make" && argc == 3) {
-    ok = WriteYearFile(std::string(argv[2]) + "/1234.000", kBenchStart) &&
-         WriteYearFile(std::string(argv[2]) + "/download.abc", kBenchSecondStart);
+    const platform::FilePath dir(argv[2]);
+    ok = WriteYearFile(platform::JoinPath(dir, "1234.000"), kBenchStart) &&
+         WriteYearFile(platform::JoinPath(dir, "download.abc"), kBenchSecondStart);
   } else if (mode == "load" && argc == 3) {
     SiteFile f;
     ok = f.Load(platform::FilePath(argv[2]));

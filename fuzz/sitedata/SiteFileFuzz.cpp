@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
+  const platform::FilePath file(path);
   SiteFile site;
-  if (site.Load(platform::FilePath(path))) {
+  if (site.Load(file)) {
     ChannelList channels;
     site.GetChannels(channels);
     int64_t start = 0, end = 0;
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove((path + ".fl.csv").c_str());
   }
 
-  SiteFileStream s(platform::FilePath(path), SiteFileStream::READ);
+  SiteFileStream s(file, SiteFileStream::READ);
   s.CheckSignature();
   s.ReadVersion();
   s.ReadSiteId();
