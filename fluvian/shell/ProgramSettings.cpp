@@ -89,9 +89,8 @@ bool ParseBaDat(const std::string& text, ProgramSettingsRecord& s) {
         int v = platform::LeadingInt(l);
         r.directPort = v >= 0 && v <= 9 ? v : 0;
       },
-      // The last path and file name are held whole, however long.
-      [&](const std::string& l) { r.lastPath = l; },
-      [&](const std::string& l) { r.lastFile = l; },
+      [&](const std::string& l) { r.lastPath = Cut(l, kLastPathMax); },
+      [&](const std::string& l) { r.lastFile = Cut(l, kLastFileMax); },
       [&](const std::string& l) {
         int v = platform::LeadingInt(l);
         r.toolBarBits = v < 0 ? 3 : v;

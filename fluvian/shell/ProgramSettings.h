@@ -40,6 +40,8 @@ struct ProgramSettingsRecord {
 };
 
 // Field limits of the texts (characters kept).
+constexpr size_t kLastPathMax = 259;
+constexpr size_t kLastFileMax = 259;
 constexpr size_t kModemInitMax = 99;
 constexpr size_t kPhoneNumberMax = 39;
 constexpr size_t kPhoneDescriptionMax = 99;
