@@ -51,7 +51,15 @@ TEST(AddressText, Replies) {
       {"xy\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},    // marker at 2, no address
       {"INVALID\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
       {"MADR=005\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
-      {"\n\rDONE\n\rx\n\rDONE\n\rADDR=", ReplyKind::kAddress, "\n\rx"},  // a later marker counts
+      {"\n\rDONE123\n\rDONE\n\rADDR=", ReplyKind::kAddress, "123"},  // a later marker counts
+      // Bytes damaged on a noisy line where the address stands.
+      {"MADDR=00J\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
+      {"MADDR= 12\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
+      {"\n\rDONE\n\rx\n\rDONE\n\rADDR=", ReplyKind::kWrongResponse, ""},
+      {std::string("MADDR=1\0"
+                   "3\n\rDONE\n\r",
+                   17),
+       ReplyKind::kWrongResponse, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.reply));
