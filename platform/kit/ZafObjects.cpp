@@ -523,9 +523,11 @@ bool ZafWindow::UnusedKey(const ZafEventStruct& event) {
   if (event.modifiers & (KEY_ALT | KEY_CTRL)) return false;
   ZafButton* button = nullptr;
   if (event.key == VK_RETURN) {
-    // A push button with the focus answers for itself, as the default does otherwise.
+    // A push button (or a row drawn as a flat one) with the focus answers for itself, as
+    // the default does otherwise.
     for (ZafButton* b : Buttons())
-      if (b->ButtonType() == BTN_PUSH && b->Widget() && b->Widget()->hasFocus()) button = b;
+      if ((b->ButtonType() == BTN_PUSH || b->ButtonType() == BTN_FLAT) && b->Widget() && b->Widget()->hasFocus())
+        button = b;
     if (!button) button = DefaultButton();
   } else if (event.key == VK_ESCAPE) {
     button = CancelButton();

@@ -77,6 +77,21 @@ TEST_F(KitKeysTest, DialogsTakeReturnSpaceAndEscForTheirButtons) {
   }
 }
 
+// A row drawn as a flat button answers Return itself while it has the focus, as a push
+// button does: the window's default is not pressed in its place.
+TEST_F(KitKeysTest, ReturnOnAFocusedRowButtonChoosesTheRow) {
+  Shown("MAIN_WIN");
+  constexpr ZafEventType kRow = -2990;
+  Dialog d;
+  auto* row = new ZafButton(1, 6, 20, 1, "Niv\345       ej inl\344st", BTN_FLAT, kRow);
+  d.window.Add(row);
+  QTimer::singleShot(0, [&] {
+    row->Widget()->setFocus();
+    QTest::keyClick(row->Widget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(d.window.Control(), kRow);
+}
+
 TEST_F(KitKeysTest, TheMessageWindowClosesOnEsc) {
   ZafMessageWindow msg("Note", ZAF_ICON_INFORMATION, "Klart");
   QTimer::singleShot(0, [&] { QTest::keyClick(msg.Frame(), Qt::Key_Escape); });
