@@ -5,6 +5,7 @@
 
 #include "moravi/ntlcc/Ntlcc.h"
 #include "platform/serial/PortMap.h"
+#include "platform/system/PathText.h"
 
 namespace moravi {
 
@@ -133,7 +134,8 @@ std::string AddressTool::OpenFailureText(const char* text, int code, bool withCo
   // A port that is missing, busy or not permitted is named, so that the user can see
   // which device to fix (or which group to join).
   const std::string path = settings_.port > 0 ? platform::ComDevicePath(settings_.port - 1) : std::string();
-  if (!path.empty() && code < 0) out += "\n" + path + ": " + std::strerror(-code);
+  if (!path.empty() && code < 0)
+    out += "\n" + platform::ShownPath(platform::FilePath(path)).Bytes() + ": " + std::strerror(-code);
   return out;
 }
 
