@@ -73,8 +73,14 @@ ZafEventType GraphWindow::Event(const ZafEventStruct& event) {
       ShowMessage(LangText(LANG_GRAPH_KEYS), true, ICON_EXCLAMATION);
       return event.type;
     case E_KEY:
-      // Keys act when they are released.
-      if (view_) view_->HandleKey(event.keyDown ? 0 : 0x400, event.key);
+      // Keys act when they are released, and only keys pressed here: the release of an Esc
+      // whose press closed another window lands on this one when it takes the focus.
+      if (event.keyDown) {
+        pressedKey_ = event.key;
+      } else if (event.key == pressedKey_) {
+        pressedKey_ = 0;
+        if (view_) view_->HandleKey(0x400, event.key);
+      }
       return ZafWindow::Event(event);
     default:
       return ZafWindow::Event(event);

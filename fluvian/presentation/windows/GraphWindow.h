@@ -26,6 +26,7 @@ class GraphWindow : public ZafWindow {
  private:
   std::unique_ptr<GraphView> view_;
   int textFont_ = 0;
+  int pressedKey_ = 0;  // the key last pressed in this window, until its release
 };
 
 // A navigation button: its clicks drive its view through GraphNavigate.

@@ -313,6 +313,30 @@ TEST_F(GraphWindowTest, EscClosesAnOpenListThenReturnsAsTheButtonDoes) {
   }
 }
 
+// A key acts in the graph when it is released, but only a key pressed in the graph: an
+// Esc that closed another window on its press, its release then landing on the graph,
+// leaves the graph open and its span as it was.
+TEST_F(GraphWindowTest, AReleaseWhosePressWentElsewhereDoesNothing) {
+  GraphSetupWindow* setup = OpenSetup();
+  ASSERT_NE(setup, nullptr);
+  GraphWindow* graph = MakeGraph(setup);
+  ASSERT_NE(graph, nullptr);
+  graph->SetStringID("GRAPH");
+  const int span = graph->View()->SpanCode();
+  for (int key : {Qt::Key_PageDown, Qt::Key_Escape}) {
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(graph->Frame(), &release);
+    driver_.Run();
+  }
+  ASSERT_TRUE(WindowManager->Contains(graph));
+  EXPECT_EQ(graph->View()->SpanCode(), span);
+  // Pressed in the graph, the same keys act on their release.
+  ASSERT_TRUE(driver_.PressKey("GRAPH", "", Qt::Key_PageDown));
+  EXPECT_NE(graph->View()->SpanCode(), span);
+  ASSERT_TRUE(driver_.PressKey("GRAPH", "", Qt::Key_Escape));
+  EXPECT_FALSE(WindowManager->Contains(graph));
+}
+
 // On a site of 30 channels the channel page scrolls: its last row is reached by the
 // keyboard focus and by the page's scroll bar.
 TEST_F(GraphWindowTest, TheChannelPageScrollsToItsLastRow) {
