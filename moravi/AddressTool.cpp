@@ -5,6 +5,7 @@
 
 #include "moravi/ntlcc/Ntlcc.h"
 #include "platform/serial/PortMap.h"
+#include "platform/system/PathText.h"
 
 namespace moravi {
 
@@ -53,13 +54,16 @@ std::string SetCommand(const std::string& digits) { return kSetCommandPrefix + d
 Reply ParseReply(std::string_view reply) {
   Reply r;
   if (reply.size() < 2 || reply.find(kReplyEnd, 2) == std::string_view::npos) return r;
-  if (reply.find("ADDR=") == std::string_view::npos) {
+  // The end marker at offset 2 or later leaves at least ten characters. A noisy line can
+  // damage the address itself: anything but three digits there is not an answer.
+  const std::string_view address = reply.substr(6, 3);
+  if (reply.find("ADDR=") == std::string_view::npos ||
+      !std::all_of(address.begin(), address.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     r.kind = ReplyKind::kWrongResponse;
     return r;
   }
-  // The end marker at offset 2 or later leaves at least ten characters.
   r.kind = ReplyKind::kAddress;
-  r.address = std::string(reply.substr(6, 3));
+  r.address = std::string(address);
   return r;
 }
 
@@ -130,7 +134,8 @@ std::string AddressTool::OpenFailureText(const char* text, int code, bool withCo
   // A port that is missing, busy or not permitted is named, so that the user can see
   // which device to fix (or which group to join).
   const std::string path = settings_.port > 0 ? platform::ComDevicePath(settings_.port - 1) : std::string();
-  if (!path.empty() && code < 0) out += "\n" + path + ": " + std::strerror(-code);
+  if (!path.empty() && code < 0)
+    out += "\n" + platform::ShownPath(platform::FilePath(path)).Bytes() + ": " + std::strerror(-code);
   return out;
 }
 

@@ -48,7 +48,7 @@ std::string SetCommand(const std::string& digits);
 enum class ReplyKind { kNoResponse, kAddress, kWrongResponse };
 struct Reply {
   ReplyKind kind = ReplyKind::kNoResponse;
-  std::string address;  // kAddress: the three characters at offsets 6 to 8
+  std::string address;  // kAddress: the three digits at offsets 6 to 8
 };
 Reply ParseReply(std::string_view reply);
 

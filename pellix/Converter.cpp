@@ -66,6 +66,45 @@ bool ReadListFile(const platform::FilePath& path, std::string& text, std::string
   return true;
 }
 
+// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= n) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// A list line's path. A list written where texts are Windows-1252 (Å, Ä and Ö one byte
+// each) is not UTF-8: such a line names the path of its Windows-1252 letters.
+platform::FilePath ListedPath(const std::string& text) {
+  return IsUtf8(text) ? platform::FilePath(text) : platform::TypedPath(platform::WinText(text));
+}
+
 }  // namespace
 
 void StderrSink::Error(const std::string& text) { std::cerr << kProgramName << ": " << text << '\n'; }
@@ -129,7 +168,7 @@ int RunBatchFile(const std::string& commandLine, const std::string& programName,
     ++number;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     const size_t firstComma = line.find(',');
-    const platform::FilePath path(line.substr(0, firstComma));
+    const platform::FilePath path = ListedPath(line.substr(0, firstComma));
     if (path.empty()) continue;
     std::string format = "CSV";
     if (firstComma != std::string::npos) {

@@ -38,8 +38,8 @@ class SpeedOperation {
   SpeedOperation& operator=(const SpeedOperation&) = delete;
 
   // The connect step: opens the saved port; the identification is due kSettleMs after
-  // the open (on the process clock). False while another operation runs (nothing is
-  // started).
+  // the open (on the process clock). False while another operation runs, or while a
+  // link is open already (the user is told its port is in use): nothing is started.
   bool Start(Op op);
   // A tick: once the port has settled, identifies and asks for the password. True when
   // the tick ended the connecting state.

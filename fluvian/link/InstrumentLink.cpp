@@ -517,9 +517,19 @@ std::string PortFailureText(const std::string& device, int portIndex, int err, b
 
 }  // namespace
 
+namespace {
+std::string DeviceOf(const SerialPort& port) {
+  return port.DevicePath().empty() ? platform::ComDevicePath(int(port.PortIndex())) : port.DevicePath();
+}
+}  // namespace
+
 std::string PortOpenFailureText(const SerialPort& port) {
-  std::string device = port.DevicePath().empty() ? platform::ComDevicePath(int(port.PortIndex())) : port.DevicePath();
-  return PortFailureText(device, int(port.PortIndex()), port.OpenErrno(), port.LastError() == COMM_ERR_ALREADY_OPEN);
+  return PortFailureText(DeviceOf(port), int(port.PortIndex()), port.OpenErrno(),
+                         port.LastError() == COMM_ERR_ALREADY_OPEN);
+}
+
+std::string PortInUseText(const SerialPort& port) {
+  return PortFailureText(DeviceOf(port), int(port.PortIndex()), 0, true);
 }
 
 std::string PortProbeFailureText(int portIndex) {

@@ -191,6 +191,8 @@ const std::string& LastPortOpenFailure();
 // Why a port could not be opened, for the user: the device path, the system's reason
 // and what to do about it (the dialout group for a permission refused).
 std::string PortOpenFailureText(const SerialPort& port);
+// The same for the port of a link that is open already (another window holds it).
+std::string PortInUseText(const SerialPort& port);
 // The same for a port that the check before a connection cannot open (the port index's
 // device as the settings name it); empty when the device opens.
 std::string PortProbeFailureText(int portIndex);

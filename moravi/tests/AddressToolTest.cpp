@@ -6,6 +6,7 @@
 #include "moravi/ntlcc/Ntlcc.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/system/Settings.h"
+#include "platform/system/TextCodec.h"
 #include "platform/testsupport/TestSupport.h"
 
 using namespace moravi;
@@ -51,7 +52,15 @@ TEST(AddressText, Replies) {
       {"xy\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},    // marker at 2, no address
       {"INVALID\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
       {"MADR=005\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
-      {"\n\rDONE\n\rx\n\rDONE\n\rADDR=", ReplyKind::kAddress, "\n\rx"},  // a later marker counts
+      {"\n\rDONE123\n\rDONE\n\rADDR=", ReplyKind::kAddress, "123"},  // a later marker counts
+      // Bytes damaged on a noisy line where the address stands.
+      {"MADDR=00J\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
+      {"MADDR= 12\n\rDONE\n\r", ReplyKind::kWrongResponse, ""},
+      {"\n\rDONE\n\rx\n\rDONE\n\rADDR=", ReplyKind::kWrongResponse, ""},
+      {std::string("MADDR=1\0"
+                   "3\n\rDONE\n\r",
+                   17),
+       ReplyKind::kWrongResponse, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.reply));
@@ -124,11 +133,19 @@ TEST(AddressTool, OpenFailuresNameTheDevice) {
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[2].text, "Error Opening COM Port" + std::to_string(-ENODEV));
 
-    tool.SetAddress("248");
+    // The device is named in the message's own letters (the messages are Windows-1252).
+    ASSERT_TRUE(platform::SettingsStore::WriteString("Ports", "COM3", "/dev/Mätstation Åby/ttyÖ1"));
+    tool.ChoosePort(3);
+    tool.GetAddress();
     ASSERT_EQ(ui.messages.size(), 4u);
-    EXPECT_EQ(ui.messages[3].kind, MessageKind::kWarning);
-    EXPECT_EQ(ui.messages[3].caption, "Invalid Entry");
-    EXPECT_EQ(ui.messages[3].text, "MODBUS Address Must be a integer\nnumber betweeen 0 and 247 !");
+    EXPECT_EQ(ui.messages[3].text,
+              platform::Utf8ToCp1252("Error Opening COM Port-13\n/dev/Mätstation Åby/ttyÖ1: Permission denied"));
+
+    tool.SetAddress("248");
+    ASSERT_EQ(ui.messages.size(), 5u);
+    EXPECT_EQ(ui.messages[4].kind, MessageKind::kWarning);
+    EXPECT_EQ(ui.messages[4].caption, "Invalid Entry");
+    EXPECT_EQ(ui.messages[4].text, "MODBUS Address Must be a integer\nnumber betweeen 0 and 247 !");
   }
   platform::SetComDeviceOpener({});
   for (size_t i = 0; i < ui.busyChanges.size(); ++i) EXPECT_EQ(ui.busyChanges[i], i % 2 == 1) << i;

@@ -9,6 +9,7 @@
 #include "pellix/tests/Fixtures.h"
 #include "platform/system/Files.h"
 #include "platform/system/Settings.h"
+#include "platform/system/TextCodec.h"
 #include "platform/testsupport/TestSupport.h"
 
 using namespace pellix;
@@ -80,6 +81,23 @@ TEST(Converter, BatchListFile) {
   EXPECT_EQ(usage.errors, std::vector<std::string>{"Unable to open input file: " + dirs.Path("nolist.txt") +
                                                    "\nUsage: pellix fileOfSiteFilesToProcess"
                                                    "\nReason: No such file or directory"});
+}
+
+// A list written in Windows-1252 names the same files as one in UTF-8; a site file
+// whose name Windows-1252 cannot hold is found through a UTF-8 list.
+TEST(Converter, BatchListInEitherEncoding) {
+  testsupport::TestDirs dirs;
+  const std::string d = dirs.Root() + "/Mätplats Ö/";
+  testsupport::MakeDirs(d);
+  const std::string site = testsupport::ReadFile(test::FixtureDir() + "/v4.123");
+  for (const char* name : {"Ärtöå.123", "Łódź.123"}) testsupport::WriteFile(d + name, site);
+  testsupport::WriteFile(dirs.Path("list.txt"),
+                         platform::Utf8ToCp1252(d + "Ärtöå.123,xml") + "\r\n" + d + "Łódź.123\r\n");
+  RecordingSink sink;
+  EXPECT_EQ(RunBatchFile(dirs.Path("list.txt"), "pellix", false, sink), 0);
+  EXPECT_EQ(sink.errors, std::vector<std::string>{});
+  EXPECT_TRUE(FileExists(FilePath(d + "Ärtöå.123.xml")));
+  EXPECT_TRUE(FileExists(FilePath(d + "Łódź.123.csv")));
 }
 
 // Inputs and outputs that are not regular files, and an output that is its input: each
