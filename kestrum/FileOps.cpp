@@ -168,6 +168,8 @@ int ReorgFileOps::DeleteFile(const FilePath& path) {
   return ::unlink(path.c_str()) == 0 ? kShellSuccess : MapShellError(errno);
 }
 
+DIR* ReorgFileOps::OpenDirectory(const FilePath& dir) { return ::opendir(dir.c_str()); }
+
 bool ReorgFileOps::FreeSpace(const FilePath& path, uint64_t& bytes) {
   struct statvfs vfs;
   if (::statvfs(path.c_str(), &vfs) != 0) return false;

@@ -1,6 +1,8 @@
 #pragma once
 // The file operations and questions that the relocation needs, behind small interfaces so
 // that the engine runs and is tested without windows and with injected faults.
+#include <dirent.h>
+
 #include <cstdint>
 #include <string>
 
@@ -39,6 +41,8 @@ class ReorgFileOps {
   virtual int DeleteFile(const platform::FilePath& path);
   // Bytes available to this user on the file system that holds `path`.
   virtual bool FreeSpace(const platform::FilePath& path, uint64_t& bytes);
+  // Opens a directory for listing; null with errno set when it cannot be read.
+  virtual DIR* OpenDirectory(const platform::FilePath& dir);
 };
 
 // The questions and notices the relocation shows while it runs.

@@ -191,9 +191,15 @@ void CReorgEngine::ScanSources() {
 }
 
 void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const FilePath& dir, const FilePath& relative, int depth) {
-  DIR* d = ::opendir(dir.c_str());
+  // What cannot be read is not copied, so it would stay behind in the backup alone: the
+  // unit then moves only once the user has confirmed that, as for other things in it.
+  const auto leftBehind = [&relocator](const FilePath& path) {
+    if (!(path == relocator.OwnRoot())) relocator.foreign.push_back(path);
+  };
+  DIR* d = ops_.OpenDirectory(dir);
   if (!d) {
     log_.Error(SystemText(errno, "SetCurrentDirectory call failed. Error code = %d"));
+    leftBehind(dir);
     return;
   }
   int type = GetDirType(LastComponent(dir));
@@ -203,7 +209,10 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const FilePath& dir, 
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
     errno = 0;
   }
-  if (errno != 0) log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
+  if (errno != 0) {
+    log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
+    leftBehind(dir);
+  }
   ::closedir(d);
   std::sort(names.begin(), names.end());
 
@@ -212,6 +221,7 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const FilePath& dir, 
     struct stat st;
     if (!LStat(full, st)) {
       log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
+      leftBehind(full);
       continue;
     }
     if (S_ISLNK(st.st_mode)) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the reorganizer's tests: site data files, directory trees as maps,
 // scripted prompts and file operations with injected faults.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -99,6 +100,13 @@ struct FaultOps : ReorgFileOps {
     if (renameFault)
       if (int s = renameFault(from.Utf8(), to.Utf8())) return newName = platform::FilePath(), s;
     return ReorgFileOps::RenameFile(from, to, newName);
+  }
+  // Given the directory in UTF-8; non-zero: the errno its opening fails with.
+  std::function<int(const std::string&)> openDirFault;
+  DIR* OpenDirectory(const platform::FilePath& dir) override {
+    if (openDirFault)
+      if (int err = openDirFault(dir.Utf8())) return errno = err, nullptr;
+    return ReorgFileOps::OpenDirectory(dir);
   }
   bool FreeSpace(const platform::FilePath& path, uint64_t& bytes) override {
     if (freeKb == -2) return false;

@@ -557,6 +557,30 @@ TEST_F(Reorg, MixedRootMovesOnlyWhenConfirmed) {
                                    "them was not confirmed"));
 }
 
+// A directory of a root that cannot be read would stay behind in the backup: it is named
+// with the root's other things, and the root moves only once the user confirms.
+TEST_F(Reorg, UnreadableDirectoryKeepsItsRootUnlessConfirmed) {
+  const std::string root = dirs.Path("t/Västra å/DATA");
+  MakeDataDir(root);
+  Put(root + "/0520.123", SiteFileBytes("Åby 1", "new"));
+  Put(root + "/MERGE/Åby 1.001", SiteFileBytes("Åby 1", "merged"));
+  Put(dirs.Home() + "/dirpref.dat", "BADM,A," + root + ",1," + root);
+  const auto before = Tree(root);
+  ops.openDirFault = [&root](const std::string& dir) { return dir == root + "/MERGE" ? EACCES : 0; };
+  engine.LoadDataDirectories(FilePath(dirs.Home() + "/dirpref.dat"));
+  engine.Analyze();
+  engine.ScanSources();
+  const std::vector<MixedRoot> mixed = engine.GetMixedRoots();
+  ASSERT_EQ(mixed.size(), 1u);
+  EXPECT_EQ(mixed[0].entries, std::vector<FilePath>{FilePath(root + "/MERGE")});
+
+  engine.Reorganize();  // not confirmed
+  EXPECT_EQ(Tree(root), before);
+  EXPECT_FALSE(std::filesystem::exists(root + "-orig"));
+  EXPECT_FALSE(Setting("Reorg Complete").has_value());
+  EXPECT_THAT(LogText(), HasSubstr("ERRO: Permission denied"));
+}
+
 // A root that went missing (its copy could not take its name, nor could it get its old
 // directory back) keeps the reorganization open.
 TEST_F(Reorg, MissingRootKeepsReorganizationOpen) {
