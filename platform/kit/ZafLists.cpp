@@ -421,11 +421,34 @@ class TableModel : public QAbstractTableModel {
   ZafTable& table_;
 };
 
+// Knows the cell editor that is open, so that its value can be stored on demand.
+class TableDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    editor_ = editor;
+    return editor;
+  }
+  void Finish() {
+    if (QWidget* editor = editor_) {
+      editor_ = nullptr;
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
+
+ private:
+  mutable QPointer<QWidget> editor_;
+};
+
 ZafTable::ZafTable(int left, int top, int width, int height) : ZafWindowObject(left, top, width, height) {
   auto* view = new QTableView;
   model_ = new TableModel(*this);
   view->setModel(model_);
   model_->setParent(view);
+  delegate_ = new TableDelegate(view);
+  view->setItemDelegate(delegate_);
   view->verticalHeader()->setDefaultSectionSize(CellH());
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -577,6 +600,8 @@ void ZafTable::SetCurrentRow(int row) {
 void ZafTable::Refresh() {
   model_->Reset([&] { cache_.clear(); });
 }
+
+void ZafTable::FinishEdit() { delegate_->Finish(); }
 
 int ZafTable::LoadRow(ZafTableRecord& record) { return loadRow ? loadRow(record) : 0; }
 int ZafTable::StoreRow(ZafTableRecord& record) { return storeRow ? storeRow(record) : 0; }

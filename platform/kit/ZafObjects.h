@@ -807,6 +807,7 @@ class ZafTableRecord : public ZafWindow {
 };
 
 class TableModel;
+class TableDelegate;
 class ZafTable : public ZafWindowObject {
  public:
   ZafTable(int left, int top, int width, int height);
@@ -832,6 +833,9 @@ class ZafTable : public ZafWindowObject {
   void SetCurrentRow(int row);
   // Rows shown again from LoadRow.
   void Refresh();
+  // A value still being typed into a cell is stored (StoreRow) and the cell's editing
+  // ends, as when the row is left.
+  void FinishEdit();
 
   // Fill the record's fields for record.Row(); non-zero means no such row.
   virtual int LoadRow(ZafTableRecord& record);
@@ -865,6 +869,7 @@ class ZafTable : public ZafWindowObject {
   ZafTableRecord* record_ = nullptr;
   ZafTableHeader* header_ = nullptr;
   TableModel* model_ = nullptr;
+  TableDelegate* delegate_ = nullptr;
   int rows_ = 0;
   int rowsLoaded_ = 0;
   std::vector<std::string> labels_;

@@ -173,6 +173,7 @@ ChannelTableWindow::ChannelTableWindow(std::unique_ptr<ChannelTable> model, bool
 }
 
 void ChannelTableWindow::Goto() {
+  table_->FinishEdit();
   if (!AppPersistence) return;
   ZafDialogWindow dialog("TABLE_GOTO_WIN", *AppPersistence);
   dialog.SetTitle(LangText(LANG_GO_TO));  // "Gå till"
@@ -187,6 +188,7 @@ void ChannelTableWindow::Goto() {
 }
 
 void ChannelTableWindow::Modify() {
+  table_->FinishEdit();
   if (!AppPersistence) return;
   ZafDialogWindow dialog("TABLE_MODIFY_WIN", *AppPersistence);
   dialog.SetTitle(LangText(LANG_CHANNEL));  // "Kanal"
@@ -219,6 +221,7 @@ void ChannelTableWindow::Modify() {
 }
 
 bool ChannelTableWindow::SaveEdits() {
+  table_->FinishEdit();  // a value still being typed is saved too
   std::string reason;
   if (!model_->Save(&reason)) {
     ZafBeep();

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -913,6 +914,44 @@ TEST_F(PresentationWindows, TheTableButtonsAreReachedWithTab) {
     EXPECT_TRUE(driver_.PressFocusKey("CHANNEL_TABLE", Qt::Key_Space));
   }
   EXPECT_EQ(script.titles, (std::vector<std::string>{LangText(606), LangText(603), LangText(605)}));
+}
+
+// A value still being typed into its cell when a tool-bar button is chosen is taken
+// first: the save writes it, a change over a span starts from it.
+TEST_F(PresentationWindows, AValueBeingTypedIsTakenByTheToolBarButtons) {
+  DialogScript script;
+  script.steps.push_back([](ZafDialogWindow&) { return int(ANSWER_YES); });
+  ShowChannelTable(platform::FilePath(site_), true);
+  driver_.Run();
+  auto* window = dynamic_cast<ChannelTableWindow*>(Win("CHANNEL_TABLE"));
+  ASSERT_NE(window, nullptr);
+  auto* view = qobject_cast<QTableView*>(window->Table()->Widget());
+  ASSERT_NE(view, nullptr);
+  auto typeInto = [&](int row, const char* text) {
+    const QModelIndex cell = view->model()->index(row, 2);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+  };
+  typeInto(0, "12.5");
+  ASSERT_TRUE(driver_.Click("CHANNEL_TABLE", "TABLE_SAVE"));
+  EXPECT_EQ(Said(), std::vector<std::string>{LangText(326)});
+  SiteFile file;
+  ASSERT_TRUE(file.Load(platform::FilePath(site_)));
+  ChannelList list;
+  ASSERT_TRUE(file.GetChannels(list));
+  EXPECT_EQ(list.At(0)->values[0], 12.5f);
+
+  typeInto(1, "20");
+  script.steps.push_back([](ZafDialogWindow& d) {
+    d.Get<ZafReal>("VALUE_FIELD")->SetRealValue(1.5);
+    return int(ANSWER_ADD);
+  });
+  window->Modify();
+  driver_.Run();
+  EXPECT_FLOAT_EQ(window->Model().Value(1), 21.5f);
 }
 
 // A report wider than the screen stays inside the viewer's window, and its table scrolls
