@@ -224,8 +224,10 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const FilePath& dir, 
     FilePath full = platform::JoinPath(dir, name);
     struct stat st;
     if (!LStat(full, st)) {
-      log_.Error(SystemText(errno, "FindNextFile call failed. Error code = %d"));
-      leftBehind(full);
+      const int err = errno;
+      log_.Error(SystemText(err, "FindNextFile call failed. Error code = %d"));
+      // An entry gone since the listing leaves nothing behind.
+      if (err != ENOENT) leftBehind(full);
       continue;
     }
     if (S_ISLNK(st.st_mode)) {
