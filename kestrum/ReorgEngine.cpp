@@ -182,6 +182,7 @@ void CReorgEngine::ScanSources() {
       relocator->size = 0;
       relocator->files.clear();
       relocator->foreign.clear();
+      relocator->unreadable = false;
       const FilePath& own = relocator->OwnRoot();
       for (const CDataRoot& root : relocator->roots)
         ScanDirectory(*relocator, root.path,
@@ -194,7 +195,10 @@ void CReorgEngine::ScanDirectory(CDirRelocator& relocator, const FilePath& dir, 
   // What cannot be read is not copied, so it would stay behind in the backup alone: the
   // unit then moves only once the user has confirmed that, as for other things in it.
   const auto leftBehind = [&relocator](const FilePath& path) {
-    if (!(path == relocator.OwnRoot())) relocator.foreign.push_back(path);
+    if (path == relocator.OwnRoot())
+      relocator.unreadable = true;
+    else
+      relocator.foreign.push_back(path);
   };
   DIR* d = ops_.OpenDirectory(dir);
   if (!d) {
@@ -352,6 +356,14 @@ std::string CReorgEngine::MarkNothingToReorganize(const FilePath& dirPref) {
     log_.Warning(more);
     return text + "\n" + more;
   }
+  for (const CDriveGroup& group : groups_)
+    for (const auto& relocator : group.relocators)
+      if (relocator->unreadable) {
+        std::string more = Format("The reorganization is not marked complete because %s cannot be read.",
+                                  relocator->OwnRoot().c_str());
+        log_.Warning(more);
+        return text + "\n" + more;
+      }
   int status = SetReorgCompleteFlag(true);
   if (status != kDirPrefSuccess) {
     log_.Error(GetDirPrefStatusText(status));
@@ -488,6 +500,11 @@ bool CDirRelocator::RenameRootToBackup(const FilePath& root, const FilePath& bac
 void CDirRelocator::Relocate() {
   CReorgLog& log = engine_.Log();
   const FilePath root = OwnRoot();
+  if (unreadable) {
+    log.Warning(Format("%s could not be read, so it was not reorganized", root.c_str()));
+    outcome = kFailed;
+    return;
+  }
   if (files.empty()) {
     log.Warning(Format("No files found to copy in %s", root.c_str()));
     outcome = kNothingToCopy;

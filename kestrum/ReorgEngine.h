@@ -83,6 +83,8 @@ class CDirRelocator {
   // only in the backup, so the unit moves only once the user has confirmed it.
   std::vector<platform::FilePath> foreign;
   bool foreignConfirmed = false;
+  // Its own root could not be listed: none of its files are known, so it is not moved.
+  bool unreadable = false;
 
   const platform::FilePath& OwnRoot() const { return roots.front().path; }
   platform::FilePath GetTempDirName() const;

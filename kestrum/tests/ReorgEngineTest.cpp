@@ -581,6 +581,34 @@ TEST_F(Reorg, UnreadableDirectoryKeepsItsRootUnlessConfirmed) {
   EXPECT_THAT(LogText(), HasSubstr("ERRO: Permission denied"));
 }
 
+// A root that cannot be listed at all shows no files; it is neither moved nor counted as
+// done, whether other roots move or there is nothing else to move.
+TEST_F(Reorg, UnreadableRootIsNotCountedDone) {
+  const std::string root = dirs.Path("t/Östra/DATA");
+  MakeDataDir(root);
+  Put(root + "/0520.123", SiteFileBytes("Åby 1", "new"));
+  const auto before = Tree(root);
+  ops.openDirFault = [&root](const std::string& dir) { return dir == root ? EACCES : 0; };
+  const std::string pref = dirs.Home() + "/dirpref.dat";
+  for (bool withOtherRoot : {true, false}) {
+    SCOPED_TRACE(withOtherRoot);
+    platform::SettingsStore::DeleteValue(platform::kFluvianKey, "Reorg Complete");
+    Put(pref, withOtherRoot ? "BADM,A," + root + ",2," + root + "," + inner : "BADM,A," + root + ",1," + root);
+    Analyze();
+    if (withOtherRoot) {
+      engine.Reorganize();
+      EXPECT_TRUE(std::filesystem::exists(inner + "-orig"));
+      EXPECT_THAT(testsupport::ReadFile(pref), HasSubstr(root));
+    } else {
+      EXPECT_EQ(engine.GetFileCount(), 0);
+      EXPECT_THAT(engine.MarkNothingToReorganize(FilePath(pref)),
+                  HasSubstr("The reorganization is not marked complete because " + root + " cannot be read."));
+    }
+    EXPECT_EQ(Tree(root), before);
+    EXPECT_FALSE(Setting("Reorg Complete").has_value());
+  }
+}
+
 // A root that went missing (its copy could not take its name, nor could it get its old
 // directory back) keeps the reorganization open.
 TEST_F(Reorg, MissingRootKeepsReorganizationOpen) {
