@@ -93,6 +93,13 @@ class GraphWindowTest : public ShellTest {
     driver_.Run();
     return dynamic_cast<GraphWindow*>(WindowManager->First());
   }
+  // A graph of the site from a new setup, named "GRAPH" for the driver.
+  GraphWindow* OpenGraph() {
+    GraphSetupWindow* setup = OpenSetup();
+    GraphWindow* graph = setup ? MakeGraph(setup) : nullptr;
+    if (graph) graph->SetStringID("GRAPH");
+    return graph;
+  }
   std::string path_;
   testsupport::WindowDriver driver_;
 };
@@ -317,11 +324,8 @@ TEST_F(GraphWindowTest, EscClosesAnOpenListThenReturnsAsTheButtonDoes) {
 // Esc that closed another window on its press, its release then landing on the graph,
 // leaves the graph open and its span as it was.
 TEST_F(GraphWindowTest, AReleaseWhosePressWentElsewhereDoesNothing) {
-  GraphSetupWindow* setup = OpenSetup();
-  ASSERT_NE(setup, nullptr);
-  GraphWindow* graph = MakeGraph(setup);
+  GraphWindow* graph = OpenGraph();
   ASSERT_NE(graph, nullptr);
-  graph->SetStringID("GRAPH");
   const int span = graph->View()->SpanCode();
   for (int key : {Qt::Key_PageDown, Qt::Key_Escape}) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -427,11 +431,8 @@ TEST_F(GraphWindowTest, ScatterGraphHasOnlyPrintAndReturn) {
 // file that the dialog chose: the program's one graph printer keeps no destination of a
 // dialog for the next print.
 TEST_F(GraphWindowTest, EveryPrintAsksForThePrinter) {
-  GraphSetupWindow* setup = OpenSetup();
-  ASSERT_NE(setup, nullptr);
-  GraphWindow* graph = MakeGraph(setup);
+  GraphWindow* graph = OpenGraph();
   ASSERT_NE(graph, nullptr);
-  graph->SetStringID("GRAPH");
   SetZafChooser(nullptr);
   const std::string pdf = dirs_.Path("chosen.pdf");
   int dialogs = 0;
