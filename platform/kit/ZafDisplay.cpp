@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -352,6 +353,35 @@ QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
   return out;
 }
 }  // namespace
+
+void ZafWindow::FitTextRows(std::string_view name) {
+  ZafWindowObject* text = GetObject(name);
+  auto* edit = text ? qobject_cast<QPlainTextEdit*>(text->Widget()) : nullptr;
+  if (!edit || !Frame() || !zafDisplay) return;
+  const int cell = zafDisplay->CellWidth() > 0 ? zafDisplay->CellWidth() : 8;
+  const int row = zafDisplay->CellHeight() > 0 ? zafDisplay->CellHeight() : 24;
+  const QFontMetrics fm = edit->fontMetrics();
+  const int margin = int(edit->document()->documentMargin()) + edit->frameWidth();
+  // A cell of the width is kept for how the field itself breaks a line.
+  const int width = std::max(cell, text->Width() * cell - 2 * margin - cell);
+  int lines = 0;
+  for (const QString& line : FromCp1252(text->Text()).split('\n')) lines += int(WrapLine(line, fm, width).size());
+  int rows = (lines * fm.lineSpacing() + 2 * margin + row - 1) / row;
+  if (rows <= text->Height()) return;
+  ++rows;  // the field's scroll bars come and go while it grows: one row to spare
+  // The rows the screen leaves: the window's own rows and its frame stay on it.
+  const int windowRows = (client_->minimumHeight() + row - 1) / row;
+  const int room = zafDisplay->AvailableArea().height() / row - windowRows - 2;
+  const int grow = std::min(rows - text->Height(), room);
+  if (grow <= 0) return;
+  const int below = text->Top() + text->Height();
+  for (ZafWindowObject* child : children_)
+    if (child != text && child->Top() >= below)
+      child->SetCellRegion(child->Left(), child->Top() + grow, child->Width(), child->Height());
+  text->SetCellRegion(text->Left(), text->Top(), text->Width(), text->Height() + grow);
+  client_->setMinimumSize(client_->minimumWidth(), client_->minimumHeight() + grow * row);
+  Frame()->adjustSize();
+}
 
 ZafMessageWindow::ZafMessageWindow(const std::string& title, ZafIconKind icon, const std::string& text)
     : ZafDialogWindow(0, 0, 0, 0) {

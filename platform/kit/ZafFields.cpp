@@ -413,6 +413,9 @@ void ZafText::SetViewOnly(bool on) {
     e->setReadOnly(on);
     e->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
     e->setFrameShape(on ? QFrame::NoFrame : QFrame::StyledPanel);
+    // A text to read has no scroll bar across: a word wider than the field (a path) goes
+    // on over lines, as the message window shows it.
+    e->setWordWrapMode(on ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
     // A text to read sits on the window's background.
     e->viewport()->setAutoFillBackground(!on);
   }

@@ -201,6 +201,10 @@ class ZafWindow : public ZafWindowObject {
   }
 
   void SetTitle(const std::string& title);
+  // Gives the text child `name` the rows its text takes (its lines wrapped to its width), as
+  // far as the screen leaves room: the children below it move down and the window grows by
+  // the rows it gained. A text that fits keeps its place.
+  void FitTextRows(std::string_view name);
   std::string Title() const;
   void SetText(const std::string& text) override { SetTitle(text); }
   // A window the window manager holds is shown or hidden at once.

@@ -15,6 +15,8 @@ int WindowedMessageUi::Question(const std::string& title, const std::string& tex
   if (!AppPersistence) return ANSWER_NO;
   ZafDialogWindow dialog("WARNING_DLG", *AppPersistence);
   if (ZafWindowObject* msg = dialog.GetObject("MSG_TEXT")) msg->SetText(text);
+  // A question is read whole before it is answered (a long path, a second line).
+  dialog.FitTextRows("MSG_TEXT");
   dialog.SetTitle(title);
   if (WindowManager) WindowManager->CenterWindow(&dialog);
   dialog.SetOwner(MainWin());

@@ -2,7 +2,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -230,6 +232,44 @@ TEST_F(ShellWindowsTest, QuestionAnswersYesOnlyForTheYesButton) {
     int answer = ui.Question("Note", "Radera 100%?", false);
     EXPECT_EQ(answer, std::string(button) == "WARNING_YES" ? -2999 : -2998);
     EXPECT_EQ(seenText, "Radera 100%?");
+  }
+}
+
+// A question shows its whole text, a long path and a second line included, with its
+// buttons below it; a short one keeps the layout's rows.
+TEST_F(ShellWindowsTest, QuestionShowsItsWholeText) {
+  zafWindowManager->Add(new RecordingWindow("MAIN_WIN"));
+  WindowedMessageUi ui;
+  const std::string path = "/home/anv\xE4ndare/M\xE4t data \xE5/" + std::string(150, 'x') + "/\xC5sen \xD6 0601.123";
+  struct Case {
+    std::string text;
+    int rows;  // at least
+  } cases[] = {
+      {"Radera?", 3},
+      {"Vill du radera " + path + "?\nFil finns redan", 5},
+  };
+  for (const Case& c : cases) {
+    int textRows = 0, textBottom = 0, yesTop = 0, clientHeight = 0;
+    bool scrolls = true;
+    QTimer::singleShot(0, [&] {
+      ZafWindow* dlg = zafWindowManager->GetObject("WARNING_DLG");
+      ASSERT_TRUE(dlg);
+      ZafWindowObject* text = dlg->GetObject("MSG_TEXT");
+      auto* edit = qobject_cast<QPlainTextEdit*>(text->Widget());
+      ASSERT_TRUE(edit);
+      textRows = text->Height();
+      textBottom = edit->geometry().bottom();
+      yesTop = dlg->GetObject("WARNING_YES")->Widget()->geometry().top();
+      clientHeight = dlg->Client()->height();
+      scrolls = edit->verticalScrollBar()->maximum() > 0;
+      qobject_cast<QPushButton*>(dlg->GetObject("WARNING_NO")->Widget())->click();
+    });
+    ui.Question("Note", c.text, false);
+    SCOPED_TRACE(c.text);
+    EXPECT_GE(textRows, c.rows);
+    EXPECT_FALSE(scrolls);
+    EXPECT_GT(yesTop, textBottom);
+    EXPECT_LE(yesTop, clientHeight);
   }
 }
 
