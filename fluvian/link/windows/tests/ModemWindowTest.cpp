@@ -174,6 +174,24 @@ TEST_F(ModemWindowTest, EscDuringTheDialStopsItAndClosesThePort) {
   ::AbortRequested = 0;
 }
 
+// A dial while a link is open (a console connected, the call-in report answering) is
+// refused with the port's text: the open link stays and nothing is dialled.
+TEST_F(ModemWindowTest, ADialLeavesAnOpenLinkAlone) {
+  Open();
+  Dial();
+  ASSERT_EQ(consoles_.size(), 1u);
+  InstrumentLink* held = CurrentLink();
+  ASSERT_NE(held, nullptr);
+  bench_.messages.shown.clear();
+  Open();
+  Dial("5559999");
+  EXPECT_EQ(CurrentLink(), held);
+  EXPECT_EQ(Shown(), std::vector<std::string>{PortInUseText(*held->Port())});
+  EXPECT_EQ(bench_.modem->LastDialled(), "5551234");
+  EXPECT_EQ(consoles_.size(), 1u);
+  EXPECT_NE(Win("MODEM_WIN"), nullptr);
+}
+
 // The advanced window stores the time-out as typed; the next start reads a time-out
 // above 1000 seconds as 60.
 TEST_F(ModemWindowTest, TimeOutAbove1000BecomesSixtyAtTheNextStart) {
