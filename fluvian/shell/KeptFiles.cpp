@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 
 #include "fluvian/shell/Messages.h"
+#include "platform/system/Files.h"
 #include "platform/system/PathText.h"
 
 namespace {
@@ -18,6 +20,11 @@ struct Kept {
 std::map<std::string, Kept>& KeptMap() {
   static std::map<std::string, Kept> kept;
   return kept;
+}
+
+std::set<std::string>& WriteFailuresTold() {
+  static std::set<std::string> told;
+  return told;
 }
 
 }  // namespace
@@ -52,6 +59,16 @@ bool MayWriteFile(const platform::FilePath& path, const std::string& content) {
   return true;
 }
 
+bool WriteKeptFile(const platform::FilePath& path, const std::string& content) {
+  if (!MayWriteFile(path, content)) return true;
+  if (platform::WriteFileAtomic(path, content)) return true;
+  if (WriteFailuresTold().insert(path.Utf8()).second) ShowMessage(CannotCreateText(path), true, ICON_ERROR);
+  return false;
+}
+
 bool IsKeptFile(const platform::FilePath& path) { return KeptMap().count(path.Utf8()) != 0; }
 
-void ForgetKeptFiles() { KeptMap().clear(); }
+void ForgetKeptFiles() {
+  KeptMap().clear();
+  WriteFailuresTold().clear();
+}

@@ -22,6 +22,10 @@ void SetKeptFileBaseline(const platform::FilePath& path, const std::string& base
 // not while the content is its baseline; otherwise only when the user agrees to replace the
 // file that could not be read (a yes makes it an ordinary file for the rest of the run).
 bool MayWriteFile(const platform::FilePath& path, const std::string& content);
+// Writes `content` to the user's file when MayWriteFile lets it. A write that fails (the
+// directory is read-only, a directory stands in the file's place) is told once per file in
+// this run. False only when the write failed.
+bool WriteKeptFile(const platform::FilePath& path, const std::string& content);
 bool IsKeptFile(const platform::FilePath& path);
 // Tests: a new run.
 void ForgetKeptFiles();

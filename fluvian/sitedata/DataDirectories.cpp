@@ -155,9 +155,7 @@ std::string FormatDirPrefs() {
 bool SaveDirPrefs() {
   const auto& p = Prefs();
   if (p.holdWrites) return true;
-  const std::string text = FormatDirPrefs();
-  if (!MayWriteFile(p.prefPath, text)) return true;
-  return platform::WriteFileAtomic(p.prefPath, text);
+  return WriteKeptFile(p.prefPath, FormatDirPrefs());
 }
 
 int InitDataDirectories(const platform::FilePath& programPath) {

@@ -93,10 +93,8 @@ void LoadUserChannelNames() {
 }
 
 bool SaveUserChannelNames() {
-  const std::string text = FormatUserChannelNames(names);
   // A file that could not be read is replaced only when the names changed and the user agrees.
-  if (!MayWriteFile(FilePath(), text)) return true;
-  return platform::WriteFileAtomic(FilePath(), text);
+  return WriteKeptFile(FilePath(), FormatUserChannelNames(names));
 }
 
 void FreeUserChannelNames() { names.clear(); }

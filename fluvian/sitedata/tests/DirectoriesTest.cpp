@@ -365,4 +365,47 @@ TEST_F(ChannelNames, AnUnreadableFileIsToldAndKept) {
   ForgetKeptFiles();
 }
 
+// A change the user agreed to save that cannot be written (a directory stands where the
+// file goes) is told, once in the run, instead of being lost without a word.
+TEST(UserFiles, AWriteThatFailsIsToldOnce) {
+  struct Case {
+    const char* file;
+    std::function<void(const std::string& home, int n)> change;
+  };
+  const Case cases[] = {
+      {"dirpref.dat",
+       [](const std::string& home, int n) {
+         if (n == 0) {
+           ASSERT_EQ(InitDataDirectories(platform::FilePath(home + "/fluvian")), 0);
+         }
+         EXPECT_EQ(SetDataDir(platform::FilePath(home + "/Mätdata " + std::to_string(n))), 0);
+       }},
+      {"userch.dat",
+       [](const std::string& home, int n) {
+         if (n == 0) {
+           SetProgramDir(platform::FilePath(home + "/fluvian"));
+           LoadUserChannelNames();
+         }
+         SetUserChannelName(1, "Vatten å " + std::to_string(n));
+         EXPECT_FALSE(SaveUserChannelNames());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testsupport::TestDirs dirs;
+    RecordingUi ui;
+    ForgetKeptFiles();
+    const std::string home = dirs.Home(), path = home + "/" + c.file;
+    testsupport::MakeDirs(path);
+    ui.answers = {ANSWER_YES};
+    for (int n = 0; n < 2; ++n) c.change(home, n);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 2u);  // cannot be read; cannot be written
+    EXPECT_EQ(ui.messages[1].text, "ERROR: Cannot create " + testsupport::Shown(path));
+    EXPECT_TRUE(platform::IsDirectory(platform::FilePath(path)));
+    FreeUserChannelNames();
+  }
+  ForgetKeptFiles();
+}
+
 }  // namespace
