@@ -52,10 +52,7 @@ bool SpeedOperation::Start(Op op) {
   if (state_ != State::Idle) return false;
   // A console or a scheduled call holds the link: opening the port again would take the
   // instrument from under that window, and the operation's end would close its port.
-  if (InstrumentLink* held = CurrentLink()) {
-    ShowMessage(PortInUseText(*held->Port()), true, ICON_ERROR);
-    return false;
-  }
+  if (LinkInUseShown()) return false;
   openResult_ = OpenDirectPort(GetComPort(), GetBaudRate(), GetCommTimeout());
   op_ = op;
   due_ = platform::CurrentClock().TickCount() + kSettleMs;

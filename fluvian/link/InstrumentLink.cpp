@@ -532,6 +532,13 @@ std::string PortInUseText(const SerialPort& port) {
   return PortFailureText(DeviceOf(port), int(port.PortIndex()), 0, true);
 }
 
+bool LinkInUseShown() {
+  InstrumentLink* held = CurrentLink();
+  if (!held) return false;
+  ShowMessage(PortInUseText(*held->Port()), true, ICON_ERROR);
+  return true;
+}
+
 std::string PortProbeFailureText(int portIndex) {
   const std::string device = platform::ComDevicePath(portIndex);
   if (device.empty()) return {};

@@ -193,6 +193,10 @@ const std::string& LastPortOpenFailure();
 std::string PortOpenFailureText(const SerialPort& port);
 // The same for the port of a link that is open already (another window holds it).
 std::string PortInUseText(const SerialPort& port);
+// True when a link is open (a console, a scheduled call or the call-in report holds it):
+// the user is told so with the link's port text. A new connection would close that link
+// under its window.
+bool LinkInUseShown();
 // The same for a port that the check before a connection cannot open (the port index's
 // device as the settings name it); empty when the device opens.
 std::string PortProbeFailureText(int portIndex);

@@ -158,12 +158,7 @@ void ModemWindow::Dial() {
     ShowMessage(WithPortReason(LangText(LANG_MODEM_NOT_FOUND), modemPort_), true, ICON_EXCLAMATION);
     return;
   }
-  // A console or the call-in report holds the link: dialling would close it under that
-  // window and leave it talking to this call.
-  if (InstrumentLink* held = CurrentLink()) {
-    ShowMessage(PortInUseText(*held->Port()), true, ICON_ERROR);
-    return;
-  }
+  if (LinkInUseShown()) return;
   if (!TakeNumber()) return;
   Save();
   int rc;

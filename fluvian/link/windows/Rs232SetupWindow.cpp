@@ -58,6 +58,7 @@ ZafEventType Rs232SetupWindow::Draw(const ZafEventStruct&, ZafEventType) { retur
 void Rs232SetupWindow::Connect() {
   auto* portBox = dynamic_cast<ZafComboBox*>(GetObject("RS232_SETUP_PORT_COMBO"));
   auto* baudBox = dynamic_cast<ZafComboBox*>(GetObject("RS232_SETUP_BAUD_COMBO"));
+  if (LinkInUseShown()) return;
   const int port = portBox ? portBox->CurrentIndex() : -1;
   if (port < 0 || !ComPortExists(port)) {
     ShowMessage(WithPortReason(LangText(LANG_INVALID_PORT), port), true, ICON_EXCLAMATION);

@@ -276,6 +276,28 @@ TEST_F(ConnectWindows, PortAndSpeedThenThePasswordWindow) {
   }
 }
 
+// With a console connected, OK in the port window is refused with the port's text: the
+// console's link stays open and answers.
+TEST_F(ConnectWindows, ThePortWindowLeavesAnOpenLinkAlone) {
+  instsim::InstrumentOptions options;
+  options.model = instsim::Model::kQ6A;
+  options.secured = false;
+  bench_.Direct(options);
+  ConnectDirect();
+  ASSERT_NE(Win("ONQ6A_WIN"), nullptr);
+  bench_.messages.shown.clear();
+  ConnectDirect();
+  ASSERT_EQ(bench_.messages.shown.size(), 1u);
+  EXPECT_NE(bench_.messages.shown[0].text.find("already open in this program"), std::string::npos)
+      << bench_.messages.shown[0].text;
+  EXPECT_NE(Win("RS232_SETUP_WIN"), nullptr);
+  ASSERT_NE(CurrentLink(), nullptr);
+  EXPECT_EQ(CurrentLink()->SendCommand("?CURR", 30000, "DONE", true), 0);
+  ASSERT_TRUE(driver_.Click("RS232_SETUP_WIN", "RS232_SETUP_CANCEL"));
+  ASSERT_TRUE(driver_.Click("ONQ6A_WIN", "ONQ6A_RETURN"));
+  EXPECT_EQ(CurrentLink(), nullptr);
+}
+
 TEST_F(ConnectWindows, APortThatDoesNotExistIsRefusedAndNothingSaved) {
   // The refusal names the device and the system's reason, so the user can mend it.
   struct Case {
