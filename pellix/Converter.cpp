@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "pellix/OutputText.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Settings.h"
 
@@ -66,35 +67,12 @@ bool ReadListFile(const platform::FilePath& path, std::string& text, std::string
   return true;
 }
 
-// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
+// True when `s` is well-formed UTF-8.
 bool IsUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += n + 1;
+    const size_t n = Utf8CharLength(s, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }

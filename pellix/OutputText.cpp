@@ -91,26 +91,50 @@ std::string EscapeUtf8(std::string_view utf8) {
       ++i;
       continue;
     }
-    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    char32_t u = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    size_t k = 1;
-    for (; k < n && i + k < utf8.size(); ++k) {
-      const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) break;
-      u = (u << 6) | (cc & 0x3F);
+    const size_t n = Utf8CharLength(utf8, i);
+    const std::string_view ch = utf8.substr(i, n);
+    if (n != 0 && ch != "\xEF\xBF\xBE" && ch != "\xEF\xBF\xBF") {  // U+FFFE and U+FFFF are no XML
+      out.append(ch);
+      i += n;
+      continue;
     }
-    const bool whole = n != 0 && k == n;
-    const bool shortest = n == 2 || (n == 3 && u >= 0x800) || (n == 4 && u >= 0x10000 && u <= 0x10FFFF);
-    if (whole && shortest && !(u >= 0xD800 && u <= 0xDFFF) && u != 0xFFFE && u != 0xFFFF)
-      out.append(utf8.substr(i, n));
-    else
-      out += kReplacement;
+    // A damaged character is replaced once: its lead byte with the continuation bytes it has.
+    const size_t want = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+    size_t k = 1;
+    while (k < want && i + k < utf8.size() && (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80) ++k;
+    out += kReplacement;
     i += k;
   }
   return out;
 }
 
 }  // namespace
+
+size_t Utf8CharLength(std::string_view text, size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) return 1;
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;  // shorter forms
+    if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;  // shorter forms
+    if (c == 0xF4) hi = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at < n) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(text[at + k]);
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return n;
+}
 
 std::string XmlText(std::string_view cp1252) { return EscapeUtf8(platform::Cp1252ToUtf8(cp1252)); }
 

@@ -78,6 +78,9 @@ std::string CsvField(std::string_view text);
 std::string XmlText(std::string_view cp1252);
 // A path (UTF-8) as XML character data; bytes of a name that are not UTF-8 become U+FFFD.
 std::string XmlPath(const platform::FilePath& path);
+// The length (1 to 4) of the well-formed UTF-8 character at `at`, or 0 where none begins
+// there (a stray or cut byte, an overlong form, a surrogate, a value past U+10FFFF).
+size_t Utf8CharLength(std::string_view text, size_t at);
 
 // A calendar time split into its fields.
 struct Civil {
